@@ -1,0 +1,3 @@
+#pragma once
+
+#define AMBARO_EXPORT __attribute__((visibility("default")))

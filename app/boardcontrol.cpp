@@ -1,0 +1,118 @@
+// Starting and stopping the library, arming and disarming the loggers.
+#include "form1.h"
+
+#include "applicationerror.h"
+#include "buffertext.h"
+#include "messages.h"
+#include "modulestate.h"
+#include "signalling.h"
+#include "windowlook.h"
+
+#include <QApplication>
+
+namespace {
+
+constexpr short kStartupParameter = 623;
+constexpr short kCardSyncMode = 1;
+constexpr short kAutoAlarmMode = 2;
+constexpr short kLoggerMode = 1;
+constexpr short kWavePcmFormat = 2;
+constexpr short kInputBufferArmed = 0;
+
+// The hourglass while the library starts, put back however the start ends.
+class HourglassCursor final
+{
+public:
+    HourglassCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~HourglassCursor() { QApplication::restoreOverrideCursor(); }
+    HourglassCursor(const HourglassCursor &) = delete;
+    HourglassCursor &operator=(const HourglassCursor &) = delete;
+};
+
+// The loggers watch the first span of every board: ports 1 to 30, 61 to 90,
+// and so on.
+template <typename Step>
+void forEachLoggerPort(Step &&step)
+{
+    const std::int32_t boards = NumBoards;
+    for (std::int32_t board = 0; board < boards; ++board) {
+        for (int position = 1; position <= kFirstSpanPorts; ++position)
+            step(board * kPortsPerBoard + position);
+    }
+}
+
+} // namespace
+
+void TForm1Cls::cmdInicia_Click()
+{
+    runHandler([this] {
+        WriteLog(0, msg::StartingBoard);
+        short code = 0;
+        {
+            HourglassCursor hourglass;
+            code = tlx->EnableDriver();
+            tlx->GetErrorMessage(code, Tambaro::bufferArgument(ErrorTextBuffer.data()));
+        }
+        if (code != 0) {
+            WriteLog(0, msg::withCode(msg::StartFailed, code) + " (" + bufferText(ErrorTextBuffer) + ") ");
+            return;
+        }
+        WriteLog(0, msg::BoardStarted);
+        tlx->SetStartupParameter(kStartupParameter);
+        NumBoards = tlx->BoardCount();
+        NumChannels = tlx->GetPortCount() / 2;
+        setValueCaption(lblQtdePlacas, QString::number(NumBoards));
+        setValueCaption(lblQtdeCanais, QString::number(NumChannels));
+        WriteLog(0, msg::withCode(msg::DriverVersion, tlx->DriverVersion()));
+        WriteLog(0, msg::withCode(msg::FirmwareVersion, tlx->FirmwareVersion()));
+
+        const short cards = tlx->GetCardCount();
+        for (int number = 1; number <= cards; ++number) {
+            const auto card = static_cast<short>(number);
+            tlx->SetCardSync(card, kCardSyncMode);
+            WriteLog(card, msg::CardSyncConfigured);
+            tlx->SetAutoAlarm(card, kAutoAlarmMode);
+            WriteLog(card, msg::AutoAlarmConfigured);
+        }
+    });
+}
+
+void TForm1Cls::btnFinalizaClick()
+{
+    runHandler([this] {
+        const short code = tlx->DisableDriver();
+        WriteLog(0, code != 0 ? msg::withCode(msg::StopFailed, code) : msg::Stopped);
+    });
+}
+
+void TForm1Cls::cmdLoggerOn_Click()
+{
+    runHandler([this] {
+        RecordingCount = 0;
+        forEachLoggerPort([this](std::int32_t port) {
+            const auto Port = static_cast<short>(port);
+            const short created = tlx->CreateLogger(Port, kLoggerMode);
+            if (created != 0) {
+                WriteLog(port, msg::withCode(msg::CreateLoggerFailed, created));
+                return;
+            }
+            WriteLog(port, msg::LoggerCreated);
+            const short format = tlx->SetRecordFormat(Port, kWavePcmFormat);
+            if (format != 0)
+                WriteLog(port, msg::withCode(msg::SetRecordFormatFailed, format));
+            const short buffer = tlx->EnableInputBuffer(Port, kInputBufferArmed);
+            if (buffer != 0)
+                WriteLog(port, msg::withCode(msg::EnableSamplesFailed, buffer));
+        });
+    });
+}
+
+void TForm1Cls::cmdLoggerOff_Click()
+{
+    runHandler([this] {
+        forEachLoggerPort([this](std::int32_t port) {
+            const short code = tlx->DestroyLogger(static_cast<short>(port));
+            WriteLog(port, code != 0 ? msg::withCode(msg::DestroyLoggerFailed, code) : msg::LoggerDestroyed);
+        });
+    });
+}

@@ -1,0 +1,143 @@
+// The control's events: logger line events with the recording and timing of
+// each call, record start and stop, and the signalling and alarm monitors.
+#include "form1.h"
+
+#include "applicationerror.h"
+#include "buffertext.h"
+#include "messages.h"
+#include "modulestate.h"
+#include "recordingpath.h"
+#include "signalling.h"
+#include "windowlook.h"
+
+#include <array>
+#include <system_error>
+
+namespace {
+
+constexpr short kInputBufferRecording = 1;
+
+QString wideText(const std::filesystem::path &path)
+{
+    return QString::fromStdString(path.string());
+}
+
+} // namespace
+
+void TForm1Cls::tlxLoggerEvent(QObject *, short Port, short LoggerStatus)
+{
+    runHandler([&] {
+        if (LoggerStatus == kLineReady)
+            lineReady(Port);
+        else if (LoggerStatus == kLineOff)
+            lineOff(Port);
+        else if (const std::optional<std::string> text = loggerStatusText(LoggerStatus))
+            WriteLog(Port, *text);
+    });
+}
+
+void TForm1Cls::lineReady(short Port)
+{
+    // One buffer for both reads, zeroed once: a read that writes nothing
+    // leaves the text before it.
+    std::array<char, kDllTextBufferSize> buffer{};
+    m_host.dll.GetE1Number(Port, buffer.data());
+    const std::string e1Number = bufferText(buffer);
+    m_host.dll.GetCallerId(Port, buffer.data());
+    const std::string callerId = bufferText(buffer);
+
+    const bool incoming = tlx->GetCallDirection(Port) == 1;
+    const std::string &direction = incoming ? msg::Incoming : msg::Outgoing;
+    WriteLog(Port, msg::LineReady + direction + msg::StatusCallerId + callerId +
+                       msg::StatusE1Number + e1Number + ")");
+    const std::string paneText =
+        msg::LoggerEventPrefix + direction + msg::PaneCallerId + callerId + msg::PaneE1Number + e1Number + ")";
+    if (incoming)
+        WriteIncomingLog(Port, paneText);
+    else
+        WriteOutgoingLog(Port, paneText);
+
+    const TimePoint now = m_host.now();
+    const std::tm local = localTime(now);
+    std::error_code ignored; // a folder that cannot be made shows as RecordFile's error
+    std::filesystem::create_directories(hourFolder(m_host.programFolder, local), ignored);
+
+    const short bufferCode = tlx->EnableInputBuffer(Port, kInputBufferRecording);
+    if (bufferCode != 0)
+        WriteLog(Port, msg::withCode(msg::EnableInputBufferFailed, bufferCode));
+
+    if (CheckBox1->isChecked()) {
+        const auto path = recordingPath(m_host.programFolder, Port, local);
+        const short recordCode = tlx->RecordFile(Port, wideText(path), QString());
+        WriteLog(Port, recordCode != 0 ? msg::withCode(msg::RecordFileFailed, recordCode)
+                                       : msg::RecordingStarted);
+    }
+
+    if (CallRecord *call = portCallsEntry(Port))
+        call->StartTime = dateTimeOf(m_host.now());
+}
+
+void TForm1Cls::lineOff(short Port)
+{
+    WriteLog(Port, msg::LineOff);
+    if (CheckBox1->isChecked()) {
+        const short code = tlx->StopRecordFile(Port);
+        WriteLog(Port, code != 0 ? msg::withCode(msg::StopRecordFileFailed, code) : msg::RecordingFinished);
+    }
+    // A port beyond the table keeps no times and no count.
+    CallRecord *call = portCallsEntry(Port);
+    if (!call)
+        return;
+    call->EndTime = dateTimeOf(m_host.now());
+    call->Duration = call->EndTime - call->StartTime;
+    ++call->CallCount;
+    WriteLog(Port, std::to_string(call->CallCount));
+}
+
+void TForm1Cls::tlxRecordStart(QObject *, short Port)
+{
+    runHandler([&] {
+        WriteLog(Port, msg::Recording);
+        ++RecordingCount;
+        setValueCaption(lblCanaisEmGravacao, QString::number(RecordingCount));
+    });
+}
+
+void TForm1Cls::tlxRecordStop(QObject *, short Port, short)
+{
+    runHandler([&] {
+        WriteLog(Port, msg::RecordingStopped);
+        --RecordingCount;
+        setValueCaption(lblCanaisEmGravacao, QString::number(RecordingCount));
+        const short code = tlx->DisableInputBuffer(Port);
+        WriteLog(Port, code != 0 ? msg::withCode(msg::DisableInputBufferFailed, code) : msg::InputBufferDisabled);
+    });
+}
+
+void TForm1Cls::tlxR2Received(QObject *, short Port, short Signal)
+{
+    runHandler([&] { WriteLog(Port, r2SignalText(Port, Signal)); });
+}
+
+void TForm1Cls::tlxDigitDetected(QObject *, short Port, short Digit)
+{
+    runHandler([&] { WriteLog(Port, mfDigitText(Port, Digit)); });
+}
+
+void TForm1Cls::tlxCallerID(QObject *, short Port, const QString &Number)
+{
+    runHandler([&] { WriteLog(Port, callerIdText(Number.toStdU16String())); });
+}
+
+void TForm1Cls::tlxE1Alarm(QObject *, short Card, short, short AlarmCode, short AlarmData)
+{
+    runHandler([&] {
+        if (const std::optional<std::string> text = e1AlarmText(Card, AlarmCode, AlarmData))
+            WriteLog(0, *text);
+    });
+}
+
+void TForm1Cls::tlxErrorDetected(QObject *, short, short ErrorCode)
+{
+    runHandler([&] { WriteLog(0, errorDetectedText(ErrorCode)); });
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <chrono>
+#include <ctime>
+#include <string>
+
+using TimePoint = std::chrono::system_clock::time_point;
+
+std::tm localTime(TimePoint when);
+
+// The time of day in the locale's long time format (LC_TIME's %X), in the
+// panes' code page.
+std::string longTimeText(const std::tm &time);
+
+// A local date and time as days since 30 December 1899, the fraction being
+// the time of day.
+double dateTimeOf(TimePoint when);

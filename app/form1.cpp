@@ -1,0 +1,147 @@
+#include "form1.h"
+
+#include "applicationerror.h"
+#include "buffertext.h"
+#include "logfile.h"
+#include "messages.h"
+#include "windowlook.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QSessionManager>
+
+#include <array>
+
+TForm1Cls::TForm1Cls(Host host, QWidget *parent) : QWidget(parent), m_host(std::move(host))
+{
+    setupUi(this);
+    tlx->setDispatchFactory(m_host.createControl);
+    connect(tlx, &TOleControl::eventFailed, this,
+            [](const QString &message) { showApplicationError(message.toStdString()); });
+
+    applyWindowFont(this);
+    fitLabelsToText(this);
+    for (QLabel *label : {lblQtdePlacas, lblQtdeCanais, lblCanaisEmGravacao})
+        styleValueLabel(label);
+    showLogo(Image1);
+    memEntrantes->appendLine({});
+    memSaintes->appendLine({});
+    move(442, 292);
+
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm1Cls::commitData);
+
+    runHandler([this] { FormCreate(this); });
+}
+
+void TForm1Cls::FormCreate(QObject *)
+{
+    std::array<char, 256> version{};
+    const short dllCode = tlx->GetVersion(Tambaro::bufferArgument(version.data()), 0);
+    WriteLog(0, dllCode != 0 ? msg::DllVersionFailed : msg::DllVersion + bufferText(version));
+
+    // The same buffer, not cleared: a library that writes nothing leaves the
+    // DLL's text in it.
+    const short ocxCode = tlx->GetVersion(Tambaro::bufferArgument(version.data()), 1);
+    WriteLog(0, ocxCode != 0 ? msg::OcxVersionFailed : msg::OcxVersion + bufferText(version));
+
+    for (const char *programFiles : {"Arquivos de Programas", "Program Files"}) {
+        const std::filesystem::path folder = m_host.driveRoot / programFiles;
+        std::error_code error;
+        if (std::filesystem::is_directory(folder, error)) {
+            tlx->setConfigPath(QString::fromStdString((folder / "Ambaro4").string()));
+            break;
+        }
+    }
+}
+
+void TForm1Cls::FormCloseQuery(QObject *, bool &CanClose)
+{
+    if (!tlx->DriverEnabled())
+        return;
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Aviso"),
+                    QStringLiteral("Você deve finalizar a Ambaro antes de fechar a aplicação"),
+                    QMessageBox::Ok, this);
+    box.exec();
+    CanClose = false;
+}
+
+bool TForm1Cls::closeQueryAllows()
+{
+    bool canClose = true;
+    // An error while asking keeps the window open.
+    return runHandler([&] { FormCloseQuery(this, canClose); }) && canClose;
+}
+
+void TForm1Cls::closeEvent(QCloseEvent *event)
+{
+    if (closeQueryAllows())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TForm1Cls::commitData(QSessionManager &manager)
+{
+    // At log-off the desktop asks first; a running library refuses it.
+    if (!manager.allowsInteraction()) {
+        manager.cancel();
+        return;
+    }
+    const bool allowed = closeQueryAllows();
+    manager.release();
+    if (!allowed)
+        manager.cancel();
+}
+
+std::string TForm1Cls::timeText() const
+{
+    return longTimeText(localTime(m_host.now()));
+}
+
+void TForm1Cls::WriteLog(std::int32_t Port, std::string_view Text)
+{
+    if (!chkMostrarLog->isChecked())
+        return;
+    const std::string filter = txtCanal->text().toStdString();
+    if (!isBlankFilter(filter)) {
+        const std::optional<std::int32_t> channel = strictInteger(filter);
+        if (!channel)
+            throw ApplicationError::notAValidInteger(filter);
+        if (!filterShows(*channel, Port))
+            return;
+    }
+    memStatus->appendLine(logLine(timeText(), Port, PortLabel::Porta, Text));
+}
+
+void TForm1Cls::WriteIncomingLog(std::int32_t Port, std::string_view Text)
+{
+    if (chkMostrarLog->isChecked())
+        memEntrantes->appendLine(logLine(timeText(), Port, PortLabel::Porta, Text));
+}
+
+void TForm1Cls::WriteOutgoingLog(std::int32_t Port, std::string_view Text)
+{
+    if (chkMostrarLog->isChecked())
+        memSaintes->appendLine(logLine(timeText(), Port, PortLabel::NPort, Text));
+}
+
+void TForm1Cls::btnLimpaLogClick()
+{
+    memStatus->clearLines();
+}
+
+void TForm1Cls::btnSalvarlogClick()
+{
+    runHandler([this] {
+        saveLog(*memStatus, m_host.programFolder / "Log.txt");
+        saveLog(*memEntrantes, m_host.programFolder / "Log_Entrantes.txt");
+        saveLog(*memSaintes, m_host.programFolder / "Log_Saintes.txt");
+        WriteLog(0, msg::LogSaved);
+    });
+}
+
+void TForm1Cls::btnLeiaMeClick()
+{
+    m_host.openDocument(m_host.programFolder / "Leiame.txt");
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "host.h"
+#include "logline.h"
+#include "ui_form1.h"
+
+#include <QWidget>
+
+#include <string_view>
+
+class QSessionManager;
+
+// The program's one window: the board and logger commands, the status panel,
+// the three log panes and the telephony control tlx.
+class TForm1Cls final : public QWidget, public Ui::Form1Cls
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TForm1Cls)
+
+public:
+    explicit TForm1Cls(Host host, QWidget *parent = nullptr);
+
+public slots:
+    void cmdInicia_Click();
+    void cmdLoggerOff_Click();
+    void cmdLoggerOn_Click();
+    void tlxLoggerEvent(QObject *ASender, short Port, short LoggerStatus);
+    void FormCloseQuery(QObject *Sender, bool &CanClose);
+    void btnFinalizaClick();
+    void btnLimpaLogClick();
+    void btnLeiaMeClick();
+    void tlxRecordStop(QObject *ASender, short Port, short StopStatus);
+    void tlxRecordStart(QObject *ASender, short Port);
+    void tlxR2Received(QObject *ASender, short Port, short Signal);
+    void btnSalvarlogClick();
+    void tlxDigitDetected(QObject *ASender, short Port, short Digit);
+    void tlxE1Alarm(QObject *ASender, short Card, short E1Id, short AlarmCode, short AlarmData);
+    void tlxCallerID(QObject *ASender, short Port, const QString &Number);
+    void FormCreate(QObject *Sender);
+    void tlxErrorDetected(QObject *ASender, short Card, short ErrorCode);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void WriteLog(std::int32_t Port, std::string_view Text);
+    void WriteIncomingLog(std::int32_t Port, std::string_view Text);
+    void WriteOutgoingLog(std::int32_t Port, std::string_view Text);
+
+    std::string timeText() const;
+    void lineReady(short Port);
+    void lineOff(short Port);
+    bool closeQueryAllows();
+    void commitData(QSessionManager &manager);
+
+    Host m_host;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+inline constexpr int kPortsPerBoard = 60;
+inline constexpr int kFirstSpanPorts = 30;
+
+// Whether a port lies on the first E1 span of its board (positions 1 to 30
+// of the board's 60). Ports 0 and below count as first span.
+bool isFirstSpan(std::int32_t port);
+
+// The status-line texts of the signalling and alarm events.
+std::string r2SignalText(std::int32_t port, std::int16_t signal);
+std::string mfDigitText(std::int32_t port, std::int16_t digit);
+std::string callerIdText(std::u16string_view number);
+// Nothing for an alarm code outside the table, or for a slip that is not
+// reported as happening (code 1 has no OFF text).
+std::optional<std::string> e1AlarmText(std::int16_t card, std::int16_t alarmCode,
+                                       std::int16_t alarmData);
+std::string errorDetectedText(std::int16_t errorCode);
+
+// The message of a logger status that is reported as it is; nothing for line
+// ready and line off, which have steps of their own, and for the statuses
+// that are ignored.
+std::optional<std::string> loggerStatusText(std::int16_t status);
+
+inline constexpr std::int16_t kLineReady = 22;
+inline constexpr std::int16_t kLineOff = 23;

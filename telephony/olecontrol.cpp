@@ -1,0 +1,87 @@
+#include "olecontrol.h"
+
+#include <QMetaObject>
+
+TOleControl::TOleControl(QWidget *parent) : QWidget(parent)
+{
+    // The control draws nothing and lets clicks through to what lies beneath.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+TOleControl::~TOleControl()
+{
+    // Stops the control's threads before this object goes; events already
+    // queued to it are discarded with it.
+    m_dispatch.reset();
+}
+
+void TOleControl::setDispatchFactory(DispatchFactory factory)
+{
+    m_factory = std::move(factory);
+}
+
+ambaro::Dispatch &TOleControl::dispatch()
+{
+    if (!m_dispatch) {
+        if (!m_factory)
+            throw OleError("The control has no dispatch interface");
+        try {
+            m_dispatch = m_factory();
+        } catch (const std::exception &error) {
+            throw OleError(error.what());
+        }
+        if (!m_dispatch)
+            throw OleError("The control could not be created");
+        // Posting to this object keeps the order in which events were raised
+        // and runs each on the UI thread.
+        m_dispatch->advise([this](int dispid, std::vector<ambaro::Variant> args) {
+            QMetaObject::invokeMethod(
+                this, [this, dispid, args = std::move(args)] { deliver(dispid, args); },
+                Qt::QueuedConnection);
+        });
+        initControl();
+    }
+    return *m_dispatch;
+}
+
+namespace {
+
+// A failed dispatch call surfaces as the host's error.
+template <typename Call>
+auto translated(Call &&call)
+{
+    try {
+        return call();
+    } catch (const ambaro::DispatchError &error) {
+        throw OleError(error.what());
+    }
+}
+
+} // namespace
+
+ambaro::Variant TOleControl::invoke(int dispid, const std::vector<ambaro::Variant> &args)
+{
+    ambaro::Dispatch &control = dispatch();
+    return translated([&] { return control.invoke(dispid, args); });
+}
+
+ambaro::Variant TOleControl::getProperty(int dispid)
+{
+    ambaro::Dispatch &control = dispatch();
+    return translated([&] { return control.getProperty(dispid); });
+}
+
+void TOleControl::putProperty(int dispid, const ambaro::Variant &value)
+{
+    ambaro::Dispatch &control = dispatch();
+    translated([&] { control.putProperty(dispid, value); });
+}
+
+void TOleControl::deliver(int dispid, const std::vector<ambaro::Variant> &args)
+{
+    try {
+        dispatchEvent(dispid, args);
+    } catch (const OleError &error) {
+        emit eventFailed(QString::fromStdString(error.what()));
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+// Closes every modal message box that opens while it lives, recording each
+// box's title and text, so tests can check what the user would have seen.
+class ModalBoxes final : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Box
+    {
+        QString title;
+        QString text;
+        int icon;
+    };
+
+    ModalBoxes();
+
+    const QList<Box> &seen() const { return m_seen; }
+    QStringList texts() const;
+
+private:
+    void closeActiveBox();
+
+    QTimer m_poll;
+    QList<Box> m_seen;
+};
