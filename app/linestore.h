@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+// The lines of a log pane as Windows-1252 bytes, for the life of the process.
+// Each line is stored followed by CR LF in large chunks, so that the chunks
+// are, byte for byte, the saved log; a line is found through its chunk and
+// its offset in it. Appending never moves a stored byte.
+class LineStore final
+{
+public:
+    void append(std::string_view line);
+    // Removes every line and gives back the memory that held them.
+    void clear();
+
+    std::size_t size() const { return m_lineCount; }
+    bool empty() const { return m_lineCount == 0; }
+    // The line's bytes, without its line break; valid until clear().
+    std::string_view line(std::size_t index) const;
+
+    // The saved form: every line followed by CR LF, in order, as a few large
+    // blocks; the sink is called once per block.
+    template <typename Sink>
+    void forEachBlock(Sink &&sink) const
+    {
+        for (const Chunk &chunk : m_chunks)
+            sink(std::string_view(chunk.bytes.get(), chunk.used));
+    }
+    std::size_t savedSize() const { return m_savedSize; }
+
+    // Offsets in the text the lines make when joined by one separator
+    // character, as a text interface numbers them.
+    std::size_t characterCount() const;
+    std::size_t characterOffset(std::size_t line) const;
+    std::size_t lineAtCharacter(std::size_t offset) const;
+
+    // The bytes the store holds from the allocator, for memory accounting.
+    std::size_t allocatedBytes() const;
+
+private:
+    struct Chunk
+    {
+        std::unique_ptr<char[]> bytes;
+        std::size_t capacity = 0;
+        std::size_t used = 0;
+        std::size_t firstLine = 0;
+        std::size_t firstByte = 0;
+        std::vector<std::uint32_t> starts;
+    };
+
+    void startChunk(std::size_t minimum);
+    std::deque<Chunk>::const_iterator chunkOf(std::size_t line) const;
+
+    std::deque<Chunk> m_chunks;
+    std::size_t m_lineCount = 0;
+    std::size_t m_savedSize = 0;
+};

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "linestore.h"
+
+#include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <compare>
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+class QMenu;
+class QTextLayout;
+
+// A read-only pane of log lines, kept for the life of the process. Lines are
+// Windows-1252 bytes in a LineStore; only the lines in view are converted to
+// Unicode, laid out (wrapped at the pane's width) and drawn. The vertical
+// scroll bar counts lines. New lines are shown at most once per display frame,
+// and the view follows them while it is at the bottom.
+class LogPane final : public QAbstractScrollArea
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LogPane)
+
+public:
+    // A place between two characters: a line and a column in it. Every byte
+    // of a line is one character.
+    struct Position
+    {
+        std::size_t line;
+        std::size_t column;
+        auto operator<=>(const Position &) const = default;
+    };
+
+    explicit LogPane(QWidget *parent = nullptr);
+    ~LogPane() override;
+
+    // Appends one line (without its line break) at the end of the pane.
+    void appendLine(std::string_view line);
+    // Removes every line and frees their memory.
+    void clearLines();
+
+    std::size_t lineCount() const { return m_lines.size(); }
+    std::string_view line(std::size_t index) const { return m_lines.line(index); }
+    const LineStore &lines() const { return m_lines; }
+
+    // The selection runs from the anchor to the cursor, in either direction.
+    Position anchorPosition() const { return m_anchor; }
+    Position cursorPosition() const { return m_cursor; }
+    void setSelection(Position anchor, Position cursor);
+    bool hasSelection() const { return m_anchor != m_cursor; }
+    void selectAll();
+    // The selected text in Unicode, lines separated by '\n'.
+    QString selectedText() const;
+    QString text(Position from, Position to) const;
+    // Puts the selected text on the clipboard.
+    void copy() const;
+    // The pane's context menu: Copy and Select All.
+    QMenu *createStandardContextMenu(QWidget *parent = nullptr);
+
+    // Geometry, in the viewport's coordinates.
+    Position positionAt(QPoint point) const;
+    // The character's box, or an empty rectangle when it is out of view.
+    QRect characterRect(Position position) const;
+    void ensureVisible(Position position);
+
+    std::size_t firstVisibleLine() const { return m_top.line; }
+    bool isFollowingNewest() const { return m_follow; }
+    // How many display rows the line takes at the pane's present width.
+    int rowCount(std::size_t line) const;
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    // One display row: a line and a wrapped row within it.
+    struct Row
+    {
+        std::size_t line;
+        int row;
+        auto operator<=>(const Row &) const = default;
+    };
+    enum class Unit { Character, Word, Line };
+    using Range = std::pair<Position, Position>;
+
+    const QTextLayout &layout(std::size_t line) const;
+    Row rowOf(Position position) const;
+    Row stepRows(Row from, long long rows) const;
+    Row bottomRow() const;
+    int rowHeight() const;
+    int fullRows() const;
+    Position endOfText() const;
+    Range unitAt(Position position, Unit unit) const;
+    Position movedVertically(Position from, long long rows) const;
+
+    void setTop(Row top);
+    void syncScrollBar();
+    void refresh();
+    void scheduleRefresh();
+    void selectionChanged();
+    void extendSelection(Position to);
+
+    LineStore m_lines;
+    Row m_top{};
+    bool m_follow = true;
+    bool m_syncingScrollBar = false;
+    std::size_t m_shownLines = 0;
+    QTimer m_refreshTimer;
+
+    Position m_anchor{};
+    Position m_cursor{};
+    Unit m_unit = Unit::Character;
+    Range m_origin{};
+    bool m_selecting = false;
+    QElapsedTimer m_sinceDoubleClick;
+    QPoint m_doubleClickPoint;
+
+    int m_wheelAngle = 0;
+
+    // Laid-out lines by index, all at the text width m_layoutWidth.
+    mutable std::unordered_map<std::size_t, std::unique_ptr<QTextLayout>> m_layouts;
+    mutable int m_layoutWidth = 0;
+};
