@@ -32,6 +32,7 @@ TEST_F(TambaroTest, EachOperationCallsItsDispatchIdWithTypedArguments)
 {
     std::array<char, 256> buffer{};
     const ambaro::Variant address = Tambaro::bufferArgument(buffer.data());
+    fake->answer(id::StockSigPath, [](const auto &) { return ambaro::Variant(std::u16string()); });
     tlx.EnableDriver();
     tlx.DisableDriver();
     tlx.SetRecordFormat(5, 2);

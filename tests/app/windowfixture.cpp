@@ -1,0 +1,118 @@
+#include "windowfixture.h"
+
+#include "cp1252.h"
+#include "modulestate.h"
+
+#include <QCoreApplication>
+
+#include <cstring>
+
+WindowFixture::WindowFixture()
+{
+    NumBoards = 0;
+    NumChannels = 0;
+    ErrorTextBuffer = {};
+    RecordingCount = 0;
+    PortCalls = {};
+    setClock(2024, 1, 31, 14, 23, 5);
+}
+
+WindowFixture::~WindowFixture()
+{
+    m_window.reset();
+}
+
+Host WindowFixture::host()
+{
+    Host host;
+    host.createControl = [this] { return std::unique_ptr<ambaro::Dispatch>(std::move(m_pending)); };
+    const auto scripted = [this](int pseudoId, const std::map<int, std::string> &texts) {
+        return [this, pseudoId, &texts](std::int32_t port, char *buffer) {
+            m_control->journalDll(pseudoId, port);
+            const auto found = texts.find(port);
+            if (found == texts.end())
+                return std::int32_t{-1};
+            const std::size_t size = kDllTextBufferSize;
+            const std::size_t length = std::min(found->second.size(), size);
+            std::memcpy(buffer, found->second.data(), length);
+            if (length < size)
+                buffer[length] = '\0';
+            return std::int32_t{0};
+        };
+    };
+    host.dll.GetE1Number = scripted(FakeControl::kGetE1Number, e1Numbers);
+    host.dll.GetCallerId = scripted(FakeControl::kGetCallerId, callerIds);
+    host.now = [this] { return m_now; };
+    host.programFolder = m_folder.path().toStdString();
+    host.driveRoot = m_root.path().toStdString();
+    host.openDocument = [this](const std::filesystem::path &document) {
+        documentsOpened.push_back(document.string());
+    };
+    return host;
+}
+
+TForm1Cls &WindowFixture::openWindow()
+{
+    m_window = std::make_unique<TForm1Cls>(host());
+    return *m_window;
+}
+
+void WindowFixture::setClock(int year, int month, int day, int hour, int minute, int second)
+{
+    using namespace std::chrono;
+    const sys_days date = std::chrono::year(year) / month / day;
+    m_now = date + hours(hour) + minutes(minute) + seconds(second);
+}
+
+void WindowFixture::raise(int dispid, std::vector<ambaro::Variant> args)
+{
+    m_control->raise(dispid, std::move(args));
+    processEvents();
+}
+
+void WindowFixture::processEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+std::filesystem::path WindowFixture::folder() const
+{
+    return m_folder.path().toStdString();
+}
+
+std::filesystem::path WindowFixture::driveRoot() const
+{
+    return m_root.path().toStdString();
+}
+
+std::vector<std::string> paneLines(const LogPane &pane)
+{
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < pane.lineCount(); ++i)
+        lines.emplace_back(pane.line(i));
+    return lines;
+}
+
+std::vector<std::string> WindowFixture::statusLines() const { return paneLines(*m_window->memStatus); }
+std::vector<std::string> WindowFixture::incomingLines() const { return paneLines(*m_window->memEntrantes); }
+std::vector<std::string> WindowFixture::outgoingLines() const { return paneLines(*m_window->memSaintes); }
+
+std::string WindowFixture::timeText() const
+{
+    return longTimeText(localTime(m_now));
+}
+
+std::string cp(std::string_view utf8)
+{
+    return cp1252::fromUtf8(utf8);
+}
+
+std::vector<std::string> withoutTime(const std::vector<std::string> &lines)
+{
+    std::vector<std::string> out;
+    for (const std::string &line : lines) {
+        const std::size_t end = line.find('>');
+        out.push_back(line.starts_with('<') && end != std::string::npos ? line.substr(end + 1) : line);
+    }
+    return out;
+}

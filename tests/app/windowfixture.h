@@ -1,0 +1,65 @@
+#pragma once
+
+#include "fakecontrol.h"
+#include "form1.h"
+#include "modalboxes.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Builds the real window over a scripted control and DLL, a fixed clock and
+// a program folder of its own.
+class WindowFixture : public ::testing::Test
+{
+protected:
+    WindowFixture();
+    ~WindowFixture() override;
+
+    // The control the window will create; script it before openWindow().
+    FakeControl &control() { return *m_control; }
+    TForm1Cls &openWindow();
+    TForm1Cls &window() { return *m_window; }
+
+    // Sets the clock to a local date and time (the tests run in UTC).
+    void setClock(int year, int month, int day, int hour, int minute, int second);
+    // What each DLL function writes for a port; a port not listed gets no write.
+    std::map<int, std::string> e1Numbers;
+    std::map<int, std::string> callerIds;
+
+    // Raises an event and lets the window handle it.
+    void raise(int dispid, std::vector<ambaro::Variant> args);
+    void processEvents();
+
+    std::filesystem::path folder() const;
+    std::filesystem::path driveRoot() const;
+    std::vector<std::string> statusLines() const;
+    std::vector<std::string> incomingLines() const;
+    std::vector<std::string> outgoingLines() const;
+    std::vector<std::string> documentsOpened;
+    // The time text of every line written while the clock stands still.
+    std::string timeText() const;
+
+    ModalBoxes boxes;
+
+private:
+    Host host();
+
+    QTemporaryDir m_folder;
+    QTemporaryDir m_root;
+    TimePoint m_now;
+    std::unique_ptr<FakeControl> m_pending = std::make_unique<FakeControl>();
+    FakeControl *m_control = m_pending.get();
+    std::unique_ptr<TForm1Cls> m_window;
+};
+
+std::vector<std::string> paneLines(const LogPane &pane);
+// Text as the panes hold it: UTF-8 in the tests, Windows-1252 in the panes.
+std::string cp(std::string_view utf8);
+// The lines with their time prefix removed.
+std::vector<std::string> withoutTime(const std::vector<std::string> &lines);
