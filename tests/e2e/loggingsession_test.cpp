@@ -1,0 +1,181 @@
+// The program over the real board library, configured by a script.
+#include "form1.h"
+#include "modalboxes.h"
+#include "modulestate.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+namespace {
+
+std::vector<std::string> linesOf(const LogPane &pane)
+{
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < pane.lineCount(); ++i)
+        lines.emplace_back(pane.line(i));
+    return lines;
+}
+
+bool containsLine(const LogPane &pane, const std::string &ending)
+{
+    for (const std::string &line : linesOf(pane)) {
+        if (line.ends_with(ending))
+            return true;
+    }
+    return false;
+}
+
+std::string fileBytes(const std::filesystem::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t le32(const std::string &bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes.at(at + i));
+    return value;
+}
+
+// A call on port 5 seen from the library's side: line ready, signalling,
+// then line off once the program records the port.
+constexpr const char *kScriptedCall = R"({
+  "boards": 2,
+  "traffic": {"callsPerMinute": 0, "alarmsPerHour": 0, "errorsPerHour": 0},
+  "answers": {
+    "GetCallDirection": {"5": 1, "*": 0},
+    "mr_GetE1Number": {"5": "4002"},
+    "mr_GetCallerId": {"5": "1133224455"}
+  },
+  "script": [
+    {"wait": "logger", "port": 5},
+    {"event": "OnLoggerEvent", "Port": 5, "LoggerStatus": 22},
+    {"wait": "recording", "port": 5},
+    {"event": "OnCallerID", "Port": 5, "Number": "1133224455"},
+    {"event": "OnR2Received", "Port": 35, "Signal": 13},
+    {"event": "OnE1Alarm", "Card": 1, "E1Id": 0, "AlarmCode": 16, "AlarmData": 1},
+    {"sleep": 1.2},
+    {"event": "OnLoggerEvent", "Port": 5, "LoggerStatus": 23}
+  ]
+})";
+
+} // namespace
+
+class LoggingSession : public ::testing::Test
+{
+protected:
+    LoggingSession()
+    {
+        NumBoards = 0;
+        NumChannels = 0;
+        RecordingCount = 0;
+        PortCalls = {};
+        const std::filesystem::path config = m_folder.filePath("ambaro.json").toStdString();
+        std::ofstream(config) << kScriptedCall;
+        setenv("AMBARO_CONFIG", config.c_str(), 1);
+
+        Host host = Host::system();
+        host.programFolder = m_folder.path().toStdString();
+        host.openDocument = [](const std::filesystem::path &) {};
+        m_window = std::make_unique<TForm1Cls>(std::move(host));
+        m_window->show();
+    }
+
+    ~LoggingSession() override
+    {
+        m_window.reset();
+        unsetenv("AMBARO_CONFIG");
+    }
+
+    TForm1Cls &window() { return *m_window; }
+    std::filesystem::path folder() const { return m_folder.path().toStdString(); }
+
+    bool waitForStatusLine(const std::string &ending)
+    {
+        return QTest::qWaitFor([&] { return containsLine(*window().memStatus, ending); }, 15000);
+    }
+
+    ModalBoxes boxes;
+
+private:
+    QTemporaryDir m_folder;
+    std::unique_ptr<TForm1Cls> m_window;
+};
+
+TEST_F(LoggingSession, FromStartUpToARecordedCallAndBack)
+{
+    EXPECT_TRUE(linesOf(*window().memStatus).at(0).find("Vers\xe3o DLL -> ") != std::string::npos);
+
+    QTest::mouseClick(window().btnInicia, Qt::LeftButton);
+    EXPECT_TRUE(containsLine(*window().memStatus, ">Placa inicializada com sucesso"));
+    EXPECT_EQ(window().lblQtdePlacas->text(), "2");
+    EXPECT_EQ(window().lblQtdeCanais->text(), "60");
+    EXPECT_TRUE(containsLine(*window().memStatus, ">(Porta 2) Alarme automatico configurado com sucesso"));
+
+    QTest::mouseClick(window().btnLoggerOn, Qt::LeftButton);
+    EXPECT_TRUE(containsLine(*window().memStatus, ">(Porta 90) Criou controle de grava\xe7\xe3o"));
+
+    ASSERT_TRUE(waitForStatusLine("(Porta 5) (OnRecordStop) - InputBuffer desabilitado com sucesso"))
+        << "the scripted call did not end";
+
+    const std::vector<std::string> incoming = linesOf(*window().memEntrantes);
+    ASSERT_EQ(incoming.size(), 2);
+    EXPECT_TRUE(incoming[1].ends_with(">(Porta 5) (OnLoggerEvent) - Entrante(ID: 1133224455, E1 N\xba: 4002)"));
+    for (const char *ending :
+         {">(Porta 5) (OnLoggerEvent) - Logger LineReady Entrante(Caller ID: 1133224455, E1 Number: 4002)",
+          ">(Porta 5) (OnLoggerEvent) - Iniciando grava\xe7\xe3o", ">(Porta 5) (OnRecordStart) - Gravando...",
+          ">(Porta 5) (OnCallerID) - CallerID:1133224455", ">(Porta 35) R2 ---> 13",
+          ">(OnE1Alarm) - Placa 1 ->Perda de sinal ON", ">(Porta 5) (OnLoggerEvent) - Logger LineOff",
+          ">(Porta 5) (OnLoggerEvent) - Grava\xe7\xe3o finalizada", ">(Porta 5) 1",
+          ">(Porta 5) (OnRecordStop) - Parou de gravar"})
+        EXPECT_TRUE(containsLine(*window().memStatus, ending)) << ending;
+    EXPECT_EQ(PortCalls[4].CallCount, 1);
+    EXPECT_GT(PortCalls[4].Duration, 1.0 / 86400);
+    EXPECT_EQ(window().lblCanaisEmGravacao->text(), "0");
+
+    // One recording, in the folder of the hour it began, named after the port
+    // and the time.
+    std::vector<std::filesystem::path> recordings;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder())) {
+        if (entry.path().extension() == ".wav")
+            recordings.push_back(entry.path());
+    }
+    ASSERT_EQ(recordings.size(), 1);
+    const std::filesystem::path &wav = recordings[0];
+    EXPECT_TRUE(std::regex_match(wav.filename().string(), std::regex(R"(GLogger05-\d{8}_\d{6}\.wav)")));
+    EXPECT_EQ(wav.parent_path().filename().string(), wav.filename().string().substr(19, 2));
+    EXPECT_EQ(wav.parent_path().parent_path(), folder());
+    const std::string bytes = fileBytes(wav);
+    ASSERT_GE(bytes.size(), 44);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(le32(bytes, 4), bytes.size() - 8);
+    EXPECT_EQ(le32(bytes, 24), 8000) << "8 kHz";
+    EXPECT_GT(bytes.size(), 44 + 8000) << "over a second of audio";
+
+    QTest::mouseClick(window().btnLoggerOff, Qt::LeftButton);
+    EXPECT_TRUE(containsLine(*window().memStatus, ">(Porta 90) Controle de grava\xe7\xe3o *Desativado*"));
+    QTest::mouseClick(window().btnFinaliza, Qt::LeftButton);
+    EXPECT_TRUE(containsLine(*window().memStatus, ">A Ambaro foi finalizada com sucesso!"));
+    EXPECT_TRUE(window().close());
+    EXPECT_TRUE(boxes.seen().empty()) << boxes.texts().join(" | ").toStdString();
+}
+
+TEST_F(LoggingSession, TheGuardKeepsTheWindowOpenWhileTheLibraryRuns)
+{
+    QTest::mouseClick(window().btnInicia, Qt::LeftButton);
+    EXPECT_FALSE(window().close());
+    ASSERT_EQ(boxes.seen().size(), 1);
+    EXPECT_EQ(boxes.seen()[0].title, "Aviso");
+    QTest::mouseClick(window().btnFinaliza, Qt::LeftButton);
+    EXPECT_TRUE(window().close());
+    EXPECT_EQ(boxes.seen().size(), 1);
+}
