@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ambaro {
+
+// Return codes of the control's operations and the DLL functions. 0 is
+// success; the errors are negative.
+namespace code {
+inline constexpr std::int16_t Ok = 0;
+inline constexpr std::int16_t DriverNotEnabled = -1;
+inline constexpr std::int16_t DriverAlreadyEnabled = -2;
+inline constexpr std::int16_t NoBoards = -3;
+inline constexpr std::int16_t UnknownPort = -4;
+inline constexpr std::int16_t UnknownCard = -5;
+inline constexpr std::int16_t InvalidParameter = -6;
+inline constexpr std::int16_t LoggerExists = -7;
+inline constexpr std::int16_t NoLogger = -8;
+inline constexpr std::int16_t AlreadyRecording = -9;
+inline constexpr std::int16_t NotRecording = -10;
+inline constexpr std::int16_t FileNotCreated = -11;
+inline constexpr std::int16_t InvalidConfiguration = -12;
+inline constexpr std::int16_t NoCall = -13;
+inline constexpr std::int16_t NoControl = -14;
+} // namespace code
+
+// Codes of the library errors that boards report through OnErrorDetected.
+namespace boarderror {
+inline constexpr std::int16_t InputOverrun = 101;
+inline constexpr std::int16_t SignalProcessor = 102;
+inline constexpr std::int16_t RegisterTimeout = 103;
+inline constexpr std::int16_t LineSignalling = 104;
+inline constexpr std::int16_t First = InputOverrun;
+inline constexpr std::int16_t Last = LineSignalling;
+} // namespace boarderror
+
+// Why a recording stopped: the StopStatus of OnRecordStop.
+namespace stopstatus {
+inline constexpr std::int16_t Requested = 0;
+inline constexpr std::int16_t LoggerDestroyed = 1;
+inline constexpr std::int16_t DriverDisabled = 2;
+inline constexpr std::int16_t WriteFailed = 3;
+} // namespace stopstatus
+
+// The library's text for a code, in UTF-8; every code has one.
+std::string errorText(int code);
+
+} // namespace ambaro

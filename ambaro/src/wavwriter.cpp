@@ -1,0 +1,162 @@
+#include "wavwriter.h"
+
+#include "g711.h"
+
+#include <array>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+namespace ambaro {
+
+namespace recordformat {
+bool valid(int format)
+{
+    return format == ALaw || format == Pcm16 || format == MuLaw;
+}
+} // namespace recordformat
+
+namespace {
+// WAVE format tags.
+constexpr std::uint16_t kTagPcm = 1;
+constexpr std::uint16_t kTagALaw = 6;
+constexpr std::uint16_t kTagMuLaw = 7;
+
+constexpr std::uint32_t kPcmHeaderSize = 44;
+// G.711 needs the extended format chunk and a fact chunk with the sample count.
+constexpr std::uint32_t kCompandedHeaderSize = 58;
+
+class HeaderBytes
+{
+public:
+    void text(std::string_view fourCc) { bytes_.insert(bytes_.end(), fourCc.begin(), fourCc.end()); }
+    void u16(std::uint16_t value)
+    {
+        bytes_.push_back(static_cast<unsigned char>(value & 0xFF));
+        bytes_.push_back(static_cast<unsigned char>(value >> 8));
+    }
+    void u32(std::uint32_t value)
+    {
+        u16(static_cast<std::uint16_t>(value & 0xFFFF));
+        u16(static_cast<std::uint16_t>(value >> 16));
+    }
+    const std::vector<unsigned char> &bytes() const { return bytes_; }
+
+private:
+    std::vector<unsigned char> bytes_;
+};
+} // namespace
+
+std::unique_ptr<WavWriter> WavWriter::create(const std::filesystem::path &path, int format)
+{
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return nullptr;
+    std::unique_ptr<WavWriter> writer(new WavWriter(file, format));
+    if (!writer->writeHeader())
+        return nullptr;
+    return writer;
+}
+
+WavWriter::WavWriter(std::FILE *file, int format) : file_(file), format_(format) {}
+
+WavWriter::~WavWriter()
+{
+    close();
+}
+
+std::uint32_t WavWriter::headerSize() const
+{
+    return format_ == recordformat::Pcm16 ? kPcmHeaderSize : kCompandedHeaderSize;
+}
+
+std::uint32_t WavWriter::dataBytes() const
+{
+    return static_cast<std::uint32_t>(samples_ * (format_ == recordformat::Pcm16 ? 2 : 1));
+}
+
+bool WavWriter::append(std::span<const std::int16_t> samples)
+{
+    if (!file_)
+        return false;
+    const std::uint64_t width = format_ == recordformat::Pcm16 ? 2 : 1;
+    // A RIFF file cannot describe more than 4 GiB.
+    if (headerSize() + (samples_ + samples.size()) * width + 1 >
+        std::numeric_limits<std::uint32_t>::max())
+        return false;
+    std::vector<unsigned char> bytes;
+    bytes.reserve(samples.size() * width);
+    for (const std::int16_t sample : samples) {
+        if (format_ == recordformat::Pcm16) {
+            const auto value = static_cast<std::uint16_t>(sample);
+            bytes.push_back(static_cast<unsigned char>(value & 0xFF));
+            bytes.push_back(static_cast<unsigned char>(value >> 8));
+        } else if (format_ == recordformat::ALaw) {
+            bytes.push_back(aLawFromLinear(sample));
+        } else {
+            bytes.push_back(muLawFromLinear(sample));
+        }
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+        return false;
+    samples_ += samples.size();
+    return true;
+}
+
+bool WavWriter::writeHeader()
+{
+    const std::uint32_t data = dataBytes();
+    // A chunk of odd size is followed by a pad byte, written at close.
+    const std::uint32_t riff = headerSize() - 8 + data + (data & 1);
+    HeaderBytes header;
+    header.text("RIFF");
+    header.u32(riff);
+    header.text("WAVE");
+    header.text("fmt ");
+    if (format_ == recordformat::Pcm16) {
+        header.u32(16);
+        header.u16(kTagPcm);
+        header.u16(1);
+        header.u32(kSampleRate);
+        header.u32(kSampleRate * 2);
+        header.u16(2);
+        header.u16(16);
+    } else {
+        header.u32(18);
+        header.u16(format_ == recordformat::ALaw ? kTagALaw : kTagMuLaw);
+        header.u16(1);
+        header.u32(kSampleRate);
+        header.u32(kSampleRate);
+        header.u16(1);
+        header.u16(8);
+        header.u16(0);
+        header.text("fact");
+        header.u32(4);
+        header.u32(static_cast<std::uint32_t>(samples_));
+    }
+    header.text("data");
+    header.u32(data);
+    const auto &bytes = header.bytes();
+    return std::fseek(file_, 0, SEEK_SET) == 0 &&
+           std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size() &&
+           std::fseek(file_, 0, SEEK_END) == 0 && std::fflush(file_) == 0;
+}
+
+bool WavWriter::updateHeader()
+{
+    return file_ && writeHeader();
+}
+
+bool WavWriter::close()
+{
+    if (!file_)
+        return true;
+    bool written = writeHeader();
+    if (dataBytes() & 1)
+        written = std::fputc(0, file_) != EOF && written;
+    written = std::fclose(file_) == 0 && written;
+    file_ = nullptr;
+    return written;
+}
+
+} // namespace ambaro

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <span>
+
+namespace ambaro {
+
+// The recording formats of SetRecordFormat, all mono at 8 kHz.
+namespace recordformat {
+inline constexpr int ALaw = 1;
+inline constexpr int Pcm16 = 2;
+inline constexpr int MuLaw = 3;
+inline constexpr int Default = Pcm16;
+bool valid(int format);
+} // namespace recordformat
+
+inline constexpr int kSampleRate = 8000;
+
+// Writes a WAV file as it is recorded. The header always describes the
+// samples written up to the last update, so a file cut short by a crash
+// still plays up to that point.
+class WavWriter
+{
+public:
+    // nullptr when the file cannot be created.
+    static std::unique_ptr<WavWriter> create(const std::filesystem::path &path, int format);
+    ~WavWriter();
+
+    WavWriter(const WavWriter &) = delete;
+    WavWriter &operator=(const WavWriter &) = delete;
+
+    // Each returns false when the file could not be written.
+    bool append(std::span<const std::int16_t> samples);
+    bool updateHeader();
+    bool close();
+
+    std::uint64_t samples() const { return samples_; }
+
+private:
+    WavWriter(std::FILE *file, int format);
+
+    std::uint32_t headerSize() const;
+    std::uint32_t dataBytes() const;
+    bool writeHeader();
+
+    std::FILE *file_;
+    int format_;
+    std::uint64_t samples_ = 0;
+};
+
+} // namespace ambaro

@@ -1,0 +1,217 @@
+#include "config.h"
+#include "configfile.h"
+
+#include "ambaro/dispids.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+
+namespace ambaro {
+namespace {
+
+TEST(Config, NoMembersMeansOneBoardAndDefaultTraffic)
+{
+    const Config config = parseConfig("{}");
+    EXPECT_EQ(config.boards, 1);
+    EXPECT_EQ(config.speed, 1.0);
+    EXPECT_EQ(config.traffic.callsPerMinute, 6);
+    EXPECT_EQ(config.traffic.meanHoldSeconds, 40);
+    EXPECT_EQ(config.traffic.incomingShare, 0.6);
+    EXPECT_EQ(config.traffic.answeredShare, 0.8);
+    EXPECT_EQ(config.traffic.alarmsPerHour, 2);
+    EXPECT_EQ(config.traffic.errorsPerHour, 1);
+    EXPECT_EQ(config.traffic.seed, 1u);
+    EXPECT_TRUE(config.script.empty());
+}
+
+TEST(Config, ReadsEveryKindOfScriptStep)
+{
+    const Config config = parseConfig(R"({
+        "boards": 2, "speed": 10,
+        "traffic": {"callsPerMinute": 0, "seed": 7},
+        "script": [
+            {"sleep": 1.5},
+            {"wait": "driver"},
+            {"wait": "logger", "port": 61},
+            {"wait": "recording", "port": 120},
+            {"event": "OnCallerID", "Port": 3, "Number": "Jo\u00e3o"},
+            {"event": "OnE1Alarm", "Card": 1, "AlarmCode": 16, "AlarmData": 1},
+            {"call": {"port": 31, "direction": "out", "callerId": "1130300001", "e1Number": "5",
+                      "result": 2, "ringSeconds": 4, "holdSeconds": 0, "hangup": "called"}}
+        ]})");
+    EXPECT_EQ(config.boards, 2);
+    EXPECT_EQ(config.speed, 10);
+    EXPECT_EQ(config.traffic.seed, 7u);
+    ASSERT_EQ(config.script.size(), 7u);
+    EXPECT_EQ(std::get<SleepStep>(config.script[0]).seconds, 1.5);
+    EXPECT_EQ(std::get<WaitStep>(config.script[1]).until, WaitStep::Until::Driver);
+    EXPECT_EQ(std::get<WaitStep>(config.script[2]).port, 61);
+    EXPECT_EQ(std::get<WaitStep>(config.script[3]).until, WaitStep::Until::Recording);
+    const auto &callerId = std::get<EventStep>(config.script[4]);
+    EXPECT_EQ(callerId.dispid, dispid::OnCallerID);
+    EXPECT_EQ(callerId.args, (std::vector<Variant>{std::int16_t{3}, std::u16string(u"João")}));
+    // Parameters left out are 0.
+    const auto &alarm = std::get<EventStep>(config.script[5]);
+    EXPECT_EQ(alarm.args, (std::vector<Variant>{std::int16_t{1}, std::int16_t{0}, std::int16_t{16},
+                                                std::int16_t{1}}));
+    const auto &call = std::get<CallScriptStep>(config.script[6]);
+    EXPECT_EQ(call.port, 31);
+    EXPECT_FALSE(call.call.incoming);
+    EXPECT_EQ(call.call.callerId, "1130300001");
+    EXPECT_EQ(call.call.e1Number, "5");
+    EXPECT_EQ(call.call.result, 2);
+    EXPECT_EQ(call.call.ringSeconds, 4);
+    EXPECT_FALSE(call.call.answered);
+    EXPECT_TRUE(call.call.calledHangsUp);
+}
+
+struct InvalidCase
+{
+    const char *json;
+    const char *problem; // what the message must say
+};
+
+class InvalidConfig : public ::testing::TestWithParam<InvalidCase>
+{
+};
+
+TEST_P(InvalidConfig, IsRejectedWithItsPlaceAndProblem)
+{
+    try {
+        parseConfig(GetParam().json);
+        FAIL() << "accepted: " << GetParam().json;
+    } catch (const ConfigError &error) {
+        EXPECT_EQ(std::string(error.what()), GetParam().problem);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Problems, InvalidConfig,
+    ::testing::Values(
+        InvalidCase{"{\"boards\": 1,\n  \"x\" 2}", "JSON inválido na linha 2, coluna 7"},
+        InvalidCase{"", "JSON inválido na linha 1, coluna 1"},
+        InvalidCase{"[]", "deve ser um objeto"},
+        InvalidCase{R"({"board": 1})", "membro desconhecido \"board\""},
+        InvalidCase{R"({"boards": 7})", "boards: deve ser um inteiro de 0 a 6"},
+        InvalidCase{R"({"boards": -1})", "boards: deve ser um inteiro de 0 a 6"},
+        InvalidCase{R"({"boards": "2"})", "boards: deve ser um inteiro de 0 a 6"},
+        InvalidCase{R"({"boards": 1.5})", "boards: deve ser um inteiro de 0 a 6"},
+        InvalidCase{R"({"speed": 0})", "speed: deve ser maior que 0"},
+        InvalidCase{R"({"traffic": {"callsPerMinute": -1}})",
+                    "traffic.callsPerMinute: deve ser um número de 0 a 1e+06"},
+        InvalidCase{R"({"traffic": {"incomingShare": 1.5}})",
+                    "traffic.incomingShare: deve ser um número de 0 a 1"},
+        InvalidCase{R"({"traffic": {"meanHoldSeconds": 0}})",
+                    "traffic.meanHoldSeconds: deve ser maior que 0"},
+        InvalidCase{R"({"traffic": {"seed": "a"}})", "traffic.seed: deve ser um inteiro"},
+        InvalidCase{R"({"traffic": {"calls": 1}})", "traffic: membro desconhecido \"calls\""},
+        InvalidCase{R"({"answers": {"Foo": 1}})",
+                    "answers: resposta para operação desconhecida \"Foo\""},
+        InvalidCase{R"({"answers": {"CreateLogger": 40000}})",
+                    "answers.CreateLogger: deve ser um inteiro de -32768 a 32767"},
+        InvalidCase{R"({"answers": {"CreateLogger": {"x1": 0}}})",
+                    "answers.CreateLogger[\"x1\"]: a chave deve ser um inteiro decimal de 16 bits"},
+        InvalidCase{R"({"answers": {"CreateLogger": "0"}})",
+                    "answers.CreateLogger: deve ser um inteiro ou um objeto de inteiros por porta"},
+        InvalidCase{R"({"answers": {"BoardCount": {"*": 1}}})",
+                    "answers.BoardCount: deve ser um inteiro de -32768 a 32767"},
+        InvalidCase{R"({"answers": {"GetVersion": {"2": "x"}}})",
+                    "answers.GetVersion: membro desconhecido \"2\""},
+        InvalidCase{R"({"answers": {"GetVersion": {"0": {"code": 1, "txt": "x"}}}})",
+                    "answers.GetVersion.0: membro desconhecido \"txt\""},
+        InvalidCase{R"({"answers": {"GetErrorMessage": {"-1": 5}}})",
+                    "answers.GetErrorMessage.-1: deve ser um texto"},
+        InvalidCase{R"({"answers": {"mr_GetCallerId": {"*": "x"}}})",
+                    "answers.mr_GetCallerId[\"*\"]: a chave deve ser um inteiro decimal de 16 bits"},
+        InvalidCase{R"({"script": {}})", "script: deve ser uma lista"},
+        InvalidCase{R"({"script": [{"jump": 1}]})",
+                    "script[0]: o passo deve ter sleep, wait, event ou call"},
+        InvalidCase{R"({"script": [{"sleep": -1}]})",
+                    "script[0].sleep: deve ser um número de 0 a 1e+07"},
+        InvalidCase{R"({"script": [{"wait": "logger"}]})",
+                    "script[0].port: membro obrigatório ausente"},
+        InvalidCase{R"({"script": [{"wait": "logger", "port": 61}]})",
+                    "script[0].port: deve ser um inteiro de 1 a 60"},
+        InvalidCase{R"({"script": [{"wait": "driver", "port": 1}]})",
+                    "script[0]: membro desconhecido \"port\""},
+        InvalidCase{R"({"script": [{"event": "OnRing"}]})",
+                    "script[0].event: evento desconhecido \"OnRing\""},
+        InvalidCase{R"({"script": [{"event": "OnR2Received", "Digit": 1}]})",
+                    "script[0]: o evento OnR2Received não tem o parâmetro \"Digit\""},
+        InvalidCase{R"({"script": [{"event": "OnR2Received", "Signal": 70000}]})",
+                    "script[0].Signal: deve ser um inteiro de -32768 a 32767"},
+        InvalidCase{R"({"script": [{"event": "OnCallerID", "Number": 5}]})",
+                    "script[0].Number: deve ser um texto"},
+        InvalidCase{R"({"script": [{"call": {"port": 1, "result": 8}}]})",
+                    "script[0].call.result: deve ser um inteiro de 1 a 7"},
+        InvalidCase{R"({"script": [{"call": {"port": 1, "direction": "up"}}]})",
+                    "script[0].call.direction: deve ser \"in\" ou \"out\""},
+        InvalidCase{R"({"script": [{"call": {"port": 1, "hangup": "both"}}]})",
+                    "script[0].call.hangup: deve ser \"caller\" ou \"called\""},
+        InvalidCase{R"({"script": [{"call": {"direction": "in"}}]})",
+                    "script[0].call.port: membro obrigatório ausente"},
+        InvalidCase{R"({"boards": 0, "script": [{"call": {"port": 1}}]})",
+                    "script[0].call.port: não há portas sem placas"}));
+
+class ConfigFile : public ::testing::Test
+{
+protected:
+    void TearDown() override { std::filesystem::remove(path); }
+    void write(const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
+
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("ambaro-config-" + std::to_string(::getpid()) + ".json");
+};
+
+TEST_F(ConfigFile, ValidFileIsRead)
+{
+    write(R"({"boards": 3})");
+    const LoadedConfig loaded = loadConfigFile(path);
+    EXPECT_TRUE(loaded.valid());
+    EXPECT_EQ(loaded.config.boards, 3);
+    EXPECT_EQ(loaded.source, path.string());
+}
+
+TEST_F(ConfigFile, InvalidFileGivesDefaultsAndAnErrorTextNamingFileAndProblem)
+{
+    write(R"({"boards": 9, "traffic": {"callsPerMinute": 0}})");
+    const LoadedConfig loaded = loadConfigFile(path);
+    EXPECT_FALSE(loaded.valid());
+    EXPECT_EQ(loaded.config.boards, 1);
+    EXPECT_EQ(loaded.errorText(),
+              "Configuração inválida em " + path.string() + ": boards: deve ser um inteiro de 0 a 6");
+}
+
+TEST_F(ConfigFile, MissingFileIsAProblem)
+{
+    const LoadedConfig loaded = loadConfigFile(path);
+    EXPECT_EQ(loaded.problem, "o arquivo não existe");
+}
+
+TEST_F(ConfigFile, EnvironmentVariableNamesTheFile)
+{
+    write(R"({"boards": 4})");
+    ::setenv("AMBARO_CONFIG", path.c_str(), 1);
+    const LoadedConfig loaded = loadConfig();
+    ::unsetenv("AMBARO_CONFIG");
+    EXPECT_TRUE(loaded.valid());
+    EXPECT_EQ(loaded.config.boards, 4);
+}
+
+TEST_F(ConfigFile, WithoutVariableOrFileBesideTheProgramTheDefaultsApply)
+{
+    ::unsetenv("AMBARO_CONFIG");
+    if (std::filesystem::exists(std::filesystem::read_symlink("/proc/self/exe").parent_path() /
+                                "ambaro.json"))
+        GTEST_SKIP() << "a configuration lies beside the test program";
+    const LoadedConfig loaded = loadConfig();
+    EXPECT_TRUE(loaded.valid());
+    EXPECT_TRUE(loaded.source.empty());
+    EXPECT_EQ(loaded.config.boards, 1);
+}
+
+} // namespace
+} // namespace ambaro

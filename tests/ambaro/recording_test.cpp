@@ -1,0 +1,165 @@
+#include "codes.h"
+#include "controlfixture.h"
+#include "wav.h"
+
+namespace ambaro::test {
+namespace {
+
+class Recording : public ControlFixture
+{
+public:
+    void SetUp() override
+    {
+        create();
+        enableDriver();
+        ASSERT_EQ(code(call(dispid::CreateLogger, 1, 1)), 0);
+        takeEvents();
+    }
+
+    std::u16string pathOf(const std::string &name)
+    {
+        const std::string path = (folder() / name).string();
+        return std::u16string(path.begin(), path.end());
+    }
+};
+
+TEST_F(Recording, WritesAPlayableWavWhileItRecordsAndFinishesItAtStop)
+{
+    ASSERT_EQ(code(call(dispid::RecordFile, 1, pathOf("a.wav"), u"")), 0);
+    advance(2.0);
+    // Not yet stopped: the header already describes what is on disk, so a
+    // process killed now leaves a playable file.
+    const WavFile running = readWav(folder() / "a.wav");
+    EXPECT_EQ(running.riffSize + 8, running.fileSize);
+    EXPECT_EQ(running.dataOffset + running.dataSize, running.fileSize);
+    EXPECT_NEAR(running.seconds(), 2.0, 0.5);
+
+    advance(1.0);
+    ASSERT_EQ(code(call(dispid::StopRecordFile, 1)), 0);
+    const WavFile wav = readWav(folder() / "a.wav");
+    EXPECT_EQ(wav.riff, "RIFF");
+    EXPECT_EQ(wav.wave, "WAVE");
+    EXPECT_EQ(wav.formatTag, 1);
+    EXPECT_EQ(wav.channels, 1);
+    EXPECT_EQ(wav.sampleRate, 8000u);
+    EXPECT_EQ(wav.byteRate, 16000u);
+    EXPECT_EQ(wav.blockAlign, 2);
+    EXPECT_EQ(wav.bitsPerSample, 16);
+    EXPECT_EQ(wav.dataSize, 3u * 16000u);
+    EXPECT_EQ(wav.riffSize + 8, wav.fileSize);
+}
+
+TEST_F(Recording, StartAndStopAreRaisedFromTheLibraryThread)
+{
+    ASSERT_EQ(code(call(dispid::RecordFile, 1, pathOf("a.wav"), u"")), 0);
+    ASSERT_EQ(code(call(dispid::StopRecordFile, 1)), 0);
+    const auto events = takeEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], (Event{dispid::OnRecordStart, {std::int16_t{1}}, false}));
+    EXPECT_EQ(events[1], (Event{dispid::OnRecordStop, {std::int16_t{1}, stopstatus::Requested}, false}));
+    EXPECT_FALSE(events[0].fromCallerThread);
+    EXPECT_FALSE(events[1].fromCallerThread);
+}
+
+TEST_F(Recording, RefusalsLeaveNoFileAndRaiseNothing)
+{
+    EXPECT_EQ(code(call(dispid::RecordFile, 2, pathOf("b.wav"), u"")), code::NoLogger);
+    EXPECT_EQ(code(call(dispid::RecordFile, 1, pathOf("missing/c.wav"), u"")), code::FileNotCreated);
+    EXPECT_EQ(code(call(dispid::RecordFile, 1, u"", u"")), code::FileNotCreated);
+    EXPECT_EQ(code(call(dispid::StopRecordFile, 1)), code::NotRecording);
+    EXPECT_FALSE(std::filesystem::exists(folder() / "b.wav"));
+    EXPECT_TRUE(takeEvents().empty());
+}
+
+TEST_F(Recording, APortRecordsOneFileAtATime)
+{
+    ASSERT_EQ(code(call(dispid::RecordFile, 1, pathOf("a.wav"), u"")), 0);
+    EXPECT_EQ(code(call(dispid::RecordFile, 1, pathOf("b.wav"), u"")), code::AlreadyRecording);
+    EXPECT_FALSE(std::filesystem::exists(folder() / "b.wav"));
+}
+
+TEST_F(Recording, NonAsciiPathsAreWrittenAsUtf8)
+{
+    const std::u16string path = pathOf("") + u"grava\u00e7\u00e3o.wav";
+    ASSERT_EQ(code(call(dispid::RecordFile, 1, path, u"")), 0);
+    ASSERT_EQ(code(call(dispid::StopRecordFile, 1)), 0);
+    EXPECT_TRUE(std::filesystem::exists(folder() / "gravação.wav"));
+}
+
+struct Ending
+{
+    const char *name;
+    int dispid;
+    std::int16_t stopStatus;
+};
+
+class RecordingEnds : public Recording, public ::testing::WithParamInterface<Ending>
+{
+};
+
+TEST_P(RecordingEnds, WithTheFileFinishedAndItsStopStatus)
+{
+    ASSERT_EQ(code(call(dispid::RecordFile, 1, pathOf("a.wav"), u"")), 0);
+    advance(1.0);
+    if (GetParam().dispid == dispid::DisableDriver)
+        ASSERT_EQ(code(call(GetParam().dispid)), 0);
+    else
+        ASSERT_EQ(code(call(GetParam().dispid, 1)), 0);
+    const auto events = takeEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), (Event{dispid::OnRecordStop, {std::int16_t{1}, GetParam().stopStatus}, false}));
+    const WavFile wav = readWav(folder() / "a.wav");
+    EXPECT_EQ(wav.dataSize, 16000u);
+    EXPECT_EQ(wav.riffSize + 8, wav.fileSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, RecordingEnds,
+    ::testing::Values(Ending{"StopRecordFile", dispid::StopRecordFile, stopstatus::Requested},
+                      Ending{"DestroyLogger", dispid::DestroyLogger, stopstatus::LoggerDestroyed},
+                      Ending{"DisableDriver", dispid::DisableDriver, stopstatus::DriverDisabled}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct FormatCase
+{
+    int format;
+    std::uint16_t tag;
+    std::uint16_t bits;
+    std::uint32_t byteRate;
+};
+
+class RecordFormats : public Recording, public ::testing::WithParamInterface<FormatCase>
+{
+};
+
+TEST_P(RecordFormats, FileFollowsThePortsFormat)
+{
+    ASSERT_EQ(code(call(dispid::SetRecordFormat, 1, GetParam().format)), 0);
+    ASSERT_EQ(code(call(dispid::RecordFile, 1, pathOf("a.wav"), u"")), 0);
+    advance(1.0);
+    ASSERT_EQ(code(call(dispid::StopRecordFile, 1)), 0);
+    const WavFile wav = readWav(folder() / "a.wav");
+    EXPECT_EQ(wav.formatTag, GetParam().tag);
+    EXPECT_EQ(wav.bitsPerSample, GetParam().bits);
+    EXPECT_EQ(wav.byteRate, GetParam().byteRate);
+    EXPECT_EQ(wav.sampleRate, 8000u);
+    EXPECT_EQ(wav.dataSize, GetParam().byteRate);
+    EXPECT_EQ(wav.riffSize + 8, wav.fileSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RecordFormats,
+                         ::testing::Values(FormatCase{1, 6, 8, 8000}, FormatCase{2, 1, 16, 16000},
+                                           FormatCase{3, 7, 8, 8000}));
+
+TEST_F(Recording, DestroyingTheControlFinishesTheFile)
+{
+    ASSERT_EQ(code(call(dispid::RecordFile, 1, pathOf("a.wav"), u"")), 0);
+    advance(1.25);
+    control.reset();
+    const WavFile wav = readWav(folder() / "a.wav");
+    EXPECT_EQ(wav.dataSize, 20000u);
+    EXPECT_EQ(wav.riffSize + 8, wav.fileSize);
+}
+
+} // namespace
+} // namespace ambaro::test
