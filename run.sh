@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the program and starts it on the simulated boards. Without a display
+# it runs a demonstration on a virtual one.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/dependencies.sh
+install_dependencies
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j2 --target e1logger
+bin="$PWD/build/bin"
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec "$bin/e1logger"
+fi
+
+echo "No display is available: starting the program on a virtual display (Xvfb)."
+source scripts/demo.sh
+run_demo
