@@ -37,7 +37,7 @@ BoardControl::BoardControl(LoadedConfig config, std::shared_ptr<const Clock> clo
         // The script starts at the control's creation, model time 0.
         engine_.timeline().schedule(0, [this] { script_.resume(); });
     }
-    engine_.start([this] { script_.resume(); });
+    engine_.start();
     registry::add(this);
 }
 
@@ -73,6 +73,8 @@ Variant BoardControl::carryOut(std::string_view name, std::optional<int> key, Op
     if (answer && *answer != 0)
         return *answer;
     const std::int16_t result = operation(answer.has_value());
+    // A script waiting for what the operation changed goes on at once.
+    script_.resume();
     engine_.notify();
     return answer ? std::int16_t{0} : result;
 }

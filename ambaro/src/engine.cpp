@@ -14,9 +14,8 @@ Engine::~Engine()
     stop();
 }
 
-void Engine::start(std::function<void()> afterPass)
+void Engine::start()
 {
-    afterPass_ = std::move(afterPass);
     thread_ = std::thread([this] { run(); });
 }
 
@@ -64,7 +63,6 @@ void Engine::run()
         const std::uint64_t serving = settleRequests_;
         const double real = clock_->now();
         timeline_.runUntil(modelTime(real));
-        afterPass_();
         const auto next = timeline_.next();
         if (next && *next <= timeline_.now())
             continue;

@@ -5,7 +5,6 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -25,9 +24,7 @@ public:
     Engine(const Engine &) = delete;
     Engine &operator=(const Engine &) = delete;
 
-    // Starts the thread; afterPass runs, under the lock, after each pass
-    // over the due actions.
-    void start(std::function<void()> afterPass);
+    void start();
     void stop();
 
     std::unique_lock<std::mutex> lock();
@@ -54,7 +51,6 @@ private:
     double speed_;
     double origin_;
     Timeline timeline_;
-    std::function<void()> afterPass_;
 
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -17,8 +17,8 @@ public:
     ScriptPlayer(std::vector<ScriptStep> steps, std::uint64_t seed, Boards &boards, Calls &calls,
                  Timeline &timeline);
 
-    // Plays the steps that can be played now; the engine calls it whenever
-    // the model may have changed.
+    // Plays the steps that can be played now: at the start, at the end of
+    // each sleep, and after each operation that may have changed the model.
     void resume();
 
 private:

@@ -1,6 +1,9 @@
 #include "controlfixture.h"
 
+#include "cp1252.h"
+
 #include <algorithm>
+#include <map>
 #include <thread>
 #include <unistd.h>
 
@@ -11,6 +14,38 @@ void ManualClock::waitUntil(std::unique_lock<std::mutex> &lock, std::condition_v
 {
     // Time moves only by advance(), after which the engine is woken.
     cv.wait(lock);
+}
+
+std::string describe(const Event &event)
+{
+    static const std::map<int, std::string> kNames = {
+        {dispid::OnR2Received, "R2"},  {dispid::OnDigitDetected, "MF"}, {dispid::OnCallerID, "ID"},
+        {dispid::OnLoggerEvent, "LS"}, {dispid::OnRecordStart, "RS"},   {dispid::OnRecordStop, "RE"},
+        {dispid::OnE1Alarm, "AL"},     {dispid::OnErrorDetected, "ER"},
+    };
+    const auto name = kNames.find(event.dispid);
+    std::string text = name == kNames.end() ? std::to_string(event.dispid) : name->second;
+    for (std::size_t i = 0; i < event.args.size(); ++i) {
+        const Variant &arg = event.args[i];
+        text += ' ';
+        if (const auto *number = std::get_if<std::int16_t>(&arg))
+            text += event.dispid == dispid::OnDigitDetected && i == 1
+                        ? std::string(1, static_cast<char>(*number))
+                        : std::to_string(*number);
+        else if (const auto *wide = std::get_if<std::u16string>(&arg))
+            text += cp1252::fromUtf16(*wide);
+        else
+            text += '?';
+    }
+    return text;
+}
+
+std::vector<std::string> describe(const std::vector<Event> &events)
+{
+    std::vector<std::string> lines;
+    for (const Event &event : events)
+        lines.push_back(describe(event));
+    return lines;
 }
 
 LoadedConfig configFrom(const std::string &json)

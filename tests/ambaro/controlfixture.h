@@ -26,6 +26,13 @@ struct Event
     }
 };
 
+// An event in a line, for tables of expected sequences: "R2 1 9" (port,
+// ABCD), "MF 31 5" (port, digit), "ID 1 1133224455", "LS 1 22" (port,
+// logger status), "RS 1", "RE 1 0" (port, stop status), "AL 1 0 16 1",
+// "ER 1 101".
+std::string describe(const Event &event);
+std::vector<std::string> describe(const std::vector<Event> &events);
+
 // Builds a configuration from JSON text; fails the test when it is invalid.
 LoadedConfig configFrom(const std::string &json);
 
