@@ -1,21 +1,49 @@
 #include "linestore.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <iterator>
+#include <limits>
+#include <new>
+#include <utility>
 
 namespace {
 
-// Large enough that a save is a few large writes and a chunk's unused tail
-// is negligible; small enough that a pane of a few lines costs little.
-constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+// One huge page: large enough that a save is a few large writes and a
+// chunk's unused end is negligible, small enough that a pane of a few lines
+// costs little.
+constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
 constexpr std::string_view kLineBreak = "\r\n";
 
+// Chunks are mapped straight from the system, as huge pages where it offers
+// them: filling fresh memory then costs one page fault per chunk rather than
+// one per 4 KiB, and clearing a pane gives its memory back at once.
+char *mapChunk(std::size_t size)
+{
+    void *bytes = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (bytes == MAP_FAILED)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(bytes, size, MADV_HUGEPAGE);
+#endif
+    return static_cast<char *>(bytes);
+}
+
 } // namespace
+
+void LineStore::Unmap::operator()(char *bytes) const
+{
+    munmap(bytes, size);
+}
 
 void LineStore::append(std::string_view line)
 {
     const std::size_t size = line.size() + kLineBreak.size();
-    if (m_chunks.empty() || m_chunks.back().capacity - m_chunks.back().used < size)
+    // A line starts in the last chunk if it fits there and its offset fits
+    // in 32 bits, which only a line of gigabytes before it could prevent.
+    if (m_chunks.empty() || m_chunks.back().capacity - m_chunks.back().used < size ||
+        m_chunks.back().used > std::numeric_limits<std::uint32_t>::max())
         startChunk(size);
     Chunk &chunk = m_chunks.back();
     chunk.starts.push_back(static_cast<std::uint32_t>(chunk.used));
@@ -34,11 +62,12 @@ void LineStore::startChunk(std::size_t minimum)
         m_chunks.back().starts.shrink_to_fit();
         expectedLines = m_chunks.back().starts.size();
     }
+    // A line longer than a chunk gets a larger chunk, in whole huge pages.
+    const std::size_t capacity = (minimum + kChunkBytes - 1) / kChunkBytes * kChunkBytes;
+    std::unique_ptr<char, Unmap> bytes(mapChunk(capacity), Unmap{capacity});
     Chunk &chunk = m_chunks.emplace_back();
-    // A line longer than a chunk gets a chunk of its own size; every other
-    // chunk is at most kChunkBytes, so its offsets fit in 32 bits.
-    chunk.capacity = std::max(minimum, kChunkBytes);
-    chunk.bytes = std::make_unique_for_overwrite<char[]>(chunk.capacity);
+    chunk.bytes = std::move(bytes);
+    chunk.capacity = capacity;
     chunk.firstLine = m_lineCount;
     chunk.firstByte = m_savedSize;
     chunk.starts.reserve(expectedLines);

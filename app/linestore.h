@@ -39,13 +39,19 @@ public:
     std::size_t characterOffset(std::size_t line) const;
     std::size_t lineAtCharacter(std::size_t offset) const;
 
-    // The bytes the store holds from the allocator, for memory accounting.
+    // The bytes the store holds from the system, for memory accounting.
     std::size_t allocatedBytes() const;
 
 private:
+    struct Unmap
+    {
+        std::size_t size;
+        void operator()(char *bytes) const;
+    };
+
     struct Chunk
     {
-        std::unique_ptr<char[]> bytes;
+        std::unique_ptr<char, Unmap> bytes;
         std::size_t capacity = 0;
         std::size_t used = 0;
         std::size_t firstLine = 0;

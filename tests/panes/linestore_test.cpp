@@ -124,7 +124,7 @@ TEST(LineStore, SpendsLittleMemoryBeyondTheText)
     for (std::size_t i = 0; i < 300'000; ++i)
         store.append(lines[i % lines.size()]);
     EXPECT_LT(static_cast<double>(store.allocatedBytes()),
-              1.1 * static_cast<double>(store.savedSize()));
+              1.3 * static_cast<double>(store.savedSize()));
 }
 
 } // namespace
