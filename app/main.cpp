@@ -1,4 +1,5 @@
 #include "form1.h"
+#include "terminationsignals.h"
 
 #include <QApplication>
 
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     std::setlocale(LC_TIME, "");
 
     TForm1Cls Form1Cls(Host::system());
+    closeOnTerminationSignals(&Form1Cls);
     Form1Cls.show();
     return QApplication::exec();
 }
