@@ -10,7 +10,10 @@ namespace ambaro {
 namespace {
 std::string inQuotes(std::string_view name)
 {
-    return "\"" + std::string(name) + "\"";
+    std::string text(1, '"');
+    text.append(name);
+    text.push_back('"');
+    return text;
 }
 
 std::string describe(double value)
