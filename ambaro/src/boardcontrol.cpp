@@ -10,18 +10,13 @@
 namespace ambaro {
 
 namespace {
-// How often, in real seconds, recordings are written out and their headers
-// brought up to date.
-constexpr double kRecordingPumpSeconds = 0.5;
-
 constexpr const char *kDllVersion = "Ambaro DLL 4.2.1 (placas E1 simuladas)";
 constexpr const char *kControlVersion = "Ambaro ActiveX 4.2.1 (placas E1 simuladas)";
 } // namespace
 
 BoardControl::BoardControl(LoadedConfig config, std::shared_ptr<const Clock> clock)
     : loaded_(std::move(config)), engine_(std::move(clock), loaded_.config.speed),
-      boards_(loaded_.config.boards, engine_.timeline(), events_,
-              engine_.modelSeconds(kRecordingPumpSeconds)),
+      boards_(loaded_.config.boards, engine_.timeline(), events_, loaded_.config.speed),
       calls_(boards_, engine_.timeline()),
       traffic_(loaded_.config.traffic, boards_, calls_, engine_.timeline()),
       alarms_(loaded_.config.traffic, boards_, calls_, engine_.timeline()),

@@ -17,6 +17,9 @@ constexpr int kLastSyncMode = 2;
 // remote alarm.
 constexpr int kLastAutoAlarmMode = 2;
 constexpr int kLastInputBufferMode = 1;
+// How often, in real seconds, recordings are written out and their headers
+// brought up to date.
+constexpr double kPumpSeconds = 0.5;
 
 std::int16_t i16(int value)
 {
@@ -24,8 +27,8 @@ std::int16_t i16(int value)
 }
 } // namespace
 
-Boards::Boards(int boards, Timeline &timeline, EventQueue &events, double pumpInterval)
-    : boards_(boards), timeline_(timeline), events_(events), pumpInterval_(pumpInterval),
+Boards::Boards(int boards, Timeline &timeline, EventQueue &events, double speed)
+    : boards_(boards), timeline_(timeline), events_(events), speed_(speed),
       ports_(static_cast<std::size_t>(boards * kPortsPerBoard)),
       channels_(static_cast<std::size_t>(boards * kChannelsPerBoard)),
       cards_(static_cast<std::size_t>(boards)), signalLost_(static_cast<std::size_t>(boards))
@@ -205,7 +208,7 @@ std::int16_t Boards::recordFile(int number, const std::u16string &path, bool for
     if (!path.empty()) {
         try {
             recording = Recording::start(std::filesystem::path(path), port(number).recordFormat,
-                                         timeline_.now());
+                                         timeline_.now(), speed_);
         } catch (const std::exception &) {
             // A path that is not valid UTF-16 names no file.
         }
@@ -345,7 +348,7 @@ void Boards::schedulePump()
     if (pumpScheduled_)
         return;
     pumpScheduled_ = true;
-    timeline_.schedule(timeline_.now() + pumpInterval_, [this] { pump(); });
+    timeline_.schedule(timeline_.now() + kPumpSeconds * speed_, [this] { pump(); });
 }
 
 void Boards::pump()

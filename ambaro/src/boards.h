@@ -39,7 +39,8 @@ struct CallRecord
 class Boards
 {
 public:
-    Boards(int boards, Timeline &timeline, EventQueue &events, double pumpInterval);
+    // speed: model seconds per real second.
+    Boards(int boards, Timeline &timeline, EventQueue &events, double speed);
     ~Boards();
 
     Boards(const Boards &) = delete;
@@ -128,7 +129,7 @@ private:
     int boards_;
     Timeline &timeline_;
     EventQueue &events_;
-    double pumpInterval_;
+    double speed_;
     bool pumpScheduled_ = false;
     bool driverEnabled_ = false;
     std::vector<Port> ports_;

@@ -39,9 +39,6 @@ public:
     // time (tests drive a hand-set clock with this).
     void settle();
 
-    double speed() const { return speed_; }
-    double modelSeconds(double realSeconds) const { return realSeconds * speed_; }
-
 private:
     void run();
     double modelTime(double real) const { return (real - origin_) * speed_; }

@@ -151,6 +151,18 @@ INSTANTIATE_TEST_SUITE_P(Formats, RecordFormats,
                          ::testing::Values(FormatCase{1, 6, 8, 8000}, FormatCase{2, 1, 16, 16000},
                                            FormatCase{3, 7, 8, 8000}));
 
+TEST_F(Recording, ItsLengthIsRealTimeWhateverTheSpeed)
+{
+    control.reset();
+    create(R"({"speed": 10, "traffic": {"callsPerMinute": 0}})");
+    enableDriver();
+    ASSERT_EQ(code(call(dispid::CreateLogger, 1, 1)), 0);
+    ASSERT_EQ(code(call(dispid::RecordFile, 1, pathOf("a.wav"), u"")), 0);
+    advance(1.5);
+    ASSERT_EQ(code(call(dispid::StopRecordFile, 1)), 0);
+    EXPECT_EQ(readWav(folder() / "a.wav").dataSize, 24000u);
+}
+
 TEST_F(Recording, DestroyingTheControlFinishesTheFile)
 {
     ASSERT_EQ(code(call(dispid::RecordFile, 1, pathOf("a.wav"), u"")), 0);
