@@ -33,8 +33,6 @@ Boards::Boards(int boards, Timeline &timeline, EventQueue &events, double speed)
       channels_(static_cast<std::size_t>(boards * kChannelsPerBoard)),
       cards_(static_cast<std::size_t>(boards)), signalLost_(static_cast<std::size_t>(boards))
 {
-    for (Port &each : ports_)
-        each.recordFormat = recordformat::Default;
 }
 
 Boards::~Boards()
@@ -77,7 +75,6 @@ std::int16_t Boards::disableDriver(bool force)
         if (port(number).recording)
             stopRecording(number, stopstatus::DriverDisabled);
         port(number) = Port{};
-        port(number).recordFormat = recordformat::Default;
     }
     for (Card &card : cards_)
         card = Card{};

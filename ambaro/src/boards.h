@@ -98,7 +98,7 @@ private:
     struct Port
     {
         bool logger = false;
-        int recordFormat;
+        int recordFormat = recordformat::Default;
         bool inputBuffer = false;
         int inputMode = 0;
         std::unique_ptr<Recording> recording;

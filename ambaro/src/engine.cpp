@@ -36,10 +36,9 @@ std::unique_lock<std::mutex> Engine::lock()
     return std::unique_lock(mutex_);
 }
 
-double Engine::catchUp()
+void Engine::catchUp()
 {
     timeline_.runUntil(modelTime(clock_->now()));
-    return timeline_.now();
 }
 
 void Engine::notify()

@@ -30,8 +30,8 @@ public:
     std::unique_lock<std::mutex> lock();
     Timeline &timeline() { return timeline_; }
 
-    // Under the lock: runs what is due by the clock, and returns model now.
-    double catchUp();
+    // Under the lock: runs what is due by the clock.
+    void catchUp();
     // Under the lock: makes the thread look at the model again.
     void notify();
 

@@ -2,6 +2,7 @@
 #include "controlfixture.h"
 #include "cp1252.h"
 
+#include <functional>
 #include <set>
 
 namespace ambaro::test {
