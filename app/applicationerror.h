@@ -27,8 +27,7 @@ void showApplicationError(const std::string &message);
 // Runs a handler's body; an error that escapes it is shown by the default
 // error handling and goes no further, so no exception crosses Qt's code.
 // Returns whether the body ran to its end.
-template <typename Body>
-bool runHandler(Body &&body)
+template <typename Body> bool runHandler(Body &&body)
 {
     try {
         body();

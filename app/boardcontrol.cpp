@@ -31,8 +31,7 @@ public:
 
 // The loggers watch the first span of every board: ports 1 to 30, 61 to 90,
 // and so on.
-template <typename Step>
-void forEachLoggerPort(Step &&step)
+template <typename Step> void forEachLoggerPort(Step &&step)
 {
     const std::int32_t boards = NumBoards;
     for (std::int32_t board = 0; board < boards; ++board) {
@@ -54,7 +53,8 @@ void TForm1Cls::cmdInicia_Click()
             tlx->GetErrorMessage(code, Tambaro::bufferArgument(ErrorTextBuffer.data()));
         }
         if (code != 0) {
-            WriteLog(0, msg::withCode(msg::StartFailed, code) + " (" + bufferText(ErrorTextBuffer) + ") ");
+            WriteLog(0, msg::withCode(msg::StartFailed, code) + " (" + bufferText(ErrorTextBuffer) +
+                            ") ");
             return;
         }
         WriteLog(0, msg::BoardStarted);
@@ -112,7 +112,8 @@ void TForm1Cls::cmdLoggerOff_Click()
     runHandler([this] {
         forEachLoggerPort([this](std::int32_t port) {
             const short code = tlx->DestroyLogger(static_cast<short>(port));
-            WriteLog(port, code != 0 ? msg::withCode(msg::DestroyLoggerFailed, code) : msg::LoggerDestroyed);
+            WriteLog(port, code != 0 ? msg::withCode(msg::DestroyLoggerFailed, code)
+                                     : msg::LoggerDestroyed);
         });
     });
 }

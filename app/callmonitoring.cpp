@@ -50,8 +50,8 @@ void TForm1Cls::lineReady(short Port)
     const std::string &direction = incoming ? msg::Incoming : msg::Outgoing;
     WriteLog(Port, msg::LineReady + direction + msg::StatusCallerId + callerId +
                        msg::StatusE1Number + e1Number + ")");
-    const std::string paneText =
-        msg::LoggerEventPrefix + direction + msg::PaneCallerId + callerId + msg::PaneE1Number + e1Number + ")";
+    const std::string paneText = msg::LoggerEventPrefix + direction + msg::PaneCallerId + callerId +
+                                 msg::PaneE1Number + e1Number + ")";
     if (incoming)
         WriteIncomingLog(Port, paneText);
     else
@@ -82,7 +82,8 @@ void TForm1Cls::lineOff(short Port)
     WriteLog(Port, msg::LineOff);
     if (CheckBox1->isChecked()) {
         const short code = tlx->StopRecordFile(Port);
-        WriteLog(Port, code != 0 ? msg::withCode(msg::StopRecordFileFailed, code) : msg::RecordingFinished);
+        WriteLog(Port, code != 0 ? msg::withCode(msg::StopRecordFileFailed, code)
+                                 : msg::RecordingFinished);
     }
     // A port beyond the table keeps no times and no count.
     CallRecord *call = portCallsEntry(Port);
@@ -110,7 +111,8 @@ void TForm1Cls::tlxRecordStop(QObject *, short Port, short)
         --RecordingCount;
         setValueCaption(lblCanaisEmGravacao, QString::number(RecordingCount));
         const short code = tlx->DisableInputBuffer(Port);
-        WriteLog(Port, code != 0 ? msg::withCode(msg::DisableInputBufferFailed, code) : msg::InputBufferDisabled);
+        WriteLog(Port, code != 0 ? msg::withCode(msg::DisableInputBufferFailed, code)
+                                 : msg::InputBufferDisabled);
     });
 }
 

@@ -25,8 +25,7 @@ double dateTimeOf(TimePoint when)
     const std::tm local = localTime(when);
     const sys_days date = year(local.tm_year + 1900) / month(local.tm_mon + 1) / day(local.tm_mday);
     const sys_days epoch = year(1899) / December / 30;
-    const auto millisecond =
-        duration_cast<milliseconds>(when.time_since_epoch()).count() % 1000;
+    const auto millisecond = duration_cast<milliseconds>(when.time_since_epoch()).count() % 1000;
     const double secondOfDay = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
                                (millisecond < 0 ? millisecond + 1000 : millisecond) / 1000.0;
     return (date - epoch).count() + secondOfDay / 86400.0;

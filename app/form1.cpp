@@ -84,13 +84,21 @@ void TForm1Cls::closeEvent(QCloseEvent *event)
 void TForm1Cls::commitData(QSessionManager &manager)
 {
     // At log-off the desktop asks first; a running library refuses it.
-    if (!manager.allowsInteraction()) {
-        manager.cancel();
+    if (manager.allowsInteraction()) {
+        const bool allowed = closeQueryAllows();
+        manager.release();
+        if (!allowed)
+            manager.cancel();
         return;
     }
-    const bool allowed = closeQueryAllows();
-    manager.release();
-    if (!allowed)
+    // No box may be shown: refuse while the library runs, or when the
+    // control cannot tell.
+    bool running = true;
+    try {
+        running = tlx->DriverEnabled();
+    } catch (const std::exception &) {
+    }
+    if (running)
         manager.cancel();
 }
 

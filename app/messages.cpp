@@ -21,8 +21,10 @@ const std::string StartFailed = cp1252::fromUtf8("Nao foi possivel inicializar a
 const std::string BoardStarted = cp1252::fromUtf8("Placa inicializada com sucesso");
 const std::string DriverVersion = cp1252::fromUtf8("Versao Driver= ");
 const std::string FirmwareVersion = cp1252::fromUtf8("Versao Firmware= ");
-const std::string CardSyncConfigured = cp1252::fromUtf8("Sincronismo da placa configurado com sucesso");
-const std::string AutoAlarmConfigured = cp1252::fromUtf8("Alarme automatico configurado com sucesso");
+const std::string CardSyncConfigured =
+    cp1252::fromUtf8("Sincronismo da placa configurado com sucesso");
+const std::string AutoAlarmConfigured =
+    cp1252::fromUtf8("Alarme automatico configurado com sucesso");
 const std::string StopFailed = cp1252::fromUtf8("Erro ao finalizar a Ambaro.nRet ");
 const std::string Stopped = cp1252::fromUtf8("A Ambaro foi finalizada com sucesso!");
 
@@ -30,8 +32,10 @@ const std::string CreateLoggerFailed = cp1252::fromUtf8("Erro ao criar controle 
 const std::string LoggerCreated = cp1252::fromUtf8("Criou controle de gravação");
 const std::string SetRecordFormatFailed =
     cp1252::fromUtf8("Erro ao setar formato de gravação como WavePCM.nRet ");
-const std::string EnableSamplesFailed = cp1252::fromUtf8("Erro ao habilitar amostras para a placa.nRet ");
-const std::string DestroyLoggerFailed = cp1252::fromUtf8("Erro ao desativar controle de gravação.nRet ");
+const std::string EnableSamplesFailed =
+    cp1252::fromUtf8("Erro ao habilitar amostras para a placa.nRet ");
+const std::string DestroyLoggerFailed =
+    cp1252::fromUtf8("Erro ao desativar controle de gravação.nRet ");
 const std::string LoggerDestroyed = cp1252::fromUtf8("Controle de gravação *Desativado*");
 
 const std::string LineReady = cp1252::fromUtf8("(OnLoggerEvent) - Logger LineReady ");
@@ -45,7 +49,8 @@ const std::string PaneE1Number = cp1252::fromUtf8(", E1 Nº: ");
 const std::string LineOff = cp1252::fromUtf8("(OnLoggerEvent) - Logger LineOff");
 
 const std::string EnableInputBufferFailed = cp1252::fromUtf8("Erro ao habilitar InputBuffer.nRet ");
-const std::string RecordFileFailed = cp1252::fromUtf8("(OnLoggerEvent) - Erro ao gravar arquivo.nRet ");
+const std::string RecordFileFailed =
+    cp1252::fromUtf8("(OnLoggerEvent) - Erro ao gravar arquivo.nRet ");
 const std::string RecordingStarted = cp1252::fromUtf8("(OnLoggerEvent) - Iniciando gravação");
 const std::string StopRecordFileFailed =
     cp1252::fromUtf8("(OnLoggerEvent) - Erro ao interromper gravação.nRet ");

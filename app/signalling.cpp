@@ -105,7 +105,8 @@ std::string errorDetectedText(std::int16_t errorCode)
 
 std::optional<std::string> loggerStatusText(std::int16_t status)
 {
-    static const auto texts = converted(kLoggerStatuses, [](const auto &row) { return row.second; });
+    static const auto texts =
+        converted(kLoggerStatuses, [](const auto &row) { return row.second; });
     for (std::size_t i = 0; i < kLoggerStatuses.size(); ++i) {
         if (kLoggerStatuses[i].first == status)
             return texts[i];

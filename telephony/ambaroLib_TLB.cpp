@@ -14,7 +14,8 @@ short toShort(const ambaro::Variant &value)
     if (const auto *number = std::get_if<std::int16_t>(&value))
         return *number;
     if (const auto *wide = std::get_if<std::int32_t>(&value)) {
-        if (*wide >= std::numeric_limits<short>::min() && *wide <= std::numeric_limits<short>::max())
+        if (*wide >= std::numeric_limits<short>::min() &&
+            *wide <= std::numeric_limits<short>::max())
             return static_cast<short>(*wide);
         throw OleError("Overflow while converting variant of type (Integer) into type (Smallint)");
     }
@@ -71,8 +72,14 @@ QString Tambaro::textProperty(int id)
     return toText(getProperty(id));
 }
 
-short Tambaro::EnableDriver() { return call(dispid::EnableDriver); }
-short Tambaro::DisableDriver() { return call(dispid::DisableDriver); }
+short Tambaro::EnableDriver()
+{
+    return call(dispid::EnableDriver);
+}
+short Tambaro::DisableDriver()
+{
+    return call(dispid::DisableDriver);
+}
 
 short Tambaro::SetRecordFormat(short Port, short Format)
 {
@@ -84,25 +91,46 @@ short Tambaro::RecordFile(short Port, const QString &FileName, const QString &Re
     return call(dispid::RecordFile, {Port, wide(FileName), wide(Reserved)});
 }
 
-short Tambaro::StopRecordFile(short Port) { return call(dispid::StopRecordFile, {Port}); }
+short Tambaro::StopRecordFile(short Port)
+{
+    return call(dispid::StopRecordFile, {Port});
+}
 
 short Tambaro::SetStartupParameter(short Parameter)
 {
     return call(dispid::SetStartupParameter, {Parameter});
 }
 
-short Tambaro::GetPortCount() { return call(dispid::GetPortCount); }
-short Tambaro::GetCardCount() { return call(dispid::GetCardCount); }
-short Tambaro::GetCallDirection(short Port) { return call(dispid::GetCallDirection, {Port}); }
-short Tambaro::SetCardSync(short Card, short Mode) { return call(dispid::SetCardSync, {Card, Mode}); }
-short Tambaro::SetAutoAlarm(short Card, short Mode) { return call(dispid::SetAutoAlarm, {Card, Mode}); }
+short Tambaro::GetPortCount()
+{
+    return call(dispid::GetPortCount);
+}
+short Tambaro::GetCardCount()
+{
+    return call(dispid::GetCardCount);
+}
+short Tambaro::GetCallDirection(short Port)
+{
+    return call(dispid::GetCallDirection, {Port});
+}
+short Tambaro::SetCardSync(short Card, short Mode)
+{
+    return call(dispid::SetCardSync, {Card, Mode});
+}
+short Tambaro::SetAutoAlarm(short Card, short Mode)
+{
+    return call(dispid::SetAutoAlarm, {Card, Mode});
+}
 
 short Tambaro::EnableInputBuffer(short Port, short Mode)
 {
     return call(dispid::EnableInputBuffer, {Port, Mode});
 }
 
-short Tambaro::DisableInputBuffer(short Port) { return call(dispid::DisableInputBuffer, {Port}); }
+short Tambaro::DisableInputBuffer(short Port)
+{
+    return call(dispid::DisableInputBuffer, {Port});
+}
 
 void Tambaro::GetErrorMessage(short Code, const ambaro::Variant &Buffer)
 {
@@ -114,17 +142,47 @@ short Tambaro::GetVersion(const ambaro::Variant &Buffer, short Which)
     return call(dispid::GetVersion, {Buffer, Which});
 }
 
-short Tambaro::CreateLogger(short Port, short Mode) { return call(dispid::CreateLogger, {Port, Mode}); }
-short Tambaro::DestroyLogger(short Port) { return call(dispid::DestroyLogger, {Port}); }
+short Tambaro::CreateLogger(short Port, short Mode)
+{
+    return call(dispid::CreateLogger, {Port, Mode});
+}
+short Tambaro::DestroyLogger(short Port)
+{
+    return call(dispid::DestroyLogger, {Port});
+}
 
-QString Tambaro::ConfigPath() { return textProperty(dispid::ConfigPath); }
-void Tambaro::setConfigPath(const QString &path) { putProperty(dispid::ConfigPath, wide(path)); }
-QString Tambaro::StockSigPath() { return textProperty(dispid::StockSigPath); }
-void Tambaro::setStockSigPath(const QString &path) { putProperty(dispid::StockSigPath, wide(path)); }
-short Tambaro::BoardCount() { return shortProperty(dispid::BoardCount); }
-short Tambaro::FirmwareVersion() { return shortProperty(dispid::FirmwareVersion); }
-short Tambaro::DriverVersion() { return shortProperty(dispid::DriverVersion); }
-bool Tambaro::DriverEnabled() { return shortProperty(dispid::DriverEnabled) != 0; }
+QString Tambaro::ConfigPath()
+{
+    return textProperty(dispid::ConfigPath);
+}
+void Tambaro::setConfigPath(const QString &path)
+{
+    putProperty(dispid::ConfigPath, wide(path));
+}
+QString Tambaro::StockSigPath()
+{
+    return textProperty(dispid::StockSigPath);
+}
+void Tambaro::setStockSigPath(const QString &path)
+{
+    putProperty(dispid::StockSigPath, wide(path));
+}
+short Tambaro::BoardCount()
+{
+    return shortProperty(dispid::BoardCount);
+}
+short Tambaro::FirmwareVersion()
+{
+    return shortProperty(dispid::FirmwareVersion);
+}
+short Tambaro::DriverVersion()
+{
+    return shortProperty(dispid::DriverVersion);
+}
+bool Tambaro::DriverEnabled()
+{
+    return shortProperty(dispid::DriverEnabled) != 0;
+}
 
 void Tambaro::dispatchEvent(int id, const std::vector<ambaro::Variant> &args)
 {

@@ -47,8 +47,7 @@ ambaro::Dispatch &TOleControl::dispatch()
 namespace {
 
 // A failed dispatch call surfaces as the host's error.
-template <typename Call>
-auto translated(Call &&call)
+template <typename Call> auto translated(Call &&call)
 {
     try {
         return call();

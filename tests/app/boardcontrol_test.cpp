@@ -28,11 +28,12 @@ protected:
     void startWith(std::int16_t code, std::optional<std::string> errorText)
     {
         control().answer(id::EnableDriver, code);
-        control().answer(id::GetErrorMessage, [errorText](const std::vector<ambaro::Variant> &args) {
-            if (errorText)
-                FakeControl::writeBuffer(args.at(1), cp(*errorText), 256);
-            return ambaro::Variant();
-        });
+        control().answer(id::GetErrorMessage,
+                         [errorText](const std::vector<ambaro::Variant> &args) {
+                             if (errorText)
+                                 FakeControl::writeBuffer(args.at(1), cp(*errorText), 256);
+                             return ambaro::Variant();
+                         });
     }
 };
 
@@ -46,16 +47,18 @@ TEST_F(BoardControl, StartUpConfiguresEveryCardInOrder)
     window().btnInicia->click();
 
     EXPECT_EQ(control().journal(),
-              (std::vector<std::string>{"EnableDriver()", "GetErrorMessage(0,buffer)", "SetStartupParameter(623)",
-                                        "get BoardCount", "GetPortCount()", "get DriverVersion",
-                                        "get FirmwareVersion", "GetCardCount()", "SetCardSync(1,1)",
-                                        "SetAutoAlarm(1,2)", "SetCardSync(2,1)", "SetAutoAlarm(2,2)"}));
-    EXPECT_EQ(lines(), (std::vector<std::string>{
-                           "Iniciando Placa...", "Placa inicializada com sucesso", "Versao Driver= 5",
-                           "Versao Firmware= -2", "(Porta 1) Sincronismo da placa configurado com sucesso",
-                           "(Porta 1) Alarme automatico configurado com sucesso",
-                           "(Porta 2) Sincronismo da placa configurado com sucesso",
-                           "(Porta 2) Alarme automatico configurado com sucesso"}));
+              (std::vector<std::string>{
+                  "EnableDriver()", "GetErrorMessage(0,buffer)", "SetStartupParameter(623)",
+                  "get BoardCount", "GetPortCount()", "get DriverVersion", "get FirmwareVersion",
+                  "GetCardCount()", "SetCardSync(1,1)", "SetAutoAlarm(1,2)", "SetCardSync(2,1)",
+                  "SetAutoAlarm(2,2)"}));
+    EXPECT_EQ(lines(),
+              (std::vector<std::string>{"Iniciando Placa...", "Placa inicializada com sucesso",
+                                        "Versao Driver= 5", "Versao Firmware= -2",
+                                        "(Porta 1) Sincronismo da placa configurado com sucesso",
+                                        "(Porta 1) Alarme automatico configurado com sucesso",
+                                        "(Porta 2) Sincronismo da placa configurado com sucesso",
+                                        "(Porta 2) Alarme automatico configurado com sucesso"}));
     EXPECT_EQ(NumBoards, 2);
     EXPECT_EQ(NumChannels, 60);
     EXPECT_EQ(window().lblQtdePlacas->text(), "2");
@@ -91,9 +94,10 @@ TEST_P(StartUpFailure, WritesTheCodeAndTextAndStops)
     startWith(GetParam().code, GetParam().text);
     window().btnInicia->click();
     EXPECT_EQ(lines(), (std::vector<std::string>{"Iniciando Placa...", cp(GetParam().line)}));
-    EXPECT_EQ(control().journal(),
-              (std::vector<std::string>{"EnableDriver()",
-                                        "GetErrorMessage(" + std::to_string(GetParam().code) + ",buffer)"}));
+    EXPECT_EQ(
+        control().journal(),
+        (std::vector<std::string>{
+            "EnableDriver()", "GetErrorMessage(" + std::to_string(GetParam().code) + ",buffer)"}));
     EXPECT_EQ(NumBoards, 4);
     EXPECT_EQ(NumChannels, 7);
     EXPECT_EQ(window().lblQtdePlacas->text(), "");
@@ -103,10 +107,12 @@ TEST_P(StartUpFailure, WritesTheCodeAndTextAndStops)
 INSTANTIATE_TEST_SUITE_P(
     Table, StartUpFailure,
     ::testing::Values(
-        FailedStart{-1, "Driver não encontrado", "Nao foi possivel inicializar a placa.nRet -1 (Driver não encontrado) "},
+        FailedStart{-1, "Driver não encontrado",
+                    "Nao foi possivel inicializar a placa.nRet -1 (Driver não encontrado) "},
         FailedStart{5, "", "Nao foi possivel inicializar a placa.nRet 5 () "},
         FailedStart{-32768, "x", "Nao foi possivel inicializar a placa.nRet -32768 (x) "},
-        FailedStart{32767, "<b>bold</b>", "Nao foi possivel inicializar a placa.nRet 32767 (<b>bold</b>) "}));
+        FailedStart{32767, "<b>bold</b>",
+                    "Nao foi possivel inicializar a placa.nRet 32767 (<b>bold</b>) "}));
 
 TEST_F(BoardControl, ErrorTextKeepsWhatTheLibraryLastWrote)
 {
@@ -124,7 +130,8 @@ TEST_F(BoardControl, ErrorTextKeepsWhatTheLibraryLastWrote)
 
 TEST_F(BoardControl, ChannelsAreHalfThePortsRoundedTowardZero)
 {
-    for (const auto &[ports, channels] : {std::pair{120, 60}, {61, 30}, {-1, 0}, {-3, -1}, {0, 0}}) {
+    for (const auto &[ports, channels] :
+         {std::pair{120, 60}, {61, 30}, {-1, 0}, {-3, -1}, {0, 0}}) {
         control().answer(id::GetPortCount, static_cast<std::int16_t>(ports));
         window().btnInicia->click();
         EXPECT_EQ(NumChannels, channels) << ports;
@@ -169,9 +176,10 @@ TEST_F(BoardControl, CursorIsRestoredWhenTheControlFails)
 
 TEST_F(BoardControl, ShutdownReportsItsCodeAndNothingElse)
 {
-    for (const auto &[code, line] : {std::pair<std::int16_t, const char *>{0, "A Ambaro foi finalizada com sucesso!"},
-                                     {-4, "Erro ao finalizar a Ambaro.nRet -4"},
-                                     {12, "Erro ao finalizar a Ambaro.nRet 12"}}) {
+    for (const auto &[code, line] :
+         {std::pair<std::int16_t, const char *>{0, "A Ambaro foi finalizada com sucesso!"},
+          {-4, "Erro ao finalizar a Ambaro.nRet -4"},
+          {12, "Erro ao finalizar a Ambaro.nRet 12"}}) {
         control().answer(id::DisableDriver, code);
         control().clearJournal();
         window().memStatus->clearLines();
@@ -192,8 +200,9 @@ TEST_F(BoardControl, ArmingWalksTheFirstSpanOfEveryBoard)
     for (const int base : {0, 60}) {
         for (int port = base + 1; port <= base + 30; ++port) {
             const std::string p = std::to_string(port);
-            expectedCalls.insert(expectedCalls.end(), {"CreateLogger(" + p + ",1)", "SetRecordFormat(" + p + ",2)",
-                                                       "EnableInputBuffer(" + p + ",0)"});
+            expectedCalls.insert(expectedCalls.end(),
+                                 {"CreateLogger(" + p + ",1)", "SetRecordFormat(" + p + ",2)",
+                                  "EnableInputBuffer(" + p + ",0)"});
             expectedLines.push_back("(Porta " + p + ") " + cp("Criou controle de gravação"));
         }
     }

@@ -35,11 +35,13 @@ TEST_F(CallMonitoring, TheRoadOfOneCall)
     lineReady(5);
     const std::string file = recording("14/GLogger05-20240131_142305.wav");
     EXPECT_EQ(control().journal(),
-              (std::vector<std::string>{"mr_GetE1Number(5)", "mr_GetCallerId(5)", "GetCallDirection(5)",
-                                        "EnableInputBuffer(5,1)", "RecordFile(5,\"" + file + "\",\"\")"}));
+              (std::vector<std::string>{"mr_GetE1Number(5)", "mr_GetCallerId(5)",
+                                        "GetCallDirection(5)", "EnableInputBuffer(5,1)",
+                                        "RecordFile(5,\"" + file + "\",\"\")"}));
     EXPECT_TRUE(std::filesystem::is_directory(folder() / "14"));
     EXPECT_EQ(incomingLines().back(),
-              "<14:23:05>(Porta 5) " + cp("(OnLoggerEvent) - Entrante(ID: 1133224455, E1 Nº: 4002)"));
+              "<14:23:05>(Porta 5) " +
+                  cp("(OnLoggerEvent) - Entrante(ID: 1133224455, E1 Nº: 4002)"));
     EXPECT_EQ(outgoingLines(), std::vector<std::string>{""});
     EXPECT_DOUBLE_EQ(PortCalls[4].StartTime, 45322.0 + (14 * 3600 + 23 * 60 + 5) / 86400.0);
 
@@ -57,22 +59,23 @@ TEST_F(CallMonitoring, TheRoadOfOneCall)
     EXPECT_EQ(PortCalls[4].CallCount, 1);
 
     raise(id::OnRecordStop, {std::int16_t{5}, std::int16_t{0}});
-    EXPECT_EQ(control().journal(), (std::vector<std::string>{"StopRecordFile(5)", "DisableInputBuffer(5)"}));
+    EXPECT_EQ(control().journal(),
+              (std::vector<std::string>{"StopRecordFile(5)", "DisableInputBuffer(5)"}));
     EXPECT_EQ(window().lblCanaisEmGravacao->text(), "0");
 
-    EXPECT_EQ(statusLines(),
-              (std::vector<std::string>{
-                  "<14:23:05>(Porta 5) (OnLoggerEvent) - Logger LineReady Entrante(Caller ID: 1133224455, E1 Number: 4002)",
-                  "<14:23:05>(Porta 5) " + cp("(OnLoggerEvent) - Iniciando gravação"),
-                  "<14:23:05>(Porta 5) (OnRecordStart) - Gravando...",
-                  "<14:23:05>(Porta 5) (OnCallerID) - CallerID:1133224455",
-                  "<14:23:05>(Porta 35) R2 ---> 13",
-                  "<14:23:05>(Porta 5) MF ---------------------> 4",
-                  "<14:24:35>(Porta 5) (OnLoggerEvent) - Logger LineOff",
-                  "<14:24:35>(Porta 5) " + cp("(OnLoggerEvent) - Gravação finalizada"),
-                  "<14:24:35>(Porta 5) 1",
-                  "<14:24:35>(Porta 5) (OnRecordStop) - Parou de gravar",
-                  "<14:24:35>(Porta 5) (OnRecordStop) - InputBuffer desabilitado com sucesso"}));
+    EXPECT_EQ(
+        statusLines(),
+        (std::vector<std::string>{
+            "<14:23:05>(Porta 5) (OnLoggerEvent) - Logger LineReady Entrante(Caller ID: "
+            "1133224455, E1 Number: 4002)",
+            "<14:23:05>(Porta 5) " + cp("(OnLoggerEvent) - Iniciando gravação"),
+            "<14:23:05>(Porta 5) (OnRecordStart) - Gravando...",
+            "<14:23:05>(Porta 5) (OnCallerID) - CallerID:1133224455",
+            "<14:23:05>(Porta 35) R2 ---> 13", "<14:23:05>(Porta 5) MF ---------------------> 4",
+            "<14:24:35>(Porta 5) (OnLoggerEvent) - Logger LineOff",
+            "<14:24:35>(Porta 5) " + cp("(OnLoggerEvent) - Gravação finalizada"),
+            "<14:24:35>(Porta 5) 1", "<14:24:35>(Porta 5) (OnRecordStop) - Parou de gravar",
+            "<14:24:35>(Porta 5) (OnRecordStop) - InputBuffer desabilitado com sucesso"}));
 }
 
 struct StatusCase
@@ -97,10 +100,12 @@ TEST_P(EveryLoggerStatus, WritesOneLineOrNothingAndCallsNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EveryLoggerStatus,
-                         ::testing::Values(StatusCase{1, true}, StatusCase{2, true}, StatusCase{3, true},
-                                           StatusCase{4, true}, StatusCase{5, true}, StatusCase{6, true},
-                                           StatusCase{7, true}, StatusCase{20, true}, StatusCase{21, true},
-                                           StatusCase{0, false}, StatusCase{8, false}, StatusCase{19, false},
+                         ::testing::Values(StatusCase{1, true}, StatusCase{2, true},
+                                           StatusCase{3, true}, StatusCase{4, true},
+                                           StatusCase{5, true}, StatusCase{6, true},
+                                           StatusCase{7, true}, StatusCase{20, true},
+                                           StatusCase{21, true}, StatusCase{0, false},
+                                           StatusCase{8, false}, StatusCase{19, false},
                                            StatusCase{24, false}, StatusCase{100, false},
                                            StatusCase{-1, false}, StatusCase{32767, false}));
 
@@ -112,8 +117,10 @@ TEST_F(CallMonitoring, OnlyDirectionOneIsIncoming)
     }
     EXPECT_EQ(incomingLines().size(), 2);
     EXPECT_EQ(outgoingLines().size(), 4);
-    EXPECT_EQ(outgoingLines()[1], "<14:23:05>(nPort 7) (OnLoggerEvent) - Sainte(ID: , E1 " + cp("Nº") + ": )");
-    EXPECT_EQ(lines()[2], "(Porta 7) (OnLoggerEvent) - Logger LineReady Sainte(Caller ID: , E1 Number: )");
+    EXPECT_EQ(outgoingLines()[1],
+              "<14:23:05>(nPort 7) (OnLoggerEvent) - Sainte(ID: , E1 " + cp("Nº") + ": )");
+    EXPECT_EQ(lines()[2],
+              "(Porta 7) (OnLoggerEvent) - Logger LineReady Sainte(Caller ID: , E1 Number: )");
 }
 
 TEST_F(CallMonitoring, LibraryTextsAreBoundedByTheirBuffer)
@@ -134,8 +141,11 @@ TEST_F(CallMonitoring, OneBufferForBothReadsZeroedOncePerEvent)
     e1Numbers.erase(9);
     callerIds.erase(9);
     lineReady(9);
-    EXPECT_EQ(lines()[2], "(Porta 9) (OnLoggerEvent) - Logger LineReady Sainte(Caller ID: , E1 Number: )");
-    EXPECT_EQ(lines()[0], "(Porta 9) (OnLoggerEvent) - Logger LineReady Sainte(Caller ID: AB, E1 Number: 123456)");
+    EXPECT_EQ(lines()[2],
+              "(Porta 9) (OnLoggerEvent) - Logger LineReady Sainte(Caller ID: , E1 Number: )");
+    EXPECT_EQ(
+        lines()[0],
+        "(Porta 9) (OnLoggerEvent) - Logger LineReady Sainte(Caller ID: AB, E1 Number: 123456)");
 }
 
 TEST_F(CallMonitoring, RecordingSwitchIsReadAtEachStep)
@@ -143,13 +153,16 @@ TEST_F(CallMonitoring, RecordingSwitchIsReadAtEachStep)
     window().CheckBox1->setChecked(false);
     lineReady(12);
     EXPECT_TRUE(control().journal(id::RecordFile).empty());
-    EXPECT_EQ(control().journal(id::EnableInputBuffer), std::vector<std::string>{"EnableInputBuffer(12,1)"});
-    EXPECT_TRUE(std::filesystem::is_directory(folder() / "14")) << "the hour folder is made all the same";
+    EXPECT_EQ(control().journal(id::EnableInputBuffer),
+              std::vector<std::string>{"EnableInputBuffer(12,1)"});
+    EXPECT_TRUE(std::filesystem::is_directory(folder() / "14"))
+        << "the hour folder is made all the same";
     EXPECT_GT(PortCalls[11].StartTime, 0);
 
     window().CheckBox1->setChecked(true);
     lineOff(12);
-    EXPECT_EQ(control().journal(id::StopRecordFile), std::vector<std::string>{"StopRecordFile(12)"});
+    EXPECT_EQ(control().journal(id::StopRecordFile),
+              std::vector<std::string>{"StopRecordFile(12)"});
 
     window().CheckBox1->setChecked(false);
     lineReady(13);
@@ -169,10 +182,11 @@ TEST_F(CallMonitoring, ShowLogOffStillRunsEveryStep)
     EXPECT_TRUE(statusLines().empty());
     EXPECT_EQ(incomingLines().size() + outgoingLines().size(), 2);
     EXPECT_EQ(control().journal(),
-              (std::vector<std::string>{"mr_GetE1Number(3)", "mr_GetCallerId(3)", "GetCallDirection(3)",
-                                        "EnableInputBuffer(3,1)",
-                                        "RecordFile(3,\"" + recording("14/GLogger03-20240131_142305.wav") + "\",\"\")",
-                                        "StopRecordFile(3)", "DisableInputBuffer(3)"}));
+              (std::vector<std::string>{
+                  "mr_GetE1Number(3)", "mr_GetCallerId(3)", "GetCallDirection(3)",
+                  "EnableInputBuffer(3,1)",
+                  "RecordFile(3,\"" + recording("14/GLogger03-20240131_142305.wav") + "\",\"\")",
+                  "StopRecordFile(3)", "DisableInputBuffer(3)"}));
     EXPECT_EQ(PortCalls[2].CallCount, 1);
     EXPECT_EQ(RecordingCount, 0);
 }
@@ -190,21 +204,22 @@ TEST_F(CallMonitoring, PortsOutsideTheTableTouchNoTiming)
     EXPECT_EQ(counted, 1);
     EXPECT_EQ(control().journal(id::RecordFile).size(), 4) << "control calls still happen";
     EXPECT_EQ(control().journal(id::StopRecordFile).size(), 4);
-    EXPECT_EQ(lines(), (std::vector<std::string>{
-                           "(OnLoggerEvent) - Logger LineReady Sainte(Caller ID: , E1 Number: )",
-                           cp("(OnLoggerEvent) - Iniciando gravação"), "(OnLoggerEvent) - Logger LineOff",
-                           cp("(OnLoggerEvent) - Gravação finalizada"),
-                           "(Porta 361) (OnLoggerEvent) - Logger LineReady Sainte(Caller ID: , E1 Number: )",
-                           cp("(Porta 361) (OnLoggerEvent) - Iniciando gravação"),
-                           "(Porta 361) (OnLoggerEvent) - Logger LineOff",
-                           cp("(Porta 361) (OnLoggerEvent) - Gravação finalizada"),
-                           "(OnLoggerEvent) - Logger LineReady Sainte(Caller ID: , E1 Number: )",
-                           cp("(OnLoggerEvent) - Iniciando gravação"), "(OnLoggerEvent) - Logger LineOff",
-                           cp("(OnLoggerEvent) - Gravação finalizada"),
-                           "(Porta 360) (OnLoggerEvent) - Logger LineReady Sainte(Caller ID: , E1 Number: )",
-                           cp("(Porta 360) (OnLoggerEvent) - Iniciando gravação"),
-                           "(Porta 360) (OnLoggerEvent) - Logger LineOff",
-                           cp("(Porta 360) (OnLoggerEvent) - Gravação finalizada"), "(Porta 360) 1"}));
+    EXPECT_EQ(lines(),
+              (std::vector<std::string>{
+                  "(OnLoggerEvent) - Logger LineReady Sainte(Caller ID: , E1 Number: )",
+                  cp("(OnLoggerEvent) - Iniciando gravação"), "(OnLoggerEvent) - Logger LineOff",
+                  cp("(OnLoggerEvent) - Gravação finalizada"),
+                  "(Porta 361) (OnLoggerEvent) - Logger LineReady Sainte(Caller ID: , E1 Number: )",
+                  cp("(Porta 361) (OnLoggerEvent) - Iniciando gravação"),
+                  "(Porta 361) (OnLoggerEvent) - Logger LineOff",
+                  cp("(Porta 361) (OnLoggerEvent) - Gravação finalizada"),
+                  "(OnLoggerEvent) - Logger LineReady Sainte(Caller ID: , E1 Number: )",
+                  cp("(OnLoggerEvent) - Iniciando gravação"), "(OnLoggerEvent) - Logger LineOff",
+                  cp("(OnLoggerEvent) - Gravação finalizada"),
+                  "(Porta 360) (OnLoggerEvent) - Logger LineReady Sainte(Caller ID: , E1 Number: )",
+                  cp("(Porta 360) (OnLoggerEvent) - Iniciando gravação"),
+                  "(Porta 360) (OnLoggerEvent) - Logger LineOff",
+                  cp("(Porta 360) (OnLoggerEvent) - Gravação finalizada"), "(Porta 360) 1"}));
     EXPECT_EQ(control().journal(id::RecordFile)[1],
               "RecordFile(361,\"" + recording("14/GLogger361-20240131_142305.wav") + "\",\"\")");
 }
@@ -218,7 +233,8 @@ TEST_F(CallMonitoring, CountsRunAcrossRearming)
         window().btnLoggerOff->click();
         window().btnLoggerOn->click();
     }
-    EXPECT_DOUBLE_EQ(PortCalls[11].Duration, PortCalls[11].EndTime) << "no line ready: StartTime is 0";
+    EXPECT_DOUBLE_EQ(PortCalls[11].Duration, PortCalls[11].EndTime)
+        << "no line ready: StartTime is 0";
 }
 
 TEST_F(CallMonitoring, SameSecondGivesTheSameFileName)
@@ -228,7 +244,8 @@ TEST_F(CallMonitoring, SameSecondGivesTheSameFileName)
     const auto calls = control().journal(id::RecordFile);
     ASSERT_EQ(calls.size(), 2);
     EXPECT_EQ(calls[0], calls[1]);
-    EXPECT_EQ(calls[0], "RecordFile(7,\"" + recording("14/GLogger07-20240131_142305.wav") + "\",\"\")");
+    EXPECT_EQ(calls[0],
+              "RecordFile(7,\"" + recording("14/GLogger07-20240131_142305.wav") + "\",\"\")");
 }
 
 TEST_F(CallMonitoring, RecordEventsCountWithoutBound)
@@ -250,14 +267,15 @@ TEST_F(CallMonitoring, FailedControlCallsAreReportedWithTheirCodes)
     lineReady(8);
     lineOff(8);
     raise(id::OnRecordStop, {std::int16_t{8}, std::int16_t{0}});
-    EXPECT_EQ(lines(), (std::vector<std::string>{
-                           "(Porta 8) (OnLoggerEvent) - Logger LineReady Sainte(Caller ID: , E1 Number: )",
-                           "(Porta 8) Erro ao habilitar InputBuffer.nRet -2",
-                           "(Porta 8) (OnLoggerEvent) - Erro ao gravar arquivo.nRet -4",
-                           "(Porta 8) (OnLoggerEvent) - Logger LineOff",
-                           cp("(Porta 8) (OnLoggerEvent) - Erro ao interromper gravação.nRet 3"),
-                           "(Porta 8) 1", "(Porta 8) (OnRecordStop) - Parou de gravar",
-                           "(Porta 8) (OnRecordStop) - Erro ao desabilitar InputBuffer.nRet -1"}));
+    EXPECT_EQ(lines(),
+              (std::vector<std::string>{
+                  "(Porta 8) (OnLoggerEvent) - Logger LineReady Sainte(Caller ID: , E1 Number: )",
+                  "(Porta 8) Erro ao habilitar InputBuffer.nRet -2",
+                  "(Porta 8) (OnLoggerEvent) - Erro ao gravar arquivo.nRet -4",
+                  "(Porta 8) (OnLoggerEvent) - Logger LineOff",
+                  cp("(Porta 8) (OnLoggerEvent) - Erro ao interromper gravação.nRet 3"),
+                  "(Porta 8) 1", "(Porta 8) (OnRecordStop) - Parou de gravar",
+                  "(Porta 8) (OnRecordStop) - Erro ao desabilitar InputBuffer.nRet -1"}));
     EXPECT_GT(PortCalls[7].StartTime, 0) << "set even when recording failed";
 }
 
@@ -267,7 +285,8 @@ TEST_F(CallMonitoring, AnErrorInsideTheHandlerEndsItThere)
     lineReady(4);
     EXPECT_EQ(boxes.texts(), QStringList{"Server threw an exception."});
     EXPECT_EQ(control().journal(),
-              (std::vector<std::string>{"mr_GetE1Number(4)", "mr_GetCallerId(4)", "GetCallDirection(4)"}));
+              (std::vector<std::string>{"mr_GetE1Number(4)", "mr_GetCallerId(4)",
+                                        "GetCallDirection(4)"}));
     EXPECT_TRUE(statusLines().empty());
     EXPECT_EQ(PortCalls[3].StartTime, 0);
     EXPECT_FALSE(std::filesystem::exists(folder() / "14"));
@@ -279,7 +298,8 @@ TEST_F(CallMonitoring, OutsideTextsStayPlainText)
     raise(id::OnCallerID, {std::int16_t{6}, std::u16string(u"<i>S\u00e3o \u4e2d</i>")});
     lineReady(6);
     EXPECT_EQ(lines()[0], "(Porta 6) (OnCallerID) - CallerID:<i>S\xe3o ?</i>");
-    EXPECT_EQ(outgoingLines()[1], "<14:23:05>(nPort 6) (OnLoggerEvent) - Sainte(ID: <b>11</b>, E1 " + cp("Nº") + ": )");
+    EXPECT_EQ(outgoingLines()[1],
+              "<14:23:05>(nPort 6) (OnLoggerEvent) - Sainte(ID: <b>11</b>, E1 " + cp("Nº") + ": )");
 }
 
 TEST_F(CallMonitoring, MonitorLinesMarkTheSpanAndBoardEvents)
@@ -291,10 +311,10 @@ TEST_F(CallMonitoring, MonitorLinesMarkTheSpanAndBoardEvents)
     raise(id::OnE1Alarm, {std::int16_t{1}, std::int16_t{0}, std::int16_t{3}, std::int16_t{1}});
     raise(id::OnErrorDetected, {std::int16_t{2}, std::int16_t{-12}});
     raise(id::OnCallerID, {std::int16_t{1}, std::u16string()});
-    EXPECT_EQ(lines(), (std::vector<std::string>{"(Porta 61) R2 --------------------------> 9",
-                                                 "(Porta 91) MF --------> F",
-                                                 "(OnE1Alarm) - Placa 1 ->Escorregamento (problema de sincronismo)",
-                                                 "(OnErrorDetected) - Erro: -12",
-                                                 "(Porta 1) (OnCallerID) - CallerID:"}));
+    EXPECT_EQ(lines(),
+              (std::vector<std::string>{
+                  "(Porta 61) R2 --------------------------> 9", "(Porta 91) MF --------> F",
+                  "(OnE1Alarm) - Placa 1 ->Escorregamento (problema de sincronismo)",
+                  "(OnErrorDetected) - Erro: -12", "(Porta 1) (OnCallerID) - CallerID:"}));
     EXPECT_TRUE(control().journal().empty()) << "monitors only report";
 }

@@ -1,11 +1,11 @@
 #include "windowfixture.h"
 
 #include <QCheckBox>
-#include <algorithm>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 struct Placement
 {
@@ -44,7 +44,8 @@ TEST_P(Layout, ControlStandsWhereTheLayoutPutsIt)
     auto *widget = window().findChild<QWidget *>(p.name);
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->parentWidget()->objectName(), p.parent);
-    if (qobject_cast<QLabel *>(widget) && captionOf(widget) != "" && p.name != std::string("Image1")) {
+    if (qobject_cast<QLabel *>(widget) && captionOf(widget) != "" &&
+        p.name != std::string("Image1")) {
         EXPECT_EQ(widget->pos(), p.geometry.topLeft()) << "labels size themselves to their text";
     } else {
         EXPECT_EQ(widget->geometry(), p.geometry);
@@ -66,15 +67,27 @@ INSTANTIATE_TEST_SUITE_P(
         Placement{"GroupBox3", "Form1Cls", {422, 210, 336, 225}, "Ligações Saintes", nullptr},
         Placement{"Image1", "Form1Cls", {266, 9, 156, 79}, nullptr, nullptr},
         Placement{"btnInicia", "Frame1", {14, 17, 112, 26}, "Inicia Ambaro", "Inicializa a Ambaro"},
-        Placement{"btnLoggerOn", "Frame1", {14, 45, 112, 26}, "Ativa Logger", "Ativa o controle de gravação"},
-        Placement{"btnLoggerOff", "Frame2", {17, 17, 112, 26}, "Desativa Logger",
+        Placement{"btnLoggerOn",
+                  "Frame1",
+                  {14, 45, 112, 26},
+                  "Ativa Logger",
+                  "Ativa o controle de gravação"},
+        Placement{"btnLoggerOff",
+                  "Frame2",
+                  {17, 17, 112, 26},
+                  "Desativa Logger",
                   "Desativa controle de gravação de todas as portas"},
-        Placement{"btnFinaliza", "Frame2", {17, 45, 112, 26}, "Finaliza Ambaro", "Finaliza a Ambaro"},
+        Placement{
+            "btnFinaliza", "Frame2", {17, 45, 112, 26}, "Finaliza Ambaro", "Finaliza a Ambaro"},
         Placement{"Label1", "Frame1", {2, 23, 7, 13}, "1", nullptr},
         Placement{"Label2", "Frame1", {2, 50, 7, 13}, "2", nullptr},
         Placement{"Label3", "Frame2", {7, 23, 7, 13}, "1", nullptr},
         Placement{"Label4", "Frame2", {6, 49, 7, 13}, "2", nullptr},
-        Placement{"btnLeiaMe", "Panel1", {7, 11, 75, 25}, "Leia Me", "Descrição e Procedimentos do Exemplo"},
+        Placement{"btnLeiaMe",
+                  "Panel1",
+                  {7, 11, 75, 25},
+                  "Leia Me",
+                  "Descrição e Procedimentos do Exemplo"},
         Placement{"chkMostrarLog", "Panel1", {97, 15, 88, 17}, "Mostrar Log", nullptr},
         Placement{"btnSalvarlog", "Panel1", {262, 11, 75, 25}, "Salvar Log", nullptr},
         Placement{"btnLimpaLog", "Panel1", {339, 11, 77, 25}, "Limpa Log", "Limpa o Log da tela"},
@@ -110,15 +123,16 @@ TEST_F(Window, TabOrderFollowsTheGroups)
 {
     openWindow();
     const std::vector<QWidget *> order = {
-        window().btnInicia,    window().btnLoggerOn, window().btnLoggerOff, window().btnFinaliza,
-        window().chkMostrarLog, window().btnLeiaMe,  window().btnSalvarlog, window().btnLimpaLog,
-        window().txtCanal,     window().txtLimiar,   window().CheckBox1,    window().CheckBox2,
-        window().memStatus,    window().memEntrantes, window().memSaintes};
+        window().btnInicia,     window().btnLoggerOn,  window().btnLoggerOff, window().btnFinaliza,
+        window().chkMostrarLog, window().btnLeiaMe,    window().btnSalvarlog, window().btnLimpaLog,
+        window().txtCanal,      window().txtLimiar,    window().CheckBox1,    window().CheckBox2,
+        window().memStatus,     window().memEntrantes, window().memSaintes};
     // The order in which Tab visits these controls, walking the focus chain.
     std::vector<QWidget *> visited;
     QWidget *widget = order.front();
     do {
-        if (std::ranges::find(order, widget) != order.end() && std::ranges::find(visited, widget) == visited.end())
+        if (std::ranges::find(order, widget) != order.end() &&
+            std::ranges::find(visited, widget) == visited.end())
             visited.push_back(widget);
         widget = widget->nextInFocusChain();
     } while (widget != order.front());
@@ -133,7 +147,8 @@ TEST_F(Window, LooksAsDesigned)
     EXPECT_TRUE(window().btnLeiaMe->font().bold());
     EXPECT_TRUE(window().btnLeiaMe->font().italic());
     EXPECT_EQ(window().size(), QSize(760, 437));
-    for (QLabel *label : {window().lblQtdePlacas, window().lblQtdeCanais, window().lblCanaisEmGravacao}) {
+    for (QLabel *label :
+         {window().lblQtdePlacas, window().lblQtdeCanais, window().lblCanaisEmGravacao}) {
         EXPECT_TRUE(label->autoFillBackground());
         EXPECT_EQ(label->palette().color(QPalette::Window), QColor(209, 243, 243));
     }

@@ -34,21 +34,24 @@ constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StrictInteger,
-    ::testing::Values(
-        Conversion{"5", 5}, Conversion{"0", 0}, Conversion{"-30", -30}, Conversion{"+7", 7},
-        Conversion{" 7", 7}, Conversion{"   -12", -12}, Conversion{"007", 7},
-        Conversion{"2147483647", kMax}, Conversion{"-2147483648", kMin},
-        Conversion{"2147483648", std::nullopt}, Conversion{"-2147483649", std::nullopt},
-        Conversion{"99999999999999999999", std::nullopt},
-        Conversion{"$1F", 31}, Conversion{"x1f", 31}, Conversion{"X1F", 31}, Conversion{"0x1f", 31},
-        Conversion{"0X1F", 31}, Conversion{"-$10", -16}, Conversion{"+0x10", 16},
-        Conversion{"$FFFFFFFF", -1}, Conversion{"$80000000", kMin}, Conversion{"$7FFFFFFF", kMax},
-        Conversion{"$000000001", 1}, Conversion{"$100000000", std::nullopt},
-        Conversion{"7 ", std::nullopt}, Conversion{"abc", std::nullopt}, Conversion{"", std::nullopt},
-        Conversion{" ", std::nullopt}, Conversion{"-", std::nullopt}, Conversion{"$", std::nullopt},
-        Conversion{"0x", std::nullopt}, Conversion{"\t7", std::nullopt}, Conversion{"1.5", std::nullopt},
-        Conversion{"--1", std::nullopt}, Conversion{"- 1", std::nullopt}, Conversion{"$G", std::nullopt},
-        Conversion{"12a", std::nullopt}, Conversion{"0x-1", std::nullopt}));
+    ::testing::Values(Conversion{"5", 5}, Conversion{"0", 0}, Conversion{"-30", -30},
+                      Conversion{"+7", 7}, Conversion{" 7", 7}, Conversion{"   -12", -12},
+                      Conversion{"007", 7}, Conversion{"2147483647", kMax},
+                      Conversion{"-2147483648", kMin}, Conversion{"2147483648", std::nullopt},
+                      Conversion{"-2147483649", std::nullopt},
+                      Conversion{"99999999999999999999", std::nullopt}, Conversion{"$1F", 31},
+                      Conversion{"x1f", 31}, Conversion{"X1F", 31}, Conversion{"0x1f", 31},
+                      Conversion{"0X1F", 31}, Conversion{"-$10", -16}, Conversion{"+0x10", 16},
+                      Conversion{"$FFFFFFFF", -1}, Conversion{"$80000000", kMin},
+                      Conversion{"$7FFFFFFF", kMax}, Conversion{"$000000001", 1},
+                      Conversion{"$100000000", std::nullopt}, Conversion{"7 ", std::nullopt},
+                      Conversion{"abc", std::nullopt}, Conversion{"", std::nullopt},
+                      Conversion{" ", std::nullopt}, Conversion{"-", std::nullopt},
+                      Conversion{"$", std::nullopt}, Conversion{"0x", std::nullopt},
+                      Conversion{"\t7", std::nullopt}, Conversion{"1.5", std::nullopt},
+                      Conversion{"--1", std::nullopt}, Conversion{"- 1", std::nullopt},
+                      Conversion{"$G", std::nullopt}, Conversion{"12a", std::nullopt},
+                      Conversion{"0x-1", std::nullopt}));
 
 TEST(ChannelFilter, BlankMeansNoFilter)
 {
@@ -66,7 +69,7 @@ TEST(ChannelFilter, ShowsTheChannelAndThePortThirtyAbove)
         bool shown;
     };
     for (const Case c : {Case{5, 5, true}, Case{5, 35, true}, Case{5, 65, false}, Case{5, 0, false},
-                         Case{0, 0, true}, Case{0, 30, true}, Case{-30, 0, true}, Case{-30, 30, false},
-                         Case{kMax, kMin, false}, Case{kMin, kMin, true}})
+                         Case{0, 0, true}, Case{0, 30, true}, Case{-30, 0, true},
+                         Case{-30, 30, false}, Case{kMax, kMin, false}, Case{kMin, kMin, true}})
         EXPECT_EQ(filterShows(c.filter, c.port), c.shown) << c.filter << " " << c.port;
 }

@@ -167,10 +167,14 @@ TEST_F(LogPanes, SaveWritesTheThreePanesByteForByte)
     window().btnSalvarlog->click();
 
     const std::string status = fileBytes(folder() / "Log.txt");
-    EXPECT_EQ(status, "<14:23:05>(Porta 35) " + cp("(OnLoggerEvent) - Logger LineReady Entrante(Caller ID: São Paulo, E1 Number: )") +
-                          "\r\n<14:23:05>(Porta 35) " + cp("(OnLoggerEvent) - Iniciando gravação") + "\r\n");
+    EXPECT_EQ(
+        status,
+        "<14:23:05>(Porta 35) " +
+            cp("(OnLoggerEvent) - Logger LineReady Entrante(Caller ID: São Paulo, E1 Number: )") +
+            "\r\n<14:23:05>(Porta 35) " + cp("(OnLoggerEvent) - Iniciando gravação") + "\r\n");
     EXPECT_EQ(fileBytes(folder() / "Log_Entrantes.txt"),
-              "\r\n<14:23:05>(Porta 35) " + cp("(OnLoggerEvent) - Entrante(ID: São Paulo, E1 Nº: )") + "\r\n");
+              "\r\n<14:23:05>(Porta 35) " +
+                  cp("(OnLoggerEvent) - Entrante(ID: São Paulo, E1 Nº: )") + "\r\n");
     EXPECT_EQ(fileBytes(folder() / "Log_Saintes.txt"), "\r\n");
     EXPECT_EQ(withoutTime(statusLines()).back(), "Log salvo com sucesso")
         << "written after the files, so this save's file lacks it";
@@ -203,8 +207,9 @@ TEST_F(LogPanes, SaveThatCannotCreateAFileStopsThereWithAnError)
     std::filesystem::create_directory(folder() / "Log_Entrantes.txt");
     window().btnSalvarlog->click();
     ASSERT_EQ(boxes.seen().size(), 1);
-    const QString expected = QString("Cannot create file \"%1\". Is a directory.")
-                                 .arg(QString::fromStdString((folder() / "Log_Entrantes.txt").string()));
+    const QString expected =
+        QString("Cannot create file \"%1\". Is a directory.")
+            .arg(QString::fromStdString((folder() / "Log_Entrantes.txt").string()));
     EXPECT_EQ(boxes.seen()[0].text, expected);
     EXPECT_TRUE(std::filesystem::exists(folder() / "Log.txt"));
     EXPECT_FALSE(std::filesystem::exists(folder() / "Log_Saintes.txt"));

@@ -21,11 +21,13 @@ TEST(RecordingPath, HourFolderAndFileName)
 {
     const std::tm time = at(2025, 3, 2, 9, 5, 3);
     EXPECT_EQ(hourFolder("/opt/logger", time), "/opt/logger/09");
-    EXPECT_EQ(recordingPath("/opt/logger", 7, time), "/opt/logger/09/GLogger07-20250302_090503.wav");
+    EXPECT_EQ(recordingPath("/opt/logger", 7, time),
+              "/opt/logger/09/GLogger07-20250302_090503.wav");
     EXPECT_EQ(recordingPath("/opt/logger/", 123, at(2024, 1, 31, 14, 23, 5)),
               "/opt/logger/14/GLogger123-20240131_142305.wav")
         << "the folder's trailing separator is not doubled";
-    EXPECT_EQ(recordingPath("/x", -4, at(999, 12, 31, 0, 0, 0)), "/x/00/GLogger-04-09991231_000000.wav");
+    EXPECT_EQ(recordingPath("/x", -4, at(999, 12, 31, 0, 0, 0)),
+              "/x/00/GLogger-04-09991231_000000.wav");
 }
 
 TEST(DateTime, DaysSinceTheEndOf1899)

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 namespace {
-std::string cp(std::string_view utf8) { return cp1252::fromUtf8(utf8); }
+std::string cp(std::string_view utf8)
+{
+    return cp1252::fromUtf8(utf8);
+}
 } // namespace
 
 TEST(Span, FirstThirtyPositionsOfEachBoard)
@@ -57,22 +60,21 @@ TEST_P(E1Alarm, TextForCodeAndState)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, E1Alarm,
-    ::testing::Values(AlarmCase{1, 1, " ->Escorregamento (problema de sincronismo)"},
-                      AlarmCase{1, 0, nullptr}, AlarmCase{1, 2, nullptr},
-                      AlarmCase{2, 1, " ->Alarme remoto ON"}, AlarmCase{2, 0, " ->Alarme remoto OFF"},
-                      AlarmCase{4, 1, " ->Indicação de alarme ON"},
-                      AlarmCase{4, -1, " ->Indicação de alarme OFF"},
-                      AlarmCase{8, 1, " ->Indicação de alarme canal 16 ON"},
-                      AlarmCase{8, 0, " ->Indicação de alarme canal 16 OFF"},
-                      AlarmCase{16, 1, " ->Perda de sinal ON"}, AlarmCase{16, 0, " ->Perda de sinal OFF"},
-                      AlarmCase{16, 2, " ->Perda de sinal OFF"}, AlarmCase{32, 1, " ->Reservado ON"},
-                      AlarmCase{32, 0, " ->Reservado OFF"},
-                      AlarmCase{64, 1, " ->Sincronismo de multiquadro ON"},
-                      AlarmCase{64, 0, " ->Sincronismo de multiquadro OFF"},
-                      AlarmCase{128, 1, " ->Sincronismo de quadro ON"},
-                      AlarmCase{128, 0, " ->Sincronismo de quadro OFF"}, AlarmCase{0, 1, nullptr},
-                      AlarmCase{3, 1, nullptr}, AlarmCase{256, 1, nullptr}, AlarmCase{-1, 1, nullptr},
-                      AlarmCase{255, 0, nullptr}));
+    ::testing::Values(
+        AlarmCase{1, 1, " ->Escorregamento (problema de sincronismo)"}, AlarmCase{1, 0, nullptr},
+        AlarmCase{1, 2, nullptr}, AlarmCase{2, 1, " ->Alarme remoto ON"},
+        AlarmCase{2, 0, " ->Alarme remoto OFF"}, AlarmCase{4, 1, " ->Indicação de alarme ON"},
+        AlarmCase{4, -1, " ->Indicação de alarme OFF"},
+        AlarmCase{8, 1, " ->Indicação de alarme canal 16 ON"},
+        AlarmCase{8, 0, " ->Indicação de alarme canal 16 OFF"},
+        AlarmCase{16, 1, " ->Perda de sinal ON"}, AlarmCase{16, 0, " ->Perda de sinal OFF"},
+        AlarmCase{16, 2, " ->Perda de sinal OFF"}, AlarmCase{32, 1, " ->Reservado ON"},
+        AlarmCase{32, 0, " ->Reservado OFF"}, AlarmCase{64, 1, " ->Sincronismo de multiquadro ON"},
+        AlarmCase{64, 0, " ->Sincronismo de multiquadro OFF"},
+        AlarmCase{128, 1, " ->Sincronismo de quadro ON"},
+        AlarmCase{128, 0, " ->Sincronismo de quadro OFF"}, AlarmCase{0, 1, nullptr},
+        AlarmCase{3, 1, nullptr}, AlarmCase{256, 1, nullptr}, AlarmCase{-1, 1, nullptr},
+        AlarmCase{255, 0, nullptr}));
 
 TEST(E1AlarmCard, CardIsWrittenSigned)
 {
@@ -107,10 +109,12 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{3, "(OnLoggerEvent) - Linha de assinante mudado"},
         StatusCase{4, "(OnLoggerEvent) - Congestionamento"},
         StatusCase{5, "(OnLoggerEvent) - Assinante Livre sem tarifação"},
-        StatusCase{6, "(OnLoggerEvent) - Assinante Livre com tarifação e colocar retensão sob ctrl do "
-                      "assinante chamado"},
+        StatusCase{6,
+                   "(OnLoggerEvent) - Assinante Livre com tarifação e colocar retensão sob ctrl do "
+                   "assinante chamado"},
         StatusCase{7, "(OnLoggerEvent) - Nível ou Numero Vago"},
         StatusCase{20, "(OnLoggerEvent) - Assinante B desligou"},
         StatusCase{21, "(OnLoggerEvent) - Assinante B retornou a ligação"}, StatusCase{22, nullptr},
-        StatusCase{23, nullptr}, StatusCase{0, nullptr}, StatusCase{8, nullptr}, StatusCase{19, nullptr},
-        StatusCase{24, nullptr}, StatusCase{100, nullptr}, StatusCase{-1, nullptr}));
+        StatusCase{23, nullptr}, StatusCase{0, nullptr}, StatusCase{8, nullptr},
+        StatusCase{19, nullptr}, StatusCase{24, nullptr}, StatusCase{100, nullptr},
+        StatusCase{-1, nullptr}));

@@ -48,13 +48,13 @@ INSTANTIATE_TEST_SUITE_P(
     Table, VersionLines,
     ::testing::Values(
         VersionCase{"Both", 0, "4.1.0", 0, "4.2.7", "Versão DLL -> 4.1.0", "Versão OCX -> 4.2.7"},
-        VersionCase{"DllFails", -1, nullptr, 0, "4.2.7", "Versão DLL -> Falha", "Versão OCX -> 4.2.7"},
+        VersionCase{"DllFails", -1, nullptr, 0, "4.2.7", "Versão DLL -> Falha",
+                    "Versão OCX -> 4.2.7"},
         VersionCase{"OcxFails", 0, "4.1.0", 3, "x", "Versão DLL -> 4.1.0", "Versão OCX -> Falha"},
         VersionCase{"OcxWritesNothing", 0, "4.1.0", 0, nullptr, "Versão DLL -> 4.1.0",
                     "Versão OCX -> 4.1.0"},
         VersionCase{"NeitherWrites", 0, nullptr, 0, nullptr, "Versão DLL -> ", "Versão OCX -> "}),
     [](const auto &info) { return std::string(info.param.name); });
-
 
 using MainWindow = WindowFixture;
 
@@ -87,7 +87,7 @@ struct ConfigPathCase
     const char *name;
     bool arquivos; // "Arquivos de Programas" exists
     bool programFiles;
-    bool asFiles; // as files rather than folders
+    bool asFiles;         // as files rather than folders
     const char *expected; // under the drive root; nullptr: the stored path stays
 };
 
@@ -120,7 +120,8 @@ TEST_P(ConfigPath, PointsAtTheLibrarysFolder)
 INSTANTIATE_TEST_SUITE_P(
     Table, ConfigPath,
     ::testing::Values(ConfigPathCase{"Both", true, true, false, "Arquivos de Programas/Ambaro4"},
-                      ConfigPathCase{"Portuguese", true, false, false, "Arquivos de Programas/Ambaro4"},
+                      ConfigPathCase{"Portuguese", true, false, false,
+                                     "Arquivos de Programas/Ambaro4"},
                       ConfigPathCase{"English", false, true, false, "Program Files/Ambaro4"},
                       ConfigPathCase{"Neither", false, false, false, nullptr},
                       ConfigPathCase{"OnlyFiles", true, true, true, nullptr}),
@@ -140,7 +141,8 @@ TEST_F(MainWindow, RefusesToCloseWhileTheLibraryRuns)
     ASSERT_EQ(boxes.seen().size(), 2);
     for (const ModalBoxes::Box &box : boxes.seen()) {
         EXPECT_EQ(box.title, "Aviso");
-        EXPECT_EQ(box.text, QString::fromUtf8("Você deve finalizar a Ambaro antes de fechar a aplicação"));
+        EXPECT_EQ(box.text,
+                  QString::fromUtf8("Você deve finalizar a Ambaro antes de fechar a aplicação"));
         EXPECT_EQ(box.icon, QMessageBox::NoIcon);
     }
 
@@ -190,12 +192,12 @@ TEST_F(MainWindow, EveryBindingOfTheLayoutResolves)
     // Each handler of the layout is reached through its binding.
     const auto isConnected = [this](QObject *sender, const char *signal) {
         const int index = sender->metaObject()->indexOfSignal(signal);
-        return index >= 0 &&
-               (sender->*ConnectionProbe::signalConnectedTest())(sender->metaObject()->method(index));
+        return index >= 0 && (sender->*ConnectionProbe::signalConnectedTest())(
+                                 sender->metaObject()->method(index));
     };
-    for (QPushButton *button : {window().btnInicia, window().btnLoggerOn, window().btnLoggerOff,
-                                window().btnFinaliza, window().btnLeiaMe, window().btnSalvarlog,
-                                window().btnLimpaLog})
+    for (QPushButton *button :
+         {window().btnInicia, window().btnLoggerOn, window().btnLoggerOff, window().btnFinaliza,
+          window().btnLeiaMe, window().btnSalvarlog, window().btnLimpaLog})
         EXPECT_TRUE(isConnected(button, "clicked(bool)")) << button->objectName().toStdString();
     for (const char *signal :
          {"OnDigitDetected(QObject*,short,short)", "OnR2Received(QObject*,short,short)",

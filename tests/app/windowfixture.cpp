@@ -93,9 +93,18 @@ std::vector<std::string> paneLines(const LogPane &pane)
     return lines;
 }
 
-std::vector<std::string> WindowFixture::statusLines() const { return paneLines(*m_window->memStatus); }
-std::vector<std::string> WindowFixture::incomingLines() const { return paneLines(*m_window->memEntrantes); }
-std::vector<std::string> WindowFixture::outgoingLines() const { return paneLines(*m_window->memSaintes); }
+std::vector<std::string> WindowFixture::statusLines() const
+{
+    return paneLines(*m_window->memStatus);
+}
+std::vector<std::string> WindowFixture::incomingLines() const
+{
+    return paneLines(*m_window->memEntrantes);
+}
+std::vector<std::string> WindowFixture::outgoingLines() const
+{
+    return paneLines(*m_window->memSaintes);
+}
 
 std::string WindowFixture::timeText() const
 {
@@ -112,7 +121,8 @@ std::vector<std::string> withoutTime(const std::vector<std::string> &lines)
     std::vector<std::string> out;
     for (const std::string &line : lines) {
         const std::size_t end = line.find('>');
-        out.push_back(line.starts_with('<') && end != std::string::npos ? line.substr(end + 1) : line);
+        out.push_back(line.starts_with('<') && end != std::string::npos ? line.substr(end + 1)
+                                                                        : line);
     }
     return out;
 }

@@ -118,22 +118,28 @@ TEST_F(LoggingSession, FromStartUpToARecordedCallAndBack)
     EXPECT_TRUE(containsLine(*window().memStatus, ">Placa inicializada com sucesso"));
     EXPECT_EQ(window().lblQtdePlacas->text(), "2");
     EXPECT_EQ(window().lblQtdeCanais->text(), "60");
-    EXPECT_TRUE(containsLine(*window().memStatus, ">(Porta 2) Alarme automatico configurado com sucesso"));
+    EXPECT_TRUE(
+        containsLine(*window().memStatus, ">(Porta 2) Alarme automatico configurado com sucesso"));
 
     QTest::mouseClick(window().btnLoggerOn, Qt::LeftButton);
     EXPECT_TRUE(containsLine(*window().memStatus, ">(Porta 90) Criou controle de grava\xe7\xe3o"));
 
-    ASSERT_TRUE(waitForStatusLine("(Porta 5) (OnRecordStop) - InputBuffer desabilitado com sucesso"))
+    ASSERT_TRUE(
+        waitForStatusLine("(Porta 5) (OnRecordStop) - InputBuffer desabilitado com sucesso"))
         << "the scripted call did not end";
 
     const std::vector<std::string> incoming = linesOf(*window().memEntrantes);
     ASSERT_EQ(incoming.size(), 2);
-    EXPECT_TRUE(incoming[1].ends_with(">(Porta 5) (OnLoggerEvent) - Entrante(ID: 1133224455, E1 N\xba: 4002)"));
+    EXPECT_TRUE(incoming[1].ends_with(
+        ">(Porta 5) (OnLoggerEvent) - Entrante(ID: 1133224455, E1 N\xba: 4002)"));
     for (const char *ending :
-         {">(Porta 5) (OnLoggerEvent) - Logger LineReady Entrante(Caller ID: 1133224455, E1 Number: 4002)",
-          ">(Porta 5) (OnLoggerEvent) - Iniciando grava\xe7\xe3o", ">(Porta 5) (OnRecordStart) - Gravando...",
+         {">(Porta 5) (OnLoggerEvent) - Logger LineReady Entrante(Caller ID: 1133224455, E1 "
+          "Number: 4002)",
+          ">(Porta 5) (OnLoggerEvent) - Iniciando grava\xe7\xe3o",
+          ">(Porta 5) (OnRecordStart) - Gravando...",
           ">(Porta 5) (OnCallerID) - CallerID:1133224455", ">(Porta 35) R2 ---> 13",
-          ">(OnE1Alarm) - Placa 1 ->Perda de sinal ON", ">(Porta 5) (OnLoggerEvent) - Logger LineOff",
+          ">(OnE1Alarm) - Placa 1 ->Perda de sinal ON",
+          ">(Porta 5) (OnLoggerEvent) - Logger LineOff",
           ">(Porta 5) (OnLoggerEvent) - Grava\xe7\xe3o finalizada", ">(Porta 5) 1",
           ">(Porta 5) (OnRecordStop) - Parou de gravar"})
         EXPECT_TRUE(containsLine(*window().memStatus, ending)) << ending;
@@ -150,7 +156,8 @@ TEST_F(LoggingSession, FromStartUpToARecordedCallAndBack)
     }
     ASSERT_EQ(recordings.size(), 1);
     const std::filesystem::path &wav = recordings[0];
-    EXPECT_TRUE(std::regex_match(wav.filename().string(), std::regex(R"(GLogger05-\d{8}_\d{6}\.wav)")));
+    EXPECT_TRUE(
+        std::regex_match(wav.filename().string(), std::regex(R"(GLogger05-\d{8}_\d{6}\.wav)")));
     EXPECT_EQ(wav.parent_path().filename().string(), wav.filename().string().substr(19, 2));
     EXPECT_EQ(wav.parent_path().parent_path(), folder());
     const std::string bytes = fileBytes(wav);
@@ -162,7 +169,8 @@ TEST_F(LoggingSession, FromStartUpToARecordedCallAndBack)
     EXPECT_GT(bytes.size(), 44 + 8000) << "over a second of audio";
 
     QTest::mouseClick(window().btnLoggerOff, Qt::LeftButton);
-    EXPECT_TRUE(containsLine(*window().memStatus, ">(Porta 90) Controle de grava\xe7\xe3o *Desativado*"));
+    EXPECT_TRUE(
+        containsLine(*window().memStatus, ">(Porta 90) Controle de grava\xe7\xe3o *Desativado*"));
     QTest::mouseClick(window().btnFinaliza, Qt::LeftButton);
     EXPECT_TRUE(containsLine(*window().memStatus, ">A Ambaro foi finalizada com sucesso!"));
     EXPECT_TRUE(window().close());

@@ -93,12 +93,14 @@ void FakeControl::answer(int dispid, std::int16_t value)
     answer(dispid, [value](const auto &) { return ambaro::Variant(value); });
 }
 
-void FakeControl::answerByPort(int dispid, std::map<int, std::int16_t> byPort, std::int16_t otherwise)
+void FakeControl::answerByPort(int dispid, std::map<int, std::int16_t> byPort,
+                               std::int16_t otherwise)
 {
-    answer(dispid, [byPort = std::move(byPort), otherwise](const std::vector<ambaro::Variant> &args) {
-        const auto found = byPort.find(std::get<std::int16_t>(args.at(0)));
-        return ambaro::Variant(found != byPort.end() ? found->second : otherwise);
-    });
+    answer(dispid,
+           [byPort = std::move(byPort), otherwise](const std::vector<ambaro::Variant> &args) {
+               const auto found = byPort.find(std::get<std::int16_t>(args.at(0)));
+               return ambaro::Variant(found != byPort.end() ? found->second : otherwise);
+           });
 }
 
 void FakeControl::failWith(int dispid, std::string message)
@@ -205,7 +207,8 @@ void FakeControl::clearJournal()
     m_calls.clear();
 }
 
-void FakeControl::writeBuffer(const ambaro::Variant &buffer, std::string_view text, std::size_t size)
+void FakeControl::writeBuffer(const ambaro::Variant &buffer, std::string_view text,
+                              std::size_t size)
 {
     auto *bytes = reinterpret_cast<char *>(std::get<ambaro::PointerInt>(buffer).value);
     const std::size_t length = std::min(text.size(), size);
