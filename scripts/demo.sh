@@ -24,7 +24,7 @@ run_demo() {
   echo "Clicking \"Inicia Ambaro\" and \"Ativa Logger\"..."
   click "${inicia[@]}"
   click "${ativa[@]}"
-  echo "Watching a minute of traffic (the simulated boards run ten times faster)..."
+  echo "Watching a minute of traffic (the simulated boards run five times faster)..."
   sleep 60
   import -window root "$bin/demo.png"
   echo "Clicking \"Salvar Log\", \"Desativa Logger\" and \"Finaliza Ambaro\", then closing..."
