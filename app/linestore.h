@@ -25,8 +25,7 @@ public:
 
     // The saved form: every line followed by CR LF, in order, as a few large
     // blocks; the sink is called once per block.
-    template <typename Sink>
-    void forEachBlock(Sink &&sink) const
+    template <typename Sink> void forEachBlock(Sink &&sink) const
     {
         for (const Chunk &chunk : m_chunks)
             sink(std::string_view(chunk.bytes.get(), chunk.used));

@@ -308,8 +308,8 @@ void LogPane::paintEvent(QPaintEvent *event)
         QList<QTextLayout::FormatRange> selections;
         if (selectionStart < selectionEnd && selectionStart.line <= i && i <= selectionEnd.line) {
             const std::size_t from = i == selectionStart.line ? selectionStart.column : 0;
-            const std::size_t to = i == selectionEnd.line ? selectionEnd.column
-                                                          : lineLayout.text().size() + 1;
+            const std::size_t to =
+                i == selectionEnd.line ? selectionEnd.column : lineLayout.text().size() + 1;
             selections.append({toInt(from), toInt(to - from), selected});
         }
         const QPointF origin(kMargin, y);
@@ -351,8 +351,8 @@ LogPane::Position LogPane::positionAt(QPoint point) const
 {
     if (m_lines.empty())
         return {};
-    const auto rows = static_cast<long long>(
-        std::floor(static_cast<double>(point.y() - kMargin) / rowHeight()));
+    const auto rows =
+        static_cast<long long>(std::floor(static_cast<double>(point.y() - kMargin) / rowHeight()));
     const Row row = stepRows(m_top, rows);
     const int column = layout(row.line).lineAt(row.row).xToCursor(point.x() - kMargin);
     return {row.line, static_cast<std::size_t>(column)};
@@ -376,9 +376,8 @@ QRect LogPane::characterRect(Position position) const
         return {};
     const int column = toInt(position.column);
     const qreal left = row.cursorToX(column);
-    const qreal right = column < lineLayout.text().size()
-                            ? row.cursorToX(column + 1)
-                            : left + fontMetrics().averageCharWidth();
+    const qreal right = column < lineLayout.text().size() ? row.cursorToX(column + 1)
+                                                          : left + fontMetrics().averageCharWidth();
     return QRectF(kMargin + left, kMargin + static_cast<qreal>(rows * rowHeight()), right - left,
                   rowHeight())
         .toRect();

@@ -35,8 +35,13 @@ public:
 
     using QAccessibleWidget::text;
 
+    // An end of -1 stands for the end of the text.
     QString text(int startOffset, int endOffset) const override
     {
+        if (endOffset < 0)
+            endOffset = characterCount();
+        if (startOffset >= endOffset)
+            return {};
         return pane()->text(position(startOffset), position(endOffset));
     }
 
@@ -50,9 +55,10 @@ public:
         *startOffset = *endOffset = 0;
         if (selectionIndex != 0 || !pane()->hasSelection())
             return;
-        const auto [from, to] = std::minmax(pane()->anchorPosition(), pane()->cursorPosition());
-        *startOffset = offset(from);
-        *endOffset = offset(to);
+        const LogPane::Position anchor = pane()->anchorPosition();
+        const LogPane::Position cursor = pane()->cursorPosition();
+        *startOffset = offset(std::min(anchor, cursor));
+        *endOffset = offset(std::max(anchor, cursor));
     }
 
     int selectionCount() const override { return pane()->hasSelection() ? 1 : 0; }

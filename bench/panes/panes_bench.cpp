@@ -110,8 +110,7 @@ void append(LogPane &pane, const std::string &line)
 }
 
 // The status pane as the window shows it.
-template <typename Pane>
-std::unique_ptr<Pane> makePane(QWidget &window)
+template <typename Pane> std::unique_ptr<Pane> makePane(QWidget &window)
 {
     auto pane = std::make_unique<Pane>(&window);
     pane->setGeometry(2, 16, 416, 203);
@@ -148,8 +147,7 @@ struct Paints
     double worst() const { return std::max({top, middle, end}); }
 };
 
-template <typename Pane>
-double paintAt(Pane &pane, double where)
+template <typename Pane> double paintAt(Pane &pane, double where)
 {
     QScrollBar *bar = pane.verticalScrollBar();
     bar->setValue(static_cast<int>(where * bar->maximum()));
@@ -161,8 +159,7 @@ double paintAt(Pane &pane, double where)
     return seconds(timer) * 1e3;
 }
 
-template <typename Pane>
-Paints paints(Pane &pane)
+template <typename Pane> Paints paints(Pane &pane)
 {
     Paints result;
     result.top = paintAt(pane, 0);
@@ -383,10 +380,11 @@ int main(int argc, char **argv)
         return std::to_string(static_cast<long>(bytes)) + " bytes (" +
                std::to_string(bytes / textBytes).substr(0, 4) + " times the text)";
     };
-    std::printf("\nMemory per line at 1 million lines:\n  QPlainTextEdit %s\n  LogPane %s\n"
-                "  LogPane uses %.3f of QPlainTextEdit's; goal at most 0.2 and 1.3 times the text\n",
-                perLine(baseline.bytesPerLineAt1M).c_str(), perLine(ours.bytesPerLineAt1M).c_str(),
-                ours.bytesPerLineAt1M / baseline.bytesPerLineAt1M);
+    std::printf(
+        "\nMemory per line at 1 million lines:\n  QPlainTextEdit %s\n  LogPane %s\n"
+        "  LogPane uses %.3f of QPlainTextEdit's; goal at most 0.2 and 1.3 times the text\n",
+        perLine(baseline.bytesPerLineAt1M).c_str(), perLine(ours.bytesPerLineAt1M).c_str(),
+        ours.bytesPerLineAt1M / baseline.bytesPerLineAt1M);
     verdict(ours.bytesPerLineAt1M <= 0.2 * baseline.bytesPerLineAt1M &&
             ours.bytesPerLineAt1M <= 1.3 * textBytes);
     std::printf("Memory per line at %zu lines:\n", ours.lines);
@@ -425,8 +423,8 @@ int main(int argc, char **argv)
     std::printf("\nSaving %zu lines (%.0f MB) to %s:\n"
                 "  LogPane %.0f ms, one write of the same bytes %.0f ms: %.2f times; goal at most "
                 "1.5 times\n",
-                ours.lines, static_cast<double>(savedSize) / 1e6,
-                options.folder.c_str(), saved.paneSeconds * 1e3, saved.singleWriteSeconds * 1e3,
+                ours.lines, static_cast<double>(savedSize) / 1e6, options.folder.c_str(),
+                saved.paneSeconds * 1e3, saved.singleWriteSeconds * 1e3,
                 saved.paneSeconds / saved.singleWriteSeconds);
     verdict(saved.paneSeconds <= 1.5 * saved.singleWriteSeconds);
     return 0;

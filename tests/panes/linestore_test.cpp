@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Grava\xe7\xe3o N\xba 5", "\x80\x81\x9f\xff", std::string("a\0b", 3)},
                   "Grava\xe7\xe3o N\xba 5\r\n\x80\x81\x9f\xff\r\n" + std::string("a\0b", 3) +
                       "\r\n"},
-        StoreCase{"LineLongerThanAChunk", {"a", kLongLine, "b"}, "a\r\n" + kLongLine + "\r\nb\r\n"}),
+        StoreCase{
+            "LineLongerThanAChunk", {"a", kLongLine, "b"}, "a\r\n" + kLongLine + "\r\nb\r\n"}),
     [](const testing::TestParamInfo<StoreCase> &info) { return info.param.name; });
 
 TEST(LineStore, ReadsEveryLineBackAcrossChunks)

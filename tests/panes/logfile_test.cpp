@@ -51,16 +51,15 @@ const std::string kLongLine(3 << 20, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Panes, SaveLog,
-    testing::Values(SaveCase{"EmptyPane", {}, ""},
-                    SaveCase{"OnlyTheInitialEmptyLine", {""}, "\r\n"},
-                    SaveCase{"InitialEmptyLineThenACall",
-                             {"", "<10:15:00>(Porta 3) E1: 1133"},
-                             "\r\n<10:15:00>(Porta 3) E1: 1133\r\n"},
-                    SaveCase{"NonAsciiBytes",
-                             {"<10:15:00>Grava\xe7\xe3o N\xba 1", "\x80\x93\x94\xff"},
-                             "<10:15:00>Grava\xe7\xe3o N\xba 1\r\n\x80\x93\x94\xff\r\n"},
-                    SaveCase{"LinesBeyondOneChunk", {"a", kLongLine, "b"},
-                             "a\r\n" + kLongLine + "\r\nb\r\n"}),
+    testing::Values(
+        SaveCase{"EmptyPane", {}, ""}, SaveCase{"OnlyTheInitialEmptyLine", {""}, "\r\n"},
+        SaveCase{"InitialEmptyLineThenACall",
+                 {"", "<10:15:00>(Porta 3) E1: 1133"},
+                 "\r\n<10:15:00>(Porta 3) E1: 1133\r\n"},
+        SaveCase{"NonAsciiBytes",
+                 {"<10:15:00>Grava\xe7\xe3o N\xba 1", "\x80\x93\x94\xff"},
+                 "<10:15:00>Grava\xe7\xe3o N\xba 1\r\n\x80\x93\x94\xff\r\n"},
+        SaveCase{"LinesBeyondOneChunk", {"a", kLongLine, "b"}, "a\r\n" + kLongLine + "\r\nb\r\n"}),
     [](const testing::TestParamInfo<SaveCase> &info) { return info.param.name; });
 
 TEST(SaveLogErrors, AFileThatCannotBeCreatedRaisesAnError)
@@ -74,8 +73,8 @@ TEST(SaveLogErrors, AFileThatCannotBeCreatedRaisesAnError)
         saveLog(pane, file);
         FAIL() << "no error";
     } catch (const ApplicationError &error) {
-        EXPECT_EQ(std::string(error.what()).rfind("Cannot create file \"" + file.string() + "\".", 0),
-                  0u)
+        EXPECT_EQ(
+            std::string(error.what()).rfind("Cannot create file \"" + file.string() + "\".", 0), 0u)
             << error.what();
     }
 }

@@ -242,17 +242,27 @@ INSTANTIATE_TEST_SUITE_P(
                 {{Qt::Key_Left, kShift}, {Qt::Key_Left, kShift}, {Qt::Key_Left, kShift}},
                 u"\u20AC\nx"},
         KeyCase{"ShiftDown", {0, 0}, {{Qt::Key_Down, kShift}}, u"abc def\n"},
-        KeyCase{"ShiftUp", {2, 0}, {{Qt::Key_Up, kShift}}, u"Grava\u00E7\u00E3o N\u00BA 5 \u20AC\n"},
-        KeyCase{"ShiftEnd", {1, 0}, {{Qt::Key_End, kShift}}, u"Grava\u00E7\u00E3o N\u00BA 5 \u20AC"},
-        KeyCase{"MoveThenShiftHome", {1, 0}, {{Qt::Key_End, {}}, {Qt::Key_Home, kShift}},
+        KeyCase{
+            "ShiftUp", {2, 0}, {{Qt::Key_Up, kShift}}, u"Grava\u00E7\u00E3o N\u00BA 5 \u20AC\n"},
+        KeyCase{
+            "ShiftEnd", {1, 0}, {{Qt::Key_End, kShift}}, u"Grava\u00E7\u00E3o N\u00BA 5 \u20AC"},
+        KeyCase{"MoveThenShiftHome",
+                {1, 0},
+                {{Qt::Key_End, {}}, {Qt::Key_Home, kShift}},
                 u"Grava\u00E7\u00E3o N\u00BA 5 \u20AC"},
-        KeyCase{"ShiftPageDown", {0, 0}, {{Qt::Key_PageDown, kShift}},
+        KeyCase{"ShiftPageDown",
+                {0, 0},
+                {{Qt::Key_PageDown, kShift}},
                 u"abc def\nGrava\u00E7\u00E3o N\u00BA 5 \u20AC\n"},
-        KeyCase{"ShiftPageUp", {2, 0}, {{Qt::Key_PageUp, kShift}},
+        KeyCase{"ShiftPageUp",
+                {2, 0},
+                {{Qt::Key_PageUp, kShift}},
                 u"abc def\nGrava\u00E7\u00E3o N\u00BA 5 \u20AC\n"},
-        KeyCase{"ControlShiftEnd", {1, 9}, {{Qt::Key_End, kControlShift}},
-                u"N\u00BA 5 \u20AC\nxyz"},
-        KeyCase{"ControlA", {1, 2}, {{Qt::Key_A, Qt::ControlModifier}},
+        KeyCase{
+            "ControlShiftEnd", {1, 9}, {{Qt::Key_End, kControlShift}}, u"N\u00BA 5 \u20AC\nxyz"},
+        KeyCase{"ControlA",
+                {1, 2},
+                {{Qt::Key_A, Qt::ControlModifier}},
                 u"abc def\nGrava\u00E7\u00E3o N\u00BA 5 \u20AC\nxyz"},
         KeyCase{"ArrowWithoutShiftDropsTheSelection",
                 {0, 0},
@@ -325,6 +335,7 @@ TEST_F(LogPaneSelection, ScreenReadersReadTheTextAsUnicode)
         QString::fromStdU16String(u"abc def\nGrava\u00E7\u00E3o N\u00BA 5 \u20AC\nxyz");
     EXPECT_EQ(text->characterCount(), all.size());
     EXPECT_EQ(text->text(0, text->characterCount()), all);
+    EXPECT_EQ(text->text(24, -1), u"xyz");
 
     int start = 0;
     int end = 0;
