@@ -78,8 +78,12 @@ protected:
         NumChannels = 0;
         RecordingCount = 0;
         PortCalls = {};
+    }
+
+    void start(const char *configuration)
+    {
         const std::filesystem::path config = m_folder.filePath("ambaro.json").toStdString();
-        std::ofstream(config) << kScriptedCall;
+        std::ofstream(config) << configuration;
         setenv("AMBARO_CONFIG", config.c_str(), 1);
 
         Host host = Host::system();
@@ -112,6 +116,7 @@ private:
 
 TEST_F(LoggingSession, FromStartUpToARecordedCallAndBack)
 {
+    start(kScriptedCall);
     EXPECT_TRUE(linesOf(*window().memStatus).at(0).find("Vers\xe3o DLL -> ") != std::string::npos);
 
     QTest::mouseClick(window().btnInicia, Qt::LeftButton);
@@ -179,6 +184,7 @@ TEST_F(LoggingSession, FromStartUpToARecordedCallAndBack)
 
 TEST_F(LoggingSession, TheGuardKeepsTheWindowOpenWhileTheLibraryRuns)
 {
+    start(kScriptedCall);
     QTest::mouseClick(window().btnInicia, Qt::LeftButton);
     EXPECT_FALSE(window().close());
     ASSERT_EQ(boxes.seen().size(), 1);
@@ -186,4 +192,41 @@ TEST_F(LoggingSession, TheGuardKeepsTheWindowOpenWhileTheLibraryRuns)
     QTest::mouseClick(window().btnFinaliza, Qt::LeftButton);
     EXPECT_TRUE(window().close());
     EXPECT_EQ(boxes.seen().size(), 1);
+}
+
+TEST_F(LoggingSession, FailingOperationsGiveTheirCodesAndPortsAndNothingElse)
+{
+    start(R"({
+      "traffic": {"callsPerMinute": 0, "alarmsPerHour": 0, "errorsPerHour": 0},
+      "answers": {
+        "CreateLogger": {"3": -7},
+        "SetRecordFormat": {"4": -6},
+        "EnableInputBuffer": {"5": -4},
+        "DestroyLogger": {"30": -8},
+        "DisableDriver": -1
+      }
+    })");
+    QTest::mouseClick(window().btnInicia, Qt::LeftButton);
+    QTest::mouseClick(window().btnLoggerOn, Qt::LeftButton);
+    QTest::mouseClick(window().btnLoggerOff, Qt::LeftButton);
+    QTest::mouseClick(window().btnFinaliza, Qt::LeftButton);
+
+    std::vector<std::string> errors;
+    for (const std::string &line : linesOf(*window().memStatus)) {
+        if (line.find("Erro") != std::string::npos)
+            errors.push_back(line.substr(line.find('>') + 1));
+    }
+    EXPECT_EQ(errors, (std::vector<std::string>{
+                          "(Porta 3) Erro ao criar controle de grava\xe7\xe3o.nRet -7",
+                          "(Porta 4) Erro ao setar formato de grava\xe7\xe3o como WavePCM.nRet -6",
+                          "(Porta 5) Erro ao habilitar amostras para a placa.nRet -4",
+                          // The library's own answer: port 3 never got its logger.
+                          "(Porta 3) Erro ao desativar controle de grava\xe7\xe3o.nRet -8",
+                          "(Porta 30) Erro ao desativar controle de grava\xe7\xe3o.nRet -8",
+                          "Erro ao finalizar a Ambaro.nRet -1"}));
+    EXPECT_FALSE(containsLine(*window().memStatus, ">(Porta 3) Criou controle de grava\xe7\xe3o"));
+    EXPECT_TRUE(
+        containsLine(*window().memStatus, ">(Porta 29) Controle de grava\xe7\xe3o *Desativado*"));
+    EXPECT_TRUE(window().tlx->DriverEnabled()) << "the failed shutdown left the library running";
+    EXPECT_FALSE(window().close());
 }
