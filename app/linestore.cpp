@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 #include <new>
+#include <ranges>
 #include <utility>
 
 namespace {
@@ -37,31 +38,32 @@ void LineStore::Unmap::operator()(char *bytes) const
     munmap(bytes, size);
 }
 
+std::uint32_t *LineStore::Chunk::slot(std::size_t k) const
+{
+    return reinterpret_cast<std::uint32_t *>(bytes.get() + capacity) - 1 - k;
+}
+
 void LineStore::append(std::string_view line)
 {
     const std::size_t size = line.size() + kLineBreak.size();
+    const std::size_t room = size + sizeof(std::uint32_t);
     // A line starts in the last chunk if it fits there and its offset fits
     // in 32 bits, which only a line of gigabytes before it could prevent.
-    if (m_chunks.empty() || m_chunks.back().capacity - m_chunks.back().used < size ||
+    if (m_chunks.empty() || m_chunks.back().spare() < room ||
         m_chunks.back().used > std::numeric_limits<std::uint32_t>::max())
-        startChunk(size);
+        startChunk(room);
     Chunk &chunk = m_chunks.back();
-    chunk.starts.push_back(static_cast<std::uint32_t>(chunk.used));
+    *chunk.slot(chunk.lines) = static_cast<std::uint32_t>(chunk.used);
     char *end = std::copy(line.begin(), line.end(), chunk.bytes.get() + chunk.used);
     std::copy(kLineBreak.begin(), kLineBreak.end(), end);
     chunk.used += size;
+    ++chunk.lines;
     ++m_lineCount;
     m_savedSize += size;
 }
 
 void LineStore::startChunk(std::size_t minimum)
 {
-    std::size_t expectedLines = 0;
-    if (!m_chunks.empty()) {
-        // The full chunk's offsets are final: give back their spare room.
-        m_chunks.back().starts.shrink_to_fit();
-        expectedLines = m_chunks.back().starts.size();
-    }
     // A line longer than a chunk gets a larger chunk, in whole huge pages.
     const std::size_t capacity = (minimum + kChunkBytes - 1) / kChunkBytes * kChunkBytes;
     std::unique_ptr<char, Unmap> bytes(mapChunk(capacity), Unmap{capacity});
@@ -70,7 +72,6 @@ void LineStore::startChunk(std::size_t minimum)
     chunk.capacity = capacity;
     chunk.firstLine = m_lineCount;
     chunk.firstByte = m_savedSize;
-    chunk.starts.reserve(expectedLines);
 }
 
 void LineStore::clear()
@@ -93,8 +94,8 @@ std::string_view LineStore::line(std::size_t index) const
 {
     const Chunk &chunk = *chunkOf(index);
     const std::size_t k = index - chunk.firstLine;
-    const std::size_t begin = chunk.starts[k];
-    const std::size_t next = k + 1 < chunk.starts.size() ? chunk.starts[k + 1] : chunk.used;
+    const std::size_t begin = chunk.start(k);
+    const std::size_t next = k + 1 < chunk.lines ? chunk.start(k + 1) : chunk.used;
     return {chunk.bytes.get() + begin, next - kLineBreak.size() - begin};
 }
 
@@ -107,7 +108,7 @@ std::size_t LineStore::characterOffset(std::size_t line) const
 {
     const Chunk &chunk = *chunkOf(line);
     // Every line before this one ends in two bytes but one character.
-    return chunk.firstByte + chunk.starts[line - chunk.firstLine] - line;
+    return chunk.firstByte + chunk.start(line - chunk.firstLine) - line;
 }
 
 std::size_t LineStore::lineAtCharacter(std::size_t offset) const
@@ -119,19 +120,17 @@ std::size_t LineStore::lineAtCharacter(std::size_t offset) const
             return c.firstByte - c.firstLine <= offset;
         });
     const Chunk &chunk = *std::prev(after);
-    const std::uint32_t *first = chunk.starts.data();
-    const std::uint32_t *found = std::partition_point(
-        first + 1, first + chunk.starts.size(), [&](const std::uint32_t &start) {
-            const std::size_t line = chunk.firstLine + static_cast<std::size_t>(&start - first);
-            return chunk.firstByte + start - line <= offset;
-        });
-    return chunk.firstLine + static_cast<std::size_t>(found - first) - 1;
+    const auto lines = std::views::iota(std::size_t{1}, chunk.lines);
+    const auto found = std::ranges::partition_point(lines, [&](std::size_t k) {
+        return chunk.firstByte + chunk.start(k) - (chunk.firstLine + k) <= offset;
+    });
+    return chunk.firstLine + (found == lines.end() ? chunk.lines : *found) - 1;
 }
 
 std::size_t LineStore::allocatedBytes() const
 {
     std::size_t bytes = 0;
     for (const Chunk &chunk : m_chunks)
-        bytes += chunk.capacity + chunk.starts.capacity() * sizeof(std::uint32_t);
+        bytes += chunk.capacity;
     return bytes;
 }

@@ -5,12 +5,12 @@
 #include <deque>
 #include <memory>
 #include <string_view>
-#include <vector>
 
 // The lines of a log pane as Windows-1252 bytes, for the life of the process.
-// Each line is stored followed by CR LF in large chunks, so that the chunks
-// are, byte for byte, the saved log; a line is found through its chunk and
-// its offset in it. Appending never moves a stored byte.
+// Lines are stored, each followed by CR LF, from the front of large chunks,
+// so that the chunks' fronts are, byte for byte, the saved log; each line's
+// offset is stored from the back of its chunk. Appending never moves a stored
+// byte and takes no memory but whole chunks.
 class LineStore final
 {
 public:
@@ -53,9 +53,15 @@ private:
         std::unique_ptr<char, Unmap> bytes;
         std::size_t capacity = 0;
         std::size_t used = 0;
+        std::size_t lines = 0;
         std::size_t firstLine = 0;
         std::size_t firstByte = 0;
-        std::vector<std::uint32_t> starts;
+
+        // The offset of the chunk's k-th line, kept in the chunk's k-th slot
+        // from its back.
+        std::uint32_t *slot(std::size_t k) const;
+        std::uint32_t start(std::size_t k) const { return *slot(k); }
+        std::size_t spare() const { return capacity - used - lines * sizeof(std::uint32_t); }
     };
 
     void startChunk(std::size_t minimum);
