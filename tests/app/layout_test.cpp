@@ -152,6 +152,9 @@ TEST_F(Window, LooksAsDesigned)
         EXPECT_TRUE(label->autoFillBackground());
         EXPECT_EQ(label->palette().color(QPalette::Window), QColor(209, 243, 243));
     }
+    EXPECT_EQ(window().memStatus->accessibleName(), "Log de Status");
+    EXPECT_EQ(window().memEntrantes->accessibleName(), QString::fromUtf8("Ligações Entrantes"));
+    EXPECT_EQ(window().memSaintes->accessibleName(), QString::fromUtf8("Ligações Saintes"));
     const QPixmap logo = window().Image1->pixmap();
     EXPECT_EQ(logo.size(), QSize(156, 80));
     EXPECT_TRUE(logo.hasAlpha()) << "the logo's white background is not painted";
