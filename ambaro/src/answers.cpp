@@ -1,18 +1,13 @@
 #include "answers.h"
 
+#include "operations.h"
+
 #include <algorithm>
 #include <array>
 
 namespace ambaro {
 
 namespace {
-// Operations answered with an integer for every call or per port (per card).
-constexpr std::array<std::string_view, 15> kResultOperations = {
-    "EnableDriver",     "DisableDriver",     "SetRecordFormat",   "RecordFile",
-    "StopRecordFile",   "SetStartupParameter", "GetPortCount",    "GetCardCount",
-    "GetCallDirection", "SetCardSync",       "SetAutoAlarm",      "EnableInputBuffer",
-    "DisableInputBuffer", "CreateLogger",    "DestroyLogger",
-};
 constexpr std::array<std::string_view, 4> kProperties = {"BoardCount", "DriverVersion",
                                                          "FirmwareVersion", "DriverEnabled"};
 constexpr std::array<std::string_view, 2> kDllFunctions = {"mr_GetE1Number", "mr_GetCallerId"};
@@ -31,8 +26,7 @@ int keyOf(const JsonNode &object, const std::string &name)
     return *key;
 }
 
-template <typename T>
-std::optional<T> lookup(const auto &map, const auto &key)
+template <typename T> std::optional<T> lookup(const auto &map, const auto &key)
 {
     const auto found = map.find(key);
     if (found == map.end())
@@ -47,7 +41,7 @@ Answers Answers::parse(const JsonNode &node)
     Answers answers;
     for (const auto &[name, _] : node.value().items()) {
         const JsonNode answer = node.member(name);
-        if (among(kResultOperations, name)) {
+        if (returnsInteger(name)) {
             Keyed keyed;
             if (answer.isInteger()) {
                 keyed.every = answer.int16();

@@ -4,8 +4,11 @@
 #include "arguments.h"
 #include "codes.h"
 #include "cp1252.h"
+#include "operations.h"
 #include "registry.h"
 #include "textbuffer.h"
+
+#include <stdexcept>
 
 namespace ambaro {
 
@@ -94,101 +97,84 @@ std::int16_t BoardControl::enableDriver(bool force)
 
 Variant BoardControl::invoke(int dispid, const std::vector<Variant> &args)
 {
+    const Operation *operation = findOperation(dispid);
+    if (!operation)
+        throw DispatchError("unknown operation, dispatch id " + std::to_string(dispid));
+    const Arguments a(operation->name, args, operation->arguments);
+    const std::string_view name = operation->name;
     switch (dispid) {
-    case dispid::EnableDriver: {
-        Arguments a("EnableDriver", args, 0);
-        return carryOut("EnableDriver", {}, [&](bool force) { return enableDriver(force); });
-    }
-    case dispid::DisableDriver: {
-        Arguments a("DisableDriver", args, 0);
-        return carryOut("DisableDriver", {}, [&](bool force) { return boards_.disableDriver(force); });
-    }
+    case dispid::EnableDriver:
+        return carryOut(name, {}, [&](bool force) { return enableDriver(force); });
+    case dispid::DisableDriver:
+        return carryOut(name, {}, [&](bool force) { return boards_.disableDriver(force); });
     case dispid::SetRecordFormat: {
-        Arguments a("SetRecordFormat", args, 2);
         const int port = a.number(0), format = a.number(1);
-        return carryOut("SetRecordFormat", port,
+        return carryOut(name, port,
                         [&](bool force) { return boards_.setRecordFormat(port, format, force); });
     }
     case dispid::RecordFile: {
-        Arguments a("RecordFile", args, 3);
         const int port = a.number(0);
         const std::u16string &path = a.text(1);
-        a.text(2); // reserved by the original interface; unused by these boards
-        return carryOut("RecordFile", port,
+        a.text(2); // a reserved text; these boards ignore it
+        return carryOut(name, port,
                         [&](bool force) { return boards_.recordFile(port, path, force); });
     }
     case dispid::StopRecordFile: {
-        Arguments a("StopRecordFile", args, 1);
         const int port = a.number(0);
-        return carryOut("StopRecordFile", port,
+        return carryOut(name, port,
                         [&](bool force) { return boards_.stopRecordFile(port, force); });
     }
     case dispid::SetStartupParameter: {
-        Arguments a("SetStartupParameter", args, 1);
         const int value = a.number(0);
-        return carryOut("SetStartupParameter", {},
+        return carryOut(name, {},
                         [&](bool force) { return boards_.setStartupParameter(value, force); });
     }
-    case dispid::GetPortCount: {
-        Arguments a("GetPortCount", args, 0);
-        return query("GetPortCount", {}, [&] { return boards_.portCount(); });
-    }
-    case dispid::GetCardCount: {
-        Arguments a("GetCardCount", args, 0);
-        return query("GetCardCount", {}, [&] { return boards_.boardCount(); });
-    }
+    case dispid::GetPortCount:
+        return query(name, {}, [&] { return boards_.portCount(); });
+    case dispid::GetCardCount:
+        return query(name, {}, [&] { return boards_.boardCount(); });
     case dispid::GetCallDirection: {
-        Arguments a("GetCallDirection", args, 1);
         const int port = a.number(0);
-        return query("GetCallDirection", port, [&] { return boards_.callDirection(port); });
+        return query(name, port, [&] { return boards_.callDirection(port); });
     }
     case dispid::SetCardSync: {
-        Arguments a("SetCardSync", args, 2);
         const int card = a.number(0), mode = a.number(1);
-        return carryOut("SetCardSync", card,
+        return carryOut(name, card,
                         [&](bool force) { return boards_.setCardSync(card, mode, force); });
     }
     case dispid::SetAutoAlarm: {
-        Arguments a("SetAutoAlarm", args, 2);
         const int card = a.number(0), mode = a.number(1);
-        return carryOut("SetAutoAlarm", card,
+        return carryOut(name, card,
                         [&](bool force) { return boards_.setAutoAlarm(card, mode, force); });
     }
     case dispid::EnableInputBuffer: {
-        Arguments a("EnableInputBuffer", args, 2);
         const int port = a.number(0), mode = a.number(1);
-        return carryOut("EnableInputBuffer", port,
+        return carryOut(name, port,
                         [&](bool force) { return boards_.enableInputBuffer(port, mode, force); });
     }
     case dispid::DisableInputBuffer: {
-        Arguments a("DisableInputBuffer", args, 1);
         const int port = a.number(0);
-        return carryOut("DisableInputBuffer", port,
+        return carryOut(name, port,
                         [&](bool force) { return boards_.disableInputBuffer(port, force); });
     }
-    case dispid::GetErrorMessage: {
-        Arguments a("GetErrorMessage", args, 2);
+    case dispid::GetErrorMessage:
         return getErrorMessage(a.number(0), a.buffer(1));
-    }
-    case dispid::GetVersion: {
-        Arguments a("GetVersion", args, 2);
+    case dispid::GetVersion:
         return getVersion(a.buffer(0), a.number(1));
-    }
     case dispid::CreateLogger: {
-        Arguments a("CreateLogger", args, 2);
         const int port = a.number(0), mode = a.number(1);
-        return carryOut("CreateLogger", port,
+        return carryOut(name, port,
                         [&](bool force) { return boards_.createLogger(port, mode, force); });
     }
     case dispid::DestroyLogger: {
-        Arguments a("DestroyLogger", args, 1);
         const int port = a.number(0);
-        return carryOut("DestroyLogger", port,
-                        [&](bool force) { return boards_.destroyLogger(port, force); });
+        return carryOut(name, port, [&](bool force) { return boards_.destroyLogger(port, force); });
     }
     default:
-        throw DispatchError("unknown operation, dispatch id " + std::to_string(dispid));
+        break;
     }
+    // The operation table and the cases above name the same operations.
+    throw std::logic_error("no handler for " + std::string(name));
 }
 
 Variant BoardControl::getErrorMessage(int code, char *buffer)
@@ -240,7 +226,8 @@ Variant BoardControl::getProperty(int dispid)
     case dispid::DriverVersion:
         return property("DriverVersion", kDriverVersion);
     case dispid::DriverEnabled:
-        return property("DriverEnabled", static_cast<std::int16_t>(boards_.driverEnabled() ? 1 : 0));
+        return property("DriverEnabled",
+                        static_cast<std::int16_t>(boards_.driverEnabled() ? 1 : 0));
     default:
         throw DispatchError("unknown property, dispatch id " + std::to_string(dispid));
     }
