@@ -1,3 +1,4 @@
+#include "filebytes.h"
 #include "windowfixture.h"
 
 #include "ambaro/dispids.h"
@@ -6,19 +7,8 @@
 #include <QTest>
 
 #include <fstream>
-#include <iterator>
 
 namespace id = ambaro::dispid;
-
-namespace {
-
-std::string fileBytes(const std::filesystem::path &file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-} // namespace
 
 class LogPanes : public WindowFixture
 {

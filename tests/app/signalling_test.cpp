@@ -1,14 +1,7 @@
-#include "cp1252.h"
+#include "panetext.h"
 #include "signalling.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-std::string cp(std::string_view utf8)
-{
-    return cp1252::fromUtf8(utf8);
-}
-} // namespace
 
 TEST(Span, FirstThirtyPositionsOfEachBoard)
 {

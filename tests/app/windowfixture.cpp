@@ -1,6 +1,5 @@
 #include "windowfixture.h"
 
-#include "cp1252.h"
 #include "modulestate.h"
 
 #include <QCoreApplication>
@@ -85,14 +84,6 @@ std::filesystem::path WindowFixture::driveRoot() const
     return m_root.path().toStdString();
 }
 
-std::vector<std::string> paneLines(const LogPane &pane)
-{
-    std::vector<std::string> lines;
-    for (std::size_t i = 0; i < pane.lineCount(); ++i)
-        lines.emplace_back(pane.line(i));
-    return lines;
-}
-
 std::vector<std::string> WindowFixture::statusLines() const
 {
     return paneLines(*m_window->memStatus);
@@ -109,20 +100,4 @@ std::vector<std::string> WindowFixture::outgoingLines() const
 std::string WindowFixture::timeText() const
 {
     return longTimeText(localTime(m_now));
-}
-
-std::string cp(std::string_view utf8)
-{
-    return cp1252::fromUtf8(utf8);
-}
-
-std::vector<std::string> withoutTime(const std::vector<std::string> &lines)
-{
-    std::vector<std::string> out;
-    for (const std::string &line : lines) {
-        const std::size_t end = line.find('>');
-        out.push_back(line.starts_with('<') && end != std::string::npos ? line.substr(end + 1)
-                                                                        : line);
-    }
-    return out;
 }

@@ -3,6 +3,7 @@
 #include "fakecontrol.h"
 #include "form1.h"
 #include "modalboxes.h"
+#include "panetext.h"
 
 #include <QTemporaryDir>
 
@@ -57,9 +58,3 @@ private:
     FakeControl *m_control = m_pending.get();
     std::unique_ptr<TForm1Cls> m_window;
 };
-
-std::vector<std::string> paneLines(const LogPane &pane);
-// Text as the panes hold it: UTF-8 in the tests, Windows-1252 in the panes.
-std::string cp(std::string_view utf8);
-// The lines with their time prefix removed.
-std::vector<std::string> withoutTime(const std::vector<std::string> &lines);

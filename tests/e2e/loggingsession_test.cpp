@@ -1,7 +1,9 @@
 // The program over the real board library, configured by a script.
+#include "filebytes.h"
 #include "form1.h"
 #include "modalboxes.h"
 #include "modulestate.h"
+#include "panetext.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -9,32 +11,17 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <regex>
 
 namespace {
 
-std::vector<std::string> linesOf(const LogPane &pane)
-{
-    std::vector<std::string> lines;
-    for (std::size_t i = 0; i < pane.lineCount(); ++i)
-        lines.emplace_back(pane.line(i));
-    return lines;
-}
-
 bool containsLine(const LogPane &pane, const std::string &ending)
 {
-    for (const std::string &line : linesOf(pane)) {
+    for (const std::string &line : paneLines(pane)) {
         if (line.ends_with(ending))
             return true;
     }
     return false;
-}
-
-std::string fileBytes(const std::filesystem::path &file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::uint32_t le32(const std::string &bytes, std::size_t at)
@@ -117,7 +104,8 @@ private:
 TEST_F(LoggingSession, FromStartUpToARecordedCallAndBack)
 {
     start(kScriptedCall);
-    EXPECT_TRUE(linesOf(*window().memStatus).at(0).find("Vers\xe3o DLL -> ") != std::string::npos);
+    EXPECT_TRUE(paneLines(*window().memStatus).at(0).find("Vers\xe3o DLL -> ") !=
+                std::string::npos);
 
     QTest::mouseClick(window().btnInicia, Qt::LeftButton);
     EXPECT_TRUE(containsLine(*window().memStatus, ">Placa inicializada com sucesso"));
@@ -133,7 +121,7 @@ TEST_F(LoggingSession, FromStartUpToARecordedCallAndBack)
         waitForStatusLine("(Porta 5) (OnRecordStop) - InputBuffer desabilitado com sucesso"))
         << "the scripted call did not end";
 
-    const std::vector<std::string> incoming = linesOf(*window().memEntrantes);
+    const std::vector<std::string> incoming = paneLines(*window().memEntrantes);
     ASSERT_EQ(incoming.size(), 2);
     EXPECT_TRUE(incoming[1].ends_with(
         ">(Porta 5) (OnLoggerEvent) - Entrante(ID: 1133224455, E1 N\xba: 4002)"));
@@ -212,7 +200,7 @@ TEST_F(LoggingSession, FailingOperationsGiveTheirCodesAndPortsAndNothingElse)
     QTest::mouseClick(window().btnFinaliza, Qt::LeftButton);
 
     std::vector<std::string> errors;
-    for (const std::string &line : linesOf(*window().memStatus)) {
+    for (const std::string &line : paneLines(*window().memStatus)) {
         if (line.find("Erro") != std::string::npos)
             errors.push_back(line.substr(line.find('>') + 1));
     }

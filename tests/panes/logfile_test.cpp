@@ -1,4 +1,5 @@
 #include "applicationerror.h"
+#include "filebytes.h"
 #include "logfile.h"
 #include "logpane.h"
 
@@ -8,17 +9,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string readFile(const std::filesystem::path &file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct SaveCase
 {
@@ -44,7 +38,7 @@ TEST_P(SaveLog, WritesEveryLineFollowedByCrLfInWindows1252)
     for (const std::string &line : GetParam().lines)
         pane.appendLine(line);
     saveLog(pane, file());
-    EXPECT_EQ(readFile(file()), GetParam().file);
+    EXPECT_EQ(fileBytes(file()), GetParam().file);
 }
 
 const std::string kLongLine(3 << 20, 'x');
