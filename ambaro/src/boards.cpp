@@ -2,7 +2,7 @@
 
 #include "ambaro/dispids.h"
 #include "codes.h"
-#include "wavwriter.h"
+#include "wav/wavwriter.h"
 
 #include <iostream>
 
@@ -155,10 +155,10 @@ std::int16_t Boards::setRecordFormat(int number, int format, bool force)
     if (!force) {
         if (const auto check = portCheck(number))
             return check;
-        if (!recordformat::valid(format))
+        if (!wav::format::valid(format))
             return code::InvalidParameter;
     }
-    if (validPort(number) && recordformat::valid(format))
+    if (validPort(number) && wav::format::valid(format))
         port(number).recordFormat = format;
     return code::Ok;
 }

@@ -98,7 +98,7 @@ private:
     struct Port
     {
         bool logger = false;
-        int recordFormat = recordformat::Default;
+        int recordFormat = wav::format::Default;
         bool inputBuffer = false;
         int inputMode = 0;
         std::unique_ptr<Recording> recording;

@@ -8,20 +8,20 @@ namespace ambaro {
 std::unique_ptr<Recording> Recording::start(const std::filesystem::path &path, int format,
                                             double now, double speed)
 {
-    auto writer = WavWriter::create(path, format);
+    auto writer = wav::WavWriter::create(path, format);
     if (!writer)
         return nullptr;
     return std::unique_ptr<Recording>(new Recording(std::move(writer), now, speed));
 }
 
-Recording::Recording(std::unique_ptr<WavWriter> writer, double now, double speed)
+Recording::Recording(std::unique_ptr<wav::WavWriter> writer, double now, double speed)
     : writer_(std::move(writer)), start_(now), speed_(speed)
 {
 }
 
 bool Recording::catchUp(double now)
 {
-    const auto due = static_cast<std::uint64_t>(std::max(0.0, std::floor((now - start_) / speed_ * kSampleRate)));
+    const auto due = static_cast<std::uint64_t>(std::max(0.0, std::floor((now - start_) / speed_ * wav::kSampleRate)));
     std::array<std::int16_t, 4096> buffer;
     while (writer_->samples() < due) {
         const std::size_t count =

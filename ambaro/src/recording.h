@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sound.h"
-#include "wavwriter.h"
+#include "wav/wavwriter.h"
 
 #include <filesystem>
 #include <memory>
@@ -29,9 +29,9 @@ public:
     bool finish(double now);
 
 private:
-    Recording(std::unique_ptr<WavWriter> writer, double now, double speed);
+    Recording(std::unique_ptr<wav::WavWriter> writer, double now, double speed);
 
-    std::unique_ptr<WavWriter> writer_;
+    std::unique_ptr<wav::WavWriter> writer_;
     ChannelSound sound_;
     double start_;
     double speed_;

@@ -1,6 +1,6 @@
 #include "sound.h"
 
-#include "wavwriter.h"
+#include "wav/wavwriter.h"
 
 #include <algorithm>
 #include <array>
@@ -21,9 +21,9 @@ constexpr std::size_t kChunk = 256;
 bool toneOn(SoundPhase phase, std::uint64_t position)
 {
     if (phase == SoundPhase::Ringback)
-        return position % (5 * kSampleRate) < kSampleRate;
+        return position % (5 * wav::kSampleRate) < wav::kSampleRate;
     if (phase == SoundPhase::Busy)
-        return position % (kSampleRate / 2) < kSampleRate / 4;
+        return position % (wav::kSampleRate / 2) < wav::kSampleRate / 4;
     return false;
 }
 } // namespace
@@ -33,7 +33,7 @@ ChannelSound::ChannelSound() = default;
 void ChannelSound::setPhase(SoundPhase phase, std::uint64_t seed, double elapsed)
 {
     phase_ = phase;
-    position_ = static_cast<std::uint64_t>(std::max(0.0, elapsed) * kSampleRate);
+    position_ = static_cast<std::uint64_t>(std::max(0.0, elapsed) * wav::kSampleRate);
     noise_ = static_cast<std::uint32_t>(seed | 1);
     if (phase == SoundPhase::Talk)
         conversation_.emplace(seed);
@@ -56,7 +56,7 @@ void ChannelSound::render(std::span<std::int16_t> out)
             noise_ ^= noise_ << 5;
             float sample = chunk[i] + kNoiseLevel * (static_cast<float>(noise_) * 0x1.0p-31F - 1);
             if (toneOn(phase_, position_)) {
-                const double t = static_cast<double>(position_) / kSampleRate;
+                const double t = static_cast<double>(position_) / wav::kSampleRate;
                 sample += kToneLevel *
                           static_cast<float>(std::sin(2 * std::numbers::pi * kToneFrequency * t));
             }

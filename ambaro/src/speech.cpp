@@ -1,6 +1,6 @@
 #include "speech.h"
 
-#include "wavwriter.h"
+#include "wav/wavwriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,11 +9,11 @@
 namespace ambaro {
 
 namespace {
-constexpr float kRate = static_cast<float>(kSampleRate);
+constexpr float kRate = static_cast<float>(wav::kSampleRate);
 
 int samplesOf(double seconds)
 {
-    return static_cast<int>(seconds * kSampleRate);
+    return static_cast<int>(seconds * wav::kSampleRate);
 }
 
 // First three formants (Hz) of the oral vowels of Brazilian Portuguese

@@ -1,9 +1,13 @@
 #include "codes.h"
 #include "controlfixture.h"
-#include "wav.h"
+#include "wavreader.h"
 
 namespace ambaro::test {
 namespace {
+
+using wav::test::readWav;
+using wav::test::rms;
+using wav::test::WavFile;
 
 class Recording : public ControlFixture
 {

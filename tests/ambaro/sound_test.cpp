@@ -1,11 +1,15 @@
 #include "controlfixture.h"
-#include "wav.h"
+#include "wavreader.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace ambaro::test {
 namespace {
+
+using wav::test::readWav;
+using wav::test::rms;
+using wav::test::WavFile;
 
 constexpr std::size_t kFrame = 800; // 100 ms
 

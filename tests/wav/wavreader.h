@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace ambaro::test {
+namespace wav::test {
 
 // A WAV file as a player reads it: its chunks as they stand on disk.
 struct WavFile
@@ -27,4 +27,4 @@ WavFile readWav(const std::filesystem::path &path);
 // Root mean square of samples, relative to full scale.
 double rms(const std::vector<std::int16_t> &samples, std::size_t from, std::size_t count);
 
-} // namespace ambaro::test
+} // namespace wav::test

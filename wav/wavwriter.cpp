@@ -7,14 +7,14 @@
 #include <string_view>
 #include <vector>
 
-namespace ambaro {
+namespace wav {
 
-namespace recordformat {
+namespace format {
 bool valid(int format)
 {
     return format == ALaw || format == Pcm16 || format == MuLaw;
 }
-} // namespace recordformat
+} // namespace format
 
 namespace {
 // WAVE format tags.
@@ -47,18 +47,22 @@ private:
 };
 } // namespace
 
-std::unique_ptr<WavWriter> WavWriter::create(const std::filesystem::path &path, int format)
+std::unique_ptr<WavWriter> WavWriter::create(const std::filesystem::path &path, int format,
+                                             int channels)
 {
     std::FILE *file = std::fopen(path.c_str(), "wb");
     if (!file)
         return nullptr;
-    std::unique_ptr<WavWriter> writer(new WavWriter(file, format));
+    std::unique_ptr<WavWriter> writer(new WavWriter(file, format, channels));
     if (!writer->writeHeader())
         return nullptr;
     return writer;
 }
 
-WavWriter::WavWriter(std::FILE *file, int format) : file_(file), format_(format) {}
+WavWriter::WavWriter(std::FILE *file, int format, int channels)
+    : file_(file), format_(format), channels_(channels)
+{
+}
 
 WavWriter::~WavWriter()
 {
@@ -67,31 +71,33 @@ WavWriter::~WavWriter()
 
 std::uint32_t WavWriter::headerSize() const
 {
-    return format_ == recordformat::Pcm16 ? kPcmHeaderSize : kCompandedHeaderSize;
+    return format_ == format::Pcm16 ? kPcmHeaderSize : kCompandedHeaderSize;
 }
 
 std::uint32_t WavWriter::dataBytes() const
 {
-    return static_cast<std::uint32_t>(samples_ * (format_ == recordformat::Pcm16 ? 2 : 1));
+    return static_cast<std::uint32_t>(samples_ * static_cast<std::uint64_t>(channels_) *
+                                      (format_ == format::Pcm16 ? 2 : 1));
 }
 
 bool WavWriter::append(std::span<const std::int16_t> samples)
 {
     if (!file_)
         return false;
-    const std::uint64_t width = format_ == recordformat::Pcm16 ? 2 : 1;
+    const std::uint64_t width = format_ == format::Pcm16 ? 2 : 1;
+    const auto channels = static_cast<std::uint64_t>(channels_);
     // A RIFF file cannot describe more than 4 GiB.
-    if (headerSize() + (samples_ + samples.size()) * width + 1 >
+    if (headerSize() + (samples_ * channels + samples.size()) * width + 1 >
         std::numeric_limits<std::uint32_t>::max())
         return false;
     std::vector<unsigned char> bytes;
     bytes.reserve(samples.size() * width);
     for (const std::int16_t sample : samples) {
-        if (format_ == recordformat::Pcm16) {
+        if (format_ == format::Pcm16) {
             const auto value = static_cast<std::uint16_t>(sample);
             bytes.push_back(static_cast<unsigned char>(value & 0xFF));
             bytes.push_back(static_cast<unsigned char>(value >> 8));
-        } else if (format_ == recordformat::ALaw) {
+        } else if (format_ == format::ALaw) {
             bytes.push_back(aLawFromLinear(sample));
         } else {
             bytes.push_back(muLawFromLinear(sample));
@@ -99,7 +105,7 @@ bool WavWriter::append(std::span<const std::int16_t> samples)
     }
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
         return false;
-    samples_ += samples.size();
+    samples_ += samples.size() / channels;
     return true;
 }
 
@@ -113,21 +119,21 @@ bool WavWriter::writeHeader()
     header.u32(riff);
     header.text("WAVE");
     header.text("fmt ");
-    if (format_ == recordformat::Pcm16) {
+    if (format_ == format::Pcm16) {
         header.u32(16);
         header.u16(kTagPcm);
-        header.u16(1);
+        header.u16(static_cast<std::uint16_t>(channels_));
         header.u32(kSampleRate);
-        header.u32(kSampleRate * 2);
-        header.u16(2);
+        header.u32(static_cast<std::uint32_t>(kSampleRate * 2 * channels_));
+        header.u16(static_cast<std::uint16_t>(2 * channels_));
         header.u16(16);
     } else {
         header.u32(18);
-        header.u16(format_ == recordformat::ALaw ? kTagALaw : kTagMuLaw);
-        header.u16(1);
+        header.u16(format_ == format::ALaw ? kTagALaw : kTagMuLaw);
+        header.u16(static_cast<std::uint16_t>(channels_));
         header.u32(kSampleRate);
-        header.u32(kSampleRate);
-        header.u16(1);
+        header.u32(static_cast<std::uint32_t>(kSampleRate * channels_));
+        header.u16(static_cast<std::uint16_t>(channels_));
         header.u16(8);
         header.u16(0);
         header.text("fact");
@@ -159,4 +165,4 @@ bool WavWriter::close()
     return written;
 }
 
-} // namespace ambaro
+} // namespace wav

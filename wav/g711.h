@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-namespace ambaro {
+namespace wav {
 
 // ITU-T G.711 companding of 16-bit linear samples, for the A-law and µ-law
-// recording formats.
+// WAV formats.
 std::uint8_t aLawFromLinear(std::int16_t sample);
 std::uint8_t muLawFromLinear(std::int16_t sample);
 
-} // namespace ambaro
+} // namespace wav

@@ -1,10 +1,10 @@
-#include "wav.h"
+#include "wavreader.h"
 
 #include <cmath>
 #include <fstream>
 #include <iterator>
 
-namespace ambaro::test {
+namespace wav::test {
 
 namespace {
 std::uint32_t le(const std::vector<unsigned char> &bytes, std::size_t at, int width)
@@ -63,4 +63,4 @@ double rms(const std::vector<std::int16_t> &samples, std::size_t from, std::size
     return n ? std::sqrt(sum / static_cast<double>(n)) / 32768.0 : 0;
 }
 
-} // namespace ambaro::test
+} // namespace wav::test

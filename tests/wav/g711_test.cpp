@@ -1,8 +1,8 @@
-#include "g711.h"
+#include "wav/g711.h"
 
 #include <gtest/gtest.h>
 
-namespace ambaro {
+namespace wav {
 namespace {
 
 struct Companded
@@ -30,4 +30,4 @@ INSTANTIATE_TEST_SUITE_P(Samples, G711,
                                            Companded{1000, 0xFA, 0xCE}));
 
 } // namespace
-} // namespace ambaro
+} // namespace wav

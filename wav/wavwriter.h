@@ -6,27 +6,31 @@
 #include <memory>
 #include <span>
 
-namespace ambaro {
+namespace wav {
 
-// The recording formats of SetRecordFormat, all mono at 8 kHz.
-namespace recordformat {
+// The formats of a WAV file, all at 8 kHz; the numbers are those of the
+// board's SetRecordFormat.
+namespace format {
 inline constexpr int ALaw = 1;
 inline constexpr int Pcm16 = 2;
 inline constexpr int MuLaw = 3;
 inline constexpr int Default = Pcm16;
 bool valid(int format);
-} // namespace recordformat
+} // namespace format
 
+// The sampling rate of E1 voice channels, and so of every recording.
 inline constexpr int kSampleRate = 8000;
 
-// Writes a WAV file as it is recorded. The header always describes the
-// samples written up to the last update, so a file cut short by a crash
-// still plays up to that point.
+// Writes a WAV file as it is recorded, mono or stereo. The header always
+// describes the samples written up to the last update, so a file cut short
+// by a crash still plays up to that point.
 class WavWriter
 {
 public:
-    // nullptr when the file cannot be created.
-    static std::unique_ptr<WavWriter> create(const std::filesystem::path &path, int format);
+    // nullptr when the file cannot be created. Stereo files take their
+    // samples interleaved, left first.
+    static std::unique_ptr<WavWriter> create(const std::filesystem::path &path, int format,
+                                             int channels = 1);
     ~WavWriter();
 
     WavWriter(const WavWriter &) = delete;
@@ -37,10 +41,11 @@ public:
     bool updateHeader();
     bool close();
 
+    // Samples written, per channel.
     std::uint64_t samples() const { return samples_; }
 
 private:
-    WavWriter(std::FILE *file, int format);
+    WavWriter(std::FILE *file, int format, int channels);
 
     std::uint32_t headerSize() const;
     std::uint32_t dataBytes() const;
@@ -48,7 +53,8 @@ private:
 
     std::FILE *file_;
     int format_;
+    int channels_;
     std::uint64_t samples_ = 0;
 };
 
-} // namespace ambaro
+} // namespace wav

@@ -1,6 +1,6 @@
 #include "g711.h"
 
-namespace ambaro {
+namespace wav {
 
 namespace {
 // The segment whose end is the first at or above value; 8 when above all.
@@ -51,4 +51,4 @@ std::uint8_t muLawFromLinear(std::int16_t sample)
     return static_cast<std::uint8_t>(((seg << 4) | ((value >> (seg + 1)) & 0x0F)) ^ mask);
 }
 
-} // namespace ambaro
+} // namespace wav
