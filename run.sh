@@ -4,9 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/dependencies.sh
-install_dependencies
+install_dependencies build demo
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
 cmake --build build -j2 --target e1logger
 bin="$PWD/build/bin"
 

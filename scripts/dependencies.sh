@@ -1,16 +1,26 @@
 # Installs the Debian packages the build, the tests and the program need,
 # when any of them is missing. Sourced by run.sh and test.sh.
-e1logger_packages=(
+
+# To build and run the program.
+e1logger_build_packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev
   fonts-dejavu-core
-  xvfb xauth xdotool imagemagick x11-utils
 )
+# The demonstration on a virtual display: the display, the mouse, a screenshot.
+e1logger_demo_packages=(xvfb xdotool imagemagick)
+# The tests and the style checks.
+e1logger_test_packages=(libgtest-dev clang-format)
 
+# Installs the named groups: build, demo, test.
 install_dependencies() {
-  local missing=()
-  for package in "${e1logger_packages[@]}"; do
+  local wanted=() missing=() group
+  for group in "$@"; do
+    local -n packages="e1logger_${group}_packages"
+    wanted+=("${packages[@]}")
+  done
+  for package in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
       missing+=("$package")
   done

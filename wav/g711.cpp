@@ -4,8 +4,7 @@ namespace wav {
 
 namespace {
 // The segment whose end is the first at or above value; 8 when above all.
-template <int N>
-int segment(int value, const int (&ends)[N])
+template <int N> int segment(int value, const int (&ends)[N])
 {
     for (int i = 0; i < N; ++i) {
         if (value <= ends[i])

@@ -29,7 +29,10 @@ constexpr std::uint32_t kCompandedHeaderSize = 58;
 class HeaderBytes
 {
 public:
-    void text(std::string_view fourCc) { bytes_.insert(bytes_.end(), fourCc.begin(), fourCc.end()); }
+    void text(std::string_view fourCc)
+    {
+        bytes_.insert(bytes_.end(), fourCc.begin(), fourCc.end());
+    }
     void u16(std::uint16_t value)
     {
         bytes_.push_back(static_cast<unsigned char>(value & 0xFF));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace wav {
 namespace {
 
@@ -27,7 +29,12 @@ INSTANTIATE_TEST_SUITE_P(Samples, G711,
                          ::testing::Values(Companded{0, 0xD5, 0xFF}, Companded{-1, 0x55, 0x7E},
                                            Companded{32767, 0xAA, 0x80},
                                            Companded{-32768, 0x2A, 0x00},
-                                           Companded{1000, 0xFA, 0xCE}));
+                                           Companded{1000, 0xFA, 0xCE}),
+                         [](const ::testing::TestParamInfo<Companded> &info) {
+                             const int linear = info.param.linear;
+                             return (linear < 0 ? "minus" : "") +
+                                    std::to_string(linear < 0 ? -linear : linear);
+                         });
 
 } // namespace
 } // namespace wav

@@ -31,7 +31,8 @@ WavFile readWav(const std::filesystem::path &path)
     wav.riffSize = le(bytes, 4, 4);
     wav.wave.assign(bytes.begin() + 8, bytes.begin() + 12);
     for (std::size_t at = 12; at + 8 <= bytes.size();) {
-        const std::string id(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at) + 4);
+        const std::string id(bytes.begin() + static_cast<long>(at),
+                             bytes.begin() + static_cast<long>(at) + 4);
         const std::uint32_t size = le(bytes, at + 4, 4);
         if (id == "fmt ") {
             wav.formatTag = static_cast<std::uint16_t>(le(bytes, at + 8, 2));

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Fails when a C++ file of the project differs from the root .clang-format;
+# names the files. Run clang-format -i on them to mend.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mapfile -t files < <(git ls-files '*.cpp' '*.h')
+if ! clang-format --dry-run --Werror "${files[@]}" 2>/dev/null; then
+  echo "These files differ from .clang-format (mend with clang-format -i):"
+  for file in "${files[@]}"; do
+    clang-format --dry-run --Werror "$file" >/dev/null 2>&1 || echo "  $file"
+  done
+  exit 1
+fi
