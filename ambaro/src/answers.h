@@ -25,8 +25,7 @@ public:
 
     // For an operation that returns a code or a count, with the port or card
     // it is called for (none for operations without one).
-    std::optional<std::int16_t> result(std::string_view operation,
-                                       std::optional<int> key) const;
+    std::optional<std::int16_t> result(std::string_view operation, std::optional<int> key) const;
     // For BoardCount, DriverVersion, FirmwareVersion and DriverEnabled.
     std::optional<std::int16_t> property(std::string_view name) const;
     std::optional<VersionText> version(int which) const;
@@ -39,7 +38,7 @@ private:
     {
         std::optional<std::int16_t> every; // a plain integer: every call
         std::map<int, std::int16_t> byKey;
-        std::optional<std::int16_t> rest;  // "*"
+        std::optional<std::int16_t> rest; // "*"
     };
 
     std::map<std::string, Keyed, std::less<>> results_;

@@ -331,7 +331,8 @@ void Boards::raiseLoggerEvent(int number, int status)
 
 void Boards::raiseAlarm(int card, int e1Id, int alarmCode, int alarmData)
 {
-    if (driverEnabled_ && validCard(card) && cards_[static_cast<std::size_t>(card - 1)].autoAlarm != 0)
+    if (driverEnabled_ && validCard(card) &&
+        cards_[static_cast<std::size_t>(card - 1)].autoAlarm != 0)
         events_.push(dispid::OnE1Alarm, {i16(card), i16(e1Id), i16(alarmCode), i16(alarmData)});
 }
 

@@ -81,7 +81,10 @@ public:
     void setCall(int channel, CallRecord call);
     void setSound(int channel, SoundPhase phase, std::uint64_t seed);
     bool signalLost(int board) const { return signalLost_[static_cast<std::size_t>(board)]; }
-    void setSignalLost(int board, bool lost) { signalLost_[static_cast<std::size_t>(board)] = lost; }
+    void setSignalLost(int board, bool lost)
+    {
+        signalLost_[static_cast<std::size_t>(board)] = lost;
+    }
 
     // Events: signalling ones come only while the driver runs; logger ones
     // also need a logger on the port; alarms also need the card's automatic

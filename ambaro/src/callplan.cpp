@@ -7,10 +7,10 @@ namespace ambaro {
 namespace {
 // MF register signals as the boards report them: signals 1 to 9 are the
 // digits, 10 is '0', 11 to 15 are 'B' to 'F'.
-constexpr int kNextDigit = '1';       // send the next digit
-constexpr int kSwitchToGroupB = '3';  // address complete, change to group B
-constexpr int kSendCalling = '5';     // send the category, then the calling number
-constexpr int kEndOfCalling = 'F';    // I-15: end of the calling number
+constexpr int kNextDigit = '1';          // send the next digit
+constexpr int kSwitchToGroupB = '3';     // address complete, change to group B
+constexpr int kSendCalling = '5';        // send the category, then the calling number
+constexpr int kEndOfCalling = 'F';       // I-15: end of the calling number
 constexpr int kOrdinarySubscriber = '1'; // II-1: the caller's category
 
 int bSignal(int result)
@@ -55,10 +55,7 @@ public:
     }
 
     // Clear-forward, then the backward side's release guard frees the line.
-    void clearForward()
-    {
-        line(CallStep::Side::Forward, abcd::Idle);
-    }
+    void clearForward() { line(CallStep::Side::Forward, abcd::Idle); }
     void release()
     {
         waitBetween(0.1, 0.3);

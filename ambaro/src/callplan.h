@@ -10,15 +10,15 @@ namespace ambaro {
 // A call as the model makes it. Texts are UTF-8.
 struct CallSpec
 {
-    bool incoming = true;          // seized from the network
+    bool incoming = true; // seized from the network
     std::string callerId = "1140041234";
     std::string e1Number = "2000";
-    int result = 1;                // the B signal, 1 to 7
-    bool answered = true;          // for the free results 1, 5 and 6
-    double ringSeconds = 3;        // ringing, or the busy tone before the caller clears
-    double holdSeconds = 10;       // conversation
-    bool calledHangsUp = false;    // else the caller does
-    bool calledComesBack = false;  // after hanging up, within a few seconds
+    int result = 1;               // the B signal, 1 to 7
+    bool answered = true;         // for the free results 1, 5 and 6
+    double ringSeconds = 3;       // ringing, or the busy tone before the caller clears
+    double holdSeconds = 10;      // conversation
+    bool calledHangsUp = false;   // else the caller does
+    bool calledComesBack = false; // after hanging up, within a few seconds
 };
 
 // The B signals that mean a free line.
@@ -57,10 +57,11 @@ inline constexpr int LineOff = 23;
 
 // ABCD nibbles of the line signals; bits cd are always 01.
 namespace abcd {
-inline constexpr int Idle = 0b1001;         // ab 10: idle, clear-forward, release guard
-inline constexpr int Seized = 0b0001;       // ab 00 forward: seizure
-inline constexpr int Acknowledged = 0b1101; // ab 11 backward: seizure acknowledged, clear-back, blocked
-inline constexpr int Answered = 0b0101;     // ab 01 backward: answer
+inline constexpr int Idle = 0b1001;   // ab 10: idle, clear-forward, release guard
+inline constexpr int Seized = 0b0001; // ab 00 forward: seizure
+inline constexpr int Acknowledged =
+    0b1101;                             // ab 11 backward: seizure acknowledged, clear-back, blocked
+inline constexpr int Answered = 0b0101; // ab 01 backward: answer
 } // namespace abcd
 
 } // namespace ambaro

@@ -39,7 +39,8 @@ void Calls::start(int channel, CallSpec call, std::uint64_t seed)
     line.call = std::move(call);
     line.seed = seed;
     line.lineReady = false;
-    boards_.setCall(channel, CallRecord{line.call.incoming, line.call.callerId, line.call.e1Number});
+    boards_.setCall(channel,
+                    CallRecord{line.call.incoming, line.call.callerId, line.call.e1Number});
     Random random(seed);
     const double now = timeline_.now();
     const std::uint64_t serial = line.serial;
@@ -56,8 +57,8 @@ int Calls::portOf(int channel, CallStep::Side side) const
 {
     // The first span hears the network's direction: a call seized from the
     // network sends its forward signals there.
-    const bool firstSpan =
-        (side == CallStep::Side::Forward) == lines_[static_cast<std::size_t>(channel)].call.incoming;
+    const bool firstSpan = (side == CallStep::Side::Forward) ==
+                           lines_[static_cast<std::size_t>(channel)].call.incoming;
     return firstSpan ? boards_.firstPort(channel) : boards_.secondPort(channel);
 }
 
@@ -66,15 +67,16 @@ void Calls::apply(int channel, const CallStep &step)
     Line &line = lines_[static_cast<std::size_t>(channel)];
     switch (step.kind) {
     case CallStep::Kind::Line:
-        boards_.raiseSignal(dispid::OnR2Received, {i16(portOf(channel, step.side)), i16(step.value)});
+        boards_.raiseSignal(dispid::OnR2Received,
+                            {i16(portOf(channel, step.side)), i16(step.value)});
         break;
     case CallStep::Kind::Digit:
         boards_.raiseSignal(dispid::OnDigitDetected,
                             {i16(portOf(channel, step.side)), i16(step.value)});
         break;
     case CallStep::Kind::CallerId:
-        boards_.raiseSignal(dispid::OnCallerID, {i16(boards_.firstPort(channel)),
-                                                 utf16FromUtf8(line.call.callerId)});
+        boards_.raiseSignal(dispid::OnCallerID,
+                            {i16(boards_.firstPort(channel)), utf16FromUtf8(line.call.callerId)});
         break;
     case CallStep::Kind::Status:
         if (step.value == status::LineReady)

@@ -43,9 +43,8 @@ void EventQueue::advise(EventSink sink)
 void EventQueue::flush()
 {
     std::unique_lock lock(mutex_);
-    drained_.wait(lock, [this] {
-        return stopping_ || !advised_ || (queue_.empty() && !delivering_);
-    });
+    drained_.wait(lock,
+                  [this] { return stopping_ || !advised_ || (queue_.empty() && !delivering_); });
 }
 
 void EventQueue::stop()

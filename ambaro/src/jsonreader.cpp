@@ -95,8 +95,8 @@ std::int64_t JsonNode::integer(std::int64_t low, std::int64_t high) const
 
 std::int16_t JsonNode::int16() const
 {
-    return static_cast<std::int16_t>(
-        integer(std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
+    return static_cast<std::int16_t>(integer(std::numeric_limits<std::int16_t>::min(),
+                                             std::numeric_limits<std::int16_t>::max()));
 }
 
 std::uint64_t JsonNode::seed() const

@@ -24,7 +24,8 @@ std::string digits(Random &random, int count)
 
 std::string randomSubscriberNumber(Random &random)
 {
-    std::string number = kAreaCodes[static_cast<std::size_t>(random.integer(0, kAreaCodes.size() - 1))];
+    std::string number =
+        kAreaCodes[static_cast<std::size_t>(random.integer(0, kAreaCodes.size() - 1))];
     if (random.chance(0.5))
         return number + "9" + digits(random, 8);
     return number + static_cast<char>('2' + random.integer(0, 3)) + digits(random, 7);

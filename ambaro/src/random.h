@@ -16,9 +16,9 @@ public:
     static std::uint64_t derive(std::uint64_t seed, std::uint64_t stream);
 
     std::uint64_t next();
-    double uniform();                       // [0, 1)
+    double uniform();                        // [0, 1)
     double uniform(double low, double high); // [low, high)
-    int integer(int low, int high);         // [low, high]
+    int integer(int low, int high);          // [low, high]
     double exponential(double mean);
     bool chance(double probability);
 

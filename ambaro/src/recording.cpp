@@ -21,11 +21,12 @@ Recording::Recording(std::unique_ptr<wav::WavWriter> writer, double now, double 
 
 bool Recording::catchUp(double now)
 {
-    const auto due = static_cast<std::uint64_t>(std::max(0.0, std::floor((now - start_) / speed_ * wav::kSampleRate)));
+    const auto due = static_cast<std::uint64_t>(
+        std::max(0.0, std::floor((now - start_) / speed_ * wav::kSampleRate)));
     std::array<std::int16_t, 4096> buffer;
     while (writer_->samples() < due) {
-        const std::size_t count =
-            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), due - writer_->samples()));
+        const std::size_t count = static_cast<std::size_t>(
+            std::min<std::uint64_t>(buffer.size(), due - writer_->samples()));
         const std::span<std::int16_t> chunk(buffer.data(), count);
         sound_.render(chunk);
         if (!writer_->append(chunk))

@@ -145,8 +145,8 @@ void Voice::addTo(std::span<float> out)
 }
 
 Conversation::Conversation(std::uint64_t seed)
-    : random_(seed),
-      voices_{Voice(Random::derive(seed, 1), kNearLevel), Voice(Random::derive(seed, 2), kFarLevel)}
+    : random_(seed), voices_{Voice(Random::derive(seed, 1), kNearLevel),
+                             Voice(Random::derive(seed, 2), kFarLevel)}
 {
     speaker_ = random_.integer(0, 1);
     pauseLeft_ = samplesOf(random_.uniform(0.1, 0.6));

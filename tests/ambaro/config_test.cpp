@@ -124,8 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "answers.GetVersion.0: membro desconhecido \"txt\""},
         InvalidCase{R"({"answers": {"GetErrorMessage": {"-1": 5}}})",
                     "answers.GetErrorMessage.-1: deve ser um texto"},
-        InvalidCase{R"({"answers": {"mr_GetCallerId": {"*": "x"}}})",
-                    "answers.mr_GetCallerId[\"*\"]: a chave deve ser um inteiro decimal de 16 bits"},
+        InvalidCase{
+            R"({"answers": {"mr_GetCallerId": {"*": "x"}}})",
+            "answers.mr_GetCallerId[\"*\"]: a chave deve ser um inteiro decimal de 16 bits"},
         InvalidCase{R"({"script": {}})", "script: deve ser uma lista"},
         InvalidCase{R"({"script": [{"jump": 1}]})",
                     "script[0]: o passo deve ter sleep, wait, event ou call"},
@@ -162,8 +163,8 @@ protected:
     void TearDown() override { std::filesystem::remove(path); }
     void write(const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
 
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("ambaro-config-" + std::to_string(::getpid()) + ".json");
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("ambaro-config-" + std::to_string(::getpid()) + ".json");
 };
 
 TEST_F(ConfigFile, ValidFileIsRead)
@@ -181,8 +182,8 @@ TEST_F(ConfigFile, InvalidFileGivesDefaultsAndAnErrorTextNamingFileAndProblem)
     const LoadedConfig loaded = loadConfigFile(path);
     EXPECT_FALSE(loaded.valid());
     EXPECT_EQ(loaded.config.boards, 1);
-    EXPECT_EQ(loaded.errorText(),
-              "Configuração inválida em " + path.string() + ": boards: deve ser um inteiro de 0 a 6");
+    EXPECT_EQ(loaded.errorText(), "Configuração inválida em " + path.string() +
+                                      ": boards: deve ser um inteiro de 0 a 6");
 }
 
 TEST_F(ConfigFile, MissingFileIsAProblem)

@@ -60,7 +60,8 @@ TEST_F(Recording, StartAndStopAreRaisedFromTheLibraryThread)
     const auto events = takeEvents();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0], (Event{dispid::OnRecordStart, {std::int16_t{1}}, false}));
-    EXPECT_EQ(events[1], (Event{dispid::OnRecordStop, {std::int16_t{1}, stopstatus::Requested}, false}));
+    EXPECT_EQ(events[1],
+              (Event{dispid::OnRecordStop, {std::int16_t{1}, stopstatus::Requested}, false}));
     EXPECT_FALSE(events[0].fromCallerThread);
     EXPECT_FALSE(events[1].fromCallerThread);
 }
@@ -68,7 +69,8 @@ TEST_F(Recording, StartAndStopAreRaisedFromTheLibraryThread)
 TEST_F(Recording, RefusalsLeaveNoFileAndRaiseNothing)
 {
     EXPECT_EQ(code(call(dispid::RecordFile, 2, pathOf("b.wav"), u"")), code::NoLogger);
-    EXPECT_EQ(code(call(dispid::RecordFile, 1, pathOf("missing/c.wav"), u"")), code::FileNotCreated);
+    EXPECT_EQ(code(call(dispid::RecordFile, 1, pathOf("missing/c.wav"), u"")),
+              code::FileNotCreated);
     EXPECT_EQ(code(call(dispid::RecordFile, 1, u"", u"")), code::FileNotCreated);
     EXPECT_EQ(code(call(dispid::StopRecordFile, 1)), code::NotRecording);
     EXPECT_FALSE(std::filesystem::exists(folder() / "b.wav"));
@@ -111,7 +113,8 @@ TEST_P(RecordingEnds, WithTheFileFinishedAndItsStopStatus)
         ASSERT_EQ(code(call(GetParam().dispid, 1)), 0);
     const auto events = takeEvents();
     ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.back(), (Event{dispid::OnRecordStop, {std::int16_t{1}, GetParam().stopStatus}, false}));
+    EXPECT_EQ(events.back(),
+              (Event{dispid::OnRecordStop, {std::int16_t{1}, GetParam().stopStatus}, false}));
     const WavFile wav = readWav(folder() / "a.wav");
     EXPECT_EQ(wav.dataSize, 16000u);
     EXPECT_EQ(wav.riffSize + 8, wav.fileSize);

@@ -30,8 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
     Lengths, WriteText,
     ::testing::Values(TextCase{"", 4, std::string("\0###", 4)},
                       TextCase{"ab", 4, std::string("ab\0#", 4)},
-                      TextCase{"abc", 4, std::string("abc\0", 4)},
-                      TextCase{"abcd", 4, "abcd"},
+                      TextCase{"abc", 4, std::string("abc\0", 4)}, TextCase{"abcd", 4, "abcd"},
                       TextCase{"abcdef", 4, "abcd"},
                       TextCase{"\xE7\xE3o", 4, std::string("\xE7\xE3o\0", 4)}));
 
