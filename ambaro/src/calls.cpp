@@ -1,7 +1,7 @@
 #include "calls.h"
 
 #include "ambaro/dispids.h"
-#include "utf16.h"
+#include "utf8.h"
 
 namespace ambaro {
 
@@ -76,7 +76,7 @@ void Calls::apply(int channel, const CallStep &step)
         break;
     case CallStep::Kind::CallerId:
         boards_.raiseSignal(dispid::OnCallerID,
-                            {i16(boards_.firstPort(channel)), utf16FromUtf8(line.call.callerId)});
+                            {i16(boards_.firstPort(channel)), utf8::toUtf16(line.call.callerId)});
         break;
     case CallStep::Kind::Status:
         if (step.value == status::LineReady)

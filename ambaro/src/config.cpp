@@ -1,7 +1,7 @@
 #include "config.h"
 
 #include "ambaro/dispids.h"
-#include "utf16.h"
+#include "utf8.h"
 
 #include <array>
 #include <limits>
@@ -101,7 +101,7 @@ EventStep parseEvent(const JsonNode &step)
                 break;
             if (parameter == "Number")
                 event.args.emplace_back(step.has(parameter)
-                                            ? utf16FromUtf8(step.member(parameter).text())
+                                            ? utf8::toUtf16(step.member(parameter).text())
                                             : std::u16string());
             else
                 event.args.emplace_back(step.has(parameter) ? step.member(parameter).int16()
