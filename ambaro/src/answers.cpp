@@ -1,20 +1,20 @@
 #include "answers.h"
 
-#include "operations.h"
+#include "ambaro/members.h"
 
 #include <algorithm>
-#include <array>
+#include <vector>
 
 namespace ambaro {
 
 namespace {
-constexpr std::array<std::string_view, 4> kProperties = {"BoardCount", "DriverVersion",
-                                                         "FirmwareVersion", "DriverEnabled"};
-constexpr std::array<std::string_view, 2> kDllFunctions = {"mr_GetE1Number", "mr_GetCallerId"};
-
-bool among(const auto &names, std::string_view name)
+// Each member's name of a JSON object, in the object's order.
+std::vector<std::string> namesOf(const JsonNode &object)
 {
-    return std::find(names.begin(), names.end(), name) != names.end();
+    std::vector<std::string> names;
+    for (const auto &item : object.value().items())
+        names.push_back(item.key());
+    return names;
 }
 
 int keyOf(const JsonNode &object, const std::string &name)
@@ -39,58 +39,83 @@ Answers Answers::parse(const JsonNode &node)
 {
     node.expectObject();
     Answers answers;
-    for (const auto &[name, _] : node.value().items()) {
-        const JsonNode answer = node.member(name);
-        if (returnsInteger(name)) {
-            Keyed keyed;
-            if (answer.isInteger()) {
-                keyed.every = answer.int16();
-            } else if (answer.isObject()) {
-                for (const auto &[key, __] : answer.value().items()) {
-                    const std::int16_t value = answer.member(key).int16();
-                    if (key == "*")
-                        keyed.rest = value;
-                    else
-                        keyed.byKey[keyOf(answer, key)] = value;
-                }
-            } else {
-                answer.fail("deve ser um inteiro ou um objeto de inteiros por porta");
-            }
-            answers.results_[name] = keyed;
-        } else if (among(kProperties, name)) {
-            answers.properties_[name] = answer.int16();
-        } else if (name == "GetVersion") {
-            answer.allowMembers({"0", "1"});
-            for (const auto &[key, __] : answer.value().items()) {
-                const JsonNode version = answer.member(key);
-                VersionText result;
-                if (version.isText()) {
-                    result.text = version.text();
-                } else if (version.isObject()) {
-                    version.allowMembers({"code", "text"});
-                    if (version.has("code"))
-                        result.code = version.member("code").int16();
-                    if (version.has("text"))
-                        result.text = version.member("text").text();
-                } else {
-                    version.fail("deve ser um texto ou um objeto com code e text");
-                }
-                answers.versions_[key == "0" ? 0 : 1] = result;
-            }
-        } else if (name == "GetErrorMessage") {
-            answer.expectObject();
-            for (const auto &[key, __] : answer.value().items())
-                answers.errorTexts_[keyOf(answer, key)] = answer.member(key).text();
-        } else if (among(kDllFunctions, name)) {
-            answer.expectObject();
-            auto &texts = answers.dllTexts_[name];
-            for (const auto &[key, __] : answer.value().items())
-                texts[keyOf(answer, key)] = answer.member(key).text();
-        } else {
-            node.fail("resposta para operação desconhecida \"" + name + "\"");
-        }
-    }
+    for (const std::string &name : namesOf(node))
+        answers.add(node, name);
     return answers;
+}
+
+void Answers::add(const JsonNode &answers, const std::string &name)
+{
+    const JsonNode answer = answers.member(name);
+    const Member *operation = findMember(Member::Kind::Operation, name);
+    const Member *property = findMember(Member::Kind::Property, name);
+    if (operation && operation->integer)
+        results_[name] = parseResult(answer);
+    else if (property && property->integer)
+        properties_[name] = answer.int16();
+    else if (operation && operation->dispid == dispid::GetVersion)
+        versions_ = parseVersions(answer);
+    else if (operation && operation->dispid == dispid::GetErrorMessage)
+        errorTexts_ = parseTexts(answer);
+    else if (std::ranges::find(exports::kAll, name) != exports::kAll.end())
+        dllTexts_[name] = parseTexts(answer);
+    else
+        answers.fail("resposta para operação desconhecida \"" + name + "\"");
+}
+
+// An integer for every call, or an object of integers by port or card with
+// "*" for the rest.
+Answers::Keyed Answers::parseResult(const JsonNode &answer)
+{
+    Keyed keyed;
+    if (answer.isInteger()) {
+        keyed.every = answer.int16();
+        return keyed;
+    }
+    if (!answer.isObject())
+        answer.fail("deve ser um inteiro ou um objeto de inteiros por porta");
+    for (const std::string &key : namesOf(answer)) {
+        const std::int16_t value = answer.member(key).int16();
+        if (key == "*")
+            keyed.rest = value;
+        else
+            keyed.byKey[keyOf(answer, key)] = value;
+    }
+    return keyed;
+}
+
+// GetVersion's answers for "0" and "1": a text, or a code with a text.
+std::map<int, Answers::VersionText> Answers::parseVersions(const JsonNode &answer)
+{
+    answer.allowMembers({"0", "1"});
+    std::map<int, VersionText> versions;
+    for (const std::string &key : namesOf(answer)) {
+        const JsonNode version = answer.member(key);
+        VersionText result;
+        if (version.isText()) {
+            result.text = version.text();
+        } else if (version.isObject()) {
+            version.allowMembers({"code", "text"});
+            if (version.has("code"))
+                result.code = version.member("code").int16();
+            if (version.has("text"))
+                result.text = version.member("text").text();
+        } else {
+            version.fail("deve ser um texto ou um objeto com code e text");
+        }
+        versions[key == "0" ? 0 : 1] = result;
+    }
+    return versions;
+}
+
+// Texts by a decimal key: error codes, or ports.
+std::map<int, std::string> Answers::parseTexts(const JsonNode &answer)
+{
+    answer.expectObject();
+    std::map<int, std::string> texts;
+    for (const std::string &key : namesOf(answer))
+        texts[keyOf(answer, key)] = answer.member(key).text();
+    return texts;
 }
 
 std::optional<std::int16_t> Answers::result(std::string_view operation,

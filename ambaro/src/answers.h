@@ -41,6 +41,11 @@ private:
         std::optional<std::int16_t> rest; // "*"
     };
 
+    void add(const JsonNode &answers, const std::string &name);
+    static Keyed parseResult(const JsonNode &answer);
+    static std::map<int, VersionText> parseVersions(const JsonNode &answer);
+    static std::map<int, std::string> parseTexts(const JsonNode &answer);
+
     std::map<std::string, Keyed, std::less<>> results_;
     std::map<std::string, std::int16_t, std::less<>> properties_;
     std::map<int, VersionText> versions_;

@@ -1,10 +1,9 @@
 #include "boardcontrol.h"
 
-#include "ambaro/dispids.h"
+#include "ambaro/members.h"
 #include "arguments.h"
 #include "codes.h"
 #include "cp1252.h"
-#include "operations.h"
 #include "registry.h"
 #include "textbuffer.h"
 
@@ -97,8 +96,8 @@ std::int16_t BoardControl::enableDriver(bool force)
 
 Variant BoardControl::invoke(int dispid, const std::vector<Variant> &args)
 {
-    const Operation *operation = findOperation(dispid);
-    if (!operation)
+    const Member *operation = findMember(dispid);
+    if (!operation || operation->kind != Member::Kind::Operation)
         throw DispatchError("unknown operation, dispatch id " + std::to_string(dispid));
     const Arguments a(operation->name, args, operation->arguments);
     const std::string_view name = operation->name;
@@ -206,9 +205,9 @@ Variant BoardControl::getVersion(char *buffer, int which)
     return code::Ok;
 }
 
-std::int16_t BoardControl::property(std::string_view name, std::int16_t model)
+std::int16_t BoardControl::property(int dispid, std::int16_t model)
 {
-    return loaded_.config.answers.property(name).value_or(model);
+    return loaded_.config.answers.property(findMember(dispid)->name).value_or(model);
 }
 
 Variant BoardControl::getProperty(int dispid)
@@ -220,13 +219,13 @@ Variant BoardControl::getProperty(int dispid)
     case dispid::StockSigPath:
         return stockSigPath_;
     case dispid::BoardCount:
-        return property("BoardCount", boards_.boardCount());
+        return property(dispid::BoardCount, boards_.boardCount());
     case dispid::FirmwareVersion:
-        return property("FirmwareVersion", boards_.firmwareVersion());
+        return property(dispid::FirmwareVersion, boards_.firmwareVersion());
     case dispid::DriverVersion:
-        return property("DriverVersion", kDriverVersion);
+        return property(dispid::DriverVersion, kDriverVersion);
     case dispid::DriverEnabled:
-        return property("DriverEnabled",
+        return property(dispid::DriverEnabled,
                         static_cast<std::int16_t>(boards_.driverEnabled() ? 1 : 0));
     default:
         throw DispatchError("unknown property, dispatch id " + std::to_string(dispid));
@@ -263,7 +262,7 @@ std::int32_t BoardControl::readCall(std::string_view function, std::int32_t port
     if (!call)
         return code::NoCall;
     writeText(buffer, kDllBufferSize,
-              cp1252::fromUtf8(function == "mr_GetE1Number" ? call->e1Number : call->callerId));
+              cp1252::fromUtf8(function == exports::GetE1Number ? call->e1Number : call->callerId));
     return code::Ok;
 }
 

@@ -49,7 +49,8 @@ private:
     std::int16_t enableDriver(bool force);
     Variant getErrorMessage(int code, char *buffer);
     Variant getVersion(char *buffer, int which);
-    std::int16_t property(std::string_view name, std::int16_t model);
+    // An integer property: the configuration's answer, else the model's value.
+    std::int16_t property(int dispid, std::int16_t model);
 
     LoadedConfig loaded_;
     EventQueue events_;

@@ -1,10 +1,11 @@
 #include "config.h"
 
-#include "ambaro/dispids.h"
+#include "ambaro/members.h"
 #include "utf8.h"
 
-#include <array>
+#include <algorithm>
 #include <limits>
+#include <span>
 
 namespace ambaro {
 
@@ -14,24 +15,6 @@ constexpr double kMaxSpeed = 10000;
 // Upper bounds that keep a configuration's numbers meaningful.
 constexpr double kMaxRate = 1e6;
 constexpr double kMaxSeconds = 1e7;
-
-struct EventShape
-{
-    std::string_view name;
-    int dispid;
-    std::array<std::string_view, 4> parameters; // empty names end the list
-};
-
-constexpr std::array<EventShape, 8> kEvents = {{
-    {"OnDigitDetected", dispid::OnDigitDetected, {"Port", "Digit"}},
-    {"OnR2Received", dispid::OnR2Received, {"Port", "Signal"}},
-    {"OnCallerID", dispid::OnCallerID, {"Port", "Number"}},
-    {"OnRecordStart", dispid::OnRecordStart, {"Port"}},
-    {"OnRecordStop", dispid::OnRecordStop, {"Port", "StopStatus"}},
-    {"OnLoggerEvent", dispid::OnLoggerEvent, {"Port", "LoggerStatus"}},
-    {"OnE1Alarm", dispid::OnE1Alarm, {"Card", "E1Id", "AlarmCode", "AlarmData"}},
-    {"OnErrorDetected", dispid::OnErrorDetected, {"Card", "ErrorCode"}},
-}};
 
 nlohmann::json parseJson(std::string_view text)
 {
@@ -85,31 +68,29 @@ int parsePort(const JsonNode &node, int boards)
 EventStep parseEvent(const JsonNode &step)
 {
     const std::string name = step.member("event").text();
-    for (const EventShape &shape : kEvents) {
-        if (shape.name != name)
-            continue;
-        for (const auto &[member, _] : step.value().items()) {
-            bool known = member == "event";
-            for (const std::string_view parameter : shape.parameters)
-                known = known || (!parameter.empty() && member == parameter);
-            if (!known)
-                step.fail("o evento " + name + " não tem o parâmetro \"" + member + "\"");
-        }
-        EventStep event{shape.dispid, {}};
-        for (const std::string_view parameter : shape.parameters) {
-            if (parameter.empty())
-                break;
-            if (parameter == "Number")
-                event.args.emplace_back(step.has(parameter)
-                                            ? utf8::toUtf16(step.member(parameter).text())
-                                            : std::u16string());
-            else
-                event.args.emplace_back(step.has(parameter) ? step.member(parameter).int16()
-                                                            : std::int16_t{0});
-        }
-        return event;
+    const Member *event = findMember(Member::Kind::Event, name);
+    if (!event)
+        step.member("event").fail("evento desconhecido \"" + name + "\"");
+    const auto parameters = std::span(event->parameters).first(event->arguments);
+    for (const auto &item : step.value().items()) {
+        const std::string &member = item.key();
+        const bool known = member == "event" || std::ranges::any_of(parameters, [&](const auto &p) {
+                               return p.name == member;
+                           });
+        if (!known)
+            step.fail("o evento " + name + " não tem o parâmetro \"" + member + "\"");
     }
-    step.member("event").fail("evento desconhecido \"" + name + "\"");
+    EventStep raised{event->dispid, {}};
+    for (const Member::Parameter &parameter : parameters) {
+        if (parameter.text)
+            raised.args.emplace_back(step.has(parameter.name)
+                                         ? utf8::toUtf16(step.member(parameter.name).text())
+                                         : std::u16string());
+        else
+            raised.args.emplace_back(step.has(parameter.name) ? step.member(parameter.name).int16()
+                                                              : std::int16_t{0});
+    }
+    return raised;
 }
 
 CallScriptStep parseCall(const JsonNode &node, int boards)

@@ -1,6 +1,6 @@
 #include "fakecontrol.h"
 
-#include "ambaro/dispids.h"
+#include "ambaro/members.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,35 +10,15 @@ namespace id = ambaro::dispid;
 
 std::string dispidName(int dispid)
 {
-    static const std::map<int, std::string> names = {
-        {id::EnableDriver, "EnableDriver"},
-        {id::DisableDriver, "DisableDriver"},
-        {id::SetRecordFormat, "SetRecordFormat"},
-        {id::RecordFile, "RecordFile"},
-        {id::StopRecordFile, "StopRecordFile"},
-        {id::SetStartupParameter, "SetStartupParameter"},
-        {id::GetPortCount, "GetPortCount"},
-        {id::GetCardCount, "GetCardCount"},
-        {id::GetCallDirection, "GetCallDirection"},
-        {id::SetCardSync, "SetCardSync"},
-        {id::SetAutoAlarm, "SetAutoAlarm"},
-        {id::EnableInputBuffer, "EnableInputBuffer"},
-        {id::DisableInputBuffer, "DisableInputBuffer"},
-        {id::GetErrorMessage, "GetErrorMessage"},
-        {id::GetVersion, "GetVersion"},
-        {id::CreateLogger, "CreateLogger"},
-        {id::DestroyLogger, "DestroyLogger"},
-        {id::ConfigPath, "ConfigPath"},
-        {id::StockSigPath, "StockSigPath"},
-        {id::BoardCount, "BoardCount"},
-        {id::FirmwareVersion, "FirmwareVersion"},
-        {id::DriverVersion, "DriverVersion"},
-        {id::DriverEnabled, "DriverEnabled"},
-        {FakeControl::kGetE1Number, "mr_GetE1Number"},
-        {FakeControl::kGetCallerId, "mr_GetCallerId"},
-    };
-    const auto found = names.find(dispid);
-    return found != names.end() ? found->second : "#" + std::to_string(dispid);
+    if (dispid == FakeControl::kGetE1Number)
+        return std::string(ambaro::exports::GetE1Number);
+    if (dispid == FakeControl::kGetCallerId)
+        return std::string(ambaro::exports::GetCallerId);
+    // The journal holds calls: an event's id is never one of them.
+    if (const ambaro::Member *member = ambaro::findMember(dispid);
+        member && member->kind != ambaro::Member::Kind::Event)
+        return std::string(member->name);
+    return "#" + std::to_string(dispid);
 }
 
 namespace {
