@@ -1,5 +1,5 @@
-#include "config.h"
-#include "configfile.h"
+#include "config/config.h"
+#include "config/configfile.h"
 
 #include "ambaro/dispids.h"
 

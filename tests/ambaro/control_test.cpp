@@ -1,6 +1,6 @@
-#include "codes.h"
 #include "controlfixture.h"
 #include "cp1252.h"
+#include "model/codes.h"
 
 #include <functional>
 #include <set>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ambaro/dispids.h"
-#include "boardcontrol.h"
+#include "dispatch/boardcontrol.h"
 #include "manualclock.h"
 
 #include <gtest/gtest.h>

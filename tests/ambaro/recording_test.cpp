@@ -1,5 +1,5 @@
-#include "codes.h"
 #include "controlfixture.h"
+#include "model/codes.h"
 #include "wavreader.h"
 
 namespace ambaro::test {

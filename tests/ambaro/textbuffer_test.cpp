@@ -1,4 +1,4 @@
-#include "textbuffer.h"
+#include "ambaro/textbuffer.h"
 
 #include <gtest/gtest.h>
 

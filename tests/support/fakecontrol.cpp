@@ -1,9 +1,8 @@
 #include "fakecontrol.h"
 
 #include "ambaro/members.h"
+#include "ambaro/textbuffer.h"
 
-#include <algorithm>
-#include <cstring>
 #include <stdexcept>
 
 namespace id = ambaro::dispid;
@@ -190,9 +189,6 @@ void FakeControl::clearJournal()
 void FakeControl::writeBuffer(const ambaro::Variant &buffer, std::string_view text,
                               std::size_t size)
 {
-    auto *bytes = reinterpret_cast<char *>(std::get<ambaro::PointerInt>(buffer).value);
-    const std::size_t length = std::min(text.size(), size);
-    std::memcpy(bytes, text.data(), length);
-    if (length < size)
-        bytes[length] = '\0';
+    ambaro::writeText(reinterpret_cast<char *>(std::get<ambaro::PointerInt>(buffer).value), size,
+                      text);
 }

@@ -49,8 +49,8 @@ public:
     std::vector<std::string> journal(int dispid) const;
     void clearJournal();
 
-    // Writes text into a caller's buffer as the library does: the text and a
-    // zero byte, or exactly size bytes when the text does not fit.
+    // Writes text into a caller's buffer by the library's own rule (ambaro::writeText): the text
+    // and a zero byte, or exactly size bytes when the text does not fit.
     static void writeBuffer(const ambaro::Variant &buffer, std::string_view text, std::size_t size);
 
 private:
