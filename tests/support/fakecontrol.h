@@ -56,11 +56,11 @@ public:
 private:
     ambaro::Variant answerFor(int dispid, const std::vector<ambaro::Variant> &args);
 
-    mutable std::mutex m_mutex;
-    std::map<int, Answer> m_answers;
-    std::map<int, ambaro::Variant> m_properties;
-    std::vector<Call> m_calls;
-    ambaro::EventSink m_sink;
+    mutable std::mutex mutex_;
+    std::map<int, Answer> answers_;
+    std::map<int, ambaro::Variant> properties_;
+    std::vector<Call> calls_;
+    ambaro::EventSink sink_;
 };
 
 std::string describe(const FakeControl::Call &call);
