@@ -1,4 +1,5 @@
 #include "ambaro/dll.h"
+#include "casename.h"
 #include "controlfixture.h"
 #include "model/codes.h"
 
@@ -79,6 +80,11 @@ struct FlowCase
     const char *call;
     std::vector<std::string> expected; // every event but the register's
 };
+
+void PrintTo(const FlowCase &c, std::ostream *os)
+{
+    *os << printable(c.call);
+}
 
 class CallTypes : public CallFlow, public ::testing::WithParamInterface<FlowCase>
 {

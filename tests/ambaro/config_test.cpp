@@ -1,3 +1,4 @@
+#include "casename.h"
 #include "config/config.h"
 #include "config/configfile.h"
 
@@ -73,6 +74,11 @@ struct InvalidCase
     const char *json;
     const char *problem; // what the message must say
 };
+
+void PrintTo(const InvalidCase &c, std::ostream *os)
+{
+    *os << printable(c.json);
+}
 
 class InvalidConfig : public ::testing::TestWithParam<InvalidCase>
 {
@@ -155,7 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{R"({"script": [{"call": {"direction": "in"}}]})",
                     "script[0].call.port: membro obrigatório ausente"},
         InvalidCase{R"({"boards": 0, "script": [{"call": {"port": 1}}]})",
-                    "script[0].call.port: não há portas sem placas"}));
+                    "script[0].call.port: não há portas sem placas"}),
+    [](const auto &info) {
+        return "Case" + std::to_string(info.index) + "_" + caseName(info.param.json);
+    });
 
 class ConfigFile : public ::testing::Test
 {

@@ -1,3 +1,5 @@
+#include "ambaro/members.h"
+#include "casename.h"
 #include "controlfixture.h"
 #include "cp1252.h"
 #include "model/codes.h"
@@ -144,6 +146,11 @@ struct ParameterCase
     std::int16_t expected;
 };
 
+void PrintTo(const ParameterCase &c, std::ostream *os)
+{
+    *os << findMember(c.dispid)->name << " with " << c.value << " answers " << c.expected;
+}
+
 class Parameters : public ControlFixture, public ::testing::WithParamInterface<ParameterCase>
 {
 };
@@ -175,7 +182,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ParameterCase{dispid::SetAutoAlarm, 0, code::Ok},
                       ParameterCase{dispid::SetAutoAlarm, 3, code::InvalidParameter},
                       ParameterCase{dispid::SetStartupParameter, 0, code::Ok},
-                      ParameterCase{dispid::SetStartupParameter, -1, code::InvalidParameter}));
+                      ParameterCase{dispid::SetStartupParameter, -1, code::InvalidParameter}),
+    [](const auto &info) {
+        return std::string(ambaro::findMember(info.param.dispid)->name) + "_" +
+               caseNumber(info.param.value);
+    });
 
 TEST_F(Control, EveryReturnedCodeHasItsOwnText)
 {

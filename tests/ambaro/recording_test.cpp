@@ -1,3 +1,4 @@
+#include "casename.h"
 #include "controlfixture.h"
 #include "model/codes.h"
 #include "wavreader.h"
@@ -99,6 +100,11 @@ struct Ending
     std::int16_t stopStatus;
 };
 
+void PrintTo(const Ending &c, std::ostream *os)
+{
+    *os << c.name << " with stop status " << c.stopStatus;
+}
+
 class RecordingEnds : public Recording, public ::testing::WithParamInterface<Ending>
 {
 };
@@ -135,6 +141,12 @@ struct FormatCase
     std::uint32_t byteRate;
 };
 
+void PrintTo(const FormatCase &c, std::ostream *os)
+{
+    *os << "format " << c.format << ": WAV tag " << c.tag << ", " << c.bits << " bits, "
+        << c.byteRate << " bytes/s";
+}
+
 class RecordFormats : public Recording, public ::testing::WithParamInterface<FormatCase>
 {
 };
@@ -156,7 +168,12 @@ TEST_P(RecordFormats, FileFollowsThePortsFormat)
 
 INSTANTIATE_TEST_SUITE_P(Formats, RecordFormats,
                          ::testing::Values(FormatCase{1, 6, 8, 8000}, FormatCase{2, 1, 16, 16000},
-                                           FormatCase{3, 7, 8, 8000}));
+                                           FormatCase{3, 7, 8, 8000}),
+                         [](const auto &info) {
+                             return "Format" + std::to_string(info.param.format) + "_Tag" +
+                                    std::to_string(info.param.tag) + "_" +
+                                    std::to_string(info.param.bits) + "Bits";
+                         });
 
 TEST_F(Recording, ItsLengthIsRealTimeWhateverTheSpeed)
 {
