@@ -1,5 +1,7 @@
 #include "cp1252.h"
 
+#include "utf8.h"
+
 #include <array>
 #include <cstdint>
 
@@ -69,29 +71,9 @@ std::string fromUtf8(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80    ? 1
-                             : lead >= 0xF0 ? 4
-                             : lead >= 0xE0 ? 3
-                             : lead >= 0xC0 ? 2
-                                            : 0;
-        if (length == 0 || i + length > text.size()) {
-            out += kUnmapped;
-            ++i;
-            continue;
-        }
-        char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-        bool valid = true;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            valid = valid && (next & 0xC0) == 0x80;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        out += valid ? byteOf(cp) : kUnmapped;
-        i += valid ? length : 1;
-    }
+    utf8::forEachCodePoint(text, [&](const utf8::CodePoint &point) {
+        out += point.valid ? byteOf(point.value) : kUnmapped;
+    });
     return out;
 }
 

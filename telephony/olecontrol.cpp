@@ -12,36 +12,36 @@ TOleControl::~TOleControl()
 {
     // Stops the control's threads before this object goes; events already
     // queued to it are discarded with it.
-    m_dispatch.reset();
+    dispatch_.reset();
 }
 
 void TOleControl::setDispatchFactory(DispatchFactory factory)
 {
-    m_factory = std::move(factory);
+    factory_ = std::move(factory);
 }
 
 ambaro::Dispatch &TOleControl::dispatch()
 {
-    if (!m_dispatch) {
-        if (!m_factory)
+    if (!dispatch_) {
+        if (!factory_)
             throw OleError("The control has no dispatch interface");
         try {
-            m_dispatch = m_factory();
+            dispatch_ = factory_();
         } catch (const std::exception &error) {
             throw OleError(error.what());
         }
-        if (!m_dispatch)
+        if (!dispatch_)
             throw OleError("The control could not be created");
         // Posting to this object keeps the order in which events were raised
         // and runs each on the UI thread.
-        m_dispatch->advise([this](int dispid, std::vector<ambaro::Variant> args) {
+        dispatch_->advise([this](int dispid, std::vector<ambaro::Variant> args) {
             QMetaObject::invokeMethod(
                 this, [this, dispid, args = std::move(args)] { deliver(dispid, args); },
                 Qt::QueuedConnection);
         });
         initControl();
     }
-    return *m_dispatch;
+    return *dispatch_;
 }
 
 namespace {

@@ -52,6 +52,6 @@ private:
     ambaro::Dispatch &dispatch();
     void deliver(int dispid, const std::vector<ambaro::Variant> &args);
 
-    DispatchFactory m_factory;
-    std::unique_ptr<ambaro::Dispatch> m_dispatch;
+    DispatchFactory factory_;
+    std::unique_ptr<ambaro::Dispatch> dispatch_;
 };

@@ -49,8 +49,9 @@ std::vector<int> firstSpanPorts()
 // Every channel gets one long call that is answered within seconds.
 std::string configuration(double speed)
 {
-    std::string json = R"({"boards": 6, "speed": )" + std::to_string(speed) +
-                       R"(, "traffic": {"callsPerMinute": 0, "alarmsPerHour": 0, "errorsPerHour": 0},
+    std::string json =
+        R"({"boards": 6, "speed": )" + std::to_string(speed) +
+        R"(, "traffic": {"callsPerMinute": 0, "alarmsPerHour": 0, "errorsPerHour": 0},
                           "script": [)";
     bool first = true;
     for (const int port : firstSpanPorts()) {
@@ -82,8 +83,8 @@ int main(int argc, char **argv)
         std::cerr << "usage: ambaro_fullload [seconds > 0] [speed > 0]\n";
         return 2;
     }
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("ambaro-fullload-" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("ambaro-fullload-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const auto config = folder / "ambaro.json";
     std::ofstream(config) << configuration(speed);
@@ -121,14 +122,16 @@ int main(int argc, char **argv)
     {
         std::unique_lock lock(mutex);
         while (recording < total) {
-            if (!changed.wait_for(lock, std::chrono::seconds(30), [&] { return !ready.empty() || recording >= total; })) {
+            if (!changed.wait_for(lock, std::chrono::seconds(30),
+                                  [&] { return !ready.empty() || recording >= total; })) {
                 std::cerr << "calls did not get ready: " << recording << " recording\n";
                 return 1;
             }
             const std::vector<int> ports = std::exchange(ready, {});
             lock.unlock();
             for (const int port : ports) {
-                const std::string path = (folder / ("port" + std::to_string(port) + ".wav")).string();
+                const std::string path =
+                    (folder / ("port" + std::to_string(port) + ".wav")).string();
                 control->invoke(ambaro::dispid::RecordFile,
                                 {static_cast<std::int16_t>(port), wide(path), std::u16string()});
             }
@@ -141,7 +144,8 @@ int main(int argc, char **argv)
     const auto wallBefore = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const double cpu = processCpuSeconds() - cpuBefore;
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
 
     std::uintmax_t bytes = 0;
     for (const auto &entry : std::filesystem::directory_iterator(folder))

@@ -1,6 +1,6 @@
 #include "ambaro/dll.h"
-#include "codes.h"
 #include "controlfixture.h"
+#include "model/codes.h"
 
 namespace ambaro::test {
 namespace {
@@ -123,7 +123,8 @@ TEST_F(Answers, CountsAndDirectionAreReplaced)
 
 TEST_F(Answers, DllTextsPerPort)
 {
-    create(R"({"answers": {"mr_GetE1Number": {"5": "4321"}, "mr_GetCallerId": {"5": "11987654321"}}})");
+    create(
+        R"({"answers": {"mr_GetE1Number": {"5": "4321"}, "mr_GetCallerId": {"5": "11987654321"}}})");
     char buffer[257] = {};
     EXPECT_EQ(mr_GetE1Number(5, buffer), 0);
     EXPECT_EQ(std::string(buffer), "4321");

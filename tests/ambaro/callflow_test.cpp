@@ -1,6 +1,7 @@
 #include "ambaro/dll.h"
-#include "codes.h"
+#include "casename.h"
 #include "controlfixture.h"
+#include "model/codes.h"
 
 #include <algorithm>
 
@@ -53,11 +54,11 @@ TEST_F(CallFlow, IncomingRegisterSendsDigitsForwardOnTheFirstSpanAndAnswersBackw
     // calling number, which ends with I-15; A-1 asks for the next digits;
     // A-3 after the last one changes to group B; II-1 again; then B-1.
     const std::vector<std::string> expected = {
-        "MF 1 4",  "MF 31 5", "MF 1 1",  "MF 31 5", "MF 1 1",  "MF 31 5", "MF 1 1",  "MF 31 5",
-        "MF 1 3",  "MF 31 5", "MF 1 3",  "MF 31 5", "MF 1 2",  "MF 31 5", "MF 1 2",  "MF 31 5",
-        "MF 1 4",  "MF 31 5", "MF 1 4",  "MF 31 5", "MF 1 5",  "MF 31 5", "MF 1 5",  "MF 31 5",
-        "MF 1 F",  "MF 31 1", "MF 1 0",  "MF 31 1", "MF 1 0",  "MF 31 1", "MF 1 2",  "MF 31 3",
-        "MF 1 1",  "MF 31 1",
+        "MF 1 4",  "MF 31 5", "MF 1 1",  "MF 31 5", "MF 1 1",  "MF 31 5", "MF 1 1",
+        "MF 31 5", "MF 1 3",  "MF 31 5", "MF 1 3",  "MF 31 5", "MF 1 2",  "MF 31 5",
+        "MF 1 2",  "MF 31 5", "MF 1 4",  "MF 31 5", "MF 1 4",  "MF 31 5", "MF 1 5",
+        "MF 31 5", "MF 1 5",  "MF 31 5", "MF 1 F",  "MF 31 1", "MF 1 0",  "MF 31 1",
+        "MF 1 0",  "MF 31 1", "MF 1 2",  "MF 31 3", "MF 1 1",  "MF 31 1",
     };
     EXPECT_EQ(registerOnly(lines), expected);
 }
@@ -67,8 +68,8 @@ TEST_F(CallFlow, OutgoingRegisterRunsOnTheOtherSpans)
     const auto lines = play(R"({"port": 1, "direction": "out", "callerId": "11",
                                 "e1Number": "9", "result": 2})");
     const std::vector<std::string> expected = {
-        "MF 31 9", "MF 1 5", "MF 31 1", "MF 1 5", "MF 31 1", "MF 1 5", "MF 31 1",
-        "MF 1 5",  "MF 31 F", "MF 1 3", "MF 31 1", "MF 1 2",
+        "MF 31 9", "MF 1 5", "MF 31 1", "MF 1 5", "MF 31 1", "MF 1 5",
+        "MF 31 1", "MF 1 5", "MF 31 F", "MF 1 3", "MF 31 1", "MF 1 2",
     };
     EXPECT_EQ(registerOnly(lines), expected);
 }
@@ -79,6 +80,11 @@ struct FlowCase
     const char *call;
     std::vector<std::string> expected; // every event but the register's
 };
+
+void PrintTo(const FlowCase &c, std::ostream *os)
+{
+    *os << printable(c.call);
+}
 
 class CallTypes : public CallFlow, public ::testing::WithParamInterface<FlowCase>
 {
@@ -98,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"IncomingCallerHangsUp",
                  R"({"port": 1, "direction": "in", "callerId": "1133224455", "e1Number": "4002",
                      "result": 1, "ringSeconds": 4, "holdSeconds": 30, "hangup": "caller"})",
-                 {"R2 1 1", "R2 31 13", "ID 1 1133224455", "LS 1 1", "R2 31 5", "LS 1 22",
-                  "R2 1 9", "LS 1 23", "R2 31 9"}},
+                 {"R2 1 1", "R2 31 13", "ID 1 1133224455", "LS 1 1", "R2 31 5", "LS 1 22", "R2 1 9",
+                  "LS 1 23", "R2 31 9"}},
         FlowCase{"IncomingCalledHangsUp",
                  R"({"port": 1, "direction": "in", "result": 5, "hangup": "called"})",
                  {"R2 1 1", "R2 31 13", "ID 1 1140041234", "LS 1 5", "R2 31 5", "LS 1 22",
@@ -107,21 +113,26 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"OutgoingCallerHangsUp",
                  R"({"port": 31, "direction": "out", "callerId": "1130302001",
                      "e1Number": "11987654321", "result": 6})",
-                 {"R2 31 1", "R2 1 13", "ID 1 1130302001", "LS 1 6", "R2 1 5", "LS 1 22",
-                  "R2 31 9", "LS 1 23", "R2 1 9"}},
+                 {"R2 31 1", "R2 1 13", "ID 1 1130302001", "LS 1 6", "R2 1 5", "LS 1 22", "R2 31 9",
+                  "LS 1 23", "R2 1 9"}},
         FlowCase{"OutgoingCalledHangsUp",
                  R"({"port": 1, "direction": "out", "hangup": "called"})",
-                 {"R2 31 1", "R2 1 13", "ID 1 1140041234", "LS 1 1", "R2 1 5", "LS 1 22",
-                  "R2 1 13", "LS 1 20", "R2 31 9", "LS 1 23", "R2 1 9"}},
-        FlowCase{"Unanswered", R"({"port": 1, "result": 1, "holdSeconds": 0, "ringSeconds": 30})",
+                 {"R2 31 1", "R2 1 13", "ID 1 1140041234", "LS 1 1", "R2 1 5", "LS 1 22", "R2 1 13",
+                  "LS 1 20", "R2 31 9", "LS 1 23", "R2 1 9"}},
+        FlowCase{"Unanswered",
+                 R"({"port": 1, "result": 1, "holdSeconds": 0, "ringSeconds": 30})",
                  {"R2 1 1", "R2 31 13", "ID 1 1140041234", "LS 1 1", "R2 1 9", "R2 31 9"}},
-        FlowCase{"Busy", R"({"port": 1, "result": 2})",
+        FlowCase{"Busy",
+                 R"({"port": 1, "result": 2})",
                  {"R2 1 1", "R2 31 13", "ID 1 1140041234", "LS 1 2", "R2 1 9", "R2 31 9"}},
-        FlowCase{"NumberChanged", R"({"port": 1, "direction": "out", "result": 3})",
+        FlowCase{"NumberChanged",
+                 R"({"port": 1, "direction": "out", "result": 3})",
                  {"R2 31 1", "R2 1 13", "ID 1 1140041234", "LS 1 3", "R2 31 9", "R2 1 9"}},
-        FlowCase{"Congestion", R"({"port": 1, "result": 4})",
+        FlowCase{"Congestion",
+                 R"({"port": 1, "result": 4})",
                  {"R2 1 1", "R2 31 13", "ID 1 1140041234", "LS 1 4", "R2 1 9", "R2 31 9"}},
-        FlowCase{"Vacant", R"({"port": 1, "result": 7})",
+        FlowCase{"Vacant",
+                 R"({"port": 1, "result": 7})",
                  {"R2 1 1", "R2 31 13", "ID 1 1140041234", "LS 1 7", "R2 1 9", "R2 31 9"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -179,8 +190,8 @@ TEST_F(CallFlow, WithoutALoggerOnlySignallingComes)
     ASSERT_EQ(code(call(dispid::DestroyLogger, 1)), 0);
     advance(120);
     const auto lines = withoutRegister(describe(takeEvents()));
-    const std::vector<std::string> expected = {"R2 1 1", "R2 31 13", "ID 1 1133224455", "R2 31 5",
-                                               "R2 1 9", "R2 31 9"};
+    const std::vector<std::string> expected = {"R2 1 1",  "R2 31 13", "ID 1 1133224455",
+                                               "R2 31 5", "R2 1 9",   "R2 31 9"};
     EXPECT_EQ(lines, expected);
 }
 

@@ -1,5 +1,6 @@
-#include "config.h"
-#include "configfile.h"
+#include "casename.h"
+#include "config/config.h"
+#include "config/configfile.h"
 
 #include "ambaro/dispids.h"
 
@@ -74,6 +75,11 @@ struct InvalidCase
     const char *problem; // what the message must say
 };
 
+void PrintTo(const InvalidCase &c, std::ostream *os)
+{
+    *os << printable(c.json);
+}
+
 class InvalidConfig : public ::testing::TestWithParam<InvalidCase>
 {
 };
@@ -124,8 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "answers.GetVersion.0: membro desconhecido \"txt\""},
         InvalidCase{R"({"answers": {"GetErrorMessage": {"-1": 5}}})",
                     "answers.GetErrorMessage.-1: deve ser um texto"},
-        InvalidCase{R"({"answers": {"mr_GetCallerId": {"*": "x"}}})",
-                    "answers.mr_GetCallerId[\"*\"]: a chave deve ser um inteiro decimal de 16 bits"},
+        InvalidCase{
+            R"({"answers": {"mr_GetCallerId": {"*": "x"}}})",
+            "answers.mr_GetCallerId[\"*\"]: a chave deve ser um inteiro decimal de 16 bits"},
         InvalidCase{R"({"script": {}})", "script: deve ser uma lista"},
         InvalidCase{R"({"script": [{"jump": 1}]})",
                     "script[0]: o passo deve ter sleep, wait, event ou call"},
@@ -154,7 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{R"({"script": [{"call": {"direction": "in"}}]})",
                     "script[0].call.port: membro obrigatório ausente"},
         InvalidCase{R"({"boards": 0, "script": [{"call": {"port": 1}}]})",
-                    "script[0].call.port: não há portas sem placas"}));
+                    "script[0].call.port: não há portas sem placas"}),
+    [](const auto &info) {
+        return "Case" + std::to_string(info.index) + "_" + caseName(info.param.json);
+    });
 
 class ConfigFile : public ::testing::Test
 {
@@ -162,8 +172,8 @@ protected:
     void TearDown() override { std::filesystem::remove(path); }
     void write(const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
 
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("ambaro-config-" + std::to_string(::getpid()) + ".json");
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("ambaro-config-" + std::to_string(::getpid()) + ".json");
 };
 
 TEST_F(ConfigFile, ValidFileIsRead)
@@ -181,8 +191,8 @@ TEST_F(ConfigFile, InvalidFileGivesDefaultsAndAnErrorTextNamingFileAndProblem)
     const LoadedConfig loaded = loadConfigFile(path);
     EXPECT_FALSE(loaded.valid());
     EXPECT_EQ(loaded.config.boards, 1);
-    EXPECT_EQ(loaded.errorText(),
-              "Configuração inválida em " + path.string() + ": boards: deve ser um inteiro de 0 a 6");
+    EXPECT_EQ(loaded.errorText(), "Configuração inválida em " + path.string() +
+                                      ": boards: deve ser um inteiro de 0 a 6");
 }
 
 TEST_F(ConfigFile, MissingFileIsAProblem)

@@ -1,6 +1,8 @@
-#include "codes.h"
+#include "ambaro/members.h"
+#include "casename.h"
 #include "controlfixture.h"
 #include "cp1252.h"
+#include "model/codes.h"
 
 #include <functional>
 #include <set>
@@ -53,16 +55,25 @@ struct PortOperation
 std::vector<PortOperation> portOperations()
 {
     return {
-        {"CreateLogger", [](ControlFixture &f, int p) { return f.call(dispid::CreateLogger, p, 1); }},
-        {"DestroyLogger", [](ControlFixture &f, int p) { return f.call(dispid::DestroyLogger, p); }},
-        {"SetRecordFormat", [](ControlFixture &f, int p) { return f.call(dispid::SetRecordFormat, p, 2); }},
-        {"EnableInputBuffer", [](ControlFixture &f, int p) { return f.call(dispid::EnableInputBuffer, p, 0); }},
-        {"DisableInputBuffer", [](ControlFixture &f, int p) { return f.call(dispid::DisableInputBuffer, p); }},
-        {"RecordFile", [](ControlFixture &f, int p) { return f.call(dispid::RecordFile, p, u"/tmp/x.wav", u""); }},
-        {"StopRecordFile", [](ControlFixture &f, int p) { return f.call(dispid::StopRecordFile, p); }},
-        {"GetCallDirection", [](ControlFixture &f, int p) { return f.call(dispid::GetCallDirection, p); }},
+        {"CreateLogger",
+         [](ControlFixture &f, int p) { return f.call(dispid::CreateLogger, p, 1); }},
+        {"DestroyLogger",
+         [](ControlFixture &f, int p) { return f.call(dispid::DestroyLogger, p); }},
+        {"SetRecordFormat",
+         [](ControlFixture &f, int p) { return f.call(dispid::SetRecordFormat, p, 2); }},
+        {"EnableInputBuffer",
+         [](ControlFixture &f, int p) { return f.call(dispid::EnableInputBuffer, p, 0); }},
+        {"DisableInputBuffer",
+         [](ControlFixture &f, int p) { return f.call(dispid::DisableInputBuffer, p); }},
+        {"RecordFile", [](ControlFixture &f,
+                          int p) { return f.call(dispid::RecordFile, p, u"/tmp/x.wav", u""); }},
+        {"StopRecordFile",
+         [](ControlFixture &f, int p) { return f.call(dispid::StopRecordFile, p); }},
+        {"GetCallDirection",
+         [](ControlFixture &f, int p) { return f.call(dispid::GetCallDirection, p); }},
         {"SetCardSync", [](ControlFixture &f, int c) { return f.call(dispid::SetCardSync, c, 1); }},
-        {"SetAutoAlarm", [](ControlFixture &f, int c) { return f.call(dispid::SetAutoAlarm, c, 2); }},
+        {"SetAutoAlarm",
+         [](ControlFixture &f, int c) { return f.call(dispid::SetAutoAlarm, c, 2); }},
     };
 }
 
@@ -83,7 +94,8 @@ TEST_F(Control, PortsAndCardsOutsideTheBoardsAreRefused)
                           std::string(operation.name) == "SetAutoAlarm";
         const std::int16_t refusal = card ? code::UnknownCard : code::UnknownPort;
         for (const int number : {0, -1, card ? 3 : 121, 32767})
-            EXPECT_EQ(code(operation.call(*this, number)), refusal) << operation.name << " " << number;
+            EXPECT_EQ(code(operation.call(*this, number)), refusal)
+                << operation.name << " " << number;
     }
 }
 
@@ -134,6 +146,11 @@ struct ParameterCase
     std::int16_t expected;
 };
 
+void PrintTo(const ParameterCase &c, std::ostream *os)
+{
+    *os << findMember(c.dispid)->name << " with " << c.value << " answers " << c.expected;
+}
+
 class Parameters : public ControlFixture, public ::testing::WithParamInterface<ParameterCase>
 {
 };
@@ -165,7 +182,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ParameterCase{dispid::SetAutoAlarm, 0, code::Ok},
                       ParameterCase{dispid::SetAutoAlarm, 3, code::InvalidParameter},
                       ParameterCase{dispid::SetStartupParameter, 0, code::Ok},
-                      ParameterCase{dispid::SetStartupParameter, -1, code::InvalidParameter}));
+                      ParameterCase{dispid::SetStartupParameter, -1, code::InvalidParameter}),
+    [](const auto &info) {
+        return std::string(ambaro::findMember(info.param.dispid)->name) + "_" +
+               caseNumber(info.param.value);
+    });
 
 TEST_F(Control, EveryReturnedCodeHasItsOwnText)
 {
@@ -174,7 +195,8 @@ TEST_F(Control, EveryReturnedCodeHasItsOwnText)
     const std::string unknown = "Código de erro desconhecido: ";
     for (int value = -14; value <= 0; ++value) {
         char buffer[256];
-        EXPECT_TRUE(std::holds_alternative<std::monostate>(call(dispid::GetErrorMessage, value, buffer)));
+        EXPECT_TRUE(
+            std::holds_alternative<std::monostate>(call(dispid::GetErrorMessage, value, buffer)));
         const std::string text(buffer);
         EXPECT_FALSE(text.empty()) << value;
         EXPECT_FALSE(text.starts_with(cp1252::fromUtf8(unknown))) << value;
@@ -244,17 +266,25 @@ TEST_F(Control, CallsThatCannotBeCarriedOutThrow)
     create();
     const std::vector<BadCall> calls = {
         {"unknown operation", [](Dispatch &d) { d.invoke(5, {}); }},
-        {"too few arguments", [](Dispatch &d) { d.invoke(dispid::CreateLogger, {std::int16_t{1}}); }},
-        {"too many arguments", [](Dispatch &d) { d.invoke(dispid::EnableDriver, {std::int16_t{1}}); }},
+        {"too few arguments",
+         [](Dispatch &d) { d.invoke(dispid::CreateLogger, {std::int16_t{1}}); }},
+        {"too many arguments",
+         [](Dispatch &d) { d.invoke(dispid::EnableDriver, {std::int16_t{1}}); }},
         {"text for a number",
          [](Dispatch &d) { d.invoke(dispid::DestroyLogger, {std::u16string(u"1")}); }},
         {"number for a buffer",
-         [](Dispatch &d) { d.invoke(dispid::GetVersion, {std::int16_t{0}, std::int16_t{0}}); }},
+         [](Dispatch &d) {
+             d.invoke(dispid::GetVersion, {std::int16_t{0}, std::int16_t{0}});
+         }},
         {"number for a path",
-         [](Dispatch &d) { d.invoke(dispid::RecordFile, {std::int16_t{1}, std::int16_t{0}, std::u16string()}); }},
-        {"empty argument", [](Dispatch &d) { d.invoke(dispid::DestroyLogger, {std::monostate{}}); }},
+         [](Dispatch &d) {
+             d.invoke(dispid::RecordFile, {std::int16_t{1}, std::int16_t{0}, std::u16string()});
+         }},
+        {"empty argument",
+         [](Dispatch &d) { d.invoke(dispid::DestroyLogger, {std::monostate{}}); }},
         {"unknown property", [](Dispatch &d) { d.getProperty(9); }},
-        {"read-only property", [](Dispatch &d) { d.putProperty(dispid::BoardCount, std::int16_t{2}); }},
+        {"read-only property",
+         [](Dispatch &d) { d.putProperty(dispid::BoardCount, std::int16_t{2}); }},
         {"number for a path property",
          [](Dispatch &d) { d.putProperty(dispid::ConfigPath, std::int16_t{2}); }},
     };

@@ -19,8 +19,9 @@ void ManualClock::waitUntil(std::unique_lock<std::mutex> &lock, std::condition_v
 std::string describe(const Event &event)
 {
     static const std::map<int, std::string> kNames = {
-        {dispid::OnR2Received, "R2"},  {dispid::OnDigitDetected, "MF"}, {dispid::OnCallerID, "ID"},
-        {dispid::OnLoggerEvent, "LS"}, {dispid::OnRecordStart, "RS"},   {dispid::OnRecordStop, "RE"},
+        {dispid::OnR2Received, "R2"},  {dispid::OnDigitDetected, "MF"},
+        {dispid::OnCallerID, "ID"},    {dispid::OnLoggerEvent, "LS"},
+        {dispid::OnRecordStart, "RS"}, {dispid::OnRecordStop, "RE"},
         {dispid::OnE1Alarm, "AL"},     {dispid::OnErrorDetected, "ER"},
     };
     const auto name = kNames.find(event.dispid);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ambaro/dispids.h"
-#include "boardcontrol.h"
+#include "dispatch/boardcontrol.h"
 #include "manualclock.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +47,7 @@ public:
     void create(LoadedConfig config);
 
     // Calls an operation with 16-bit numbers and strings as arguments.
-    template <typename... Args>
-    Variant call(int dispid, Args... args)
+    template <typename... Args> Variant call(int dispid, Args... args)
     {
         return control->invoke(dispid, {toVariant(args)...});
     }
@@ -66,7 +65,10 @@ public:
     static Variant toVariant(int value) { return static_cast<std::int16_t>(value); }
     static Variant toVariant(const char16_t *text) { return std::u16string(text); }
     static Variant toVariant(std::u16string text) { return text; }
-    static Variant toVariant(char *buffer) { return PointerInt{reinterpret_cast<std::intptr_t>(buffer)}; }
+    static Variant toVariant(char *buffer)
+    {
+        return PointerInt{reinterpret_cast<std::intptr_t>(buffer)};
+    }
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::unique_ptr<BoardControl> control;

@@ -1,6 +1,6 @@
 #include "ambaro/dll.h"
-#include "codes.h"
 #include "controlfixture.h"
+#include "model/codes.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clock.h"
+#include "runtime/clock.h"
 
 #include <atomic>
 
@@ -11,7 +11,8 @@ class ManualClock final : public Clock
 {
 public:
     double now() const override { return now_.load(); }
-    void waitUntil(std::unique_lock<std::mutex> &, std::condition_variable &cv, double) const override;
+    void waitUntil(std::unique_lock<std::mutex> &, std::condition_variable &cv,
+                   double) const override;
     void advance(double seconds) { now_.store(now_.load() + seconds); }
 
 private:

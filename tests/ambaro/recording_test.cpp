@@ -1,5 +1,6 @@
-#include "codes.h"
+#include "casename.h"
 #include "controlfixture.h"
+#include "model/codes.h"
 #include "wavreader.h"
 
 namespace ambaro::test {
@@ -60,7 +61,8 @@ TEST_F(Recording, StartAndStopAreRaisedFromTheLibraryThread)
     const auto events = takeEvents();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0], (Event{dispid::OnRecordStart, {std::int16_t{1}}, false}));
-    EXPECT_EQ(events[1], (Event{dispid::OnRecordStop, {std::int16_t{1}, stopstatus::Requested}, false}));
+    EXPECT_EQ(events[1],
+              (Event{dispid::OnRecordStop, {std::int16_t{1}, stopstatus::Requested}, false}));
     EXPECT_FALSE(events[0].fromCallerThread);
     EXPECT_FALSE(events[1].fromCallerThread);
 }
@@ -68,7 +70,8 @@ TEST_F(Recording, StartAndStopAreRaisedFromTheLibraryThread)
 TEST_F(Recording, RefusalsLeaveNoFileAndRaiseNothing)
 {
     EXPECT_EQ(code(call(dispid::RecordFile, 2, pathOf("b.wav"), u"")), code::NoLogger);
-    EXPECT_EQ(code(call(dispid::RecordFile, 1, pathOf("missing/c.wav"), u"")), code::FileNotCreated);
+    EXPECT_EQ(code(call(dispid::RecordFile, 1, pathOf("missing/c.wav"), u"")),
+              code::FileNotCreated);
     EXPECT_EQ(code(call(dispid::RecordFile, 1, u"", u"")), code::FileNotCreated);
     EXPECT_EQ(code(call(dispid::StopRecordFile, 1)), code::NotRecording);
     EXPECT_FALSE(std::filesystem::exists(folder() / "b.wav"));
@@ -97,6 +100,11 @@ struct Ending
     std::int16_t stopStatus;
 };
 
+void PrintTo(const Ending &c, std::ostream *os)
+{
+    *os << c.name << " with stop status " << c.stopStatus;
+}
+
 class RecordingEnds : public Recording, public ::testing::WithParamInterface<Ending>
 {
 };
@@ -111,7 +119,8 @@ TEST_P(RecordingEnds, WithTheFileFinishedAndItsStopStatus)
         ASSERT_EQ(code(call(GetParam().dispid, 1)), 0);
     const auto events = takeEvents();
     ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.back(), (Event{dispid::OnRecordStop, {std::int16_t{1}, GetParam().stopStatus}, false}));
+    EXPECT_EQ(events.back(),
+              (Event{dispid::OnRecordStop, {std::int16_t{1}, GetParam().stopStatus}, false}));
     const WavFile wav = readWav(folder() / "a.wav");
     EXPECT_EQ(wav.dataSize, 16000u);
     EXPECT_EQ(wav.riffSize + 8, wav.fileSize);
@@ -131,6 +140,12 @@ struct FormatCase
     std::uint16_t bits;
     std::uint32_t byteRate;
 };
+
+void PrintTo(const FormatCase &c, std::ostream *os)
+{
+    *os << "format " << c.format << ": WAV tag " << c.tag << ", " << c.bits << " bits, "
+        << c.byteRate << " bytes/s";
+}
 
 class RecordFormats : public Recording, public ::testing::WithParamInterface<FormatCase>
 {
@@ -153,7 +168,12 @@ TEST_P(RecordFormats, FileFollowsThePortsFormat)
 
 INSTANTIATE_TEST_SUITE_P(Formats, RecordFormats,
                          ::testing::Values(FormatCase{1, 6, 8, 8000}, FormatCase{2, 1, 16, 16000},
-                                           FormatCase{3, 7, 8, 8000}));
+                                           FormatCase{3, 7, 8, 8000}),
+                         [](const auto &info) {
+                             return "Format" + std::to_string(info.param.format) + "_Tag" +
+                                    std::to_string(info.param.tag) + "_" +
+                                    std::to_string(info.param.bits) + "Bits";
+                         });
 
 TEST_F(Recording, ItsLengthIsRealTimeWhateverTheSpeed)
 {

@@ -1,5 +1,5 @@
-#include "codes.h"
 #include "controlfixture.h"
+#include "model/codes.h"
 
 namespace ambaro::test {
 namespace {
@@ -8,7 +8,8 @@ using Script = ControlFixture;
 
 Event errorEvent(int errorCode)
 {
-    return Event{dispid::OnErrorDetected, {std::int16_t{1}, static_cast<std::int16_t>(errorCode)}, false};
+    return Event{
+        dispid::OnErrorDetected, {std::int16_t{1}, static_cast<std::int16_t>(errorCode)}, false};
 }
 
 TEST_F(Script, EventsAreRaisedExactlyAsWrittenWhateverTheModelsState)
@@ -25,7 +26,9 @@ TEST_F(Script, EventsAreRaisedExactlyAsWrittenWhateverTheModelsState)
     const std::vector<Event> expected = {
         {dispid::OnLoggerEvent, {std::int16_t{400}, std::int16_t{22}}, false},
         {dispid::OnCallerID, {std::int16_t{-3}, std::u16string(u"João")}, false},
-        {dispid::OnE1Alarm, {std::int16_t{9}, std::int16_t{1}, std::int16_t{3}, std::int16_t{-1}}, false},
+        {dispid::OnE1Alarm,
+         {std::int16_t{9}, std::int16_t{1}, std::int16_t{3}, std::int16_t{-1}},
+         false},
         {dispid::OnDigitDetected, {std::int16_t{1}, std::int16_t{65}}, false},
         {dispid::OnR2Received, {std::int16_t{31}, std::int16_t{9}}, false},
         {dispid::OnRecordStart, {std::int16_t{2}}, false},
@@ -86,8 +89,9 @@ TEST_F(Script, AnInvalidConfigurationPlaysNothingAndTheDriverCannotStart)
     EXPECT_EQ(code(call(dispid::EnableDriver)), code::InvalidConfiguration);
     char buffer[256];
     call(dispid::GetErrorMessage, code::InvalidConfiguration, buffer);
-    EXPECT_EQ(std::string(buffer),
-              "Configura\xE7\xE3o inv\xE1lida em /etc/ambaro.json: boards: deve ser um inteiro de 0 a 6");
+    EXPECT_EQ(
+        std::string(buffer),
+        "Configura\xE7\xE3o inv\xE1lida em /etc/ambaro.json: boards: deve ser um inteiro de 0 a 6");
 }
 
 } // namespace

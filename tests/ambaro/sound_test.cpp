@@ -46,7 +46,8 @@ public:
                 break;
         }
         const std::string path = (folder() / "call.wav").string();
-        EXPECT_EQ(code(call(dispid::RecordFile, 1, std::u16string(path.begin(), path.end()), u"")), 0);
+        EXPECT_EQ(code(call(dispid::RecordFile, 1, std::u16string(path.begin(), path.end()), u"")),
+                  0);
         advance(seconds);
         EXPECT_EQ(code(call(dispid::StopRecordFile, 1)), 0);
         return readWav(path);

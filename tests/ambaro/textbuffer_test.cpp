@@ -1,4 +1,5 @@
-#include "textbuffer.h"
+#include "ambaro/textbuffer.h"
+#include "casename.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,11 @@ struct TextCase
     std::string expected; // the buffer afterwards; it starts as all '#'
 };
 
+void PrintTo(const TextCase &c, std::ostream *os)
+{
+    *os << '"' << printable(c.text) << "\" into " << c.size << " bytes";
+}
+
 class WriteText : public ::testing::TestWithParam<TextCase>
 {
 };
@@ -26,14 +32,17 @@ TEST_P(WriteText, WritesTextThenOneZeroByteOnlyWhenItFits)
     EXPECT_EQ(buffer, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, WriteText,
-    ::testing::Values(TextCase{"", 4, std::string("\0###", 4)},
-                      TextCase{"ab", 4, std::string("ab\0#", 4)},
-                      TextCase{"abc", 4, std::string("abc\0", 4)},
-                      TextCase{"abcd", 4, "abcd"},
-                      TextCase{"abcdef", 4, "abcd"},
-                      TextCase{"\xE7\xE3o", 4, std::string("\xE7\xE3o\0", 4)}));
+INSTANTIATE_TEST_SUITE_P(Lengths, WriteText,
+                         ::testing::Values(TextCase{"", 4, std::string("\0###", 4)},
+                                           TextCase{"ab", 4, std::string("ab\0#", 4)},
+                                           TextCase{"abc", 4, std::string("abc\0", 4)},
+                                           TextCase{"abcd", 4, "abcd"},
+                                           TextCase{"abcdef", 4, "abcd"},
+                                           TextCase{"\xE7\xE3o", 4, std::string("\xE7\xE3o\0", 4)}),
+                         [](const auto &info) {
+                             return caseName(info.param.text) + "_Into" +
+                                    std::to_string(info.param.size) + "Bytes";
+                         });
 
 } // namespace
 } // namespace ambaro

@@ -96,9 +96,9 @@ TEST_F(Traffic, CallsGoBothWaysOnEveryBoardAndEndAsTheyBegan)
 
 TEST_F(Traffic, NoTrafficNoEvents)
 {
-    EXPECT_TRUE(run(R"({"traffic": {"callsPerMinute": 0, "alarmsPerHour": 0, "errorsPerHour": 0}})",
-                    1, 600)
-                    .empty());
+    EXPECT_TRUE(
+        run(R"({"traffic": {"callsPerMinute": 0, "alarmsPerHour": 0, "errorsPerHour": 0}})", 1, 600)
+            .empty());
 }
 
 TEST_F(Traffic, AlarmsGoOnAndOffAndErrorsHaveTheirCodes)

@@ -1,44 +1,23 @@
 #include "fakecontrol.h"
 
-#include "ambaro/dispids.h"
+#include "ambaro/members.h"
+#include "ambaro/textbuffer.h"
 
-#include <algorithm>
-#include <cstring>
 #include <stdexcept>
 
 namespace id = ambaro::dispid;
 
 std::string dispidName(int dispid)
 {
-    static const std::map<int, std::string> names = {
-        {id::EnableDriver, "EnableDriver"},
-        {id::DisableDriver, "DisableDriver"},
-        {id::SetRecordFormat, "SetRecordFormat"},
-        {id::RecordFile, "RecordFile"},
-        {id::StopRecordFile, "StopRecordFile"},
-        {id::SetStartupParameter, "SetStartupParameter"},
-        {id::GetPortCount, "GetPortCount"},
-        {id::GetCardCount, "GetCardCount"},
-        {id::GetCallDirection, "GetCallDirection"},
-        {id::SetCardSync, "SetCardSync"},
-        {id::SetAutoAlarm, "SetAutoAlarm"},
-        {id::EnableInputBuffer, "EnableInputBuffer"},
-        {id::DisableInputBuffer, "DisableInputBuffer"},
-        {id::GetErrorMessage, "GetErrorMessage"},
-        {id::GetVersion, "GetVersion"},
-        {id::CreateLogger, "CreateLogger"},
-        {id::DestroyLogger, "DestroyLogger"},
-        {id::ConfigPath, "ConfigPath"},
-        {id::StockSigPath, "StockSigPath"},
-        {id::BoardCount, "BoardCount"},
-        {id::FirmwareVersion, "FirmwareVersion"},
-        {id::DriverVersion, "DriverVersion"},
-        {id::DriverEnabled, "DriverEnabled"},
-        {FakeControl::kGetE1Number, "mr_GetE1Number"},
-        {FakeControl::kGetCallerId, "mr_GetCallerId"},
-    };
-    const auto found = names.find(dispid);
-    return found != names.end() ? found->second : "#" + std::to_string(dispid);
+    if (dispid == FakeControl::kGetE1Number)
+        return std::string(ambaro::exports::GetE1Number);
+    if (dispid == FakeControl::kGetCallerId)
+        return std::string(ambaro::exports::GetCallerId);
+    // The journal holds calls: an event's id is never one of them.
+    if (const ambaro::Member *member = ambaro::findMember(dispid);
+        member && member->kind != ambaro::Member::Kind::Event)
+        return std::string(member->name);
+    return "#" + std::to_string(dispid);
 }
 
 namespace {
@@ -84,8 +63,8 @@ std::string describe(const FakeControl::Call &call)
 
 void FakeControl::answer(int dispid, Answer answer)
 {
-    std::lock_guard lock(m_mutex);
-    m_answers[dispid] = std::move(answer);
+    std::lock_guard lock(mutex_);
+    answers_[dispid] = std::move(answer);
 }
 
 void FakeControl::answer(int dispid, std::int16_t value)
@@ -114,9 +93,9 @@ ambaro::Variant FakeControl::answerFor(int dispid, const std::vector<ambaro::Var
 {
     Answer answer;
     {
-        std::lock_guard lock(m_mutex);
-        const auto found = m_answers.find(dispid);
-        if (found != m_answers.end())
+        std::lock_guard lock(mutex_);
+        const auto found = answers_.find(dispid);
+        if (found != answers_.end())
             answer = found->second;
     }
     if (answer)
@@ -127,8 +106,8 @@ ambaro::Variant FakeControl::answerFor(int dispid, const std::vector<ambaro::Var
 ambaro::Variant FakeControl::invoke(int dispid, const std::vector<ambaro::Variant> &args)
 {
     {
-        std::lock_guard lock(m_mutex);
-        m_calls.push_back({Kind::Invoke, dispid, args});
+        std::lock_guard lock(mutex_);
+        calls_.push_back({Kind::Invoke, dispid, args});
     }
     const ambaro::Variant result = answerFor(dispid, args);
     return dispid == id::GetErrorMessage ? ambaro::Variant{} : result;
@@ -137,10 +116,10 @@ ambaro::Variant FakeControl::invoke(int dispid, const std::vector<ambaro::Varian
 ambaro::Variant FakeControl::getProperty(int dispid)
 {
     {
-        std::lock_guard lock(m_mutex);
-        m_calls.push_back({Kind::Get, dispid, {}});
-        const auto stored = m_properties.find(dispid);
-        if (stored != m_properties.end() && !m_answers.contains(dispid))
+        std::lock_guard lock(mutex_);
+        calls_.push_back({Kind::Get, dispid, {}});
+        const auto stored = properties_.find(dispid);
+        if (stored != properties_.end() && !answers_.contains(dispid))
             return stored->second;
     }
     return answerFor(dispid, {});
@@ -148,23 +127,23 @@ ambaro::Variant FakeControl::getProperty(int dispid)
 
 void FakeControl::putProperty(int dispid, const ambaro::Variant &value)
 {
-    std::lock_guard lock(m_mutex);
-    m_calls.push_back({Kind::Put, dispid, {value}});
-    m_properties[dispid] = value;
+    std::lock_guard lock(mutex_);
+    calls_.push_back({Kind::Put, dispid, {value}});
+    properties_[dispid] = value;
 }
 
 void FakeControl::advise(ambaro::EventSink sink)
 {
-    std::lock_guard lock(m_mutex);
-    m_sink = std::move(sink);
+    std::lock_guard lock(mutex_);
+    sink_ = std::move(sink);
 }
 
 void FakeControl::raise(int dispid, std::vector<ambaro::Variant> args)
 {
     ambaro::EventSink sink;
     {
-        std::lock_guard lock(m_mutex);
-        sink = m_sink;
+        std::lock_guard lock(mutex_);
+        sink = sink_;
     }
     if (!sink)
         throw std::logic_error("no event sink: the control was never used");
@@ -173,14 +152,14 @@ void FakeControl::raise(int dispid, std::vector<ambaro::Variant> args)
 
 void FakeControl::journalDll(int pseudoId, std::int32_t port)
 {
-    std::lock_guard lock(m_mutex);
-    m_calls.push_back({Kind::Dll, pseudoId, {static_cast<std::int16_t>(port)}});
+    std::lock_guard lock(mutex_);
+    calls_.push_back({Kind::Dll, pseudoId, {static_cast<std::int16_t>(port)}});
 }
 
 std::vector<FakeControl::Call> FakeControl::calls() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_calls;
+    std::lock_guard lock(mutex_);
+    return calls_;
 }
 
 std::vector<std::string> FakeControl::journal() const
@@ -203,16 +182,13 @@ std::vector<std::string> FakeControl::journal(int dispid) const
 
 void FakeControl::clearJournal()
 {
-    std::lock_guard lock(m_mutex);
-    m_calls.clear();
+    std::lock_guard lock(mutex_);
+    calls_.clear();
 }
 
 void FakeControl::writeBuffer(const ambaro::Variant &buffer, std::string_view text,
                               std::size_t size)
 {
-    auto *bytes = reinterpret_cast<char *>(std::get<ambaro::PointerInt>(buffer).value);
-    const std::size_t length = std::min(text.size(), size);
-    std::memcpy(bytes, text.data(), length);
-    if (length < size)
-        bytes[length] = '\0';
+    ambaro::writeText(reinterpret_cast<char *>(std::get<ambaro::PointerInt>(buffer).value), size,
+                      text);
 }

@@ -49,18 +49,18 @@ public:
     std::vector<std::string> journal(int dispid) const;
     void clearJournal();
 
-    // Writes text into a caller's buffer as the library does: the text and a
-    // zero byte, or exactly size bytes when the text does not fit.
+    // Writes text into a caller's buffer by the library's own rule (ambaro::writeText): the text
+    // and a zero byte, or exactly size bytes when the text does not fit.
     static void writeBuffer(const ambaro::Variant &buffer, std::string_view text, std::size_t size);
 
 private:
     ambaro::Variant answerFor(int dispid, const std::vector<ambaro::Variant> &args);
 
-    mutable std::mutex m_mutex;
-    std::map<int, Answer> m_answers;
-    std::map<int, ambaro::Variant> m_properties;
-    std::vector<Call> m_calls;
-    ambaro::EventSink m_sink;
+    mutable std::mutex mutex_;
+    std::map<int, Answer> answers_;
+    std::map<int, ambaro::Variant> properties_;
+    std::vector<Call> calls_;
+    ambaro::EventSink sink_;
 };
 
 std::string describe(const FakeControl::Call &call);

@@ -16,6 +16,7 @@ struct PointerInt
 
 // The argument and result type of dispatch calls: empty, a 16-bit or 32-bit
 // signed integer, a buffer address, or a wide (UTF-16) string.
-using Variant = std::variant<std::monostate, std::int16_t, std::int32_t, PointerInt, std::u16string>;
+using Variant =
+    std::variant<std::monostate, std::int16_t, std::int32_t, PointerInt, std::u16string>;
 
 } // namespace ambaro

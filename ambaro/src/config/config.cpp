@@ -1,0 +1,184 @@
+#include "config/config.h"
+
+#include "ambaro/members.h"
+#include "model/boards.h"
+#include "utf8.h"
+
+#include <algorithm>
+#include <limits>
+#include <span>
+
+namespace ambaro {
+
+namespace {
+// The highest speed: a day of traffic in under nine seconds.
+constexpr double kMaxSpeed = 10000;
+// Upper bounds that keep a configuration's numbers meaningful.
+constexpr double kMaxRate = 1e6;
+constexpr double kMaxSeconds = 1e7;
+
+nlohmann::json parseJson(std::string_view text)
+{
+    try {
+        return nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error &error) {
+        // Tell the line and column of the byte where reading stopped.
+        const std::size_t end = std::min(error.byte > 0 ? error.byte - 1 : 0, text.size());
+        int line = 1;
+        std::size_t lineStart = 0;
+        for (std::size_t i = 0; i < end; ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                lineStart = i + 1;
+            }
+        }
+        throw ConfigError("JSON inválido na linha " + std::to_string(line) + ", coluna " +
+                          std::to_string(end - lineStart + 1));
+    }
+}
+
+TrafficSettings parseTraffic(const JsonNode &node)
+{
+    node.allowMembers({"callsPerMinute", "meanHoldSeconds", "incomingShare", "answeredShare",
+                       "alarmsPerHour", "errorsPerHour", "seed"});
+    TrafficSettings traffic;
+    const auto optional = [&](std::string_view name, double &field, double low, double high) {
+        if (node.has(name))
+            field = node.member(name).number(low, high);
+    };
+    optional("callsPerMinute", traffic.callsPerMinute, 0, kMaxRate);
+    optional("meanHoldSeconds", traffic.meanHoldSeconds, 0, kMaxSeconds);
+    if (traffic.meanHoldSeconds <= 0)
+        node.member("meanHoldSeconds").fail("deve ser maior que 0");
+    optional("incomingShare", traffic.incomingShare, 0, 1);
+    optional("answeredShare", traffic.answeredShare, 0, 1);
+    optional("alarmsPerHour", traffic.alarmsPerHour, 0, kMaxRate);
+    optional("errorsPerHour", traffic.errorsPerHour, 0, kMaxRate);
+    if (node.has("seed"))
+        traffic.seed = node.member("seed").seed();
+    return traffic;
+}
+
+int parsePort(const JsonNode &node, int boards)
+{
+    if (boards == 0)
+        node.fail("não há portas sem placas");
+    return static_cast<int>(node.integer(1, boards * kPortsPerBoard));
+}
+
+EventStep parseEvent(const JsonNode &step)
+{
+    const std::string name = step.member("event").text();
+    const Member *event = findMember(Member::Kind::Event, name);
+    if (!event)
+        step.member("event").fail("evento desconhecido \"" + name + "\"");
+    const auto parameters = std::span(event->parameters).first(event->arguments);
+    for (const auto &item : step.value().items()) {
+        const std::string &member = item.key();
+        const bool known = member == "event" || std::ranges::any_of(parameters, [&](const auto &p) {
+                               return p.name == member;
+                           });
+        if (!known)
+            step.fail("o evento " + name + " não tem o parâmetro \"" + member + "\"");
+    }
+    EventStep raised{event->dispid, {}};
+    for (const Member::Parameter &parameter : parameters) {
+        if (parameter.text)
+            raised.args.emplace_back(step.has(parameter.name)
+                                         ? utf8::toUtf16(step.member(parameter.name).text())
+                                         : std::u16string());
+        else
+            raised.args.emplace_back(step.has(parameter.name) ? step.member(parameter.name).int16()
+                                                              : std::int16_t{0});
+    }
+    return raised;
+}
+
+CallScriptStep parseCall(const JsonNode &node, int boards)
+{
+    node.allowMembers({"port", "direction", "callerId", "e1Number", "result", "ringSeconds",
+                       "holdSeconds", "hangup"});
+    CallScriptStep step{parsePort(node.member("port"), boards), {}};
+    CallSpec &call = step.call;
+    if (node.has("direction")) {
+        const std::string direction = node.member("direction").text();
+        if (direction != "in" && direction != "out")
+            node.member("direction").fail("deve ser \"in\" ou \"out\"");
+        call.incoming = direction == "in";
+    }
+    if (node.has("callerId"))
+        call.callerId = node.member("callerId").text();
+    if (node.has("e1Number"))
+        call.e1Number = node.member("e1Number").text();
+    if (node.has("result"))
+        call.result = static_cast<int>(node.member("result").integer(1, 7));
+    if (node.has("ringSeconds"))
+        call.ringSeconds = node.member("ringSeconds").number(0, kMaxSeconds);
+    if (node.has("holdSeconds"))
+        call.holdSeconds = node.member("holdSeconds").number(0, kMaxSeconds);
+    // A free line whose call holds for no time is a call nobody answers.
+    call.answered = call.holdSeconds > 0;
+    if (node.has("hangup")) {
+        const std::string hangup = node.member("hangup").text();
+        if (hangup != "caller" && hangup != "called")
+            node.member("hangup").fail("deve ser \"caller\" ou \"called\"");
+        call.calledHangsUp = hangup == "called";
+    }
+    return step;
+}
+
+ScriptStep parseStep(const JsonNode &step, int boards)
+{
+    step.expectObject();
+    if (step.has("sleep")) {
+        step.allowMembers({"sleep"});
+        return SleepStep{step.member("sleep").number(0, kMaxSeconds)};
+    }
+    if (step.has("wait")) {
+        const std::string until = step.member("wait").text();
+        if (until == "driver") {
+            step.allowMembers({"wait"});
+            return WaitStep{WaitStep::Until::Driver};
+        }
+        if (until != "logger" && until != "recording")
+            step.member("wait").fail("deve ser \"driver\", \"logger\" ou \"recording\"");
+        step.allowMembers({"wait", "port"});
+        return WaitStep{until == "logger" ? WaitStep::Until::Logger : WaitStep::Until::Recording,
+                        parsePort(step.member("port"), boards)};
+    }
+    if (step.has("event"))
+        return parseEvent(step);
+    if (step.has("call")) {
+        step.allowMembers({"call"});
+        return parseCall(step.member("call"), boards);
+    }
+    step.fail("o passo deve ter sleep, wait, event ou call");
+}
+} // namespace
+
+Config parseConfig(std::string_view text)
+{
+    const nlohmann::json document = parseJson(text);
+    const JsonNode root(document, "");
+    root.allowMembers({"boards", "answers", "script", "speed", "traffic"});
+    Config config;
+    if (root.has("boards"))
+        config.boards = static_cast<int>(root.member("boards").integer(0, kMaxBoards));
+    if (root.has("speed")) {
+        config.speed = root.member("speed").number(0, kMaxSpeed);
+        if (config.speed <= 0)
+            root.member("speed").fail("deve ser maior que 0");
+    }
+    if (root.has("traffic"))
+        config.traffic = parseTraffic(root.member("traffic"));
+    if (root.has("answers"))
+        config.answers = Answers::parse(root.member("answers"));
+    if (root.has("script")) {
+        const JsonNode script = root.member("script");
+        for (std::size_t i = 0; i < script.size(); ++i)
+            config.script.push_back(parseStep(script.item(i), config.boards));
+    }
+    return config;
+}
+
+} // namespace ambaro

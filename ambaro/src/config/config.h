@@ -1,0 +1,26 @@
+#pragma once
+
+#include "config/answers.h"
+#include "model/scriptplayer.h"
+#include "model/traffic.h"
+
+#include <string_view>
+#include <vector>
+
+namespace ambaro {
+
+// The configuration: the boards, the pace of model time, the generated
+// traffic, the answers that replace the model's and the script.
+struct Config
+{
+    int boards = 1;
+    double speed = 1;
+    TrafficSettings traffic;
+    Answers answers;
+    std::vector<ScriptStep> script;
+};
+
+// Reads a configuration from the text of its file; throws ConfigError.
+Config parseConfig(std::string_view text);
+
+} // namespace ambaro

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "config/config.h"
+
+#include <filesystem>
+#include <string>
+
+namespace ambaro {
+
+// A configuration as the library found it: the file it came from (empty for
+// the defaults) and, when the file could not be used, the problem; the
+// configuration is then the defaults.
+struct LoadedConfig
+{
+    Config config;
+    std::string source;
+    std::string problem;
+
+    bool valid() const { return problem.empty(); }
+    // The text of the configuration error: names the file and the problem.
+    std::string errorText() const;
+};
+
+// The file named by AMBARO_CONFIG; else ambaro.json beside the running
+// program, when there is one; else the defaults. A problem is also reported
+// on standard error.
+LoadedConfig loadConfig();
+
+LoadedConfig loadConfigFile(const std::filesystem::path &path);
+
+} // namespace ambaro

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ambaro/control.h"
+#include "config/configfile.h"
+#include "model/alarms.h"
+#include "model/boards.h"
+#include "model/calls.h"
+#include "model/scriptplayer.h"
+#include "model/traffic.h"
+#include "runtime/clock.h"
+#include "runtime/engine.h"
+#include "runtime/eventqueue.h"
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace ambaro {
+
+// The control: its dispatch surface over the model of the boards, with the
+// configuration's answers in front of the model's own.
+class BoardControl final : public Dispatch
+{
+public:
+    BoardControl(LoadedConfig config, std::shared_ptr<const Clock> clock);
+    ~BoardControl() override;
+
+    BoardControl(const BoardControl &) = delete;
+    BoardControl &operator=(const BoardControl &) = delete;
+
+    Variant invoke(int dispid, const std::vector<Variant> &args) override;
+    Variant getProperty(int dispid) override;
+    void putProperty(int dispid, const Variant &value) override;
+    void advise(EventSink sink) override;
+
+    // The DLL functions: writes the port's call's E1 number
+    // (mr_GetE1Number) or calling number (mr_GetCallerId).
+    std::int32_t readCall(std::string_view function, std::int32_t port, char *buffer);
+
+    // Waits until the model has caught up with the clock and every event
+    // raised so far has been delivered.
+    void settle();
+
+private:
+    template <typename Operation>
+    Variant carryOut(std::string_view name, std::optional<int> key, Operation operation);
+    template <typename Query>
+    Variant query(std::string_view name, std::optional<int> key, Query query);
+    std::int16_t enableDriver(bool force);
+    Variant getErrorMessage(int code, char *buffer);
+    Variant getVersion(char *buffer, int which);
+    // An integer property: the configuration's answer, else the model's value.
+    std::int16_t property(int dispid, std::int16_t model);
+
+    LoadedConfig loaded_;
+    EventQueue events_;
+    Engine engine_;
+    Boards boards_;
+    Calls calls_;
+    Traffic traffic_;
+    Alarms alarms_;
+    ScriptPlayer script_;
+    std::u16string configPath_;
+    std::u16string stockSigPath_;
+};
+
+} // namespace ambaro

@@ -1,0 +1,383 @@
+#include "model/boards.h"
+
+#include "ambaro/dispids.h"
+#include "model/codes.h"
+#include "wav/wavwriter.h"
+
+#include <iostream>
+
+namespace ambaro {
+
+namespace {
+// The only logger mode of these boards: a passive tap of an R2 trunk.
+constexpr int kPassiveR2Logger = 1;
+// Card synchronisation sources: internal clock, the E1 line, the board bus.
+constexpr int kLastSyncMode = 2;
+// Automatic alarm modes: off (no OnE1Alarm), report, report and answer with
+// remote alarm.
+constexpr int kLastAutoAlarmMode = 2;
+constexpr int kLastInputBufferMode = 1;
+// How often, in real seconds, recordings are written out and their headers
+// brought up to date.
+constexpr double kPumpSeconds = 0.5;
+
+std::int16_t i16(int value)
+{
+    return static_cast<std::int16_t>(value);
+}
+} // namespace
+
+Boards::Boards(int boards, Timeline &timeline, EventQueue &events, double speed)
+    : boards_(boards), timeline_(timeline), events_(events), speed_(speed),
+      ports_(static_cast<std::size_t>(boards * kPortsPerBoard)),
+      channels_(static_cast<std::size_t>(boards * kChannelsPerBoard)),
+      cards_(static_cast<std::size_t>(boards)), signalLost_(static_cast<std::size_t>(boards))
+{
+}
+
+Boards::~Boards()
+{
+    closeRecordings();
+}
+
+std::int16_t Boards::portCheck(int number) const
+{
+    if (!driverEnabled_)
+        return code::DriverNotEnabled;
+    return validPort(number) ? code::Ok : code::UnknownPort;
+}
+
+std::int16_t Boards::cardCheck(int card) const
+{
+    if (!driverEnabled_)
+        return code::DriverNotEnabled;
+    return validCard(card) ? code::Ok : code::UnknownCard;
+}
+
+std::int16_t Boards::enableDriver(bool force)
+{
+    if (!force) {
+        if (driverEnabled_)
+            return code::DriverAlreadyEnabled;
+        if (boards_ == 0)
+            return code::NoBoards;
+    }
+    driverEnabled_ = true;
+    return code::Ok;
+}
+
+std::int16_t Boards::disableDriver(bool force)
+{
+    if (!force && !driverEnabled_)
+        return code::DriverNotEnabled;
+    // Stopping the driver ends every recording and releases every port.
+    for (int number = 1; number <= static_cast<int>(ports_.size()); ++number) {
+        if (port(number).recording)
+            stopRecording(number, stopstatus::DriverDisabled);
+        port(number) = Port{};
+    }
+    for (Card &card : cards_)
+        card = Card{};
+    driverEnabled_ = false;
+    return code::Ok;
+}
+
+std::int16_t Boards::setStartupParameter(int value, bool force)
+{
+    if (!force) {
+        if (!driverEnabled_)
+            return code::DriverNotEnabled;
+        if (value < 0)
+            return code::InvalidParameter;
+    }
+    return code::Ok;
+}
+
+std::int16_t Boards::setCardSync(int card, int mode, bool force)
+{
+    if (!force) {
+        if (const auto check = cardCheck(card))
+            return check;
+        if (mode < 0 || mode > kLastSyncMode)
+            return code::InvalidParameter;
+    }
+    // A passive tap takes its clock from the line whatever is chosen; the
+    // choice is only checked.
+    return code::Ok;
+}
+
+std::int16_t Boards::setAutoAlarm(int card, int mode, bool force)
+{
+    if (!force) {
+        if (const auto check = cardCheck(card))
+            return check;
+        if (mode < 0 || mode > kLastAutoAlarmMode)
+            return code::InvalidParameter;
+    }
+    if (validCard(card) && mode >= 0 && mode <= kLastAutoAlarmMode)
+        cards_[static_cast<std::size_t>(card - 1)].autoAlarm = mode;
+    return code::Ok;
+}
+
+std::int16_t Boards::createLogger(int number, int mode, bool force)
+{
+    if (!force) {
+        if (const auto check = portCheck(number))
+            return check;
+        if (mode != kPassiveR2Logger)
+            return code::InvalidParameter;
+        if (port(number).logger)
+            return code::LoggerExists;
+    }
+    if (validPort(number))
+        port(number).logger = true;
+    return code::Ok;
+}
+
+std::int16_t Boards::destroyLogger(int number, bool force)
+{
+    if (!force) {
+        if (const auto check = portCheck(number))
+            return check;
+        if (!port(number).logger)
+            return code::NoLogger;
+    }
+    if (validPort(number)) {
+        if (port(number).recording)
+            stopRecording(number, stopstatus::LoggerDestroyed);
+        port(number).logger = false;
+    }
+    return code::Ok;
+}
+
+std::int16_t Boards::setRecordFormat(int number, int format, bool force)
+{
+    if (!force) {
+        if (const auto check = portCheck(number))
+            return check;
+        if (!wav::format::valid(format))
+            return code::InvalidParameter;
+    }
+    if (validPort(number) && wav::format::valid(format))
+        port(number).recordFormat = format;
+    return code::Ok;
+}
+
+std::int16_t Boards::enableInputBuffer(int number, int mode, bool force)
+{
+    if (!force) {
+        if (const auto check = portCheck(number))
+            return check;
+        if (mode < 0 || mode > kLastInputBufferMode)
+            return code::InvalidParameter;
+    }
+    if (validPort(number)) {
+        port(number).inputBuffer = true;
+        port(number).inputMode = mode;
+    }
+    return code::Ok;
+}
+
+std::int16_t Boards::disableInputBuffer(int number, bool force)
+{
+    if (!force) {
+        if (const auto check = portCheck(number))
+            return check;
+    }
+    if (validPort(number))
+        port(number).inputBuffer = false;
+    return code::Ok;
+}
+
+std::int16_t Boards::recordFile(int number, const std::u16string &path, bool force)
+{
+    if (!force) {
+        if (const auto check = portCheck(number))
+            return check;
+        if (!port(number).logger)
+            return code::NoLogger;
+        if (port(number).recording)
+            return code::AlreadyRecording;
+    }
+    if (!validPort(number) || port(number).recording)
+        return code::Ok;
+    std::unique_ptr<Recording> recording;
+    if (!path.empty()) {
+        try {
+            recording = Recording::start(std::filesystem::path(path), port(number).recordFormat,
+                                         timeline_.now(), speed_);
+        } catch (const std::exception &) {
+            // A path that is not valid UTF-16 names no file.
+        }
+    }
+    if (!recording)
+        return force ? code::Ok : code::FileNotCreated;
+    const Channel &heard = channel(channelOf(number));
+    recording->setSound(heard.sound, heard.soundSeed, timeline_.now() - heard.soundSince);
+    port(number).recording = std::move(recording);
+    raise(dispid::OnRecordStart, {i16(number)});
+    schedulePump();
+    return code::Ok;
+}
+
+std::int16_t Boards::stopRecordFile(int number, bool force)
+{
+    if (!force) {
+        if (const auto check = portCheck(number))
+            return check;
+        if (!port(number).recording)
+            return code::NotRecording;
+    }
+    if (validPort(number) && port(number).recording)
+        stopRecording(number, stopstatus::Requested);
+    return code::Ok;
+}
+
+void Boards::stopRecording(int number, std::int16_t stopStatus)
+{
+    auto recording = std::move(port(number).recording);
+    if (!recording->finish(timeline_.now()))
+        std::cerr << "ambaro: the recording of port " << number << " could not be written\n";
+    raise(dispid::OnRecordStop, {i16(number), stopStatus});
+}
+
+std::int16_t Boards::boardCount() const
+{
+    return driverEnabled_ ? i16(boards_) : std::int16_t{0};
+}
+
+std::int16_t Boards::portCount() const
+{
+    return driverEnabled_ ? i16(boards_ * kPortsPerBoard) : std::int16_t{0};
+}
+
+std::int16_t Boards::firmwareVersion() const
+{
+    return driverEnabled_ ? kFirmwareVersion : std::int16_t{0};
+}
+
+std::int16_t Boards::callDirection(int number) const
+{
+    if (const auto check = portCheck(number))
+        return check;
+    const auto &call = channels_[static_cast<std::size_t>(channelOf(number))].call;
+    return call && call->incoming ? std::int16_t{1} : std::int16_t{0};
+}
+
+bool Boards::hasLogger(int number) const
+{
+    return validPort(number) && port(number).logger;
+}
+
+bool Boards::isRecording(int number) const
+{
+    return validPort(number) && port(number).recording != nullptr;
+}
+
+std::optional<CallRecord> Boards::lastCall(int number) const
+{
+    if (!validPort(number))
+        return std::nullopt;
+    return channels_[static_cast<std::size_t>(channelOf(number))].call;
+}
+
+int Boards::firstPort(int index) const
+{
+    return index / kChannelsPerBoard * kPortsPerBoard + index % kChannelsPerBoard + 1;
+}
+
+int Boards::secondPort(int index) const
+{
+    return firstPort(index) + kChannelsPerBoard;
+}
+
+int Boards::channelOf(int number) const
+{
+    const int board = (number - 1) / kPortsPerBoard;
+    return board * kChannelsPerBoard + (number - 1) % kPortsPerBoard % kChannelsPerBoard;
+}
+
+void Boards::setCall(int index, CallRecord call)
+{
+    channel(index).call = std::move(call);
+}
+
+void Boards::setSound(int index, SoundPhase phase, std::uint64_t seed)
+{
+    const double now = timeline_.now();
+    for (const int number : {firstPort(index), secondPort(index)}) {
+        if (Recording *recording = port(number).recording.get()) {
+            if (!recording->catchUp(now)) {
+                stopRecording(number, stopstatus::WriteFailed);
+                continue;
+            }
+            recording->setSound(phase, seed, 0);
+        }
+    }
+    channel(index) = Channel{channel(index).call, phase, seed, now};
+}
+
+void Boards::raiseSignal(int dispid, std::vector<Variant> args)
+{
+    if (driverEnabled_)
+        events_.push(dispid, std::move(args));
+}
+
+void Boards::raiseLoggerEvent(int number, int status)
+{
+    if (driverEnabled_ && hasLogger(number))
+        events_.push(dispid::OnLoggerEvent, {i16(number), i16(status)});
+}
+
+void Boards::raiseAlarm(int card, int e1Id, int alarmCode, int alarmData)
+{
+    if (driverEnabled_ && validCard(card) &&
+        cards_[static_cast<std::size_t>(card - 1)].autoAlarm != 0)
+        events_.push(dispid::OnE1Alarm, {i16(card), i16(e1Id), i16(alarmCode), i16(alarmData)});
+}
+
+void Boards::raise(int dispid, std::vector<Variant> args)
+{
+    events_.push(dispid, std::move(args));
+}
+
+void Boards::schedulePump()
+{
+    if (pumpScheduled_)
+        return;
+    pumpScheduled_ = true;
+    timeline_.schedule(timeline_.now() + kPumpSeconds * speed_, [this] { pump(); });
+}
+
+void Boards::pump()
+{
+    pumpScheduled_ = false;
+    bool recording = false;
+    for (int number = 1; number <= static_cast<int>(ports_.size()); ++number) {
+        Recording *each = port(number).recording.get();
+        if (!each)
+            continue;
+        // The header follows the data, so a process killed now leaves a
+        // playable file that lacks at most the last interval.
+        if (each->catchUp(timeline_.now()) && each->updateHeader()) {
+            recording = true;
+        } else {
+            std::cerr << "ambaro: the recording of port " << number
+                      << " could not be written; it stops\n";
+            stopRecording(number, stopstatus::WriteFailed);
+        }
+    }
+    if (recording)
+        schedulePump();
+}
+
+void Boards::closeRecordings()
+{
+    for (Port &each : ports_) {
+        if (each.recording)
+            each.recording->finish(timeline_.now());
+        each.recording.reset();
+    }
+}
+
+} // namespace ambaro

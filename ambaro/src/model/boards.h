@@ -1,0 +1,145 @@
+#pragma once
+
+#include "ambaro/variant.h"
+#include "audio/recording.h"
+#include "audio/sound.h"
+#include "runtime/eventqueue.h"
+#include "runtime/timeline.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ambaro {
+
+inline constexpr int kMaxBoards = 6;
+inline constexpr int kPortsPerBoard = 60;
+inline constexpr int kChannelsPerBoard = 30; // one per timeslot pair of the two spans
+inline constexpr std::int16_t kDriverVersion = 421;
+inline constexpr std::int16_t kFirmwareVersion = 37;
+
+// What the boards collected about a channel's call. Texts are UTF-8.
+struct CallRecord
+{
+    bool incoming = true;
+    std::string callerId;
+    std::string e1Number;
+};
+
+// The state of the boards behind the control: the driver, every port's
+// logger, recording format, input buffer and recording, every channel's
+// call and sound, and every card's settings. The engine's lock guards it.
+//
+// Channel c (0-based over all boards) of board b is heard on the first-span
+// port b*60+i and the second-span port b*60+30+i, with i = c%30+1.
+//
+// The operations return a code. Forced, an operation is carried out as far
+// as it can be whatever its checks say, and returns Ok.
+class Boards
+{
+public:
+    // speed: model seconds per real second.
+    Boards(int boards, Timeline &timeline, EventQueue &events, double speed);
+    ~Boards();
+
+    Boards(const Boards &) = delete;
+    Boards &operator=(const Boards &) = delete;
+
+    std::int16_t enableDriver(bool force);
+    std::int16_t disableDriver(bool force);
+    std::int16_t setStartupParameter(int value, bool force);
+    std::int16_t setCardSync(int card, int mode, bool force);
+    std::int16_t setAutoAlarm(int card, int mode, bool force);
+    std::int16_t createLogger(int port, int mode, bool force);
+    std::int16_t destroyLogger(int port, bool force);
+    std::int16_t setRecordFormat(int port, int format, bool force);
+    std::int16_t enableInputBuffer(int port, int mode, bool force);
+    std::int16_t disableInputBuffer(int port, bool force);
+    std::int16_t recordFile(int port, const std::u16string &path, bool force);
+    std::int16_t stopRecordFile(int port, bool force);
+
+    // Counts are 0 while the driver is stopped: it finds the boards when it starts.
+    std::int16_t boardCount() const;
+    std::int16_t portCount() const;
+    std::int16_t firmwareVersion() const;
+    // 1 for a call seized from the network, 0 for one seized by the PBX (or none yet).
+    std::int16_t callDirection(int port) const;
+
+    bool driverEnabled() const { return driverEnabled_; }
+    bool validPort(int port) const { return port >= 1 && port <= boards_ * kPortsPerBoard; }
+    bool hasLogger(int port) const;
+    bool isRecording(int port) const;
+    std::optional<CallRecord> lastCall(int port) const;
+
+    // The channels, for the traffic model.
+    int boards() const { return boards_; }
+    int channels() const { return boards_ * kChannelsPerBoard; }
+    int firstPort(int channel) const;
+    int secondPort(int channel) const;
+    int channelOf(int port) const;
+    void setCall(int channel, CallRecord call);
+    void setSound(int channel, SoundPhase phase, std::uint64_t seed);
+    bool signalLost(int board) const { return signalLost_[static_cast<std::size_t>(board)]; }
+    void setSignalLost(int board, bool lost)
+    {
+        signalLost_[static_cast<std::size_t>(board)] = lost;
+    }
+
+    // Events: signalling ones come only while the driver runs; logger ones
+    // also need a logger on the port; alarms also need the card's automatic
+    // alarm; raise() sends anything as it is.
+    void raiseSignal(int dispid, std::vector<Variant> args);
+    void raiseLoggerEvent(int port, int status);
+    void raiseAlarm(int card, int e1Id, int alarmCode, int alarmData);
+    void raise(int dispid, std::vector<Variant> args);
+
+    // Finishes every recording, as the process's control goes away.
+    void closeRecordings();
+
+private:
+    struct Port
+    {
+        bool logger = false;
+        int recordFormat = wav::format::Default;
+        bool inputBuffer = false;
+        int inputMode = 0;
+        std::unique_ptr<Recording> recording;
+    };
+    struct Channel
+    {
+        std::optional<CallRecord> call;
+        SoundPhase sound = SoundPhase::Idle;
+        std::uint64_t soundSeed = 0;
+        double soundSince = 0;
+    };
+    struct Card
+    {
+        int autoAlarm = 1;
+    };
+
+    bool validCard(int card) const { return card >= 1 && card <= boards_; }
+    std::int16_t portCheck(int port) const;
+    std::int16_t cardCheck(int card) const;
+    Port &port(int number) { return ports_[static_cast<std::size_t>(number - 1)]; }
+    const Port &port(int number) const { return ports_[static_cast<std::size_t>(number - 1)]; }
+    Channel &channel(int index) { return channels_[static_cast<std::size_t>(index)]; }
+
+    void stopRecording(int port, std::int16_t stopStatus);
+    void pump();
+    void schedulePump();
+
+    int boards_;
+    Timeline &timeline_;
+    EventQueue &events_;
+    double speed_;
+    bool pumpScheduled_ = false;
+    bool driverEnabled_ = false;
+    std::vector<Port> ports_;
+    std::vector<Channel> channels_;
+    std::vector<Card> cards_;
+    std::vector<bool> signalLost_;
+};
+
+} // namespace ambaro
