@@ -41,9 +41,9 @@ void TForm1Cls::lineReady(short Port)
     // One buffer for both reads, zeroed once: a read that writes nothing
     // leaves the text before it.
     std::array<char, kDllTextBufferSize> buffer{};
-    m_host.dll.GetE1Number(Port, buffer.data());
+    host_.dll.GetE1Number(Port, buffer.data());
     const std::string e1Number = bufferText(buffer);
-    m_host.dll.GetCallerId(Port, buffer.data());
+    host_.dll.GetCallerId(Port, buffer.data());
     const std::string callerId = bufferText(buffer);
 
     const bool incoming = tlx->GetCallDirection(Port) == 1;
@@ -57,24 +57,24 @@ void TForm1Cls::lineReady(short Port)
     else
         WriteOutgoingLog(Port, paneText);
 
-    const TimePoint now = m_host.now();
+    const TimePoint now = host_.now();
     const std::tm local = localTime(now);
     std::error_code ignored; // a folder that cannot be made shows as RecordFile's error
-    std::filesystem::create_directories(hourFolder(m_host.programFolder, local), ignored);
+    std::filesystem::create_directories(hourFolder(host_.programFolder, local), ignored);
 
     const short bufferCode = tlx->EnableInputBuffer(Port, kInputBufferRecording);
     if (bufferCode != 0)
         WriteLog(Port, msg::withCode(msg::EnableInputBufferFailed, bufferCode));
 
     if (CheckBox1->isChecked()) {
-        const auto path = recordingPath(m_host.programFolder, Port, local);
+        const auto path = recordingPath(host_.programFolder, Port, local);
         const short recordCode = tlx->RecordFile(Port, wideText(path), QString());
         WriteLog(Port, recordCode != 0 ? msg::withCode(msg::RecordFileFailed, recordCode)
                                        : msg::RecordingStarted);
     }
 
     if (CallRecord *call = portCallsEntry(Port))
-        call->StartTime = dateTimeOf(m_host.now());
+        call->StartTime = dateTimeOf(host_.now());
 }
 
 void TForm1Cls::lineOff(short Port)
@@ -89,7 +89,7 @@ void TForm1Cls::lineOff(short Port)
     CallRecord *call = portCallsEntry(Port);
     if (!call)
         return;
-    call->EndTime = dateTimeOf(m_host.now());
+    call->EndTime = dateTimeOf(host_.now());
     call->Duration = call->EndTime - call->StartTime;
     ++call->CallCount;
     WriteLog(Port, std::to_string(call->CallCount));

@@ -13,10 +13,10 @@
 
 #include <array>
 
-TForm1Cls::TForm1Cls(Host host, QWidget *parent) : QWidget(parent), m_host(std::move(host))
+TForm1Cls::TForm1Cls(Host host, QWidget *parent) : QWidget(parent), host_(std::move(host))
 {
     setupUi(this);
-    tlx->setDispatchFactory(m_host.createControl);
+    tlx->setDispatchFactory(host_.createControl);
     connect(tlx, &TOleControl::eventFailed, this,
             [](const QString &message) { showApplicationError(message.toStdString()); });
 
@@ -46,7 +46,7 @@ void TForm1Cls::FormCreate(QObject *)
     WriteLog(0, ocxCode != 0 ? msg::OcxVersionFailed : msg::OcxVersion + bufferText(version));
 
     for (const char *programFiles : {"Arquivos de Programas", "Program Files"}) {
-        const std::filesystem::path folder = m_host.driveRoot / programFiles;
+        const std::filesystem::path folder = host_.driveRoot / programFiles;
         std::error_code error;
         if (std::filesystem::is_directory(folder, error)) {
             tlx->setConfigPath(QString::fromStdString((folder / "Ambaro4").string()));
@@ -104,7 +104,7 @@ void TForm1Cls::commitData(QSessionManager &manager)
 
 std::string TForm1Cls::timeText() const
 {
-    return longTimeText(localTime(m_host.now()));
+    return longTimeText(localTime(host_.now()));
 }
 
 void TForm1Cls::WriteLog(std::int32_t Port, std::string_view Text)
@@ -142,14 +142,14 @@ void TForm1Cls::btnLimpaLogClick()
 void TForm1Cls::btnSalvarlogClick()
 {
     runHandler([this] {
-        saveLog(*memStatus, m_host.programFolder / "Log.txt");
-        saveLog(*memEntrantes, m_host.programFolder / "Log_Entrantes.txt");
-        saveLog(*memSaintes, m_host.programFolder / "Log_Saintes.txt");
+        saveLog(*memStatus, host_.programFolder / "Log.txt");
+        saveLog(*memEntrantes, host_.programFolder / "Log_Entrantes.txt");
+        saveLog(*memSaintes, host_.programFolder / "Log_Saintes.txt");
         WriteLog(0, msg::LogSaved);
     });
 }
 
 void TForm1Cls::btnLeiaMeClick()
 {
-    m_host.openDocument(m_host.programFolder / "Leiame.txt");
+    host_.openDocument(host_.programFolder / "Leiame.txt");
 }

@@ -53,5 +53,5 @@ private:
     bool closeQueryAllows();
     void commitData(QSessionManager &manager);
 
-    Host m_host;
+    Host host_;
 };

@@ -98,29 +98,29 @@ LogPane::LogPane(QWidget *parent) : QAbstractScrollArea(parent)
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
     verticalScrollBar()->setSingleStep(1);
-    m_refreshTimer.setSingleShot(true);
-    m_refreshTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_refreshTimer, &QTimer::timeout, this, &LogPane::refresh);
+    refreshTimer_.setSingleShot(true);
+    refreshTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&refreshTimer_, &QTimer::timeout, this, &LogPane::refresh);
 }
 
 LogPane::~LogPane() = default;
 
 void LogPane::appendLine(std::string_view line)
 {
-    m_lines.append(line);
+    lines_.append(line);
     scheduleRefresh();
 }
 
 void LogPane::clearLines()
 {
-    m_lines.clear();
-    m_layouts.clear();
-    m_top = {};
-    m_follow = true;
-    m_anchor = m_cursor = {};
-    m_origin = {};
-    m_selecting = false;
-    m_shownLines = 0;
+    lines_.clear();
+    layouts_.clear();
+    top_ = {};
+    follow_ = true;
+    anchor_ = cursor_ = {};
+    origin_ = {};
+    selecting_ = false;
+    shownLines_ = 0;
     if (QAccessible::isActive()) {
         QAccessibleTextUpdateEvent cleared(this, 0, QString(), QString());
         QAccessible::updateAccessibility(&cleared);
@@ -132,34 +132,34 @@ void LogPane::clearLines()
 // burst of lines costs one scroll-bar update and one paint.
 void LogPane::scheduleRefresh()
 {
-    if (m_refreshTimer.isActive())
+    if (refreshTimer_.isActive())
         return;
     const QScreen *display = screen();
     const qreal rate = display && display->refreshRate() > 0 ? display->refreshRate() : 60;
-    m_refreshTimer.start(std::max(1, qRound(1000 / rate)));
+    refreshTimer_.start(std::max(1, qRound(1000 / rate)));
 }
 
 void LogPane::refresh()
 {
-    m_refreshTimer.stop();
-    if (QAccessible::isActive() && m_lines.size() > m_shownLines) {
-        const Position from = m_shownLines == 0
+    refreshTimer_.stop();
+    if (QAccessible::isActive() && lines_.size() > shownLines_) {
+        const Position from = shownLines_ == 0
                                   ? Position{}
-                                  : Position{m_shownLines - 1, line(m_shownLines - 1).size()};
-        QAccessibleTextInsertEvent inserted(this, textOffset(m_lines, from),
+                                  : Position{shownLines_ - 1, line(shownLines_ - 1).size()};
+        QAccessibleTextInsertEvent inserted(this, textOffset(lines_, from),
                                             text(from, endOfText()));
         QAccessible::updateAccessibility(&inserted);
     }
-    m_shownLines = m_lines.size();
-    if (m_lines.empty()) {
-        m_top = {};
+    shownLines_ = lines_.size();
+    if (lines_.empty()) {
+        top_ = {};
     } else {
-        m_top.row = std::min(m_top.row, rowCount(m_top.line) - 1);
+        top_.row = std::min(top_.row, rowCount(top_.line) - 1);
     }
     const Row bottom = bottomRow();
-    if (m_follow || bottom < m_top)
-        m_top = bottom;
-    m_follow = m_top == bottom;
+    if (follow_ || bottom < top_)
+        top_ = bottom;
+    follow_ = top_ == bottom;
     syncScrollBar();
     viewport()->update();
 }
@@ -167,25 +167,25 @@ void LogPane::refresh()
 void LogPane::syncScrollBar()
 {
     QScrollBar *bar = verticalScrollBar();
-    m_syncingScrollBar = true;
+    syncingScrollBar_ = true;
     bar->setRange(0, toInt(bottomRow().line));
     bar->setPageStep(fullRows());
-    bar->setValue(toInt(m_top.line));
-    m_syncingScrollBar = false;
+    bar->setValue(toInt(top_.line));
+    syncingScrollBar_ = false;
 }
 
 void LogPane::setTop(Row top)
 {
     const Row bottom = bottomRow();
-    m_top = std::min(top, bottom);
-    m_follow = m_top == bottom;
+    top_ = std::min(top, bottom);
+    follow_ = top_ == bottom;
     syncScrollBar();
     viewport()->update();
 }
 
 void LogPane::scrollContentsBy(int, int)
 {
-    if (m_syncingScrollBar)
+    if (syncingScrollBar_)
         return;
     const QScrollBar *bar = verticalScrollBar();
     setTop(bar->value() >= bar->maximum() ? bottomRow()
@@ -205,15 +205,15 @@ int LogPane::fullRows() const
 const QTextLayout &LogPane::layout(std::size_t index) const
 {
     const int width = std::max(1, viewport()->width() - 2 * kMargin);
-    if (width != m_layoutWidth) {
-        m_layouts.clear();
-        m_layoutWidth = width;
+    if (width != layoutWidth_) {
+        layouts_.clear();
+        layoutWidth_ = width;
     }
-    if (const auto found = m_layouts.find(index); found != m_layouts.end())
+    if (const auto found = layouts_.find(index); found != layouts_.end())
         return *found->second;
-    if (m_layouts.size() >= kLayoutCacheLines)
-        m_layouts.clear();
-    auto laidOut = std::make_unique<QTextLayout>(toUnicode(m_lines.line(index)), font());
+    if (layouts_.size() >= kLayoutCacheLines)
+        layouts_.clear();
+    auto laidOut = std::make_unique<QTextLayout>(toUnicode(lines_.line(index)), font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     laidOut->setTextOption(option);
@@ -228,7 +228,7 @@ const QTextLayout &LogPane::layout(std::size_t index) const
         line.setPosition(QPointF(0, row * height));
     }
     laidOut->endLayout();
-    return *m_layouts.emplace(index, std::move(laidOut)).first->second;
+    return *layouts_.emplace(index, std::move(laidOut)).first->second;
 }
 
 int LogPane::rowCount(std::size_t line) const
@@ -252,7 +252,7 @@ LogPane::Row LogPane::stepRows(Row from, long long rows) const
             at.row += static_cast<int>(rows);
             return at;
         }
-        if (at.line + 1 >= m_lines.size()) {
+        if (at.line + 1 >= lines_.size()) {
             at.row = count - 1;
             return at;
         }
@@ -280,30 +280,30 @@ LogPane::Row LogPane::stepRows(Row from, long long rows) const
 // found from the end, so it costs one screen of lines however long the log.
 LogPane::Row LogPane::bottomRow() const
 {
-    if (m_lines.empty())
+    if (lines_.empty())
         return {};
-    const std::size_t last = m_lines.size() - 1;
+    const std::size_t last = lines_.size() - 1;
     return stepRows({last, rowCount(last) - 1}, -(fullRows() - 1));
 }
 
 LogPane::Position LogPane::endOfText() const
 {
-    if (m_lines.empty())
+    if (lines_.empty())
         return {};
-    return {m_lines.size() - 1, m_lines.line(m_lines.size() - 1).size()};
+    return {lines_.size() - 1, lines_.line(lines_.size() - 1).size()};
 }
 
 void LogPane::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
     painter.setPen(palette().color(QPalette::Text));
-    const auto [selectionStart, selectionEnd] = std::minmax(m_anchor, m_cursor);
+    const auto [selectionStart, selectionEnd] = std::minmax(anchor_, cursor_);
     QTextCharFormat selected;
     selected.setBackground(palette().highlight());
     selected.setForeground(palette().highlightedText());
     const int height = rowHeight();
-    qreal y = kMargin - m_top.row * height;
-    for (std::size_t i = m_top.line; i < m_lines.size() && y < viewport()->height(); ++i) {
+    qreal y = kMargin - top_.row * height;
+    for (std::size_t i = top_.line; i < lines_.size() && y < viewport()->height(); ++i) {
         const QTextLayout &lineLayout = layout(i);
         QList<QTextLayout::FormatRange> selections;
         if (selectionStart < selectionEnd && selectionStart.line <= i && i <= selectionEnd.line) {
@@ -314,8 +314,8 @@ void LogPane::paintEvent(QPaintEvent *event)
         }
         const QPointF origin(kMargin, y);
         lineLayout.draw(&painter, origin, selections, event->rect());
-        if (hasFocus() && i == m_cursor.line)
-            lineLayout.drawCursor(&painter, origin, toInt(m_cursor.column));
+        if (hasFocus() && i == cursor_.line)
+            lineLayout.drawCursor(&painter, origin, toInt(cursor_.column));
         y += lineLayout.lineCount() * height;
     }
 }
@@ -330,7 +330,7 @@ void LogPane::changeEvent(QEvent *event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        m_layouts.clear();
+        layouts_.clear();
         refresh();
     } else if (event->type() == QEvent::PaletteChange) {
         viewport()->update();
@@ -339,32 +339,32 @@ void LogPane::changeEvent(QEvent *event)
 
 void LogPane::wheelEvent(QWheelEvent *event)
 {
-    m_wheelAngle += event->angleDelta().y() * QApplication::wheelScrollLines();
-    const int rows = m_wheelAngle / kWheelNotch;
-    m_wheelAngle -= rows * kWheelNotch;
+    wheelAngle_ += event->angleDelta().y() * QApplication::wheelScrollLines();
+    const int rows = wheelAngle_ / kWheelNotch;
+    wheelAngle_ -= rows * kWheelNotch;
     if (rows != 0)
-        setTop(stepRows(m_top, -rows));
+        setTop(stepRows(top_, -rows));
     event->accept();
 }
 
 LogPane::Position LogPane::positionAt(QPoint point) const
 {
-    if (m_lines.empty())
+    if (lines_.empty())
         return {};
     const auto rows =
         static_cast<long long>(std::floor(static_cast<double>(point.y() - kMargin) / rowHeight()));
-    const Row row = stepRows(m_top, rows);
+    const Row row = stepRows(top_, rows);
     const int column = layout(row.line).lineAt(row.row).xToCursor(point.x() - kMargin);
     return {row.line, static_cast<std::size_t>(column)};
 }
 
 QRect LogPane::characterRect(Position position) const
 {
-    if (m_lines.empty() || position.line < m_top.line)
+    if (lines_.empty() || position.line < top_.line)
         return {};
     const int visibleRows = viewport()->height() / rowHeight() + 1;
-    long long rows = -m_top.row;
-    for (std::size_t i = m_top.line; i < position.line; ++i) {
+    long long rows = -top_.row;
+    for (std::size_t i = top_.line; i < position.line; ++i) {
         rows += rowCount(i);
         if (rows > visibleRows)
             return {};
@@ -385,26 +385,26 @@ QRect LogPane::characterRect(Position position) const
 
 void LogPane::ensureVisible(Position position)
 {
-    if (m_lines.empty())
+    if (lines_.empty())
         return;
     const Row target = rowOf(position);
-    if (target < m_top)
+    if (target < top_)
         setTop(target);
-    else if (stepRows(m_top, fullRows() - 1) < target)
+    else if (stepRows(top_, fullRows() - 1) < target)
         setTop(stepRows(target, -(fullRows() - 1)));
 }
 
 void LogPane::setSelection(Position anchor, Position cursor)
 {
     const auto clamp = [this](Position position) {
-        if (m_lines.empty())
+        if (lines_.empty())
             return Position{};
-        position.line = std::min(position.line, m_lines.size() - 1);
-        position.column = std::min(position.column, m_lines.line(position.line).size());
+        position.line = std::min(position.line, lines_.size() - 1);
+        position.column = std::min(position.column, lines_.line(position.line).size());
         return position;
     };
-    m_anchor = clamp(anchor);
-    m_cursor = clamp(cursor);
+    anchor_ = clamp(anchor);
+    cursor_ = clamp(cursor);
     selectionChanged();
 }
 
@@ -416,8 +416,8 @@ void LogPane::selectAll()
 QString LogPane::text(Position from, Position to) const
 {
     QString result;
-    for (std::size_t i = from.line; i <= to.line && i < m_lines.size(); ++i) {
-        const std::string_view bytes = m_lines.line(i);
+    for (std::size_t i = from.line; i <= to.line && i < lines_.size(); ++i) {
+        const std::string_view bytes = lines_.line(i);
         const std::size_t begin = i == from.line ? std::min(from.column, bytes.size()) : 0;
         const std::size_t end = i == to.line ? std::min(to.column, bytes.size()) : bytes.size();
         if (i != from.line)
@@ -429,7 +429,7 @@ QString LogPane::text(Position from, Position to) const
 
 QString LogPane::selectedText() const
 {
-    const auto [from, to] = std::minmax(m_anchor, m_cursor);
+    const auto [from, to] = std::minmax(anchor_, cursor_);
     return text(from, to);
 }
 
@@ -449,7 +449,7 @@ QMenu *LogPane::createStandardContextMenu(QWidget *parent)
     menu->addSeparator();
     QAction *selectAllAction = menu->addAction(tr("Select All"));
     selectAllAction->setShortcut(QKeySequence::SelectAll);
-    selectAllAction->setEnabled(!m_lines.empty());
+    selectAllAction->setEnabled(!lines_.empty());
     connect(selectAllAction, &QAction::triggered, this, &LogPane::selectAll);
     return menu;
 }
@@ -466,11 +466,11 @@ void LogPane::selectionChanged()
     viewport()->update();
     if (!QAccessible::isActive())
         return;
-    QAccessibleTextCursorEvent cursorMoved(this, textOffset(m_lines, m_cursor));
+    QAccessibleTextCursorEvent cursorMoved(this, textOffset(lines_, cursor_));
     QAccessible::updateAccessibility(&cursorMoved);
-    const auto [from, to] = std::minmax(m_anchor, m_cursor);
-    QAccessibleTextSelectionEvent selection(this, textOffset(m_lines, from),
-                                            textOffset(m_lines, to));
+    const auto [from, to] = std::minmax(anchor_, cursor_);
+    QAccessibleTextSelectionEvent selection(this, textOffset(lines_, from),
+                                            textOffset(lines_, to));
     QAccessible::updateAccessibility(&selection);
 }
 
@@ -480,7 +480,7 @@ LogPane::Range LogPane::unitAt(Position position, Unit unit) const
     case Unit::Character:
         break;
     case Unit::Line:
-        return {{position.line, 0}, {position.line, m_lines.line(position.line).size()}};
+        return {{position.line, 0}, {position.line, lines_.line(position.line).size()}};
     case Unit::Word: {
         const QString text = layout(position.line).text();
         const auto isWord = [&text](qsizetype i) {
@@ -507,81 +507,81 @@ LogPane::Range LogPane::unitAt(Position position, Unit unit) const
 // pointer, whichever side of it the pointer is on.
 void LogPane::extendSelection(Position to)
 {
-    const auto [begin, end] = unitAt(to, m_unit);
-    if (to < m_origin.first) {
-        m_anchor = m_origin.second;
-        m_cursor = begin;
+    const auto [begin, end] = unitAt(to, unit_);
+    if (to < origin_.first) {
+        anchor_ = origin_.second;
+        cursor_ = begin;
     } else {
-        m_anchor = m_origin.first;
-        m_cursor = end;
+        anchor_ = origin_.first;
+        cursor_ = end;
     }
     selectionChanged();
 }
 
 void LogPane::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || m_lines.empty()) {
+    if (event->button() != Qt::LeftButton || lines_.empty()) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
     const QPoint point = event->position().toPoint();
     const bool tripleClick =
-        m_sinceDoubleClick.isValid() &&
-        !m_sinceDoubleClick.hasExpired(QApplication::doubleClickInterval()) &&
-        (point - m_doubleClickPoint).manhattanLength() < QApplication::startDragDistance();
-    m_sinceDoubleClick.invalidate();
-    m_selecting = true;
+        sinceDoubleClick_.isValid() &&
+        !sinceDoubleClick_.hasExpired(QApplication::doubleClickInterval()) &&
+        (point - doubleClickPoint_).manhattanLength() < QApplication::startDragDistance();
+    sinceDoubleClick_.invalidate();
+    selecting_ = true;
     if (!tripleClick && event->modifiers().testFlag(Qt::ShiftModifier)) {
-        m_unit = Unit::Character;
-        m_origin = {m_anchor, m_anchor};
+        unit_ = Unit::Character;
+        origin_ = {anchor_, anchor_};
         extendSelection(positionAt(point));
         return;
     }
-    m_unit = tripleClick ? Unit::Line : Unit::Character;
-    m_origin = unitAt(positionAt(point), m_unit);
-    m_anchor = m_origin.first;
-    m_cursor = m_origin.second;
+    unit_ = tripleClick ? Unit::Line : Unit::Character;
+    origin_ = unitAt(positionAt(point), unit_);
+    anchor_ = origin_.first;
+    cursor_ = origin_.second;
     selectionChanged();
 }
 
 void LogPane::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || m_lines.empty()) {
+    if (event->button() != Qt::LeftButton || lines_.empty()) {
         QAbstractScrollArea::mouseDoubleClickEvent(event);
         return;
     }
-    m_doubleClickPoint = event->position().toPoint();
-    m_sinceDoubleClick.start();
-    m_selecting = true;
-    m_unit = Unit::Word;
-    m_origin = unitAt(positionAt(m_doubleClickPoint), m_unit);
-    m_anchor = m_origin.first;
-    m_cursor = m_origin.second;
+    doubleClickPoint_ = event->position().toPoint();
+    sinceDoubleClick_.start();
+    selecting_ = true;
+    unit_ = Unit::Word;
+    origin_ = unitAt(positionAt(doubleClickPoint_), unit_);
+    anchor_ = origin_.first;
+    cursor_ = origin_.second;
     selectionChanged();
 }
 
 void LogPane::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_selecting || !event->buttons().testFlag(Qt::LeftButton)) {
+    if (!selecting_ || !event->buttons().testFlag(Qt::LeftButton)) {
         QAbstractScrollArea::mouseMoveEvent(event);
         return;
     }
     const QPoint point = event->position().toPoint();
     // Dragging past an edge scrolls the view a row per move.
     if (point.y() < 0)
-        setTop(stepRows(m_top, -1));
+        setTop(stepRows(top_, -1));
     else if (point.y() > viewport()->height())
-        setTop(stepRows(m_top, 1));
+        setTop(stepRows(top_, 1));
     extendSelection(positionAt(point));
 }
 
 void LogPane::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || !m_selecting) {
+    if (event->button() != Qt::LeftButton || !selecting_) {
         QAbstractScrollArea::mouseReleaseEvent(event);
         return;
     }
-    m_selecting = false;
+    selecting_ = false;
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (hasSelection() && clipboard->supportsSelection())
         clipboard->setText(selectedText(), QClipboard::Selection);
@@ -608,23 +608,23 @@ void LogPane::keyPressEvent(QKeyEvent *event)
     }
     const auto keyMove = std::find_if(std::begin(kKeyMoves), std::end(kKeyMoves),
                                       [event](const KeyMove &k) { return event->matches(k.key); });
-    if (keyMove == std::end(kKeyMoves) || m_lines.empty()) {
+    if (keyMove == std::end(kKeyMoves) || lines_.empty()) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
-    Position to = m_cursor;
-    const std::size_t length = m_lines.line(to.line).size();
+    Position to = cursor_;
+    const std::size_t length = lines_.line(to.line).size();
     switch (keyMove->move) {
     case Move::PreviousCharacter:
         if (to.column > 0)
             --to.column;
         else if (to.line > 0)
-            to = {to.line - 1, m_lines.line(to.line - 1).size()};
+            to = {to.line - 1, lines_.line(to.line - 1).size()};
         break;
     case Move::NextCharacter:
         if (to.column < length)
             ++to.column;
-        else if (to.line + 1 < m_lines.size())
+        else if (to.line + 1 < lines_.size())
             to = {to.line + 1, 0};
         break;
     case Move::PreviousRow:
@@ -635,11 +635,11 @@ void LogPane::keyPressEvent(QKeyEvent *event)
         break;
     case Move::PreviousPage:
         to = movedVertically(to, -fullRows());
-        setTop(stepRows(m_top, -fullRows()));
+        setTop(stepRows(top_, -fullRows()));
         break;
     case Move::NextPage:
         to = movedVertically(to, fullRows());
-        setTop(stepRows(m_top, fullRows()));
+        setTop(stepRows(top_, fullRows()));
         break;
     case Move::StartOfRow:
         to.column = static_cast<std::size_t>(rowLine(layout(to.line), to.column).textStart());
@@ -661,11 +661,11 @@ void LogPane::keyPressEvent(QKeyEvent *event)
         to = endOfText();
         break;
     }
-    m_cursor = to;
+    cursor_ = to;
     if (!keyMove->select)
-        m_anchor = to;
+        anchor_ = to;
     selectionChanged();
-    ensureVisible(m_cursor);
+    ensureVisible(cursor_);
 }
 
 void LogPane::focusInEvent(QFocusEvent *event)
