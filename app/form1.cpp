@@ -1,9 +1,8 @@
 #include "form1.h"
 
 #include "applicationerror.h"
-#include "buffertext.h"
+#include "format/messages.h"
 #include "logfile.h"
-#include "messages.h"
 #include "windowlook.h"
 
 #include <QCloseEvent>
@@ -38,12 +37,12 @@ void TForm1Cls::FormCreate(QObject *)
 {
     std::array<char, 256> version{};
     const short dllCode = tlx->GetVersion(Tambaro::bufferArgument(version.data()), 0);
-    WriteLog(0, dllCode != 0 ? msg::DllVersionFailed : msg::DllVersion + bufferText(version));
+    WriteLog(0, msg::dllVersionText(dllCode, version));
 
     // The same buffer, not cleared: a library that writes nothing leaves the
     // DLL's text in it.
     const short ocxCode = tlx->GetVersion(Tambaro::bufferArgument(version.data()), 1);
-    WriteLog(0, ocxCode != 0 ? msg::OcxVersionFailed : msg::OcxVersion + bufferText(version));
+    WriteLog(0, msg::ocxVersionText(ocxCode, version));
 
     for (const char *programFiles : {"Arquivos de Programas", "Program Files"}) {
         const std::filesystem::path folder = host_.driveRoot / programFiles;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "format/logline.h"
 #include "host.h"
-#include "logline.h"
 #include "ui_form1.h"
 
 #include <QWidget>

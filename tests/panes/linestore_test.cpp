@@ -1,4 +1,4 @@
-#include "linestore.h"
+#include "panes/linestore.h"
 
 #include <gtest/gtest.h>
 

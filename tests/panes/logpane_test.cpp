@@ -1,4 +1,4 @@
-#include "logpane.h"
+#include "panes/logpane.h"
 
 #include <QAccessible>
 #include <QAction>

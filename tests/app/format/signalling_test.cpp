@@ -1,5 +1,5 @@
+#include "format/signalling.h"
 #include "panetext.h"
-#include "signalling.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "logline.h"
+#include "format/logline.h"
 
 #include <gtest/gtest.h>
 

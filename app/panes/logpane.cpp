@@ -143,9 +143,8 @@ void LogPane::refresh()
 {
     refreshTimer_.stop();
     if (QAccessible::isActive() && lines_.size() > shownLines_) {
-        const Position from = shownLines_ == 0
-                                  ? Position{}
-                                  : Position{shownLines_ - 1, line(shownLines_ - 1).size()};
+        const Position from =
+            shownLines_ == 0 ? Position{} : Position{shownLines_ - 1, line(shownLines_ - 1).size()};
         QAccessibleTextInsertEvent inserted(this, textOffset(lines_, from),
                                             text(from, endOfText()));
         QAccessible::updateAccessibility(&inserted);
@@ -469,8 +468,7 @@ void LogPane::selectionChanged()
     QAccessibleTextCursorEvent cursorMoved(this, textOffset(lines_, cursor_));
     QAccessible::updateAccessibility(&cursorMoved);
     const auto [from, to] = std::minmax(anchor_, cursor_);
-    QAccessibleTextSelectionEvent selection(this, textOffset(lines_, from),
-                                            textOffset(lines_, to));
+    QAccessibleTextSelectionEvent selection(this, textOffset(lines_, from), textOffset(lines_, to));
     QAccessible::updateAccessibility(&selection);
 }
 

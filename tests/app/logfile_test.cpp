@@ -1,7 +1,7 @@
 #include "applicationerror.h"
 #include "filebytes.h"
 #include "logfile.h"
-#include "logpane.h"
+#include "panes/logpane.h"
 
 #include <QTemporaryDir>
 
