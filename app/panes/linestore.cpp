@@ -1,11 +1,10 @@
 #include "linestore.h"
 
-#include <sys/mman.h>
+#include "platform/pagememory.h"
 
 #include <algorithm>
 #include <iterator>
 #include <limits>
-#include <new>
 #include <ranges>
 #include <utility>
 
@@ -17,25 +16,11 @@ namespace {
 constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
 constexpr std::string_view kLineBreak = "\r\n";
 
-// Chunks are mapped straight from the system, as huge pages where it offers
-// them: filling fresh memory then costs one page fault per chunk rather than
-// one per 4 KiB, and clearing a pane gives its memory back at once.
-char *mapChunk(std::size_t size)
-{
-    void *bytes = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (bytes == MAP_FAILED)
-        throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    madvise(bytes, size, MADV_HUGEPAGE);
-#endif
-    return static_cast<char *>(bytes);
-}
-
 } // namespace
 
 void LineStore::Unmap::operator()(char *bytes) const
 {
-    munmap(bytes, size);
+    platform::unmapPages(bytes, size);
 }
 
 std::uint32_t *LineStore::Chunk::slot(std::size_t k) const
@@ -66,7 +51,7 @@ void LineStore::startChunk(std::size_t minimum)
 {
     // A line longer than a chunk gets a larger chunk, in whole huge pages.
     const std::size_t capacity = (minimum + kChunkBytes - 1) / kChunkBytes * kChunkBytes;
-    std::unique_ptr<char, Unmap> bytes(mapChunk(capacity), Unmap{capacity});
+    std::unique_ptr<char, Unmap> bytes(platform::mapPages(capacity), Unmap{capacity});
     Chunk &chunk = chunks_.emplace_back();
     chunk.bytes = std::move(bytes);
     chunk.capacity = capacity;
