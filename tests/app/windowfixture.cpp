@@ -8,11 +8,7 @@
 
 WindowFixture::WindowFixture()
 {
-    NumBoards = 0;
-    NumChannels = 0;
-    ErrorTextBuffer = {};
-    RecordingCount = 0;
-    PortCalls = {};
+    resetModuleState();
     setClock(2024, 1, 31, 14, 23, 5);
 }
 

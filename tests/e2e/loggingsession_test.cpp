@@ -59,13 +59,7 @@ constexpr const char *kScriptedCall = R"({
 class LoggingSession : public ::testing::Test
 {
 protected:
-    LoggingSession()
-    {
-        NumBoards = 0;
-        NumChannels = 0;
-        RecordingCount = 0;
-        PortCalls = {};
-    }
+    LoggingSession() { resetModuleState(); }
 
     void start(const char *configuration)
     {
