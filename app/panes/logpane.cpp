@@ -1,14 +1,10 @@
 #include "logpane.h"
 
-#include "cp1252.h"
 #include "logpaneaccessible.h"
+#include "panetextlayout.h"
 
 #include <QAccessible>
 #include <QApplication>
-#include <QClipboard>
-#include <QContextMenuEvent>
-#include <QKeyEvent>
-#include <QMenu>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
@@ -16,10 +12,13 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace {
+
+using panetext::rowLine;
+using panetext::toInt;
+using panetext::toUnicode;
 
 // Blank pixels between the frame and the text.
 constexpr int kMargin = 2;
@@ -28,65 +27,6 @@ constexpr int kMargin = 2;
 constexpr std::size_t kLayoutCacheLines = 1024;
 // A wheel notch, in eighths of a degree.
 constexpr int kWheelNotch = 120;
-
-enum class Move {
-    PreviousCharacter,
-    NextCharacter,
-    PreviousRow,
-    NextRow,
-    PreviousPage,
-    NextPage,
-    StartOfRow,
-    EndOfRow,
-    StartOfText,
-    EndOfText,
-};
-
-struct KeyMove
-{
-    QKeySequence::StandardKey key;
-    Move move;
-    bool select;
-};
-
-constexpr KeyMove kKeyMoves[] = {
-    {QKeySequence::MoveToPreviousChar, Move::PreviousCharacter, false},
-    {QKeySequence::SelectPreviousChar, Move::PreviousCharacter, true},
-    {QKeySequence::MoveToNextChar, Move::NextCharacter, false},
-    {QKeySequence::SelectNextChar, Move::NextCharacter, true},
-    {QKeySequence::MoveToPreviousLine, Move::PreviousRow, false},
-    {QKeySequence::SelectPreviousLine, Move::PreviousRow, true},
-    {QKeySequence::MoveToNextLine, Move::NextRow, false},
-    {QKeySequence::SelectNextLine, Move::NextRow, true},
-    {QKeySequence::MoveToPreviousPage, Move::PreviousPage, false},
-    {QKeySequence::SelectPreviousPage, Move::PreviousPage, true},
-    {QKeySequence::MoveToNextPage, Move::NextPage, false},
-    {QKeySequence::SelectNextPage, Move::NextPage, true},
-    {QKeySequence::MoveToStartOfLine, Move::StartOfRow, false},
-    {QKeySequence::SelectStartOfLine, Move::StartOfRow, true},
-    {QKeySequence::MoveToEndOfLine, Move::EndOfRow, false},
-    {QKeySequence::SelectEndOfLine, Move::EndOfRow, true},
-    {QKeySequence::MoveToStartOfDocument, Move::StartOfText, false},
-    {QKeySequence::SelectStartOfDocument, Move::StartOfText, true},
-    {QKeySequence::MoveToEndOfDocument, Move::EndOfText, false},
-    {QKeySequence::SelectEndOfDocument, Move::EndOfText, true},
-};
-
-QString toUnicode(std::string_view bytes)
-{
-    return QString::fromStdU16String(cp1252::toUtf16(bytes));
-}
-
-int toInt(std::size_t value)
-{
-    return static_cast<int>(std::min<std::size_t>(value, INT_MAX));
-}
-
-QTextLine rowLine(const QTextLayout &layout, std::size_t column)
-{
-    const QTextLine line = layout.lineForTextPosition(toInt(column));
-    return line.isValid() ? line : layout.lineAt(layout.lineCount() - 1);
-}
 
 } // namespace
 
@@ -393,25 +333,6 @@ void LogPane::ensureVisible(Position position)
         setTop(stepRows(target, -(fullRows() - 1)));
 }
 
-void LogPane::setSelection(Position anchor, Position cursor)
-{
-    const auto clamp = [this](Position position) {
-        if (lines_.empty())
-            return Position{};
-        position.line = std::min(position.line, lines_.size() - 1);
-        position.column = std::min(position.column, lines_.line(position.line).size());
-        return position;
-    };
-    anchor_ = clamp(anchor);
-    cursor_ = clamp(cursor);
-    selectionChanged();
-}
-
-void LogPane::selectAll()
-{
-    setSelection({}, endOfText());
-}
-
 QString LogPane::text(Position from, Position to) const
 {
     QString result;
@@ -424,246 +345,6 @@ QString LogPane::text(Position from, Position to) const
         result += toUnicode(bytes.substr(begin, end - begin));
     }
     return result;
-}
-
-QString LogPane::selectedText() const
-{
-    const auto [from, to] = std::minmax(anchor_, cursor_);
-    return text(from, to);
-}
-
-void LogPane::copy() const
-{
-    if (hasSelection())
-        QGuiApplication::clipboard()->setText(selectedText());
-}
-
-QMenu *LogPane::createStandardContextMenu(QWidget *parent)
-{
-    auto *menu = new QMenu(parent);
-    QAction *copyAction = menu->addAction(tr("&Copy"));
-    copyAction->setShortcut(QKeySequence::Copy);
-    copyAction->setEnabled(hasSelection());
-    connect(copyAction, &QAction::triggered, this, &LogPane::copy);
-    menu->addSeparator();
-    QAction *selectAllAction = menu->addAction(tr("Select All"));
-    selectAllAction->setShortcut(QKeySequence::SelectAll);
-    selectAllAction->setEnabled(!lines_.empty());
-    connect(selectAllAction, &QAction::triggered, this, &LogPane::selectAll);
-    return menu;
-}
-
-void LogPane::contextMenuEvent(QContextMenuEvent *event)
-{
-    QMenu *menu = createStandardContextMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
-}
-
-void LogPane::selectionChanged()
-{
-    viewport()->update();
-    if (!QAccessible::isActive())
-        return;
-    QAccessibleTextCursorEvent cursorMoved(this, textOffset(lines_, cursor_));
-    QAccessible::updateAccessibility(&cursorMoved);
-    const auto [from, to] = std::minmax(anchor_, cursor_);
-    QAccessibleTextSelectionEvent selection(this, textOffset(lines_, from), textOffset(lines_, to));
-    QAccessible::updateAccessibility(&selection);
-}
-
-LogPane::Range LogPane::unitAt(Position position, Unit unit) const
-{
-    switch (unit) {
-    case Unit::Character:
-        break;
-    case Unit::Line:
-        return {{position.line, 0}, {position.line, lines_.line(position.line).size()}};
-    case Unit::Word: {
-        const QString text = layout(position.line).text();
-        const auto isWord = [&text](qsizetype i) {
-            return text.at(i).isLetterOrNumber() || text.at(i) == u'_';
-        };
-        auto begin = static_cast<qsizetype>(position.column);
-        qsizetype end = begin;
-        if ((end < text.size() && isWord(end)) || (begin > 0 && isWord(begin - 1))) {
-            while (begin > 0 && isWord(begin - 1))
-                --begin;
-            while (end < text.size() && isWord(end))
-                ++end;
-        } else if (end < text.size()) {
-            ++end;
-        }
-        return {{position.line, static_cast<std::size_t>(begin)},
-                {position.line, static_cast<std::size_t>(end)}};
-    }
-    }
-    return {position, position};
-}
-
-// Extends the selection from the unit first pressed to the unit at the
-// pointer, whichever side of it the pointer is on.
-void LogPane::extendSelection(Position to)
-{
-    const auto [begin, end] = unitAt(to, unit_);
-    if (to < origin_.first) {
-        anchor_ = origin_.second;
-        cursor_ = begin;
-    } else {
-        anchor_ = origin_.first;
-        cursor_ = end;
-    }
-    selectionChanged();
-}
-
-void LogPane::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton || lines_.empty()) {
-        QAbstractScrollArea::mousePressEvent(event);
-        return;
-    }
-    const QPoint point = event->position().toPoint();
-    const bool tripleClick =
-        sinceDoubleClick_.isValid() &&
-        !sinceDoubleClick_.hasExpired(QApplication::doubleClickInterval()) &&
-        (point - doubleClickPoint_).manhattanLength() < QApplication::startDragDistance();
-    sinceDoubleClick_.invalidate();
-    selecting_ = true;
-    if (!tripleClick && event->modifiers().testFlag(Qt::ShiftModifier)) {
-        unit_ = Unit::Character;
-        origin_ = {anchor_, anchor_};
-        extendSelection(positionAt(point));
-        return;
-    }
-    unit_ = tripleClick ? Unit::Line : Unit::Character;
-    origin_ = unitAt(positionAt(point), unit_);
-    anchor_ = origin_.first;
-    cursor_ = origin_.second;
-    selectionChanged();
-}
-
-void LogPane::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton || lines_.empty()) {
-        QAbstractScrollArea::mouseDoubleClickEvent(event);
-        return;
-    }
-    doubleClickPoint_ = event->position().toPoint();
-    sinceDoubleClick_.start();
-    selecting_ = true;
-    unit_ = Unit::Word;
-    origin_ = unitAt(positionAt(doubleClickPoint_), unit_);
-    anchor_ = origin_.first;
-    cursor_ = origin_.second;
-    selectionChanged();
-}
-
-void LogPane::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!selecting_ || !event->buttons().testFlag(Qt::LeftButton)) {
-        QAbstractScrollArea::mouseMoveEvent(event);
-        return;
-    }
-    const QPoint point = event->position().toPoint();
-    // Dragging past an edge scrolls the view a row per move.
-    if (point.y() < 0)
-        setTop(stepRows(top_, -1));
-    else if (point.y() > viewport()->height())
-        setTop(stepRows(top_, 1));
-    extendSelection(positionAt(point));
-}
-
-void LogPane::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton || !selecting_) {
-        QAbstractScrollArea::mouseReleaseEvent(event);
-        return;
-    }
-    selecting_ = false;
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (hasSelection() && clipboard->supportsSelection())
-        clipboard->setText(selectedText(), QClipboard::Selection);
-}
-
-LogPane::Position LogPane::movedVertically(Position from, long long rows) const
-{
-    const QTextLine row = rowLine(layout(from.line), from.column);
-    const qreal x = row.cursorToX(toInt(from.column));
-    const Row target = stepRows({from.line, row.lineNumber()}, rows);
-    const int column = layout(target.line).lineAt(target.row).xToCursor(x);
-    return {target.line, static_cast<std::size_t>(column)};
-}
-
-void LogPane::keyPressEvent(QKeyEvent *event)
-{
-    if (event->matches(QKeySequence::Copy)) {
-        copy();
-        return;
-    }
-    if (event->matches(QKeySequence::SelectAll)) {
-        selectAll();
-        return;
-    }
-    const auto keyMove = std::find_if(std::begin(kKeyMoves), std::end(kKeyMoves),
-                                      [event](const KeyMove &k) { return event->matches(k.key); });
-    if (keyMove == std::end(kKeyMoves) || lines_.empty()) {
-        QAbstractScrollArea::keyPressEvent(event);
-        return;
-    }
-    Position to = cursor_;
-    const std::size_t length = lines_.line(to.line).size();
-    switch (keyMove->move) {
-    case Move::PreviousCharacter:
-        if (to.column > 0)
-            --to.column;
-        else if (to.line > 0)
-            to = {to.line - 1, lines_.line(to.line - 1).size()};
-        break;
-    case Move::NextCharacter:
-        if (to.column < length)
-            ++to.column;
-        else if (to.line + 1 < lines_.size())
-            to = {to.line + 1, 0};
-        break;
-    case Move::PreviousRow:
-        to = movedVertically(to, -1);
-        break;
-    case Move::NextRow:
-        to = movedVertically(to, 1);
-        break;
-    case Move::PreviousPage:
-        to = movedVertically(to, -fullRows());
-        setTop(stepRows(top_, -fullRows()));
-        break;
-    case Move::NextPage:
-        to = movedVertically(to, fullRows());
-        setTop(stepRows(top_, fullRows()));
-        break;
-    case Move::StartOfRow:
-        to.column = static_cast<std::size_t>(rowLine(layout(to.line), to.column).textStart());
-        break;
-    case Move::EndOfRow: {
-        const QTextLayout &lineLayout = layout(to.line);
-        const QTextLine row = rowLine(lineLayout, to.column);
-        int end = row.textStart() + row.textLength();
-        // A wrapped row's end is the next row's start: stop before its break.
-        if (row.lineNumber() + 1 < lineLayout.lineCount() && end > row.textStart())
-            --end;
-        to.column = static_cast<std::size_t>(end);
-        break;
-    }
-    case Move::StartOfText:
-        to = {};
-        break;
-    case Move::EndOfText:
-        to = endOfText();
-        break;
-    }
-    cursor_ = to;
-    if (!keyMove->select)
-        anchor_ = to;
-    selectionChanged();
-    ensureVisible(cursor_);
 }
 
 void LogPane::focusInEvent(QFocusEvent *event)

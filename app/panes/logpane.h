@@ -1,6 +1,7 @@
 #pragma once
 
 #include "linestore.h"
+#include "paneposition.h"
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
@@ -21,20 +22,17 @@ class QTextLayout;
 // Unicode, laid out (wrapped at the pane's width) and drawn. The vertical
 // scroll bar counts lines. New lines are shown at most once per display frame,
 // and the view follows them while it is at the bottom.
+//
+// logpane.cpp is the view: lines, rows, scrolling, painting and geometry.
+// logpaneinput.cpp is the selection and what the mouse, the keys, the
+// clipboard and the context menu do with it.
 class LogPane final : public QAbstractScrollArea
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LogPane)
 
 public:
-    // A place between two characters: a line and a column in it. Every byte
-    // of a line is one character.
-    struct Position
-    {
-        std::size_t line;
-        std::size_t column;
-        auto operator<=>(const Position &) const = default;
-    };
+    using Position = PanePosition;
 
     explicit LogPane(QWidget *parent = nullptr);
     ~LogPane() override;
@@ -98,7 +96,10 @@ private:
     };
     enum class Unit { Character, Word, Line };
     using Range = std::pair<Position, Position>;
+    // The pane's rows as the key moves see them (logpaneinput.cpp).
+    class KeyRows;
 
+    // View
     const QTextLayout &layout(std::size_t line) const;
     Row rowOf(Position position) const;
     Row stepRows(Row from, long long rows) const;
@@ -106,13 +107,14 @@ private:
     int rowHeight() const;
     int fullRows() const;
     Position endOfText() const;
-    Range unitAt(Position position, Unit unit) const;
-    Position movedVertically(Position from, long long rows) const;
-
     void setTop(Row top);
     void syncScrollBar();
     void refresh();
     void scheduleRefresh();
+
+    // Selection and input
+    Range unitAt(Position position, Unit unit) const;
+    Position movedVertically(Position from, long long rows) const;
     void selectionChanged();
     void extendSelection(Position to);
 
