@@ -1,3 +1,4 @@
+#include "casenames.h"
 #include "windowfixture.h"
 
 #include "ambaro/dispids.h"
@@ -112,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailedStart{5, "", "Nao foi possivel inicializar a placa.nRet 5 () "},
         FailedStart{-32768, "x", "Nao foi possivel inicializar a placa.nRet -32768 (x) "},
         FailedStart{32767, "<b>bold</b>",
-                    "Nao foi possivel inicializar a placa.nRet 32767 (<b>bold</b>) "}));
+                    "Nao foi possivel inicializar a placa.nRet 32767 (<b>bold</b>) "}),
+    [](const auto &info) { return "Code" + signedName(info.param.code); });
 
 TEST_F(BoardControl, ErrorTextKeepsWhatTheLibraryLastWrote)
 {

@@ -1,3 +1,4 @@
+#include "casenames.h"
 #include "windowfixture.h"
 
 #include "ambaro/dispids.h"
@@ -107,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(Table, EveryLoggerStatus,
                                            StatusCase{21, true}, StatusCase{0, false},
                                            StatusCase{8, false}, StatusCase{19, false},
                                            StatusCase{24, false}, StatusCase{100, false},
-                                           StatusCase{-1, false}, StatusCase{32767, false}));
+                                           StatusCase{-1, false}, StatusCase{32767, false}),
+                         [](const auto &info) { return "Status" + signedName(info.param.status); });
 
 TEST_F(CallMonitoring, OnlyDirectionOneIsIncoming)
 {

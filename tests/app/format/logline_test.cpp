@@ -1,3 +1,4 @@
+#include "casenames.h"
 #include "format/logline.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Conversion{"\t7", std::nullopt}, Conversion{"1.5", std::nullopt},
                       Conversion{"--1", std::nullopt}, Conversion{"- 1", std::nullopt},
                       Conversion{"$G", std::nullopt}, Conversion{"12a", std::nullopt},
-                      Conversion{"0x-1", std::nullopt}));
+                      Conversion{"0x-1", std::nullopt}),
+    [](const auto &info) { return "Text" + textName(info.param.text); });
 
 TEST(ChannelFilter, BlankMeansNoFilter)
 {

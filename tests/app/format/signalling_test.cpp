@@ -1,3 +1,4 @@
+#include "casenames.h"
 #include "format/signalling.h"
 #include "panetext.h"
 
@@ -67,7 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
         AlarmCase{128, 1, " ->Sincronismo de quadro ON"},
         AlarmCase{128, 0, " ->Sincronismo de quadro OFF"}, AlarmCase{0, 1, nullptr},
         AlarmCase{3, 1, nullptr}, AlarmCase{256, 1, nullptr}, AlarmCase{-1, 1, nullptr},
-        AlarmCase{255, 0, nullptr}));
+        AlarmCase{255, 0, nullptr}),
+    [](const auto &info) {
+        return "Code" + signedName(info.param.code) + "Data" + signedName(info.param.data);
+    });
 
 TEST(E1AlarmCard, CardIsWrittenSigned)
 {
@@ -110,4 +114,5 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{21, "(OnLoggerEvent) - Assinante B retornou a ligação"}, StatusCase{22, nullptr},
         StatusCase{23, nullptr}, StatusCase{0, nullptr}, StatusCase{8, nullptr},
         StatusCase{19, nullptr}, StatusCase{24, nullptr}, StatusCase{100, nullptr},
-        StatusCase{-1, nullptr}));
+        StatusCase{-1, nullptr}),
+    [](const auto &info) { return "Status" + signedName(info.param.status); });
