@@ -84,6 +84,17 @@ struct FailedStart
     const char *line;
 };
 
+std::string caseName(const FailedStart &c)
+{
+    return "Code" + signedName(c.code);
+}
+
+// Listed, and named in ctest, by its name rather than its bytes.
+void PrintTo(const FailedStart &c, std::ostream *out)
+{
+    *out << caseName(c);
+}
+
 class StartUpFailure : public BoardControl, public ::testing::WithParamInterface<FailedStart>
 {
 };
@@ -114,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailedStart{-32768, "x", "Nao foi possivel inicializar a placa.nRet -32768 (x) "},
         FailedStart{32767, "<b>bold</b>",
                     "Nao foi possivel inicializar a placa.nRet 32767 (<b>bold</b>) "}),
-    [](const auto &info) { return "Code" + signedName(info.param.code); });
+    [](const auto &info) { return caseName(info.param); });
 
 TEST_F(BoardControl, ErrorTextKeepsWhatTheLibraryLastWrote)
 {

@@ -85,6 +85,17 @@ struct StatusCase
     bool line;
 };
 
+std::string caseName(const StatusCase &c)
+{
+    return "Status" + signedName(c.status);
+}
+
+// Listed, and named in ctest, by its name rather than its bytes.
+void PrintTo(const StatusCase &c, std::ostream *out)
+{
+    *out << caseName(c);
+}
+
 class EveryLoggerStatus : public CallMonitoring, public ::testing::WithParamInterface<StatusCase>
 {
 };
@@ -109,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Table, EveryLoggerStatus,
                                            StatusCase{8, false}, StatusCase{19, false},
                                            StatusCase{24, false}, StatusCase{100, false},
                                            StatusCase{-1, false}, StatusCase{32767, false}),
-                         [](const auto &info) { return "Status" + signedName(info.param.status); });
+                         [](const auto &info) { return caseName(info.param); });
 
 TEST_F(CallMonitoring, OnlyDirectionOneIsIncoming)
 {

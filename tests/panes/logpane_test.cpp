@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -213,6 +215,12 @@ struct KeyCase
     std::vector<KeyPress> keys;
     std::u16string selected;
 };
+
+// Listed, and named in ctest, by its name rather than its bytes.
+void PrintTo(const KeyCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class LogPaneKeys : public LogPaneSelection, public testing::WithParamInterface<KeyCase>
 {

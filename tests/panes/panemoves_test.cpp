@@ -62,6 +62,12 @@ struct MoveCase
     PanePosition to;
 };
 
+// Listed, and named in ctest, by its name rather than its bytes.
+void PrintTo(const MoveCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class PaneMoves : public ::testing::TestWithParam<MoveCase>
 {
 };

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <limits>
 
 TEST(LogLine, PrefixesTimeAndPositivePorts)
@@ -20,6 +22,17 @@ struct Conversion
     const char *text;
     std::optional<std::int32_t> value;
 };
+
+std::string caseName(const Conversion &c)
+{
+    return "Text" + textName(c.text);
+}
+
+// Listed, and named in ctest, by its name rather than its bytes.
+void PrintTo(const Conversion &c, std::ostream *out)
+{
+    *out << caseName(c);
+}
 
 class StrictInteger : public ::testing::TestWithParam<Conversion>
 {
@@ -53,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Conversion{"--1", std::nullopt}, Conversion{"- 1", std::nullopt},
                       Conversion{"$G", std::nullopt}, Conversion{"12a", std::nullopt},
                       Conversion{"0x-1", std::nullopt}),
-    [](const auto &info) { return "Text" + textName(info.param.text); });
+    [](const auto &info) { return caseName(info.param); });
 
 TEST(ChannelFilter, BlankMeansNoFilter)
 {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -17,6 +19,12 @@ struct MessageCase
     std::function<std::string()> text;
     std::string bytes;
 };
+
+// Listed, and named in ctest, by its name rather than its bytes.
+void PrintTo(const MessageCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class Messages : public ::testing::TestWithParam<MessageCase>
 {

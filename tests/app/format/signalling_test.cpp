@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 TEST(Span, FirstThirtyPositionsOfEachBoard)
 {
     for (int port : {1, 30, 61, 90, 121, 150, 0, -1, -61, 301, 330})
@@ -35,6 +37,17 @@ struct AlarmCase
     std::int16_t code, data;
     const char *text; // nullptr: no line
 };
+
+std::string caseName(const AlarmCase &c)
+{
+    return "Code" + signedName(c.code) + "Data" + signedName(c.data);
+}
+
+// Listed, and named in ctest, by its name rather than its bytes.
+void PrintTo(const AlarmCase &c, std::ostream *out)
+{
+    *out << caseName(c);
+}
 
 class E1Alarm : public ::testing::TestWithParam<AlarmCase>
 {
@@ -69,9 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         AlarmCase{128, 0, " ->Sincronismo de quadro OFF"}, AlarmCase{0, 1, nullptr},
         AlarmCase{3, 1, nullptr}, AlarmCase{256, 1, nullptr}, AlarmCase{-1, 1, nullptr},
         AlarmCase{255, 0, nullptr}),
-    [](const auto &info) {
-        return "Code" + signedName(info.param.code) + "Data" + signedName(info.param.data);
-    });
+    [](const auto &info) { return caseName(info.param); });
 
 TEST(E1AlarmCard, CardIsWrittenSigned)
 {
@@ -84,6 +95,17 @@ struct StatusCase
     std::int16_t status;
     const char *text; // nullptr: ignored or handled by its own steps
 };
+
+std::string caseName(const StatusCase &c)
+{
+    return "Status" + signedName(c.status);
+}
+
+// Listed, and named in ctest, by its name rather than its bytes.
+void PrintTo(const StatusCase &c, std::ostream *out)
+{
+    *out << caseName(c);
+}
 
 class LoggerStatus : public ::testing::TestWithParam<StatusCase>
 {
@@ -115,4 +137,4 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{23, nullptr}, StatusCase{0, nullptr}, StatusCase{8, nullptr},
         StatusCase{19, nullptr}, StatusCase{24, nullptr}, StatusCase{100, nullptr},
         StatusCase{-1, nullptr}),
-    [](const auto &info) { return "Status" + signedName(info.param.status); });
+    [](const auto &info) { return caseName(info.param); });
