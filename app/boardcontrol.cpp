@@ -2,10 +2,9 @@
 #include "form1.h"
 
 #include "applicationerror.h"
-#include "buffertext.h"
-#include "messages.h"
+#include "format/messages.h"
+#include "format/signalling.h"
 #include "modulestate.h"
-#include "signalling.h"
 #include "windowlook.h"
 
 #include <QApplication>
@@ -53,8 +52,7 @@ void TForm1Cls::cmdInicia_Click()
             tlx->GetErrorMessage(code, Tambaro::bufferArgument(ErrorTextBuffer.data()));
         }
         if (code != 0) {
-            WriteLog(0, msg::withCode(msg::StartFailed, code) + " (" + bufferText(ErrorTextBuffer) +
-                            ") ");
+            WriteLog(0, msg::startFailedText(code, ErrorTextBuffer));
             return;
         }
         WriteLog(0, msg::BoardStarted);
@@ -63,8 +61,8 @@ void TForm1Cls::cmdInicia_Click()
         NumChannels = tlx->GetPortCount() / 2;
         setValueCaption(lblQtdePlacas, QString::number(NumBoards));
         setValueCaption(lblQtdeCanais, QString::number(NumChannels));
-        WriteLog(0, msg::withCode(msg::DriverVersion, tlx->DriverVersion()));
-        WriteLog(0, msg::withCode(msg::FirmwareVersion, tlx->FirmwareVersion()));
+        WriteLog(0, msg::driverVersionText(tlx->DriverVersion()));
+        WriteLog(0, msg::firmwareVersionText(tlx->FirmwareVersion()));
 
         const short cards = tlx->GetCardCount();
         for (int number = 1; number <= cards; ++number) {
@@ -81,7 +79,7 @@ void TForm1Cls::btnFinalizaClick()
 {
     runHandler([this] {
         const short code = tlx->DisableDriver();
-        WriteLog(0, code != 0 ? msg::withCode(msg::StopFailed, code) : msg::Stopped);
+        WriteLog(0, msg::driverStopText(code));
     });
 }
 
@@ -93,16 +91,16 @@ void TForm1Cls::cmdLoggerOn_Click()
             const auto Port = static_cast<short>(port);
             const short created = tlx->CreateLogger(Port, kLoggerMode);
             if (created != 0) {
-                WriteLog(port, msg::withCode(msg::CreateLoggerFailed, created));
+                WriteLog(port, msg::createLoggerFailedText(created));
                 return;
             }
             WriteLog(port, msg::LoggerCreated);
             const short format = tlx->SetRecordFormat(Port, kWavePcmFormat);
             if (format != 0)
-                WriteLog(port, msg::withCode(msg::SetRecordFormatFailed, format));
+                WriteLog(port, msg::setRecordFormatFailedText(format));
             const short buffer = tlx->EnableInputBuffer(Port, kInputBufferArmed);
             if (buffer != 0)
-                WriteLog(port, msg::withCode(msg::EnableSamplesFailed, buffer));
+                WriteLog(port, msg::enableSamplesFailedText(buffer));
         });
     });
 }
@@ -112,8 +110,7 @@ void TForm1Cls::cmdLoggerOff_Click()
     runHandler([this] {
         forEachLoggerPort([this](std::int32_t port) {
             const short code = tlx->DestroyLogger(static_cast<short>(port));
-            WriteLog(port, code != 0 ? msg::withCode(msg::DestroyLoggerFailed, code)
-                                     : msg::LoggerDestroyed);
+            WriteLog(port, msg::destroyLoggerText(code));
         });
     });
 }

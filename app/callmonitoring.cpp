@@ -3,11 +3,11 @@
 #include "form1.h"
 
 #include "applicationerror.h"
-#include "buffertext.h"
-#include "messages.h"
+#include "format/buffertext.h"
+#include "format/messages.h"
+#include "format/recordingpath.h"
+#include "format/signalling.h"
 #include "modulestate.h"
-#include "recordingpath.h"
-#include "signalling.h"
 #include "windowlook.h"
 
 #include <array>
@@ -41,40 +41,35 @@ void TForm1Cls::lineReady(short Port)
     // One buffer for both reads, zeroed once: a read that writes nothing
     // leaves the text before it.
     std::array<char, kDllTextBufferSize> buffer{};
-    m_host.dll.GetE1Number(Port, buffer.data());
+    host_.dll.GetE1Number(Port, buffer.data());
     const std::string e1Number = bufferText(buffer);
-    m_host.dll.GetCallerId(Port, buffer.data());
+    host_.dll.GetCallerId(Port, buffer.data());
     const std::string callerId = bufferText(buffer);
 
     const bool incoming = tlx->GetCallDirection(Port) == 1;
-    const std::string &direction = incoming ? msg::Incoming : msg::Outgoing;
-    WriteLog(Port, msg::LineReady + direction + msg::StatusCallerId + callerId +
-                       msg::StatusE1Number + e1Number + ")");
-    const std::string paneText = msg::LoggerEventPrefix + direction + msg::PaneCallerId + callerId +
-                                 msg::PaneE1Number + e1Number + ")";
+    WriteLog(Port, msg::lineReadyStatusText(incoming, callerId, e1Number));
     if (incoming)
-        WriteIncomingLog(Port, paneText);
+        WriteIncomingLog(Port, msg::lineReadyPaneText(incoming, callerId, e1Number));
     else
-        WriteOutgoingLog(Port, paneText);
+        WriteOutgoingLog(Port, msg::lineReadyPaneText(incoming, callerId, e1Number));
 
-    const TimePoint now = m_host.now();
+    const TimePoint now = host_.now();
     const std::tm local = localTime(now);
     std::error_code ignored; // a folder that cannot be made shows as RecordFile's error
-    std::filesystem::create_directories(hourFolder(m_host.programFolder, local), ignored);
+    std::filesystem::create_directories(hourFolder(host_.programFolder, local), ignored);
 
     const short bufferCode = tlx->EnableInputBuffer(Port, kInputBufferRecording);
     if (bufferCode != 0)
-        WriteLog(Port, msg::withCode(msg::EnableInputBufferFailed, bufferCode));
+        WriteLog(Port, msg::enableInputBufferFailedText(bufferCode));
 
     if (CheckBox1->isChecked()) {
-        const auto path = recordingPath(m_host.programFolder, Port, local);
+        const auto path = recordingPath(host_.programFolder, Port, local);
         const short recordCode = tlx->RecordFile(Port, wideText(path), QString());
-        WriteLog(Port, recordCode != 0 ? msg::withCode(msg::RecordFileFailed, recordCode)
-                                       : msg::RecordingStarted);
+        WriteLog(Port, msg::recordFileText(recordCode));
     }
 
     if (CallRecord *call = portCallsEntry(Port))
-        call->StartTime = dateTimeOf(m_host.now());
+        call->StartTime = dateTimeOf(host_.now());
 }
 
 void TForm1Cls::lineOff(short Port)
@@ -82,17 +77,16 @@ void TForm1Cls::lineOff(short Port)
     WriteLog(Port, msg::LineOff);
     if (CheckBox1->isChecked()) {
         const short code = tlx->StopRecordFile(Port);
-        WriteLog(Port, code != 0 ? msg::withCode(msg::StopRecordFileFailed, code)
-                                 : msg::RecordingFinished);
+        WriteLog(Port, msg::stopRecordFileText(code));
     }
     // A port beyond the table keeps no times and no count.
     CallRecord *call = portCallsEntry(Port);
     if (!call)
         return;
-    call->EndTime = dateTimeOf(m_host.now());
+    call->EndTime = dateTimeOf(host_.now());
     call->Duration = call->EndTime - call->StartTime;
     ++call->CallCount;
-    WriteLog(Port, std::to_string(call->CallCount));
+    WriteLog(Port, msg::callCountText(call->CallCount));
 }
 
 void TForm1Cls::tlxRecordStart(QObject *, short Port)
@@ -111,8 +105,7 @@ void TForm1Cls::tlxRecordStop(QObject *, short Port, short)
         --RecordingCount;
         setValueCaption(lblCanaisEmGravacao, QString::number(RecordingCount));
         const short code = tlx->DisableInputBuffer(Port);
-        WriteLog(Port, code != 0 ? msg::withCode(msg::DisableInputBufferFailed, code)
-                                 : msg::InputBufferDisabled);
+        WriteLog(Port, msg::disableInputBufferText(code));
     });
 }
 

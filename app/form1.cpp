@@ -1,9 +1,8 @@
 #include "form1.h"
 
 #include "applicationerror.h"
-#include "buffertext.h"
+#include "format/messages.h"
 #include "logfile.h"
-#include "messages.h"
 #include "windowlook.h"
 
 #include <QCloseEvent>
@@ -13,10 +12,10 @@
 
 #include <array>
 
-TForm1Cls::TForm1Cls(Host host, QWidget *parent) : QWidget(parent), m_host(std::move(host))
+TForm1Cls::TForm1Cls(Host host, QWidget *parent) : QWidget(parent), host_(std::move(host))
 {
     setupUi(this);
-    tlx->setDispatchFactory(m_host.createControl);
+    tlx->setDispatchFactory(host_.createControl);
     connect(tlx, &TOleControl::eventFailed, this,
             [](const QString &message) { showApplicationError(message.toStdString()); });
 
@@ -38,15 +37,15 @@ void TForm1Cls::FormCreate(QObject *)
 {
     std::array<char, 256> version{};
     const short dllCode = tlx->GetVersion(Tambaro::bufferArgument(version.data()), 0);
-    WriteLog(0, dllCode != 0 ? msg::DllVersionFailed : msg::DllVersion + bufferText(version));
+    WriteLog(0, msg::dllVersionText(dllCode, version));
 
     // The same buffer, not cleared: a library that writes nothing leaves the
     // DLL's text in it.
     const short ocxCode = tlx->GetVersion(Tambaro::bufferArgument(version.data()), 1);
-    WriteLog(0, ocxCode != 0 ? msg::OcxVersionFailed : msg::OcxVersion + bufferText(version));
+    WriteLog(0, msg::ocxVersionText(ocxCode, version));
 
     for (const char *programFiles : {"Arquivos de Programas", "Program Files"}) {
-        const std::filesystem::path folder = m_host.driveRoot / programFiles;
+        const std::filesystem::path folder = host_.driveRoot / programFiles;
         std::error_code error;
         if (std::filesystem::is_directory(folder, error)) {
             tlx->setConfigPath(QString::fromStdString((folder / "Ambaro4").string()));
@@ -104,7 +103,7 @@ void TForm1Cls::commitData(QSessionManager &manager)
 
 std::string TForm1Cls::timeText() const
 {
-    return longTimeText(localTime(m_host.now()));
+    return longTimeText(localTime(host_.now()));
 }
 
 void TForm1Cls::WriteLog(std::int32_t Port, std::string_view Text)
@@ -142,14 +141,14 @@ void TForm1Cls::btnLimpaLogClick()
 void TForm1Cls::btnSalvarlogClick()
 {
     runHandler([this] {
-        saveLog(*memStatus, m_host.programFolder / "Log.txt");
-        saveLog(*memEntrantes, m_host.programFolder / "Log_Entrantes.txt");
-        saveLog(*memSaintes, m_host.programFolder / "Log_Saintes.txt");
+        saveLog(*memStatus, host_.programFolder / "Log.txt");
+        saveLog(*memEntrantes, host_.programFolder / "Log_Entrantes.txt");
+        saveLog(*memSaintes, host_.programFolder / "Log_Saintes.txt");
         WriteLog(0, msg::LogSaved);
     });
 }
 
 void TForm1Cls::btnLeiaMeClick()
 {
-    m_host.openDocument(m_host.programFolder / "Leiame.txt");
+    host_.openDocument(host_.programFolder / "Leiame.txt");
 }

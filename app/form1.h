@@ -1,7 +1,7 @@
 #pragma once
 
+#include "format/logline.h"
 #include "host.h"
-#include "logline.h"
 #include "ui_form1.h"
 
 #include <QWidget>
@@ -53,5 +53,5 @@ private:
     bool closeQueryAllows();
     void commitData(QSessionManager &manager);
 
-    Host m_host;
+    Host host_;
 };

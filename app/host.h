@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clock.h"
+#include "format/clock.h"
 #include "telephony/ambaroDll.h"
 #include "telephony/olecontrol.h"
 

@@ -1,7 +1,7 @@
 #include "logfile.h"
 
 #include "applicationerror.h"
-#include "logpane.h"
+#include "panes/logpane.h"
 
 #include <cerrno>
 #include <cstdio>

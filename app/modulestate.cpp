@@ -12,3 +12,12 @@ CallRecord *portCallsEntry(std::int32_t port)
         return nullptr;
     return &PortCalls[static_cast<std::size_t>(port - 1)];
 }
+
+void resetModuleState()
+{
+    NumBoards = 0;
+    NumChannels = 0;
+    ErrorTextBuffer = {};
+    RecordingCount = 0;
+    PortCalls = {};
+}

@@ -30,3 +30,7 @@ extern std::array<CallRecord, kPortCallsSize> PortCalls;
 
 // The record of a port, or none for a port outside 1 to 360.
 CallRecord *portCallsEntry(std::int32_t port);
+
+// Puts every value above back to zero, as when the program starts, for tests
+// that open the window more than once in a process.
+void resetModuleState();

@@ -3,7 +3,7 @@
 
 #include "cp1252.h"
 #include "logfile.h"
-#include "logpane.h"
+#include "panes/logpane.h"
 
 #include <QApplication>
 #include <QDir>

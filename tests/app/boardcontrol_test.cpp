@@ -1,3 +1,4 @@
+#include "casenames.h"
 #include "windowfixture.h"
 
 #include "ambaro/dispids.h"
@@ -83,6 +84,17 @@ struct FailedStart
     const char *line;
 };
 
+std::string caseName(const FailedStart &c)
+{
+    return "Code" + signedName(c.code);
+}
+
+// Listed, and named in ctest, by its name rather than its bytes.
+void PrintTo(const FailedStart &c, std::ostream *out)
+{
+    *out << caseName(c);
+}
+
 class StartUpFailure : public BoardControl, public ::testing::WithParamInterface<FailedStart>
 {
 };
@@ -112,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailedStart{5, "", "Nao foi possivel inicializar a placa.nRet 5 () "},
         FailedStart{-32768, "x", "Nao foi possivel inicializar a placa.nRet -32768 (x) "},
         FailedStart{32767, "<b>bold</b>",
-                    "Nao foi possivel inicializar a placa.nRet 32767 (<b>bold</b>) "}));
+                    "Nao foi possivel inicializar a placa.nRet 32767 (<b>bold</b>) "}),
+    [](const auto &info) { return caseName(info.param); });
 
 TEST_F(BoardControl, ErrorTextKeepsWhatTheLibraryLastWrote)
 {

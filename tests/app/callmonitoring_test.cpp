@@ -1,3 +1,4 @@
+#include "casenames.h"
 #include "windowfixture.h"
 
 #include "ambaro/dispids.h"
@@ -84,6 +85,17 @@ struct StatusCase
     bool line;
 };
 
+std::string caseName(const StatusCase &c)
+{
+    return "Status" + signedName(c.status);
+}
+
+// Listed, and named in ctest, by its name rather than its bytes.
+void PrintTo(const StatusCase &c, std::ostream *out)
+{
+    *out << caseName(c);
+}
+
 class EveryLoggerStatus : public CallMonitoring, public ::testing::WithParamInterface<StatusCase>
 {
 };
@@ -107,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(Table, EveryLoggerStatus,
                                            StatusCase{21, true}, StatusCase{0, false},
                                            StatusCase{8, false}, StatusCase{19, false},
                                            StatusCase{24, false}, StatusCase{100, false},
-                                           StatusCase{-1, false}, StatusCase{32767, false}));
+                                           StatusCase{-1, false}, StatusCase{32767, false}),
+                         [](const auto &info) { return caseName(info.param); });
 
 TEST_F(CallMonitoring, OnlyDirectionOneIsIncoming)
 {

@@ -16,6 +16,12 @@ struct Placement
     const char *hint;
 };
 
+// Listed, and named in ctest, by its name rather than its bytes.
+void PrintTo(const Placement &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class Layout : public WindowFixture, public ::testing::WithParamInterface<Placement>
 {
 };

@@ -71,6 +71,12 @@ struct FilterCase
     std::vector<int> shown;
 };
 
+// Listed, and named in ctest, by its name rather than its bytes.
+void PrintTo(const FilterCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class ChannelFilter : public LogPanes, public ::testing::WithParamInterface<FilterCase>
 {
 };

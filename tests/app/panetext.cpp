@@ -1,7 +1,7 @@
 #include "panetext.h"
 
 #include "cp1252.h"
-#include "logpane.h"
+#include "panes/logpane.h"
 
 std::vector<std::string> paneLines(const LogPane &pane)
 {

@@ -24,6 +24,12 @@ struct VersionCase
     const char *ocxLine;
 };
 
+// Listed, and named in ctest, by its name rather than its bytes.
+void PrintTo(const VersionCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class VersionLines : public WindowFixture, public ::testing::WithParamInterface<VersionCase>
 {
 };
@@ -90,6 +96,12 @@ struct ConfigPathCase
     bool asFiles;         // as files rather than folders
     const char *expected; // under the drive root; nullptr: the stored path stays
 };
+
+// Listed, and named in ctest, by its name rather than its bytes.
+void PrintTo(const ConfigPathCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class ConfigPath : public WindowFixture, public ::testing::WithParamInterface<ConfigPathCase>
 {

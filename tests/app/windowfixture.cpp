@@ -8,26 +8,22 @@
 
 WindowFixture::WindowFixture()
 {
-    NumBoards = 0;
-    NumChannels = 0;
-    ErrorTextBuffer = {};
-    RecordingCount = 0;
-    PortCalls = {};
+    resetModuleState();
     setClock(2024, 1, 31, 14, 23, 5);
 }
 
 WindowFixture::~WindowFixture()
 {
-    m_window.reset();
+    window_.reset();
 }
 
 Host WindowFixture::host()
 {
     Host host;
-    host.createControl = [this] { return std::unique_ptr<ambaro::Dispatch>(std::move(m_pending)); };
+    host.createControl = [this] { return std::unique_ptr<ambaro::Dispatch>(std::move(pending_)); };
     const auto scripted = [this](int pseudoId, const std::map<int, std::string> &texts) {
         return [this, pseudoId, &texts](std::int32_t port, char *buffer) {
-            m_control->journalDll(pseudoId, port);
+            control_->journalDll(pseudoId, port);
             const auto found = texts.find(port);
             if (found == texts.end())
                 return std::int32_t{-1};
@@ -41,9 +37,9 @@ Host WindowFixture::host()
     };
     host.dll.GetE1Number = scripted(FakeControl::kGetE1Number, e1Numbers);
     host.dll.GetCallerId = scripted(FakeControl::kGetCallerId, callerIds);
-    host.now = [this] { return m_now; };
-    host.programFolder = m_folder.path().toStdString();
-    host.driveRoot = m_root.path().toStdString();
+    host.now = [this] { return now_; };
+    host.programFolder = folder_.path().toStdString();
+    host.driveRoot = root_.path().toStdString();
     host.openDocument = [this](const std::filesystem::path &document) {
         documentsOpened.push_back(document.string());
     };
@@ -52,20 +48,20 @@ Host WindowFixture::host()
 
 TForm1Cls &WindowFixture::openWindow()
 {
-    m_window = std::make_unique<TForm1Cls>(host());
-    return *m_window;
+    window_ = std::make_unique<TForm1Cls>(host());
+    return *window_;
 }
 
 void WindowFixture::setClock(int year, int month, int day, int hour, int minute, int second)
 {
     using namespace std::chrono;
     const sys_days date = std::chrono::year(year) / month / day;
-    m_now = date + hours(hour) + minutes(minute) + seconds(second);
+    now_ = date + hours(hour) + minutes(minute) + seconds(second);
 }
 
 void WindowFixture::raise(int dispid, std::vector<ambaro::Variant> args)
 {
-    m_control->raise(dispid, std::move(args));
+    control_->raise(dispid, std::move(args));
     processEvents();
 }
 
@@ -76,28 +72,28 @@ void WindowFixture::processEvents()
 
 std::filesystem::path WindowFixture::folder() const
 {
-    return m_folder.path().toStdString();
+    return folder_.path().toStdString();
 }
 
 std::filesystem::path WindowFixture::driveRoot() const
 {
-    return m_root.path().toStdString();
+    return root_.path().toStdString();
 }
 
 std::vector<std::string> WindowFixture::statusLines() const
 {
-    return paneLines(*m_window->memStatus);
+    return paneLines(*window_->memStatus);
 }
 std::vector<std::string> WindowFixture::incomingLines() const
 {
-    return paneLines(*m_window->memEntrantes);
+    return paneLines(*window_->memEntrantes);
 }
 std::vector<std::string> WindowFixture::outgoingLines() const
 {
-    return paneLines(*m_window->memSaintes);
+    return paneLines(*window_->memSaintes);
 }
 
 std::string WindowFixture::timeText() const
 {
-    return longTimeText(localTime(m_now));
+    return longTimeText(localTime(now_));
 }

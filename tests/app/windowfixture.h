@@ -23,9 +23,9 @@ protected:
     ~WindowFixture() override;
 
     // The control the window will create; script it before openWindow().
-    FakeControl &control() { return *m_control; }
+    FakeControl &control() { return *control_; }
     TForm1Cls &openWindow();
-    TForm1Cls &window() { return *m_window; }
+    TForm1Cls &window() { return *window_; }
 
     // Sets the clock to a local date and time (the tests run in UTC).
     void setClock(int year, int month, int day, int hour, int minute, int second);
@@ -51,10 +51,10 @@ protected:
 private:
     Host host();
 
-    QTemporaryDir m_folder;
-    QTemporaryDir m_root;
-    TimePoint m_now;
-    std::unique_ptr<FakeControl> m_pending = std::make_unique<FakeControl>();
-    FakeControl *m_control = m_pending.get();
-    std::unique_ptr<TForm1Cls> m_window;
+    QTemporaryDir folder_;
+    QTemporaryDir root_;
+    TimePoint now_;
+    std::unique_ptr<FakeControl> pending_ = std::make_unique<FakeControl>();
+    FakeControl *control_ = pending_.get();
+    std::unique_ptr<TForm1Cls> window_;
 };

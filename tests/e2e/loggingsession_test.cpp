@@ -59,35 +59,29 @@ constexpr const char *kScriptedCall = R"({
 class LoggingSession : public ::testing::Test
 {
 protected:
-    LoggingSession()
-    {
-        NumBoards = 0;
-        NumChannels = 0;
-        RecordingCount = 0;
-        PortCalls = {};
-    }
+    LoggingSession() { resetModuleState(); }
 
     void start(const char *configuration)
     {
-        const std::filesystem::path config = m_folder.filePath("ambaro.json").toStdString();
+        const std::filesystem::path config = folder_.filePath("ambaro.json").toStdString();
         std::ofstream(config) << configuration;
         setenv("AMBARO_CONFIG", config.c_str(), 1);
 
         Host host = Host::system();
-        host.programFolder = m_folder.path().toStdString();
+        host.programFolder = folder_.path().toStdString();
         host.openDocument = [](const std::filesystem::path &) {};
-        m_window = std::make_unique<TForm1Cls>(std::move(host));
-        m_window->show();
+        window_ = std::make_unique<TForm1Cls>(std::move(host));
+        window_->show();
     }
 
     ~LoggingSession() override
     {
-        m_window.reset();
+        window_.reset();
         unsetenv("AMBARO_CONFIG");
     }
 
-    TForm1Cls &window() { return *m_window; }
-    std::filesystem::path folder() const { return m_folder.path().toStdString(); }
+    TForm1Cls &window() { return *window_; }
+    std::filesystem::path folder() const { return folder_.path().toStdString(); }
 
     bool waitForStatusLine(const std::string &ending)
     {
@@ -97,8 +91,8 @@ protected:
     ModalBoxes boxes;
 
 private:
-    QTemporaryDir m_folder;
-    std::unique_ptr<TForm1Cls> m_window;
+    QTemporaryDir folder_;
+    std::unique_ptr<TForm1Cls> window_;
 };
 
 TEST_F(LoggingSession, FromStartUpToARecordedCallAndBack)

@@ -1,6 +1,8 @@
-#include "linestore.h"
+#include "panes/linestore.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 #include <string>
 #include <vector>
@@ -30,6 +32,12 @@ struct StoreCase
     std::vector<std::string> lines;
     std::string saved;
 };
+
+// Listed, and named in ctest, by its name rather than its bytes.
+void PrintTo(const StoreCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class LineStoreSaves : public testing::TestWithParam<StoreCase>
 {

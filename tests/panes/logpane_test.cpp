@@ -1,4 +1,4 @@
-#include "logpane.h"
+#include "panes/logpane.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -9,6 +9,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 #include <memory>
 #include <string>
@@ -213,6 +215,12 @@ struct KeyCase
     std::vector<KeyPress> keys;
     std::u16string selected;
 };
+
+// Listed, and named in ctest, by its name rather than its bytes.
+void PrintTo(const KeyCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class LogPaneKeys : public LogPaneSelection, public testing::WithParamInterface<KeyCase>
 {

@@ -5,15 +5,15 @@
 
 ModalBoxes::ModalBoxes()
 {
-    m_poll.setInterval(1);
-    connect(&m_poll, &QTimer::timeout, this, &ModalBoxes::closeActiveBox);
-    m_poll.start();
+    poll_.setInterval(1);
+    connect(&poll_, &QTimer::timeout, this, &ModalBoxes::closeActiveBox);
+    poll_.start();
 }
 
 QStringList ModalBoxes::texts() const
 {
     QStringList texts;
-    for (const Box &box : m_seen)
+    for (const Box &box : seen_)
         texts << box.text;
     return texts;
 }
@@ -23,6 +23,6 @@ void ModalBoxes::closeActiveBox()
     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
     if (!box)
         return;
-    m_seen.append({box->windowTitle(), box->text(), static_cast<int>(box->icon())});
+    seen_.append({box->windowTitle(), box->text(), static_cast<int>(box->icon())});
     box->done(QMessageBox::Ok);
 }

@@ -20,12 +20,12 @@ public:
 
     ModalBoxes();
 
-    const QList<Box> &seen() const { return m_seen; }
+    const QList<Box> &seen() const { return seen_; }
     QStringList texts() const;
 
 private:
     void closeActiveBox();
 
-    QTimer m_poll;
-    QList<Box> m_seen;
+    QTimer poll_;
+    QList<Box> seen_;
 };

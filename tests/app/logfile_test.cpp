@@ -1,11 +1,13 @@
 #include "applicationerror.h"
 #include "filebytes.h"
 #include "logfile.h"
-#include "logpane.h"
+#include "panes/logpane.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,12 @@ struct SaveCase
     std::vector<std::string> lines;
     std::string file;
 };
+
+// Listed, and named in ctest, by its name rather than its bytes.
+void PrintTo(const SaveCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class SaveLog : public testing::TestWithParam<SaveCase>
 {

@@ -1,7 +1,10 @@
+#include "casenames.h"
+#include "format/signalling.h"
 #include "panetext.h"
-#include "signalling.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 TEST(Span, FirstThirtyPositionsOfEachBoard)
 {
@@ -35,6 +38,17 @@ struct AlarmCase
     const char *text; // nullptr: no line
 };
 
+std::string caseName(const AlarmCase &c)
+{
+    return "Code" + signedName(c.code) + "Data" + signedName(c.data);
+}
+
+// Listed, and named in ctest, by its name rather than its bytes.
+void PrintTo(const AlarmCase &c, std::ostream *out)
+{
+    *out << caseName(c);
+}
+
 class E1Alarm : public ::testing::TestWithParam<AlarmCase>
 {
 };
@@ -67,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         AlarmCase{128, 1, " ->Sincronismo de quadro ON"},
         AlarmCase{128, 0, " ->Sincronismo de quadro OFF"}, AlarmCase{0, 1, nullptr},
         AlarmCase{3, 1, nullptr}, AlarmCase{256, 1, nullptr}, AlarmCase{-1, 1, nullptr},
-        AlarmCase{255, 0, nullptr}));
+        AlarmCase{255, 0, nullptr}),
+    [](const auto &info) { return caseName(info.param); });
 
 TEST(E1AlarmCard, CardIsWrittenSigned)
 {
@@ -80,6 +95,17 @@ struct StatusCase
     std::int16_t status;
     const char *text; // nullptr: ignored or handled by its own steps
 };
+
+std::string caseName(const StatusCase &c)
+{
+    return "Status" + signedName(c.status);
+}
+
+// Listed, and named in ctest, by its name rather than its bytes.
+void PrintTo(const StatusCase &c, std::ostream *out)
+{
+    *out << caseName(c);
+}
 
 class LoggerStatus : public ::testing::TestWithParam<StatusCase>
 {
@@ -110,4 +136,5 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{21, "(OnLoggerEvent) - Assinante B retornou a ligação"}, StatusCase{22, nullptr},
         StatusCase{23, nullptr}, StatusCase{0, nullptr}, StatusCase{8, nullptr},
         StatusCase{19, nullptr}, StatusCase{24, nullptr}, StatusCase{100, nullptr},
-        StatusCase{-1, nullptr}));
+        StatusCase{-1, nullptr}),
+    [](const auto &info) { return caseName(info.param); });

@@ -1,11 +1,10 @@
 #include "linestore.h"
 
-#include <sys/mman.h>
+#include "platform/pagememory.h"
 
 #include <algorithm>
 #include <iterator>
 #include <limits>
-#include <new>
 #include <ranges>
 #include <utility>
 
@@ -17,25 +16,11 @@ namespace {
 constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
 constexpr std::string_view kLineBreak = "\r\n";
 
-// Chunks are mapped straight from the system, as huge pages where it offers
-// them: filling fresh memory then costs one page fault per chunk rather than
-// one per 4 KiB, and clearing a pane gives its memory back at once.
-char *mapChunk(std::size_t size)
-{
-    void *bytes = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (bytes == MAP_FAILED)
-        throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    madvise(bytes, size, MADV_HUGEPAGE);
-#endif
-    return static_cast<char *>(bytes);
-}
-
 } // namespace
 
 void LineStore::Unmap::operator()(char *bytes) const
 {
-    munmap(bytes, size);
+    platform::unmapPages(bytes, size);
 }
 
 std::uint32_t *LineStore::Chunk::slot(std::size_t k) const
@@ -49,43 +34,43 @@ void LineStore::append(std::string_view line)
     const std::size_t room = size + sizeof(std::uint32_t);
     // A line starts in the last chunk if it fits there and its offset fits
     // in 32 bits, which only a line of gigabytes before it could prevent.
-    if (m_chunks.empty() || m_chunks.back().spare() < room ||
-        m_chunks.back().used > std::numeric_limits<std::uint32_t>::max())
+    if (chunks_.empty() || chunks_.back().spare() < room ||
+        chunks_.back().used > std::numeric_limits<std::uint32_t>::max())
         startChunk(room);
-    Chunk &chunk = m_chunks.back();
+    Chunk &chunk = chunks_.back();
     *chunk.slot(chunk.lines) = static_cast<std::uint32_t>(chunk.used);
     char *end = std::copy(line.begin(), line.end(), chunk.bytes.get() + chunk.used);
     std::copy(kLineBreak.begin(), kLineBreak.end(), end);
     chunk.used += size;
     ++chunk.lines;
-    ++m_lineCount;
-    m_savedSize += size;
+    ++lineCount_;
+    savedSize_ += size;
 }
 
 void LineStore::startChunk(std::size_t minimum)
 {
     // A line longer than a chunk gets a larger chunk, in whole huge pages.
     const std::size_t capacity = (minimum + kChunkBytes - 1) / kChunkBytes * kChunkBytes;
-    std::unique_ptr<char, Unmap> bytes(mapChunk(capacity), Unmap{capacity});
-    Chunk &chunk = m_chunks.emplace_back();
+    std::unique_ptr<char, Unmap> bytes(platform::mapPages(capacity), Unmap{capacity});
+    Chunk &chunk = chunks_.emplace_back();
     chunk.bytes = std::move(bytes);
     chunk.capacity = capacity;
-    chunk.firstLine = m_lineCount;
-    chunk.firstByte = m_savedSize;
+    chunk.firstLine = lineCount_;
+    chunk.firstByte = savedSize_;
 }
 
 void LineStore::clear()
 {
-    m_chunks = std::deque<Chunk>();
-    m_lineCount = 0;
-    m_savedSize = 0;
+    chunks_ = std::deque<Chunk>();
+    lineCount_ = 0;
+    savedSize_ = 0;
 }
 
 std::deque<LineStore::Chunk>::const_iterator LineStore::chunkOf(std::size_t line) const
 {
-    if (m_chunks.back().firstLine <= line)
-        return std::prev(m_chunks.end());
-    const auto after = std::partition_point(m_chunks.begin(), m_chunks.end(),
+    if (chunks_.back().firstLine <= line)
+        return std::prev(chunks_.end());
+    const auto after = std::partition_point(chunks_.begin(), chunks_.end(),
                                             [line](const Chunk &c) { return c.firstLine <= line; });
     return std::prev(after);
 }
@@ -101,7 +86,7 @@ std::string_view LineStore::line(std::size_t index) const
 
 std::size_t LineStore::characterCount() const
 {
-    return m_lineCount == 0 ? 0 : m_savedSize - m_lineCount - 1;
+    return lineCount_ == 0 ? 0 : savedSize_ - lineCount_ - 1;
 }
 
 std::size_t LineStore::characterOffset(std::size_t line) const
@@ -113,10 +98,10 @@ std::size_t LineStore::characterOffset(std::size_t line) const
 
 std::size_t LineStore::lineAtCharacter(std::size_t offset) const
 {
-    if (m_lineCount == 0)
+    if (lineCount_ == 0)
         return 0;
     const auto after =
-        std::partition_point(std::next(m_chunks.begin()), m_chunks.end(), [offset](const Chunk &c) {
+        std::partition_point(std::next(chunks_.begin()), chunks_.end(), [offset](const Chunk &c) {
             return c.firstByte - c.firstLine <= offset;
         });
     const Chunk &chunk = *std::prev(after);
@@ -130,7 +115,7 @@ std::size_t LineStore::lineAtCharacter(std::size_t offset) const
 std::size_t LineStore::allocatedBytes() const
 {
     std::size_t bytes = 0;
-    for (const Chunk &chunk : m_chunks)
+    for (const Chunk &chunk : chunks_)
         bytes += chunk.capacity;
     return bytes;
 }

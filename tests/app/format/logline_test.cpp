@@ -1,6 +1,9 @@
-#include "logline.h"
+#include "casenames.h"
+#include "format/logline.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 #include <limits>
 
@@ -19,6 +22,17 @@ struct Conversion
     const char *text;
     std::optional<std::int32_t> value;
 };
+
+std::string caseName(const Conversion &c)
+{
+    return "Text" + textName(c.text);
+}
+
+// Listed, and named in ctest, by its name rather than its bytes.
+void PrintTo(const Conversion &c, std::ostream *out)
+{
+    *out << caseName(c);
+}
 
 class StrictInteger : public ::testing::TestWithParam<Conversion>
 {
@@ -51,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Conversion{"\t7", std::nullopt}, Conversion{"1.5", std::nullopt},
                       Conversion{"--1", std::nullopt}, Conversion{"- 1", std::nullopt},
                       Conversion{"$G", std::nullopt}, Conversion{"12a", std::nullopt},
-                      Conversion{"0x-1", std::nullopt}));
+                      Conversion{"0x-1", std::nullopt}),
+    [](const auto &info) { return caseName(info.param); });
 
 TEST(ChannelFilter, BlankMeansNoFilter)
 {

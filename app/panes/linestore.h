@@ -18,8 +18,8 @@ public:
     // Removes every line and gives back the memory that held them.
     void clear();
 
-    std::size_t size() const { return m_lineCount; }
-    bool empty() const { return m_lineCount == 0; }
+    std::size_t size() const { return lineCount_; }
+    bool empty() const { return lineCount_ == 0; }
     // The line's bytes, without its line break; valid until clear().
     std::string_view line(std::size_t index) const;
 
@@ -27,10 +27,10 @@ public:
     // blocks; the sink is called once per block.
     template <typename Sink> void forEachBlock(Sink &&sink) const
     {
-        for (const Chunk &chunk : m_chunks)
+        for (const Chunk &chunk : chunks_)
             sink(std::string_view(chunk.bytes.get(), chunk.used));
     }
-    std::size_t savedSize() const { return m_savedSize; }
+    std::size_t savedSize() const { return savedSize_; }
 
     // Offsets in the text the lines make when joined by one separator
     // character, as a text interface numbers them.
@@ -67,7 +67,7 @@ private:
     void startChunk(std::size_t minimum);
     std::deque<Chunk>::const_iterator chunkOf(std::size_t line) const;
 
-    std::deque<Chunk> m_chunks;
-    std::size_t m_lineCount = 0;
-    std::size_t m_savedSize = 0;
+    std::deque<Chunk> chunks_;
+    std::size_t lineCount_ = 0;
+    std::size_t savedSize_ = 0;
 };

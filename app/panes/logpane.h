@@ -1,6 +1,7 @@
 #pragma once
 
 #include "linestore.h"
+#include "paneposition.h"
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
@@ -21,20 +22,17 @@ class QTextLayout;
 // Unicode, laid out (wrapped at the pane's width) and drawn. The vertical
 // scroll bar counts lines. New lines are shown at most once per display frame,
 // and the view follows them while it is at the bottom.
+//
+// logpane.cpp is the view: lines, rows, scrolling, painting and geometry.
+// logpaneinput.cpp is the selection and what the mouse, the keys, the
+// clipboard and the context menu do with it.
 class LogPane final : public QAbstractScrollArea
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LogPane)
 
 public:
-    // A place between two characters: a line and a column in it. Every byte
-    // of a line is one character.
-    struct Position
-    {
-        std::size_t line;
-        std::size_t column;
-        auto operator<=>(const Position &) const = default;
-    };
+    using Position = PanePosition;
 
     explicit LogPane(QWidget *parent = nullptr);
     ~LogPane() override;
@@ -44,15 +42,15 @@ public:
     // Removes every line and frees their memory.
     void clearLines();
 
-    std::size_t lineCount() const { return m_lines.size(); }
-    std::string_view line(std::size_t index) const { return m_lines.line(index); }
-    const LineStore &lines() const { return m_lines; }
+    std::size_t lineCount() const { return lines_.size(); }
+    std::string_view line(std::size_t index) const { return lines_.line(index); }
+    const LineStore &lines() const { return lines_; }
 
     // The selection runs from the anchor to the cursor, in either direction.
-    Position anchorPosition() const { return m_anchor; }
-    Position cursorPosition() const { return m_cursor; }
+    Position anchorPosition() const { return anchor_; }
+    Position cursorPosition() const { return cursor_; }
     void setSelection(Position anchor, Position cursor);
-    bool hasSelection() const { return m_anchor != m_cursor; }
+    bool hasSelection() const { return anchor_ != cursor_; }
     void selectAll();
     // The selected text in Unicode, lines separated by '\n'.
     QString selectedText() const;
@@ -68,8 +66,8 @@ public:
     QRect characterRect(Position position) const;
     void ensureVisible(Position position);
 
-    std::size_t firstVisibleLine() const { return m_top.line; }
-    bool isFollowingNewest() const { return m_follow; }
+    std::size_t firstVisibleLine() const { return top_.line; }
+    bool isFollowingNewest() const { return follow_; }
     // How many display rows the line takes at the pane's present width.
     int rowCount(std::size_t line) const;
 
@@ -98,7 +96,10 @@ private:
     };
     enum class Unit { Character, Word, Line };
     using Range = std::pair<Position, Position>;
+    // The pane's rows as the key moves see them (logpaneinput.cpp).
+    class KeyRows;
 
+    // View
     const QTextLayout &layout(std::size_t line) const;
     Row rowOf(Position position) const;
     Row stepRows(Row from, long long rows) const;
@@ -106,34 +107,35 @@ private:
     int rowHeight() const;
     int fullRows() const;
     Position endOfText() const;
-    Range unitAt(Position position, Unit unit) const;
-    Position movedVertically(Position from, long long rows) const;
-
     void setTop(Row top);
     void syncScrollBar();
     void refresh();
     void scheduleRefresh();
+
+    // Selection and input
+    Range unitAt(Position position, Unit unit) const;
+    Position movedVertically(Position from, long long rows) const;
     void selectionChanged();
     void extendSelection(Position to);
 
-    LineStore m_lines;
-    Row m_top{};
-    bool m_follow = true;
-    bool m_syncingScrollBar = false;
-    std::size_t m_shownLines = 0;
-    QTimer m_refreshTimer;
+    LineStore lines_;
+    Row top_{};
+    bool follow_ = true;
+    bool syncingScrollBar_ = false;
+    std::size_t shownLines_ = 0;
+    QTimer refreshTimer_;
 
-    Position m_anchor{};
-    Position m_cursor{};
-    Unit m_unit = Unit::Character;
-    Range m_origin{};
-    bool m_selecting = false;
-    QElapsedTimer m_sinceDoubleClick;
-    QPoint m_doubleClickPoint;
+    Position anchor_{};
+    Position cursor_{};
+    Unit unit_ = Unit::Character;
+    Range origin_{};
+    bool selecting_ = false;
+    QElapsedTimer sinceDoubleClick_;
+    QPoint doubleClickPoint_;
 
-    int m_wheelAngle = 0;
+    int wheelAngle_ = 0;
 
-    // Laid-out lines by index, all at the text width m_layoutWidth.
-    mutable std::unordered_map<std::size_t, std::unique_ptr<QTextLayout>> m_layouts;
-    mutable int m_layoutWidth = 0;
+    // Laid-out lines by index, all at the text width layoutWidth_.
+    mutable std::unordered_map<std::size_t, std::unique_ptr<QTextLayout>> layouts_;
+    mutable int layoutWidth_ = 0;
 };

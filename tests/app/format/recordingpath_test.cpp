@@ -1,5 +1,5 @@
-#include "clock.h"
-#include "recordingpath.h"
+#include "format/clock.h"
+#include "format/recordingpath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// The program's own texts, as the Windows-1252 bytes the panes and logs
+// carry. Converted once, at start-up, from this file's UTF-8.
+namespace msg {
+
+// The whole lines of the status and call panes. Each line the window writes
+// is one constant or one call here; a handler never glues texts together.
+// Codes are written in signed decimal; texts read from the library's buffers
+// end at their first zero byte.
+
+// Window creation: the library's text, or a failure for a non-zero code.
+std::string dllVersionText(std::int32_t code, std::span<const char> version);
+std::string ocxVersionText(std::int32_t code, std::span<const char> version);
+
+// Logs
+extern const std::string LogSaved;
+
+// Start-up and shutdown
+extern const std::string StartingBoard;
+// The code and the library's text for it, in parentheses.
+std::string startFailedText(std::int32_t code, std::span<const char> errorText);
+extern const std::string BoardStarted;
+std::string driverVersionText(std::int32_t version);
+std::string firmwareVersionText(std::int32_t version);
+extern const std::string CardSyncConfigured;
+extern const std::string AutoAlarmConfigured;
+// Stopped for code 0, the failure and its code otherwise.
+std::string driverStopText(std::int32_t code);
+
+// Arming and disarming
+std::string createLoggerFailedText(std::int32_t code);
+extern const std::string LoggerCreated;
+std::string setRecordFormatFailedText(std::int32_t code);
+std::string enableSamplesFailedText(std::int32_t code);
+// Destroyed for code 0, the failure and its code otherwise.
+std::string destroyLoggerText(std::int32_t code);
+
+// Logger events. Line ready gives the call's direction, caller and E1
+// number in the status pane and, worded apart, in the pane of its direction.
+std::string lineReadyStatusText(bool incoming, std::string_view callerId,
+                                std::string_view e1Number);
+std::string lineReadyPaneText(bool incoming, std::string_view callerId, std::string_view e1Number);
+extern const std::string LineOff;
+// The port's calls so far, written when a call ends.
+std::string callCountText(std::int32_t count);
+
+// Recording. Each outcome text is the success for code 0, the failure and
+// its code otherwise.
+std::string enableInputBufferFailedText(std::int32_t code);
+std::string recordFileText(std::int32_t code);
+std::string stopRecordFileText(std::int32_t code);
+extern const std::string Recording;
+extern const std::string RecordingStopped;
+std::string disableInputBufferText(std::int32_t code);
+
+// Pieces of the signalling and alarm texts (signalling.h).
+extern const std::string R2FirstSpan;
+extern const std::string R2SecondSpan;
+extern const std::string MfFirstSpan;
+extern const std::string MfSecondSpan;
+extern const std::string CallerId;
+extern const std::string AlarmBoard;
+extern const std::string ErrorDetected;
+
+} // namespace msg

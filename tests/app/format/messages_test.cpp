@@ -1,0 +1,126 @@
+#include "format/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// Expected lines are written as the Windows-1252 bytes the panes hold.
+struct MessageCase
+{
+    const char *name;
+    std::function<std::string()> text;
+    std::string bytes;
+};
+
+// Listed, and named in ctest, by its name rather than its bytes.
+void PrintTo(const MessageCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class Messages : public ::testing::TestWithParam<MessageCase>
+{
+};
+
+TEST_P(Messages, WholeLineBytes)
+{
+    EXPECT_EQ(GetParam().text(), GetParam().bytes);
+}
+
+// A library buffer: its text up to the first zero byte counts, whatever follows.
+std::array<char, 16> buffer(std::string_view text)
+{
+    std::array<char, 16> bytes{};
+    std::copy_n(text.begin(), std::min(text.size(), bytes.size()), bytes.begin());
+    return bytes;
+}
+
+const std::array<char, 4> kFull = {'4', '0', '0', '2'}; // no zero byte at all
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Messages,
+    ::testing::Values(
+        MessageCase{"DllVersion",
+                    [] { return msg::dllVersionText(0, buffer(std::string_view("5.1\0xx", 6))); },
+                    "Vers\xe3o DLL -> 5.1"},
+        MessageCase{"DllVersionFailed", [] { return msg::dllVersionText(-3, buffer("5.1")); },
+                    "Vers\xe3o DLL -> Falha"},
+        MessageCase{"OcxVersion", [] { return msg::ocxVersionText(0, kFull); },
+                    "Vers\xe3o OCX -> 4002"},
+        MessageCase{"OcxVersionFailed", [] { return msg::ocxVersionText(1, kFull); },
+                    "Vers\xe3o OCX -> Falha"},
+        MessageCase{"LogSaved", [] { return msg::LogSaved; }, "Log salvo com sucesso"},
+        MessageCase{"StartingBoard", [] { return msg::StartingBoard; }, "Iniciando Placa..."},
+        MessageCase{"StartFailed", [] { return msg::startFailedText(-2, buffer("Sem placa")); },
+                    "Nao foi possivel inicializar a placa.nRet -2 (Sem placa) "},
+        MessageCase{"StartFailedWithoutText", [] { return msg::startFailedText(7, buffer("")); },
+                    "Nao foi possivel inicializar a placa.nRet 7 () "},
+        MessageCase{"BoardStarted", [] { return msg::BoardStarted; },
+                    "Placa inicializada com sucesso"},
+        MessageCase{"DriverVersion", [] { return msg::driverVersionText(-1); },
+                    "Versao Driver= -1"},
+        MessageCase{"FirmwareVersion", [] { return msg::firmwareVersionText(310); },
+                    "Versao Firmware= 310"},
+        MessageCase{"CardSyncConfigured", [] { return msg::CardSyncConfigured; },
+                    "Sincronismo da placa configurado com sucesso"},
+        MessageCase{"AutoAlarmConfigured", [] { return msg::AutoAlarmConfigured; },
+                    "Alarme automatico configurado com sucesso"},
+        MessageCase{"DriverStopped", [] { return msg::driverStopText(0); },
+                    "A Ambaro foi finalizada com sucesso!"},
+        MessageCase{"DriverStopFailed", [] { return msg::driverStopText(-32768); },
+                    "Erro ao finalizar a Ambaro.nRet -32768"},
+        MessageCase{"CreateLoggerFailed", [] { return msg::createLoggerFailedText(4); },
+                    "Erro ao criar controle de grava\xe7\xe3o.nRet 4"},
+        MessageCase{"LoggerCreated", [] { return msg::LoggerCreated; },
+                    "Criou controle de grava\xe7\xe3o"},
+        MessageCase{"SetRecordFormatFailed", [] { return msg::setRecordFormatFailedText(-5); },
+                    "Erro ao setar formato de grava\xe7\xe3o como WavePCM.nRet -5"},
+        MessageCase{"EnableSamplesFailed", [] { return msg::enableSamplesFailedText(9); },
+                    "Erro ao habilitar amostras para a placa.nRet 9"},
+        MessageCase{"LoggerDestroyed", [] { return msg::destroyLoggerText(0); },
+                    "Controle de grava\xe7\xe3o *Desativado*"},
+        MessageCase{"DestroyLoggerFailed", [] { return msg::destroyLoggerText(3); },
+                    "Erro ao desativar controle de grava\xe7\xe3o.nRet 3"},
+        MessageCase{"LineReadyStatusIncoming",
+                    [] { return msg::lineReadyStatusText(true, "1133224455", "4002"); },
+                    "(OnLoggerEvent) - Logger LineReady Entrante(Caller ID: 1133224455, "
+                    "E1 Number: 4002)"},
+        MessageCase{"LineReadyStatusOutgoingEmpty",
+                    [] { return msg::lineReadyStatusText(false, "", ""); },
+                    "(OnLoggerEvent) - Logger LineReady Sainte(Caller ID: , E1 Number: )"},
+        MessageCase{"LineReadyPaneIncoming",
+                    [] { return msg::lineReadyPaneText(true, "1133224455", "4002"); },
+                    "(OnLoggerEvent) - Entrante(ID: 1133224455, E1 N\xba: 4002)"},
+        MessageCase{"LineReadyPaneOutgoing",
+                    [] { return msg::lineReadyPaneText(false, "\xe9", "7"); },
+                    "(OnLoggerEvent) - Sainte(ID: \xe9, E1 N\xba: 7)"},
+        MessageCase{"LineOff", [] { return msg::LineOff; }, "(OnLoggerEvent) - Logger LineOff"},
+        MessageCase{"CallCount", [] { return msg::callCountText(12); }, "12"},
+        MessageCase{"EnableInputBufferFailed", [] { return msg::enableInputBufferFailedText(-1); },
+                    "Erro ao habilitar InputBuffer.nRet -1"},
+        MessageCase{"RecordingStarted", [] { return msg::recordFileText(0); },
+                    "(OnLoggerEvent) - Iniciando grava\xe7\xe3o"},
+        MessageCase{"RecordFileFailed", [] { return msg::recordFileText(2); },
+                    "(OnLoggerEvent) - Erro ao gravar arquivo.nRet 2"},
+        MessageCase{"RecordingFinished", [] { return msg::stopRecordFileText(0); },
+                    "(OnLoggerEvent) - Grava\xe7\xe3o finalizada"},
+        MessageCase{"StopRecordFileFailed", [] { return msg::stopRecordFileText(-9); },
+                    "(OnLoggerEvent) - Erro ao interromper grava\xe7\xe3o.nRet -9"},
+        MessageCase{"Recording", [] { return msg::Recording; }, "(OnRecordStart) - Gravando..."},
+        MessageCase{"RecordingStopped", [] { return msg::RecordingStopped; },
+                    "(OnRecordStop) - Parou de gravar"},
+        MessageCase{"InputBufferDisabled", [] { return msg::disableInputBufferText(0); },
+                    "(OnRecordStop) - InputBuffer desabilitado com sucesso"},
+        MessageCase{"DisableInputBufferFailed", [] { return msg::disableInputBufferText(6); },
+                    "(OnRecordStop) - Erro ao desabilitar InputBuffer.nRet 6"}),
+    [](const ::testing::TestParamInfo<MessageCase> &info) { return info.param.name; });
+
+} // namespace
