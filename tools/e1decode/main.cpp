@@ -1,0 +1,162 @@
+#include "callcsv.h"
+#include "callrecorder.h"
+#include "eventlines.h"
+#include "options.h"
+#include "progress.h"
+
+#include "e1/capture/capturereader.h"
+#include "e1/decoder/trunkdecoder.h"
+#include "e1/writer/capturewriter.h"
+#include "e1/writer/jsonplan.h"
+
+#include <cstdio>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kBadFile = 1;
+constexpr int kBadArguments = 2;
+// Chunks between looks at the progress clock.
+constexpr int kChunksPerProgressCheck = 4096;
+
+// Hands everything to each of several sinks.
+class Fanout final : public e1::DecoderSink
+{
+public:
+    void add(e1::DecoderSink &sink) { sinks_.push_back(&sink); }
+    void event(const e1::Event &event) override
+    {
+        for (auto *sink : sinks_)
+            sink->event(event);
+    }
+    void callStarted(const e1::CallRecord &call) override
+    {
+        for (auto *sink : sinks_)
+            sink->callStarted(call);
+    }
+    void callAudio(const e1::CallRecord &call, std::span<const std::uint8_t> fromNetwork,
+                   std::span<const std::uint8_t> fromPbx) override
+    {
+        for (auto *sink : sinks_)
+            sink->callAudio(call, fromNetwork, fromPbx);
+    }
+    void callEnded(const e1::CallRecord &call) override
+    {
+        for (auto *sink : sinks_)
+            sink->callEnded(call);
+    }
+
+private:
+    std::vector<e1::DecoderSink *> sinks_;
+};
+
+// Decodes one file; false when it could not be read or is not a capture.
+bool decodeFile(const std::filesystem::path &path, const e1::DecoderOptions &options,
+                e1::DecoderSink &sink)
+{
+    std::string error;
+    auto reader = e1::CaptureReader::open(path, error);
+    if (!reader) {
+        std::fprintf(stderr, "e1decode: %s\n", error.c_str());
+        return false;
+    }
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(path, sizeError);
+    e1decode::Progress progress(path.filename().string(), sizeError ? 0 : size);
+    e1::TrunkDecoder decoder(options, sink);
+    bool readable = true;
+    int chunks = 0;
+    for (;;) {
+        const auto result = reader->next();
+        if (result == e1::CaptureReader::Result::End)
+            break;
+        if (result == e1::CaptureReader::Result::Problem) {
+            const e1::ReadProblem &problem = reader->problem();
+            std::fprintf(stderr, "e1decode: %s\n", problem.message.c_str());
+            if (problem.kind == e1::ReadProblem::Kind::NotACapture ||
+                problem.kind == e1::ReadProblem::Kind::Unreadable)
+                readable = false;
+            decoder.problem(problem);
+            continue;
+        }
+        decoder.chunk(reader->chunk());
+        if (++chunks % kChunksPerProgressCheck == 0)
+            progress.update(reader->position());
+    }
+    decoder.finish();
+    return readable;
+}
+
+int writeCapture(const e1decode::Options &options)
+{
+    try {
+        e1::writeCapture(e1::planFromJsonFile(options.files[0]), options.files[1]);
+        return kOk;
+    } catch (const std::exception &problem) {
+        std::fprintf(stderr, "e1decode: %s: %s\n", options.files[0].c_str(), problem.what());
+        return kBadFile;
+    }
+}
+
+int decode(const e1decode::Options &options)
+{
+    e1::DecoderOptions decoderOptions;
+    decoderOptions.networkEndpoint = options.networkEndpoint;
+    decoderOptions.audio = options.recordFolder.has_value();
+
+    Fanout sinks;
+    e1decode::CallCsv calls(stdout);
+    e1decode::EventLines events(stdout);
+    if (options.mode == e1decode::Options::Mode::Events) {
+        std::printf("%s\n", e1decode::kEventCsvHeader);
+        sinks.add(events);
+    } else {
+        std::printf("%s\n", e1decode::kCallCsvHeader);
+        sinks.add(calls);
+    }
+    std::unique_ptr<e1decode::CallRecorder> recorder;
+    if (options.recordFolder) {
+        std::error_code error;
+        std::filesystem::create_directories(*options.recordFolder, error);
+        if (!std::filesystem::is_directory(*options.recordFolder)) {
+            std::fprintf(stderr, "e1decode: cannot make the folder %s\n",
+                         options.recordFolder->c_str());
+            return kBadArguments;
+        }
+        recorder = std::make_unique<e1decode::CallRecorder>(*options.recordFolder, options.stereo);
+        sinks.add(*recorder);
+    }
+
+    int status = kOk;
+    for (const auto &file : options.files) {
+        if (!decodeFile(file, decoderOptions, sinks))
+            status = kBadFile;
+    }
+    if (recorder) {
+        for (const std::string &failure : recorder->failures())
+            std::fprintf(stderr, "e1decode: %s\n", failure.c_str());
+    }
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const auto parsed = e1decode::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "e1decode: %s\n%s", parsed.error.c_str(), e1decode::kUsage);
+        return kBadArguments;
+    }
+    switch (parsed.options.mode) {
+    case e1decode::Options::Mode::Help:
+        std::printf("%s", e1decode::kUsage);
+        return kOk;
+    case e1decode::Options::Mode::WriteCapture:
+        return writeCapture(parsed.options);
+    default:
+        return decode(parsed.options);
+    }
+}
