@@ -79,12 +79,14 @@ CaptureReader::Result CaptureReader::endOfData()
         refused_ = true;
         return report(ReadProblem::Kind::Unreadable, position(), "read error");
     }
-    if (available() == 0)
-        return Result::End;
     if (!sawChunk_ && !follow_) {
         refused_ = true;
-        return report(ReadProblem::Kind::NotACapture, 0, "not an e1-tracer capture (too short)");
+        return report(ReadProblem::Kind::NotACapture, 0,
+                      available() == 0 ? "not an e1-tracer capture (empty)"
+                                       : "not an e1-tracer capture (too short)");
     }
+    if (available() == 0)
+        return Result::End;
     if (follow_)
         return Result::End;
     const std::uint64_t offset = position();

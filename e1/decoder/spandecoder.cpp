@@ -1,6 +1,6 @@
 #include "e1/decoder/spandecoder.h"
 
-#include <bit>
+#include <algorithm>
 
 namespace e1 {
 
@@ -33,7 +33,7 @@ unsigned SpanDecoder::alarmState(unsigned previous) const
         state |= alarm::LossOfSignal;
     if (indication)
         state |= alarm::AlarmIndication;
-    if (!loss && !indication && aligner_.framesOutOfAlignment() >= kFramesBeforeFrameAlarm)
+    if (unframed_ >= kFramesBeforeFrameAlarm)
         state |= alarm::FrameAlignment;
     if (aligner_.remoteAlarm())
         state |= alarm::RemoteAlarm;
@@ -77,6 +77,8 @@ void SpanDecoder::frame(const std::uint8_t *frame, CaptureTime time)
         cas_.restart();
     }
     wasAligned_ = aligned;
+    const bool signal = !monitor_.lossOfSignal() && !monitor_.alarmIndication();
+    unframed_ = aligned || !signal ? 0 : std::min(unframed_ + 1, kFramesBeforeFrameAlarm);
     reportAlarms(time);
 }
 
@@ -100,6 +102,9 @@ void SpanDecoder::usbError(CaptureTime time)
 void SpanDecoder::setNoData(bool noData, CaptureTime time)
 {
     monitor_.setNoData(noData);
+    // The frames that did not come are lost signal, not slips.
+    if (!noData)
+        slips_.restart();
     reportAlarms(time);
 }
 

@@ -44,6 +44,8 @@ private:
     CasReceiver cas_;
     SlipDetector slips_;
     bool wasAligned_ = false;
+    // Frames out of alignment while there was a signal to align to.
+    int unframed_ = 0;
     unsigned alarms_ = 0;
 };
 

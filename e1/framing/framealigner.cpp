@@ -8,7 +8,6 @@ namespace {
 constexpr int kBadWordsForLoss = 3;
 // The A bit must agree in this many non-alignment words before it counts.
 constexpr int kRemoteAlarmConfirmations = 2;
-constexpr int kOutOfAlignmentCap = 1 << 20;
 } // namespace
 
 void FrameAligner::reset()
@@ -57,25 +56,18 @@ bool FrameAligner::push(std::uint8_t ts0)
 {
     if (state_ != State::Aligned) {
         search(ts0);
-        if (state_ != State::Aligned) {
-            if (outOfAlignment_ < kOutOfAlignmentCap)
-                ++outOfAlignment_;
-            return false;
-        }
-        outOfAlignment_ = 0;
-        return true;
+        return state_ == State::Aligned;
     }
     if (expectWord_) {
         if (ts0::isAlignmentWord(ts0)) {
             badWords_ = 0;
         } else if (++badWords_ >= kBadWordsForLoss) {
             state_ = State::Searching;
-            outOfAlignment_ = 1;
             remoteAlarm_ = false;
             remoteAlarmRun_ = 0;
             return false;
         }
-    } else if (ts0::isNonAlignmentWord(ts0)) {
+    } else if (badWords_ == 0 && ts0::isNonAlignmentWord(ts0)) {
         followRemoteAlarm(ts0);
     }
     expectWord_ = !expectWord_;

@@ -6,7 +6,8 @@ namespace e1 {
 
 // Frame alignment from TS0 (G.706): the alignment word in frame N, bit 2 set
 // in N+1, the word again in N+2; lost after three bad words in a row. Also
-// follows the remote alarm (A bit) while aligned.
+// follows the remote alarm (A bit) while aligned and the words are good, so
+// that unframed ones do not pass for it.
 class FrameAligner final
 {
 public:
@@ -14,8 +15,6 @@ public:
     bool push(std::uint8_t ts0);
     bool aligned() const { return state_ == State::Aligned; }
     bool remoteAlarm() const { return remoteAlarm_; }
-    // Frames since alignment was last held (0 while aligned).
-    int framesOutOfAlignment() const { return outOfAlignment_; }
     void reset();
 
 private:
@@ -27,7 +26,6 @@ private:
     State state_ = State::Searching;
     bool expectWord_ = false;
     int badWords_ = 0;
-    int outOfAlignment_ = 0;
     bool remoteAlarm_ = false;
     int remoteAlarmRun_ = 0;
 };

@@ -68,6 +68,7 @@ struct FaultPlan
         NoData,          // no chunks at all
         Timeslot16Alarm, // TS16 all ones
         MultiframeLoss,  // TS16 multiframe alignment word broken
+        FrameLoss,       // TS0 alignment words broken
         DamagedChunk,    // garbage bytes between two chunks
     };
     Kind kind = Kind::LossOfSignal;
@@ -79,7 +80,7 @@ struct FaultPlan
 
 struct CapturePlan
 {
-    CaptureTime start = 1'796'549'400'000'000; // 2026-12-05T09:30:00Z
+    CaptureTime start = 1'796'549'400'000'000; // 2026-12-06T09:30:00Z
     // 0: until half a second after the last call has ended.
     double seconds = 0;
     std::uint32_t seed = 1;

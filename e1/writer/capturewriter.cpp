@@ -162,6 +162,12 @@ std::vector<WrittenCall> writeCapture(const CapturePlan &plan, const std::filesy
     checkChannelsAreFree(plan.calls, written);
     for (const BlockingPlan &blocking : plan.blockings)
         scripter.block(blocking);
+    writeTimeline(timeline, plan, path);
+    return written;
+}
+
+void writeTimeline(Timeline &timeline, const CapturePlan &plan, const std::filesystem::path &path)
+{
     timeline.sort();
 
     const std::int64_t frames =
@@ -185,7 +191,6 @@ std::vector<WrittenCall> writeCapture(const CapturePlan &plan, const std::filesy
         out->truncate(lastChunkStart + (out->size() - lastChunkStart) / 2);
     if (!out->close())
         throw CaptureWriteError("cannot write " + path.string());
-    return written;
 }
 
 } // namespace e1

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "e1/writer/captureplan.h"
+#include "e1/writer/timeline.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -20,5 +21,9 @@ struct CaptureWriteError : std::runtime_error
 // Throws std::invalid_argument for a plan that cannot be played and
 // CaptureWriteError when the file cannot be written.
 std::vector<WrittenCall> writeCapture(const CapturePlan &plan, const std::filesystem::path &path);
+
+// Writes what a timeline holds, placed by hand; the plan gives the start,
+// length, seed, endpoints, faults and truncation (its calls are not played).
+void writeTimeline(Timeline &timeline, const CapturePlan &plan, const std::filesystem::path &path);
 
 } // namespace e1

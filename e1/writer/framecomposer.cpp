@@ -103,6 +103,8 @@ void FrameComposer::voice(std::int64_t first, int count, std::span<std::uint8_t>
 void FrameComposer::finishFrame(std::int64_t frame, std::uint8_t *bytes)
 {
     bytes[0] = timeslotZero(frame, faulty(FaultPlan::Kind::RemoteAlarm, frame));
+    if (faulty(FaultPlan::Kind::FrameLoss, frame))
+        bytes[0] = 0x00;
     bytes[16] = faulty(FaultPlan::Kind::Timeslot16Alarm, frame) ? 0xFF : timeslotSixteen(frame);
     if (faulty(FaultPlan::Kind::LossOfSignal, frame))
         std::memset(bytes, 0x00, kFrameBytes);

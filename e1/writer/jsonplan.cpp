@@ -175,6 +175,7 @@ FaultPlan faultFrom(const json &description, const std::string &where)
         {"noData", FaultPlan::Kind::NoData},
         {"ts16ais", FaultPlan::Kind::Timeslot16Alarm},
         {"multiframe", FaultPlan::Kind::MultiframeLoss},
+        {"lof", FaultPlan::Kind::FrameLoss},
         {"damaged", FaultPlan::Kind::DamagedChunk},
     };
     Members members(description, where);
