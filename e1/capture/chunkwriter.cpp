@@ -56,6 +56,8 @@ bool ChunkWriter::writeRaw(std::span<const std::uint8_t> bytes)
 {
     if (!file_)
         return false;
+    if (bytes.empty())
+        return true;
     size_ += bytes.size();
     return std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
 }
