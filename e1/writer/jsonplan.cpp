@@ -2,6 +2,7 @@
 
 #include "e1/capture/utctime.h"
 
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -70,10 +71,17 @@ Side sideFrom(const std::string &text, const std::string &where)
     Members::fail(where, "must be \"network\" or \"pbx\"");
 }
 
+std::string numberText(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
 void checkRange(double value, double low, double high, const std::string &where)
 {
     if (!(value >= low && value <= high))
-        Members::fail(where, "must be from " + std::to_string(low) + " to " + std::to_string(high));
+        Members::fail(where, "must be from " + numberText(low) + " to " + numberText(high));
 }
 
 std::shared_ptr<AudioSource> audioFrom(const json *description, const std::string &where)

@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadPlan{"NotJson", "{", "not valid JSON"},
         BadPlan{"UnknownMember", R"({"colour": 1})", "colour"},
-        BadPlan{"ChannelOutOfRange", R"({"calls": [{"channel": 31}]})", "calls[0].channel"},
+        BadPlan{"ChannelOutOfRange", R"({"calls": [{"channel": 31}]})",
+                "calls[0].channel must be from 1 to 30"},
         BadPlan{"WrongType", R"({"calls": [{}, {"at": "soon"}]})", "calls[1].at"},
         BadPlan{"UnknownDirection", R"({"calls": [{"direction": "up"}]})", "calls[0].direction"},
         BadPlan{"UnknownFault", R"({"faults": [{"kind": "fire"}]})", "faults[0].kind"},
