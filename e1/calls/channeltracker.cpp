@@ -5,8 +5,6 @@
 namespace e1 {
 
 namespace {
-// A register exchange silent this long has failed.
-constexpr CaptureTime kRegisterTimeout = 20'000'000;
 constexpr int kHighestBSignalStatus = 7;
 
 std::string nibbleText(std::uint8_t abcd)
@@ -172,7 +170,7 @@ void ChannelTracker::afterChunk(CaptureTime now)
 {
     if (options_.audio && call_)
         audio_.deliver(*call_, sink_);
-    if (registerPhase_ && now - lastRegisterActivity_ > kRegisterTimeout) {
+    if (registerPhase_ && now - lastRegisterActivity_ > options_.registerTimeout) {
         emit(EventKind::Error, now, forwardSide_, error::RegisterTimeout,
              "MF register signalling timed out");
         endRegisterPhase(now);

@@ -14,6 +14,8 @@ struct DecoderOptions
     // Gather each call's audio for DecoderSink::callAudio.
     bool audio = false;
     LineCodes lineCodes = kBrazilianLineCodes;
+    // A register exchange that falls silent this long has failed (error 103).
+    CaptureTime registerTimeout = 20'000'000;
 };
 
 } // namespace e1

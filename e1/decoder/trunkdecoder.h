@@ -27,9 +27,6 @@ public:
     void problem(const ReadProblem &problem);
     void finish();
 
-    // The time of the latest chunk, 0 before the first.
-    CaptureTime lastTime() const { return lastTime_; }
-
 private:
     Side sideOf(std::uint8_t endpoint) const;
     void watchForSilentSide(Side heard, CaptureTime time);

@@ -38,7 +38,6 @@ public:
         block_[filled_++] = aLaw;
         return filled_ == kBlockSamples ? judgeBlock() : Onset{};
     }
-    int current() const { return current_; }
 
     static constexpr int kBlockSamples = 133;
 
