@@ -92,9 +92,17 @@ void SpanDecoder::frames(std::span<const std::uint8_t> frames, CaptureTime chunk
         frame(frames.data() + i * kFrameBytes, chunkTime - (count - 1 - i) * kFrameMicros);
 }
 
-void SpanDecoder::usbError(CaptureTime time)
+void SpanDecoder::dataLost()
 {
     slips_.restart();
+    aligner_.reset();
+    cas_.restart();
+    wasAligned_ = false;
+}
+
+void SpanDecoder::usbError(CaptureTime time)
+{
+    dataLost();
     sink_.event({EventKind::Error, time, 0, side_, error::UsbDataLost, false,
                  "USB error: the tracer lost data"});
 }

@@ -27,6 +27,9 @@ public:
     // The frames of one chunk; chunkTime is when the chunk arrived.
     void frames(std::span<const std::uint8_t> frames, CaptureTime chunkTime);
     void usbError(CaptureTime time);
+    // Frames went missing knowingly (a USB error, a damaged chunk): find the
+    // frame and multiframe again without raising alarms or slips.
+    void dataLost();
     void setNoData(bool noData, CaptureTime time);
 
 private:

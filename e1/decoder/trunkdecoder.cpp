@@ -63,6 +63,9 @@ void TrunkDecoder::problem(const ReadProblem &problem)
 {
     sink_.event({EventKind::Error, lastTime_, 0, Side::Network, error::DamagedCapture, false,
                  problem.message});
+    // Whose frames were in the damaged chunk cannot be told.
+    network_.dataLost();
+    pbx_.dataLost();
 }
 
 void TrunkDecoder::finish()

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "Slip", fault(FaultPlan::Kind::Slip, Side::Pbx), alarm::Slip, {"ON"}}),
     [](const auto &info) { return info.param.name; });
 
-TEST(Faults, UsbErrorIsALibraryErrorAndNotASlip)
+TEST(Faults, UsbErrorIsALibraryErrorAndNoAlarm)
 {
     CapturePlan plan;
     plan.seconds = 1;
@@ -88,7 +88,8 @@ TEST(Faults, UsbErrorIsALibraryErrorAndNotASlip)
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].value, error::UsbDataLost);
     EXPECT_EQ(errors[0].side, Side::Pbx);
-    EXPECT_TRUE(alarmStates(capture.decoded.events, alarm::Slip, Side::Pbx).empty());
+    // The frames lost are not a slip, nor a reason to lose the multiframe.
+    EXPECT_TRUE(eventsOf(capture.decoded.events, EventKind::Alarm).empty());
 }
 
 TEST(Faults, ACallSurvivesADamagedChunkAndATruncatedEnd)
@@ -116,6 +117,7 @@ TEST(Faults, ACallSurvivesADamagedChunkAndATruncatedEnd)
     const auto errors = eventsOf(capture.decoded.events, EventKind::Error);
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0].value, error::DamagedCapture);
+    EXPECT_TRUE(eventsOf(capture.decoded.events, EventKind::Alarm).empty());
 }
 
 TEST(Faults, LossOfSignalDuringACallLeavesItsRecordIntact)
