@@ -13,6 +13,8 @@ namespace e1 {
 namespace {
 using nlohmann::json;
 
+constexpr std::size_t kMaxDigits = 20;
+
 // Reads one object's members, refusing any it does not know.
 class Members final
 {
@@ -84,6 +86,14 @@ void checkRange(double value, double low, double high, const std::string &where)
         Members::fail(where, "must be from " + numberText(low) + " to " + numberText(high));
 }
 
+void checkDigits(const std::string &digits, std::size_t least, const std::string &where)
+{
+    if (digits.size() < least || digits.size() > kMaxDigits ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+        Members::fail(where, "must be " + std::to_string(least) + " to " +
+                                 std::to_string(kMaxDigits) + " digits");
+}
+
 std::shared_ptr<AudioSource> audioFrom(const json *description, const std::string &where)
 {
     if (!description)
@@ -130,7 +140,10 @@ CallPlan callFrom(const json &description, const std::string &where)
         call.ani.clear();
         call.aniRestricted = true;
     }
+    if (!call.aniRestricted)
+        checkDigits(call.ani, 0, members.path("ani"));
     call.dnis = members.get<std::string>("dnis", call.dnis);
+    checkDigits(call.dnis, 1, members.path("dnis"));
     call.result = members.get<int>("result", call.result);
     checkRange(call.result, 1, 15, members.path("result"));
     call.answered = members.get<bool>("answered", call.answered);
