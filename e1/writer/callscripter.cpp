@@ -1,6 +1,7 @@
 #include "e1/writer/callscripter.h"
 
 #include "e1/signalling/mfsignal.h"
+#include "e1/writer/frametime.h"
 #include "e1/writer/mftonesource.h"
 
 #include <stdexcept>
@@ -8,8 +9,6 @@
 namespace e1 {
 
 namespace {
-constexpr std::int64_t kFramesPerMs = kFramesPerSecond / 1000;
-
 namespace signal {
 constexpr int NextDigit = 1;
 constexpr int ChangeToGroupB = 3;
@@ -17,11 +16,6 @@ constexpr int SendCategoryOrCallingDigit = 5;
 constexpr int CallingNumberRestricted = 12;
 constexpr int EndOfCallingNumber = 15;
 } // namespace signal
-
-std::int64_t frames(double seconds)
-{
-    return static_cast<std::int64_t>(seconds * kFramesPerSecond + 0.5);
-}
 
 int digitSignal(char digit)
 {
@@ -112,7 +106,7 @@ std::int64_t CallScripter::compelled(const CallPlan &call, std::int64_t at, Exch
 
 std::int64_t CallScripter::pulsed(const CallPlan &call, std::int64_t at, int backward)
 {
-    const std::int64_t on = at + frames(call.endTimeoutSeconds);
+    const std::int64_t on = at + framesOf(call.endTimeoutSeconds);
     const std::int64_t off = on + randomMs(130, 170);
     timeline_.clip(call.channel, otherSide(forwardSide(call.direction)), on, off,
                    std::make_shared<MfToneSource>(false, backward));
@@ -122,7 +116,7 @@ std::int64_t CallScripter::pulsed(const CallPlan &call, std::int64_t at, int bac
 std::int64_t CallScripter::conversation(const CallPlan &call, std::int64_t answer)
 {
     const Side forward = forwardSide(call.direction);
-    const std::int64_t clear = answer + frames(call.holdSeconds);
+    const std::int64_t clear = answer + framesOf(call.holdSeconds);
     auto silence = std::shared_ptr<AudioSource>(makeSilence());
     timeline_.clip(call.channel, forward, answer, clear,
                    call.callerAudio ? call.callerAudio : silence);
@@ -150,7 +144,7 @@ WrittenCall CallScripter::play(const CallPlan &call)
     if (call.channel < 1 || call.channel > kChannels)
         throw std::invalid_argument("channel must be 1 to 30");
     WrittenCall written;
-    const std::int64_t seizure = frames(call.at);
+    const std::int64_t seizure = framesOf(call.at);
     written.seizure = timeOf(seizure);
     send(call, true, seizure, codes_.seizure);
 
@@ -168,7 +162,7 @@ WrittenCall CallScripter::play(const CallPlan &call)
     for (const Exchange exchange : registerExchanges(call))
         at = exchange.forward ? compelled(call, at, exchange) : pulsed(call, at, exchange.backward);
 
-    std::int64_t clear = at + frames(call.ringSeconds);
+    std::int64_t clear = at + framesOf(call.ringSeconds);
     const Side backward = otherSide(forwardSide(call.direction));
     if (rings(call.result))
         timeline_.clip(call.channel, backward, at, clear, makeCadence(425, -10, 1000, 4000));
@@ -197,8 +191,8 @@ WrittenCall CallScripter::play(const CallPlan &call)
 
 void CallScripter::block(const BlockingPlan &blocking)
 {
-    timeline_.signal(blocking.channel, blocking.side, frames(blocking.at), codes_.blocked);
-    timeline_.signal(blocking.channel, blocking.side, frames(blocking.at + blocking.seconds),
+    timeline_.signal(blocking.channel, blocking.side, framesOf(blocking.at), codes_.blocked);
+    timeline_.signal(blocking.channel, blocking.side, framesOf(blocking.at + blocking.seconds),
                      codes_.idle);
 }
 

@@ -2,6 +2,7 @@
 
 #include "e1/framing/timeslotzero.h"
 #include "e1/spandsp.h"
+#include "e1/writer/frametime.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,10 +15,6 @@ constexpr int kSubmultiframeFrames = 8;
 // Si bits of the odd frames: the CRC-4 multiframe word 001011, then E bits (no error).
 constexpr std::array<std::uint8_t, 8> kOddFrameSiBits = {0, 0, 1, 0, 1, 1, 1, 1};
 
-std::int64_t framesOf(double seconds)
-{
-    return static_cast<std::int64_t>(seconds * kFramesPerSecond + 0.5);
-}
 } // namespace
 
 FrameComposer::FrameComposer(Timeline &timeline, Side side, const std::vector<FaultPlan> &faults)

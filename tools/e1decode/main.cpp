@@ -1,6 +1,7 @@
 #include "callcsv.h"
 #include "callrecorder.h"
 #include "eventlines.h"
+#include "fanoutsink.h"
 #include "options.h"
 #include "progress.h"
 
@@ -20,37 +21,6 @@ constexpr int kBadFile = 1;
 constexpr int kBadArguments = 2;
 // Chunks between looks at the progress clock.
 constexpr int kChunksPerProgressCheck = 4096;
-
-// Hands everything to each of several sinks.
-class Fanout final : public e1::DecoderSink
-{
-public:
-    void add(e1::DecoderSink &sink) { sinks_.push_back(&sink); }
-    void event(const e1::Event &event) override
-    {
-        for (auto *sink : sinks_)
-            sink->event(event);
-    }
-    void callStarted(const e1::CallRecord &call) override
-    {
-        for (auto *sink : sinks_)
-            sink->callStarted(call);
-    }
-    void callAudio(const e1::CallRecord &call, std::span<const std::uint8_t> fromNetwork,
-                   std::span<const std::uint8_t> fromPbx) override
-    {
-        for (auto *sink : sinks_)
-            sink->callAudio(call, fromNetwork, fromPbx);
-    }
-    void callEnded(const e1::CallRecord &call) override
-    {
-        for (auto *sink : sinks_)
-            sink->callEnded(call);
-    }
-
-private:
-    std::vector<e1::DecoderSink *> sinks_;
-};
 
 // Decodes one file; false when it could not be read or is not a capture.
 bool decodeFile(const std::filesystem::path &path, const e1::DecoderOptions &options,
@@ -106,7 +76,7 @@ int decode(const e1decode::Options &options)
     decoderOptions.networkEndpoint = options.networkEndpoint;
     decoderOptions.audio = options.recordFolder.has_value();
 
-    Fanout sinks;
+    e1decode::FanoutSink sinks;
     e1decode::CallCsv calls(stdout);
     e1decode::EventLines events(stdout);
     if (options.mode == e1decode::Options::Mode::Events) {
