@@ -6,14 +6,6 @@ namespace e1 {
 
 namespace {
 constexpr int kHighestBSignalStatus = 7;
-
-std::string nibbleText(std::uint8_t abcd)
-{
-    std::string bits;
-    for (int bit = 3; bit >= 0; --bit)
-        bits += (abcd >> bit) & 1 ? '1' : '0';
-    return bits;
-}
 } // namespace
 
 ChannelTracker::ChannelTracker(int channel, const DecoderOptions &options, DecoderSink &sink,
@@ -39,7 +31,7 @@ void ChannelTracker::lineChange(Side side, std::uint8_t abcd, CaptureTime since,
         emit(EventKind::LineSignal, since, side, abcd);
     if (!options_.lineCodes.valid(abcd)) {
         emit(EventKind::Error, since, side, error::InvalidLineSignal,
-             "invalid line signal " + nibbleText(abcd));
+             "invalid line signal " + abcdText(abcd));
         return;
     }
     onSignal(line_.change(side, abcd), side, since);

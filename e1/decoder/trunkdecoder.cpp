@@ -29,14 +29,14 @@ void TrunkDecoder::watchForSilentSide(Side heard, CaptureTime time)
     lastHeard_[index] = time;
     if (silent_[index]) {
         silent_[index] = false;
-        (heard == Side::Network ? network_ : pbx_).setNoData(false, time);
+        span(heard).setNoData(false, time);
     }
     const Side other = otherSide(heard);
     const int otherIndex = sideIndex(other);
     const CaptureTime since = lastHeard_[otherIndex].value_or(*firstTime_);
     if (!silent_[otherIndex] && time - since > kNoDataTimeout) {
         silent_[otherIndex] = true;
-        (other == Side::Network ? network_ : pbx_).setNoData(true, since + kNoDataTimeout);
+        span(other).setNoData(true, since + kNoDataTimeout);
     }
 }
 
@@ -46,15 +46,14 @@ void TrunkDecoder::chunk(const Chunk &chunk)
         firstTime_ = chunk.time;
     lastTime_ = std::max(lastTime_, chunk.time);
     const Side side = sideOf(chunk.endpoint);
-    SpanDecoder &span = side == Side::Network ? network_ : pbx_;
     if (chunk.usbError()) {
-        span.usbError(chunk.time);
+        span(side).usbError(chunk.time);
         return;
     }
     watchForSilentSide(side, chunk.time);
     if (chunk.frames.empty())
         return;
-    span.frames(chunk.frames, chunk.time);
+    span(side).frames(chunk.frames, chunk.time);
     for (const int channel : listening_.list())
         channels_[channel]->afterChunk(chunk.time);
 }

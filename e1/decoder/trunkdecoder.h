@@ -29,6 +29,7 @@ public:
 
 private:
     Side sideOf(std::uint8_t endpoint) const;
+    SpanDecoder &span(Side side) { return side == Side::Network ? network_ : pbx_; }
     void watchForSilentSide(Side heard, CaptureTime time);
 
     DecoderOptions options_;

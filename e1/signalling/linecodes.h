@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace e1 {
 
@@ -24,5 +25,14 @@ struct LineCodes
 };
 
 inline constexpr LineCodes kBrazilianLineCodes{};
+
+// ABCD as written in the tables: "1001".
+inline std::string abcdText(std::uint8_t abcd)
+{
+    std::string bits;
+    for (int bit = 3; bit >= 0; --bit)
+        bits += (abcd >> bit) & 1 ? '1' : '0';
+    return bits;
+}
 
 } // namespace e1

@@ -1,20 +1,13 @@
 #include "eventlines.h"
 
 #include "e1/capture/utctime.h"
+#include "e1/signalling/linecodes.h"
 
 namespace e1decode {
 
 const char *const kEventCsvHeader = "time,channel,side,event,value,detail";
 
 namespace {
-std::string bits(int abcd)
-{
-    std::string text;
-    for (int bit = 3; bit >= 0; --bit)
-        text += (abcd >> bit) & 1 ? '1' : '0';
-    return text;
-}
-
 std::string statusName(int status)
 {
     switch (status) {
@@ -78,7 +71,8 @@ Described describe(const e1::Event &event)
 {
     switch (event.kind) {
     case e1::EventKind::LineSignal:
-        return {"r2", std::to_string(event.value), bits(event.value)};
+        return {"r2", std::to_string(event.value),
+                e1::abcdText(static_cast<std::uint8_t>(event.value))};
     case e1::EventKind::Digit:
         return {"digit", std::string(1, static_cast<char>(event.value)), {}};
     case e1::EventKind::CallerId:
