@@ -64,7 +64,11 @@ void SpanDecoder::reportAlarms(CaptureTime time)
 void SpanDecoder::frame(const std::uint8_t *frame, CaptureTime time)
 {
     monitor_.push(frame);
-    const bool aligned = aligner_.push(frame[0]);
+    bool aligned = aligner_.push(frame[0]);
+    if (aligned && crc4_.push(frame, aligner_.alignmentFrame())) {
+        aligner_.reset();
+        aligned = false;
+    }
     if (aligned) {
         CasReceiver::Changes changes;
         const int count = cas_.push(frame[16], time, changes);
@@ -75,6 +79,7 @@ void SpanDecoder::frame(const std::uint8_t *frame, CaptureTime time)
             channels_[channel]->voice(side_, frame[timeslotOfChannel(channel)], time);
     } else if (wasAligned_) {
         cas_.restart();
+        crc4_.restart();
     }
     wasAligned_ = aligned;
     const bool signal = !monitor_.lossOfSignal() && !monitor_.alarmIndication();
@@ -96,6 +101,7 @@ void SpanDecoder::dataLost()
 {
     slips_.restart();
     aligner_.reset();
+    crc4_.restart();
     cas_.restart();
     wasAligned_ = false;
 }

@@ -3,6 +3,7 @@
 #include "e1/calls/channeltracker.h"
 #include "e1/calls/listeningchannels.h"
 #include "e1/decoder/decodersink.h"
+#include "e1/framing/crc4monitor.h"
 #include "e1/framing/framealigner.h"
 #include "e1/framing/linemonitor.h"
 #include "e1/framing/slipdetector.h"
@@ -44,6 +45,7 @@ private:
     ListeningChannels &listening_;
     LineMonitor monitor_;
     FrameAligner aligner_;
+    Crc4Monitor crc4_;
     CasReceiver cas_;
     SlipDetector slips_;
     bool wasAligned_ = false;

@@ -56,7 +56,8 @@ bool FrameAligner::push(std::uint8_t ts0)
 {
     if (state_ != State::Aligned) {
         search(ts0);
-        return state_ == State::Aligned;
+        alignmentFrame_ = state_ == State::Aligned;
+        return alignmentFrame_;
     }
     if (expectWord_) {
         if (ts0::isAlignmentWord(ts0)) {
@@ -70,6 +71,7 @@ bool FrameAligner::push(std::uint8_t ts0)
     } else if (badWords_ == 0 && ts0::isNonAlignmentWord(ts0)) {
         followRemoteAlarm(ts0);
     }
+    alignmentFrame_ = expectWord_;
     expectWord_ = !expectWord_;
     return true;
 }

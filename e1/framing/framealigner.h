@@ -15,6 +15,8 @@ public:
     bool push(std::uint8_t ts0);
     bool aligned() const { return state_ == State::Aligned; }
     bool remoteAlarm() const { return remoteAlarm_; }
+    // The last frame pushed, in alignment, carries the alignment word.
+    bool alignmentFrame() const { return alignmentFrame_; }
     void reset();
 
 private:
@@ -25,6 +27,7 @@ private:
 
     State state_ = State::Searching;
     bool expectWord_ = false;
+    bool alignmentFrame_ = false;
     int badWords_ = 0;
     bool remoteAlarm_ = false;
     int remoteAlarmRun_ = 0;

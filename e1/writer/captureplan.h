@@ -90,6 +90,8 @@ struct CapturePlan
     std::vector<FaultPlan> faults;
     // The file ends in the middle of its last chunk, as when the recorder is killed.
     bool truncated = false;
+    // Trunks without CRC-4 send their Si bits as ones.
+    bool crc4 = true;
 };
 
 // The times the writer gave a call, for comparison with what is decoded.

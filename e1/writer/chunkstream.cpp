@@ -29,7 +29,7 @@ std::uint8_t endpointOf(Side side, std::uint8_t networkEndpoint)
 
 ChunkStream::ChunkStream(Timeline &timeline, const CapturePlan &plan, Side side, ChunkWriter &out,
                          std::uint32_t seed)
-    : composer_(timeline, side, plan.faults), plan_(plan), out_(out), random_(seed),
+    : composer_(timeline, side, plan.faults, plan.crc4), plan_(plan), out_(out), random_(seed),
       endpoint_(endpointOf(side, plan.networkEndpoint))
 {
     for (const FaultPlan &fault : plan.faults) {

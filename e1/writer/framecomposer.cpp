@@ -17,8 +17,9 @@ constexpr std::array<std::uint8_t, 8> kOddFrameSiBits = {0, 0, 1, 0, 1, 1, 1, 1}
 
 } // namespace
 
-FrameComposer::FrameComposer(Timeline &timeline, Side side, const std::vector<FaultPlan> &faults)
-    : timeline_(timeline), side_(side)
+FrameComposer::FrameComposer(Timeline &timeline, Side side, const std::vector<FaultPlan> &faults,
+                             bool crc4)
+    : timeline_(timeline), side_(side), crc4_(crc4)
 {
     for (const FaultPlan &fault : faults) {
         if (fault.side == side)
@@ -53,10 +54,10 @@ std::uint8_t FrameComposer::timeslotZero(std::int64_t frame, bool remoteAlarm)
     }
     if (position % 2 == 0) {
         const int bit = (position % kSubmultiframeFrames) / 2;
-        const auto c = static_cast<std::uint8_t>((crcToSend_ >> (3 - bit)) & 1);
+        const auto c = static_cast<std::uint8_t>(crc4_ ? (crcToSend_ >> (3 - bit)) & 1 : 1);
         return static_cast<std::uint8_t>(c << 7 | ts0::kAlignmentWord);
     }
-    const std::uint8_t si = kOddFrameSiBits[position / 2];
+    const std::uint8_t si = crc4_ ? kOddFrameSiBits[position / 2] : 1;
     return static_cast<std::uint8_t>(si << 7 | ts0::kNonAlignmentBit |
                                      (remoteAlarm ? ts0::kRemoteAlarmBit : 0) | ts0::kNationalBits);
 }
@@ -109,9 +110,7 @@ void FrameComposer::finishFrame(std::int64_t frame, std::uint8_t *bytes)
         std::memset(bytes, 0xFF, kFrameBytes);
     // The C bits themselves count as zeros.
     const bool alignmentFrame = frame % 2 == 0;
-    crc_.add(alignmentFrame ? static_cast<std::uint8_t>(bytes[0] & ts0::kAlignmentMask) : bytes[0]);
-    for (int i = 1; i < kFrameBytes; ++i)
-        crc_.add(bytes[i]);
+    crc_.addFrame(bytes, alignmentFrame ? bytes[0] & ts0::kAlignmentMask : bytes[0]);
 }
 
 void FrameComposer::compose(std::span<std::uint8_t> frames)

@@ -19,7 +19,9 @@ namespace e1 {
 class FrameComposer final
 {
 public:
-    FrameComposer(Timeline &timeline, Side side, const std::vector<FaultPlan> &faults);
+    // crc4: false for a trunk without CRC-4 (Si bits all ones).
+    FrameComposer(Timeline &timeline, Side side, const std::vector<FaultPlan> &faults,
+                  bool crc4 = true);
 
     // Makes the next frames.size() / 32 frames, in order.
     void compose(std::span<std::uint8_t> frames);
@@ -51,6 +53,7 @@ private:
     std::vector<FaultSpan> faults_;
     std::array<Cursor, kChannels + 1> cursors_{};
     std::vector<std::int16_t> linear_;
+    bool crc4_;
     Crc4 crc_;
     std::uint8_t crcToSend_ = 0;
     std::int64_t next_ = 0;

@@ -257,6 +257,7 @@ CapturePlan planFromJson(const std::string &text)
         Members::fail("network", "must be \"0x81\" or \"0x82\"");
     plan.networkEndpoint = network == "0x81" ? capture::kEndpointA : capture::kEndpointB;
     plan.truncated = members.get<bool>("truncated", plan.truncated);
+    plan.crc4 = members.get<bool>("crc4", plan.crc4);
     plan.calls = listFrom<CallPlan>(members, "calls", callFrom);
     plan.blockings = listFrom<BlockingPlan>(members, "blocked", blockingFrom);
     plan.faults = listFrom<FaultPlan>(members, "faults", faultFrom);

@@ -236,6 +236,18 @@ TEST(DecodedCalls, ABlockedChannelIsNoCall)
     EXPECT_EQ(signals[0].value, 0b1101);
 }
 
+TEST(DecodedCalls, ATrunkWithoutCrc4IsDecodedAlike)
+{
+    CapturePlan plan;
+    plan.calls = {baseCall()};
+    plan.crc4 = false;
+    ScratchFolder folder;
+    const auto capture = writeAndDecode(plan, folder);
+    ASSERT_EQ(capture.decoded.calls.size(), 1u);
+    EXPECT_EQ(capture.decoded.calls[0].dnis, "4002");
+    EXPECT_TRUE(eventsOf(capture.decoded.events, EventKind::Alarm).empty());
+}
+
 TEST(DecodedCalls, TheOtherEndpointCanCarryTheNetworkDirection)
 {
     CapturePlan plan;

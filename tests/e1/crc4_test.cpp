@@ -50,5 +50,20 @@ TEST(Crc4, OneBitMessageMatchesLongDivision)
     EXPECT_EQ(crcOf({0x80}), 0b1110);
 }
 
+TEST(Crc4, WholeFramesGiveTheSameRemainderAsTheirBytes)
+{
+    const auto bytes = submultiframe();
+    Crc4 byBytes;
+    Crc4 byFrames;
+    for (std::size_t frame = 0; frame < bytes.size(); frame += 32) {
+        const std::uint8_t ts0 = bytes[frame] & 0x7F;
+        byBytes.add(ts0);
+        for (std::size_t i = 1; i < 32; ++i)
+            byBytes.add(bytes[frame + i]);
+        byFrames.addFrame(&bytes[frame], ts0);
+        EXPECT_EQ(byFrames.value(), byBytes.value()) << "frame " << frame / 32;
+    }
+}
+
 } // namespace
 } // namespace e1

@@ -9,7 +9,7 @@ TEST(JsonPlan, ReadsEveryMember)
 {
     const CapturePlan plan = planFromJson(R"({
       "start": "2026-12-14T09:31:05Z", "seconds": 20, "seed": 9, "network": "0x82",
-      "truncated": true,
+      "truncated": true, "crc4": false,
       "calls": [{"channel": 17, "direction": "outgoing", "at": 1.5, "category": 8,
                  "ani": "restricted", "dnis": "2125550000", "result": 5, "answered": true,
                  "ring": 2, "hold": 4, "clears": "called", "aniFirst": false,
@@ -26,6 +26,7 @@ TEST(JsonPlan, ReadsEveryMember)
     EXPECT_EQ(plan.seed, 9u);
     EXPECT_EQ(plan.networkEndpoint, 0x82);
     EXPECT_TRUE(plan.truncated);
+    EXPECT_FALSE(plan.crc4);
     ASSERT_EQ(plan.calls.size(), 1u);
     const CallPlan &call = plan.calls[0];
     EXPECT_EQ(call.channel, 17);
