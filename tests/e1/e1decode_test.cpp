@@ -6,11 +6,14 @@
 #include "e1/writer/capturewriter.h"
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace e1::test {
 namespace {
@@ -113,14 +116,15 @@ TEST_P(E1DecodeArgumentsTest, ExitsWithTwoAndSaysWhy)
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, E1DecodeArgumentsTest,
-    ::testing::Values(BadArguments{"NoFile", "--calls", "no capture file"},
-                      BadArguments{"UnknownOption", "--colour x.e1cap", "unknown option --colour"},
-                      BadArguments{"BadEndpoint", "--network 0x83 x.e1cap", "0x81 or 0x82"},
-                      BadArguments{"TwoModes", "--calls --events x.e1cap", "choose one"},
-                      BadArguments{"StereoWithoutRecord", "--stereo x.e1cap", "--record"},
-                      BadArguments{"RecordWithoutFolder", "x.e1cap --record", "needs a folder"},
-                      BadArguments{"WriteCaptureWithOneFile", "--write-capture a.json",
-                                   "needs a JSON file"}),
+    ::testing::Values(
+        BadArguments{"NoFile", "--calls", "no capture file"},
+        BadArguments{"UnknownOption", "--colour x.e1cap", "unknown option --colour"},
+        BadArguments{"BadEndpoint", "--network 0x83 x.e1cap", "0x81 or 0x82"},
+        BadArguments{"TwoModes", "--calls --events x.e1cap", "choose one"},
+        BadArguments{"StereoWithoutRecord", "--stereo x.e1cap", "--record"},
+        BadArguments{"FollowTwoFiles", "--follow a.e1cap b.e1cap", "--follow takes one"},
+        BadArguments{"RecordWithoutFolder", "x.e1cap --record", "needs a folder"},
+        BadArguments{"WriteCaptureWithOneFile", "--write-capture a.json", "needs a JSON file"}),
     [](const auto &info) { return info.param.name; });
 
 TEST_F(E1DecodeTest, PrintsOneCsvLinePerCall)
@@ -191,6 +195,99 @@ TEST_F(E1DecodeTest, RecordsEachCallMixedOrInStereo)
             wav::test::rms(wav.pcm, (frames - 8000) * wav.channels, 4000 * wav.channels);
         EXPECT_GT(level, 0.03);
     }
+}
+
+// e1decode running in the background, its standard output read as it comes.
+class Background final
+{
+public:
+    explicit Background(const std::vector<std::string> &arguments)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(fds[1], STDOUT_FILENO);
+            close(fds[0]);
+            close(fds[1]);
+            std::vector<char *> argv;
+            for (const auto &argument : arguments)
+                argv.push_back(const_cast<char *>(argument.c_str()));
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        out_ = fds[0];
+    }
+    ~Background()
+    {
+        if (out_ >= 0)
+            close(out_);
+        if (pid_ > 0 && !waited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    // Reads until the text appears, false at the end of the output or after
+    // 20 s of silence (a guard against hanging, not a measure).
+    bool readUntil(const std::string &text)
+    {
+        while (output_.find(text) == std::string::npos) {
+            if (!readMore())
+                return false;
+        }
+        return true;
+    }
+    int interruptAndWait()
+    {
+        kill(pid_, SIGINT);
+        while (readMore()) {
+        }
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        waited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    const std::string &output() const { return output_; }
+
+private:
+    bool readMore()
+    {
+        pollfd ready{out_, POLLIN, 0};
+        if (poll(&ready, 1, 20'000) <= 0)
+            return false;
+        char buffer[4096];
+        const ssize_t got = read(out_, buffer, sizeof buffer);
+        if (got <= 0)
+            return false;
+        output_.append(buffer, static_cast<std::size_t>(got));
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    int out_ = -1;
+    bool waited_ = false;
+    std::string output_;
+};
+
+TEST_F(E1DecodeTest, FollowsACaptureAsItIsRecorded)
+{
+    const auto whole = folder_ / "whole.e1cap";
+    run("--write-capture " + writePlan(kTwoCalls).string() + " " + whole.string());
+    const std::string bytes = fileBytes(whole);
+    const std::size_t firstPart = bytes.size() / 3 + 5;
+    std::ofstream(capture_, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(firstPart));
+
+    Background e1decode({E1DECODE_PATH, "--follow", "--events", capture_.string()});
+    ASSERT_TRUE(e1decode.readUntil(",1,network,r2,1,0001\n")) << e1decode.output();
+    std::ofstream(capture_, std::ios::binary | std::ios::app)
+        .write(bytes.data() + firstPart, static_cast<std::streamsize>(bytes.size() - firstPart));
+    ASSERT_TRUE(e1decode.readUntil(",1,network,status,23,")) << e1decode.output();
+    EXPECT_EQ(e1decode.interruptAndWait(), 0);
+    EXPECT_NE(e1decode.output().find(",1,network,callerid,1140041234,"), std::string::npos);
 }
 
 TEST_F(E1DecodeTest, RefusesAFileThatIsNotACapture)

@@ -10,8 +10,11 @@
 #include "e1/writer/capturewriter.h"
 #include "e1/writer/jsonplan.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -21,10 +24,28 @@ constexpr int kBadFile = 1;
 constexpr int kBadArguments = 2;
 // Chunks between looks at the progress clock.
 constexpr int kChunksPerProgressCheck = 4096;
+// How often a followed file is looked at again once its end is reached.
+constexpr auto kFollowInterval = std::chrono::milliseconds(100);
 
 // Decodes one file; false when it could not be read or is not a capture.
+// Set by Ctrl+C or a termination request while following a file.
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void requestStop(int)
+{
+    stopRequested = 1;
+}
+
+void stopOnInterrupt()
+{
+    struct sigaction action = {};
+    action.sa_handler = requestStop;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
 bool decodeFile(const std::filesystem::path &path, const e1::DecoderOptions &options,
-                e1::DecoderSink &sink)
+                e1::DecoderSink &sink, bool follow)
 {
     std::string error;
     auto reader = e1::CaptureReader::open(path, error);
@@ -36,12 +57,23 @@ bool decodeFile(const std::filesystem::path &path, const e1::DecoderOptions &opt
     const auto size = std::filesystem::file_size(path, sizeError);
     e1decode::Progress progress(path.filename().string(), sizeError ? 0 : size);
     e1::TrunkDecoder decoder(options, sink);
+    reader->setFollow(follow);
     bool readable = true;
     int chunks = 0;
     for (;;) {
         const auto result = reader->next();
-        if (result == e1::CaptureReader::Result::End)
-            break;
+        if (result == e1::CaptureReader::Result::End) {
+            if (!follow)
+                break;
+            if (stopRequested) {
+                // What is left of a chunk cut short is reported now.
+                follow = false;
+                reader->stopFollowing();
+            } else {
+                std::this_thread::sleep_for(kFollowInterval);
+            }
+            continue;
+        }
         if (result == e1::CaptureReader::Result::Problem) {
             const e1::ReadProblem &problem = reader->problem();
             std::fprintf(stderr, "e1decode: %s\n", problem.message.c_str());
@@ -99,9 +131,14 @@ int decode(const e1decode::Options &options)
         sinks.add(*recorder);
     }
 
+    if (options.follow) {
+        // Lines are wanted as they come, not when a buffer fills.
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        stopOnInterrupt();
+    }
     int status = kOk;
     for (const auto &file : options.files) {
-        if (!decodeFile(file, decoderOptions, sinks))
+        if (!decodeFile(file, decoderOptions, sinks, options.follow))
             status = kBadFile;
     }
     if (recorder) {

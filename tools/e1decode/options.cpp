@@ -4,6 +4,7 @@ namespace e1decode {
 
 const char *const kUsage =
     R"(Usage: e1decode [--network 0x81|0x82] [--calls | --events] [--record DIR [--stereo]] FILE...
+       e1decode [options] --follow FILE
        e1decode --write-capture CALLS.json OUT.e1cap
 Decodes e1-tracer captures of an E1 trunk with Brazilian MFC-R2 signalling.
 
@@ -15,6 +16,7 @@ Decodes e1-tracer captures of an E1 trunk with Brazilian MFC-R2 signalling.
   --stereo          with --record: one direction per channel (left: network to PBX)
   --network EP      the tracer endpoint that carries the network to PBX
                     direction (default 0x81)
+  --follow          keep decoding FILE as it is recorded, until Ctrl+C
   --write-capture   write the capture of the calls described in a JSON file
   --help            show this text
 
@@ -67,6 +69,8 @@ ParsedOptions parseOptions(const std::vector<std::string> &arguments)
             options.recordFolder = arguments[++i];
         } else if (argument == "--stereo") {
             options.stereo = true;
+        } else if (argument == "--follow") {
+            options.follow = true;
         } else if (argument.size() > 1 && argument[0] == '-') {
             return failure("unknown option " + argument);
         } else {
@@ -75,6 +79,9 @@ ParsedOptions parseOptions(const std::vector<std::string> &arguments)
     }
     if (options.stereo && !options.recordFolder)
         return failure("--stereo goes with --record");
+    if (options.follow &&
+        (options.files.size() != 1 || options.mode == Options::Mode::WriteCapture))
+        return failure("--follow takes one capture file");
     if (options.mode == Options::Mode::WriteCapture) {
         if (options.files.size() != 2)
             return failure("--write-capture needs a JSON file and the capture to write");
