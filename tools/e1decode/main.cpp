@@ -55,7 +55,8 @@ bool decodeFile(const std::filesystem::path &path, const e1::DecoderOptions &opt
     }
     std::error_code sizeError;
     const auto size = std::filesystem::file_size(path, sizeError);
-    e1decode::Progress progress(path.filename().string(), sizeError ? 0 : size);
+    // A followed file has no end to measure against.
+    e1decode::Progress progress(path.filename().string(), sizeError || follow ? 0 : size);
     e1::TrunkDecoder decoder(options, sink);
     reader->setFollow(follow);
     bool readable = true;
