@@ -5,7 +5,6 @@
 #include "e1/writer/capturewriter.h"
 
 #include <atomic>
-#include <cctype>
 #include <unistd.h>
 
 namespace e1::test {
@@ -77,16 +76,6 @@ std::vector<std::string> alarmStates(const std::vector<Event> &events, int code,
             states.push_back(event.on ? "ON" : "OFF");
     }
     return states;
-}
-
-std::string caseName(const std::string &text)
-{
-    std::string name;
-    for (const char c : text) {
-        if (std::isalnum(static_cast<unsigned char>(c)))
-            name += c;
-    }
-    return name;
 }
 
 } // namespace e1::test

@@ -50,7 +50,4 @@ std::vector<Event> eventsOf(const std::vector<Event> &events, EventKind kind);
 // Alarm events with the code, as "ON"/"OFF" in order.
 std::vector<std::string> alarmStates(const std::vector<Event> &events, int code, Side side);
 
-// A name for a test case from free text: letters and digits only.
-std::string caseName(const std::string &text);
-
 } // namespace e1::test
