@@ -5,6 +5,7 @@
 
 #include "e1/writer/capturewriter.h"
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdio>
@@ -288,6 +289,21 @@ TEST_F(E1DecodeTest, FollowsACaptureAsItIsRecorded)
     ASSERT_TRUE(e1decode.readUntil(",1,network,status,23,")) << e1decode.output();
     EXPECT_EQ(e1decode.interruptAndWait(), 0);
     EXPECT_NE(e1decode.output().find(",1,network,callerid,1140041234,"), std::string::npos);
+}
+
+TEST_F(E1DecodeTest, RecordingsNeverOverwriteEachOther)
+{
+    run("--write-capture " + writePlan(kTwoCalls).string() + " " + capture_.string());
+    const auto folder = folder_ / "calls";
+    ASSERT_EQ(run("--record " + folder.string() + " " + capture_.string()).status, 0);
+    ASSERT_EQ(run("--record " + folder.string() + " " + capture_.string()).status, 0);
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_TRUE(names[0].ends_with("-ch01-incoming-2.wav")) << names[0];
+    EXPECT_TRUE(names[1].ends_with("-ch01-incoming.wav")) << names[1];
 }
 
 TEST_F(E1DecodeTest, RefusesAFileThatIsNotACapture)
