@@ -20,7 +20,7 @@ CallPlan baseCall()
     CallPlan call;
     call.channel = 7;
     call.at = 0.1;
-    call.ani = "11987654321";
+    call.ani = "987654";
     call.dnis = "4002";
     call.ringSeconds = 0.3;
     call.holdSeconds = 1.2;
@@ -192,7 +192,7 @@ TEST(DecodedCalls, CallsFollowingEachOtherOnAChannel)
     CapturePlan plan;
     for (int i = 0; i < 2; ++i) {
         CallPlan call = baseCall();
-        call.at = 0.1 + 6.0 * i;
+        call.at = 0.1 + 4.5 * i;
         call.dnis = i ? "31" : "32";
         call.direction = i ? CallDirection::Outgoing : CallDirection::Incoming;
         plan.calls.push_back(call);
@@ -212,7 +212,7 @@ TEST(DecodedCalls, ACallStillOpenAtTheEndIsReportedWithoutAnEnd)
     call.holdSeconds = 30;
     CapturePlan plan;
     plan.calls = {call};
-    plan.seconds = 5;
+    plan.seconds = 4;
     ScratchFolder folder;
     const auto capture = writeAndDecode(plan, folder);
     ASSERT_EQ(capture.decoded.calls.size(), 1u);
