@@ -12,6 +12,7 @@ namespace {
 namespace signal {
 constexpr int NextDigit = 1;
 constexpr int ChangeToGroupB = 3;
+constexpr int Congestion = 4;
 constexpr int SendCategoryOrCallingDigit = 5;
 constexpr int CallingNumberRestricted = 12;
 constexpr int EndOfCallingNumber = 15;
@@ -25,6 +26,7 @@ int digitSignal(char digit)
     return *value;
 }
 
+// Free lines (B-1, B-5, B-6) ring; the others are busy, vacant or congested.
 bool rings(int result)
 {
     return result == 1 || result == 5 || result == 6;
@@ -56,6 +58,8 @@ std::vector<CallScripter::Exchange> CallScripter::registerExchanges(const CallPl
         dialled.push_back(digitSignal(digit));
     if (dialled.empty())
         throw std::invalid_argument("a call needs a dialled number");
+    if (call.congestion)
+        return {{dialled[0], signal::Congestion}};
 
     std::vector<Exchange> callingNumber{{call.category, signal::SendCategoryOrCallingDigit}};
     if (!call.aniRestricted) {
@@ -164,9 +168,10 @@ WrittenCall CallScripter::play(const CallPlan &call)
 
     std::int64_t clear = at + framesOf(call.ringSeconds);
     const Side backward = otherSide(forwardSide(call.direction));
-    if (rings(call.result))
+    const bool free = !call.congestion && rings(call.result);
+    if (free)
         timeline_.clip(call.channel, backward, at, clear, makeCadence(425, -10, 1000, 4000));
-    if (call.answered && rings(call.result)) {
+    if (call.answered && free) {
         written.answer = timeOf(clear);
         send(call, false, clear, codes_.answer);
         clear = conversation(call, clear);

@@ -25,6 +25,8 @@ struct CallPlan
     bool aniRestricted = false; // sends I-12 instead of the calling number
     std::string dnis = "2000";
     int result = 1; // the B signal
+    // The exchange answers the first digit with A-4 instead: no B signal.
+    bool congestion = false;
     bool answered = true;
     // Ringing before the answer; unanswered, how long the caller waits.
     double ringSeconds = 1;

@@ -146,6 +146,7 @@ CallPlan callFrom(const json &description, const std::string &where)
     checkDigits(call.dnis, 1, members.path("dnis"));
     call.result = members.get<int>("result", call.result);
     checkRange(call.result, 1, 15, members.path("result"));
+    call.congestion = members.get<bool>("congestion", call.congestion);
     call.answered = members.get<bool>("answered", call.answered);
     call.ringSeconds = members.get<double>("ring", call.ringSeconds);
     checkRange(call.ringSeconds, 0, 3600, members.path("ring"));

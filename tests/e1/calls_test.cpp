@@ -51,11 +51,12 @@ TEST_P(DecodedCallTest, MatchesTheCallAsPlayed)
     const CallRecord &record = capture.decoded.calls[0];
     EXPECT_EQ(record.channel, call.channel);
     EXPECT_EQ(record.direction, call.direction);
-    EXPECT_EQ(record.category, call.category);
-    EXPECT_EQ(record.ani, call.aniRestricted ? "" : call.ani);
+    EXPECT_EQ(record.category, call.congestion ? std::nullopt : std::optional(call.category));
+    // A-4 on the first digit leaves no time for the rest.
+    EXPECT_EQ(record.ani, call.aniRestricted || call.congestion ? "" : call.ani);
     EXPECT_EQ(record.aniRestricted, call.aniRestricted);
-    EXPECT_EQ(record.dnis, call.dnis);
-    EXPECT_EQ(record.result, call.result);
+    EXPECT_EQ(record.dnis, call.congestion ? call.dnis.substr(0, 1) : call.dnis);
+    EXPECT_EQ(record.result, call.congestion ? 4 : call.result);
     EXPECT_NEAR(record.start, written.seizure, kLineTolerance);
     ASSERT_TRUE(record.end);
     EXPECT_NEAR(*record.end, written.end, kLineTolerance);
@@ -107,6 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
                     c.answered = false;
                 }),
         variant("FreeButNotAnswered", [](CallPlan &c) { c.answered = false; }),
+        variant("CongestionOnTheFirstDigit",
+                [](CallPlan &c) {
+                    c.congestion = true;
+                    c.ringSeconds = 0.5;
+                }),
         variant("CollectCallCategory",
                 [](CallPlan &c) {
                     c.category = 8;

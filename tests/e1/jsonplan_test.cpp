@@ -11,7 +11,7 @@ TEST(JsonPlan, ReadsEveryMember)
       "start": "2026-12-14T09:31:05Z", "seconds": 20, "seed": 9, "network": "0x82",
       "truncated": true, "crc4": false,
       "calls": [{"channel": 17, "direction": "outgoing", "at": 1.5, "category": 8,
-                 "ani": "restricted", "dnis": "2125550000", "result": 5, "answered": true,
+                 "ani": "restricted", "dnis": "2125550000", "result": 5, "congestion": true, "answered": true,
                  "ring": 2, "hold": 4, "clears": "called", "aniFirst": false,
                  "pulsedEnd": true, "endTimeout": 2, "doubleAnswer": true,
                  "meteringPulses": 2, "forcedRelease": true, "glare": true,
@@ -36,6 +36,7 @@ TEST(JsonPlan, ReadsEveryMember)
     EXPECT_TRUE(call.aniRestricted);
     EXPECT_EQ(call.dnis, "2125550000");
     EXPECT_EQ(call.result, 5);
+    EXPECT_TRUE(call.congestion);
     EXPECT_EQ(call.clears, Party::Called);
     EXPECT_FALSE(call.aniFirst);
     EXPECT_TRUE(call.pulsedEnd && call.doubleAnswer && call.forcedRelease && call.glare);
