@@ -1,0 +1,67 @@
+// Writes the capture of one E1 trunk at full load: all 30 channels busy in
+// both directions, a new call about every 20 s on each channel, each with its
+// register exchange, ringing and a conversation of tone bursts.
+
+#include "e1/writer/capturewriter.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+namespace {
+
+e1::CapturePlan fullLoad(double minutes)
+{
+    e1::CapturePlan plan;
+    plan.seconds = minutes * 60;
+    std::mt19937 random(2026);
+    std::uniform_real_distribution<double> hold(9, 12);
+    std::uniform_real_distribution<double> ring(0.5, 1.5);
+    for (int channel = 1; channel <= e1::kChannels; ++channel) {
+        double at = 0.05 + 0.6 * channel;
+        for (int call = 0; at + 20 < plan.seconds; ++call) {
+            e1::CallPlan plan_call;
+            plan_call.channel = channel;
+            plan_call.direction =
+                (channel + call) % 2 ? e1::CallDirection::Incoming : e1::CallDirection::Outgoing;
+            plan_call.at = at;
+            plan_call.ani = std::to_string(11'987'000'000LL + channel * 1000 + call);
+            plan_call.dnis = plan_call.direction == e1::CallDirection::Incoming
+                                 ? std::to_string(2000 + channel)
+                                 : std::to_string(2'125'550'000LL + call);
+            plan_call.ringSeconds = ring(random);
+            plan_call.holdSeconds = hold(random);
+            plan_call.clears = call % 3 ? e1::Party::Caller : e1::Party::Called;
+            plan_call.callerAudio = e1::makeCadence(600 + 10 * channel, -18, 1200, 1000);
+            plan_call.calledAudio = e1::makeCadence(450 + 10 * channel, -20, 1000, 1200, 1100);
+            plan.calls.push_back(plan_call);
+            at += 20;
+        }
+    }
+    return plan;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "Usage: e1_fullload_capture OUT.e1cap [minutes=10]\n");
+        return 2;
+    }
+    const double minutes = argc == 3 ? std::atof(argv[2]) : 10;
+    if (!(minutes > 0.5)) {
+        std::fprintf(stderr, "e1_fullload_capture: minutes must be above 0.5\n");
+        return 2;
+    }
+    const e1::CapturePlan plan = fullLoad(minutes);
+    try {
+        e1::writeCapture(plan, argv[1]);
+    } catch (const std::exception &problem) {
+        std::fprintf(stderr, "e1_fullload_capture: %s\n", problem.what());
+        return 1;
+    }
+    std::printf("%zu calls in %.0f s written to %s\n", plan.calls.size(), plan.seconds, argv[1]);
+    return 0;
+}

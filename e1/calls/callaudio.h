@@ -1,0 +1,32 @@
+#pragma once
+
+#include "e1/calls/callrecord.h"
+#include "e1/decoder/decodersink.h"
+#include "e1/types.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace e1 {
+
+// Pairs the two directions' samples of one call: each direction arrives in
+// its own chunks, so the sink gets them in equal runs. A direction that stops
+// (no data) is filled with idle A-law so that the other one flows on.
+class CallAudio final
+{
+public:
+    CallAudio();
+    void start();
+    void push(Side side, std::uint8_t aLaw) { samples_[sideIndex(side)].push_back(aLaw); }
+    // Hands over what both directions have; call after each chunk.
+    void deliver(const CallRecord &call, DecoderSink &sink);
+    // Hands over everything, padding the shorter direction.
+    void finish(const CallRecord &call, DecoderSink &sink);
+
+private:
+    void handOver(const CallRecord &call, DecoderSink &sink, std::size_t count);
+
+    std::vector<std::uint8_t> samples_[2];
+};
+
+} // namespace e1

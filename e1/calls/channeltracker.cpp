@@ -1,0 +1,184 @@
+#include "e1/calls/channeltracker.h"
+
+#include "e1/signalling/mfsignal.h"
+
+namespace e1 {
+
+namespace {
+constexpr int kHighestBSignalStatus = 7;
+} // namespace
+
+ChannelTracker::ChannelTracker(int channel, const DecoderOptions &options, DecoderSink &sink,
+                               ListeningChannels &listening, std::uint64_t &lastCallId)
+    : channel_(channel), options_(options), sink_(sink), listening_(listening),
+      lastCallId_(lastCallId), line_(options.lineCodes)
+{
+}
+
+void ChannelTracker::emit(EventKind kind, CaptureTime time, Side side, int value, std::string text)
+{
+    sink_.event({kind, time, channel_, side, value, false, std::move(text)});
+}
+
+void ChannelTracker::updateListening()
+{
+    listening_.set(channel_, registerPhase_ || (options_.audio && call_));
+}
+
+void ChannelTracker::lineChange(Side side, std::uint8_t abcd, CaptureTime since, bool initial)
+{
+    if (!initial)
+        emit(EventKind::LineSignal, since, side, abcd);
+    if (!options_.lineCodes.valid(abcd)) {
+        emit(EventKind::Error, since, side, error::InvalidLineSignal,
+             "invalid line signal " + abcdText(abcd));
+        return;
+    }
+    onSignal(line_.change(side, abcd), side, since);
+}
+
+void ChannelTracker::onSignal(LineSignalling::Signal signal, Side side, CaptureTime since)
+{
+    using Signal = LineSignalling::Signal;
+    switch (signal) {
+    case Signal::Seizure:
+        startCall(side, since);
+        break;
+    case Signal::Answer:
+        if (call_ && !call_->answer)
+            call_->answer = since;
+        endRegisterPhase(since);
+        emit(EventKind::LoggerStatus, since, side, status::Answer);
+        break;
+    case Signal::ClearBack:
+        clearBack_ = since;
+        emit(EventKind::LoggerStatus, since, side, status::ClearBack);
+        break;
+    case Signal::ReAnswer:
+        clearBack_.reset();
+        emit(EventKind::LoggerStatus, since, side, status::ReAnswer);
+        break;
+    case Signal::ClearForward:
+        endRegisterPhase(since);
+        if (call_) {
+            call_->clear = clearBack_.value_or(since);
+            call_->clearedBy = clearBack_ ? Party::Called : Party::Caller;
+            if (call_->answer)
+                emit(EventKind::LoggerStatus, since, side, status::AnsweredCallEnded);
+        }
+        if (!line_.inCall())
+            endCall(since);
+        break;
+    case Signal::ForcedRelease:
+        if (!clearBack_)
+            clearBack_ = since;
+        break;
+    case Signal::Released:
+        endCall(since);
+        break;
+    case Signal::SeizureAcknowledged:
+    case Signal::Blocked:
+    case Signal::Unblocked:
+    case Signal::None:
+        break;
+    }
+}
+
+void ChannelTracker::startCall(Side forward, CaptureTime since)
+{
+    forwardSide_ = forward;
+    call_ = CallRecord{};
+    call_->id = ++lastCallId_;
+    call_->channel = channel_;
+    call_->direction = forward == Side::Network ? CallDirection::Incoming : CallDirection::Outgoing;
+    call_->start = since;
+    register_ = RegisterDecoder();
+    forwardReceiver_.restart();
+    backwardReceiver_.restart();
+    registerPhase_ = true;
+    callerIdSent_ = false;
+    clearBack_.reset();
+    lastRegisterActivity_ = since;
+    if (options_.audio)
+        audio_.start();
+    updateListening();
+    sink_.callStarted(*call_);
+}
+
+void ChannelTracker::endCall(CaptureTime since)
+{
+    if (!call_)
+        return;
+    call_->end = since;
+    if (options_.audio)
+        audio_.finish(*call_, sink_);
+    sink_.callEnded(*call_);
+    call_.reset();
+    registerPhase_ = false;
+    updateListening();
+}
+
+void ChannelTracker::registerSignal(Side side, bool forward, MfReceiver::Onset onset)
+{
+    emit(EventKind::Digit, onset.time, side, mfCharacter(onset.signal));
+    lastRegisterActivity_ = onset.time;
+    if (forward)
+        register_.forwardSignal(onset.signal);
+    else
+        register_.backwardSignal(onset.signal);
+
+    const RegisterDecoder::Result &result = register_.result();
+    call_->dnis = result.dnis;
+    call_->ani = result.ani;
+    call_->aniRestricted = result.aniRestricted;
+    call_->category = result.category;
+    call_->result = result.result;
+    if (!register_.finished())
+        return;
+    endRegisterPhase(onset.time);
+    if (*result.result <= kHighestBSignalStatus)
+        emit(EventKind::LoggerStatus, onset.time, side, *result.result);
+}
+
+void ChannelTracker::emitCallerId(CaptureTime time)
+{
+    if (callerIdSent_ || !call_ || (call_->ani.empty() && !call_->aniRestricted))
+        return;
+    callerIdSent_ = true;
+    emit(EventKind::CallerId, time, forwardSide_, 0,
+         call_->aniRestricted ? "restricted" : call_->ani);
+}
+
+void ChannelTracker::endRegisterPhase(CaptureTime time)
+{
+    if (!registerPhase_)
+        return;
+    registerPhase_ = false;
+    emitCallerId(time);
+    updateListening();
+}
+
+void ChannelTracker::afterChunk(CaptureTime now)
+{
+    if (options_.audio && call_)
+        audio_.deliver(*call_, sink_);
+    if (registerPhase_ && now - lastRegisterActivity_ > options_.registerTimeout) {
+        emit(EventKind::Error, now, forwardSide_, error::RegisterTimeout,
+             "MF register signalling timed out");
+        endRegisterPhase(now);
+    }
+}
+
+void ChannelTracker::finish()
+{
+    if (!call_)
+        return;
+    if (options_.audio)
+        audio_.finish(*call_, sink_);
+    sink_.callEnded(*call_);
+    call_.reset();
+    registerPhase_ = false;
+    updateListening();
+}
+
+} // namespace e1

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "e1/calls/callaudio.h"
+#include "e1/calls/callrecord.h"
+#include "e1/calls/listeningchannels.h"
+#include "e1/decoder/decoderoptions.h"
+#include "e1/decoder/decodersink.h"
+#include "e1/signalling/linesignalling.h"
+#include "e1/signalling/mfreceiver.h"
+#include "e1/signalling/registerdecoder.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace e1 {
+
+// One channel of the trunk, both directions: its line signalling, the
+// register exchange of the call in progress and the call's record and audio.
+class ChannelTracker final
+{
+public:
+    ChannelTracker(int channel, const DecoderOptions &options, DecoderSink &sink,
+                   ListeningChannels &listening, std::uint64_t &lastCallId);
+
+    // A stable ABCD state from the CAS receiver.
+    void lineChange(Side side, std::uint8_t abcd, CaptureTime since, bool initial);
+    // One voice sample of this channel; only while the channel is listening.
+    void voice(Side side, std::uint8_t aLaw, CaptureTime time)
+    {
+        if (registerPhase_) {
+            const bool forward = side == forwardSide_;
+            const MfReceiver::Onset onset =
+                (forward ? forwardReceiver_ : backwardReceiver_).push(aLaw, time);
+            if (onset.signal)
+                registerSignal(side, forward, onset);
+        }
+        if (options_.audio && call_)
+            audio_.push(side, aLaw);
+    }
+    // After each chunk: hands over audio and watches the register's time.
+    void afterChunk(CaptureTime now);
+    // The end of the capture: reports a call still open.
+    void finish();
+
+private:
+    void startCall(Side forward, CaptureTime since);
+    void endCall(CaptureTime since);
+    void registerSignal(Side side, bool forward, MfReceiver::Onset onset);
+    void endRegisterPhase(CaptureTime time);
+    void emitCallerId(CaptureTime time);
+    void emit(EventKind kind, CaptureTime time, Side side, int value, std::string text = {});
+    void onSignal(LineSignalling::Signal signal, Side side, CaptureTime since);
+    void updateListening();
+
+    int channel_;
+    const DecoderOptions &options_;
+    DecoderSink &sink_;
+    ListeningChannels &listening_;
+    std::uint64_t &lastCallId_;
+
+    LineSignalling line_;
+    MfReceiver forwardReceiver_{true};
+    MfReceiver backwardReceiver_{false};
+    RegisterDecoder register_;
+    CallAudio audio_;
+
+    std::optional<CallRecord> call_;
+    Side forwardSide_ = Side::Network;
+    bool registerPhase_ = false;
+    bool callerIdSent_ = false;
+    CaptureTime lastRegisterActivity_ = 0;
+    std::optional<CaptureTime> clearBack_;
+};
+
+} // namespace e1

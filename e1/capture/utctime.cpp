@@ -1,0 +1,48 @@
+#include "e1/capture/utctime.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+namespace e1 {
+
+std::string formatUtc(CaptureTime time)
+{
+    // Capture times are never before 1970.
+    const CaptureTime millis = std::max<CaptureTime>(time, 0) / 1000;
+    const auto seconds = static_cast<std::time_t>(millis / 1000);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[96];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                  static_cast<int>(millis - static_cast<CaptureTime>(seconds) * 1000));
+    return text;
+}
+
+std::optional<CaptureTime> parseUtc(std::string_view text)
+{
+    std::tm utc{};
+    int millis = 0;
+    int consumed = 0;
+    const std::string copy(text);
+    if (std::sscanf(copy.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &utc.tm_year, &utc.tm_mon,
+                    &utc.tm_mday, &utc.tm_hour, &utc.tm_min, &utc.tm_sec, &consumed) != 6)
+        return std::nullopt;
+    std::string_view rest = text.substr(static_cast<std::size_t>(consumed));
+    if (rest.size() == 5 && rest[0] == '.') {
+        for (const char digit : rest.substr(1, 3)) {
+            if (digit < '0' || digit > '9')
+                return std::nullopt;
+            millis = millis * 10 + (digit - '0');
+        }
+        rest.remove_prefix(4);
+    }
+    if (rest != "Z")
+        return std::nullopt;
+    utc.tm_year -= 1900;
+    utc.tm_mon -= 1;
+    return static_cast<CaptureTime>(timegm(&utc)) * 1'000'000 + millis * 1000;
+}
+
+} // namespace e1

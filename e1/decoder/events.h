@@ -1,0 +1,61 @@
+#pragma once
+
+#include "e1/types.h"
+
+#include <string>
+
+namespace e1 {
+
+// The vocabulary of the board library's events, so that a board can replay
+// them on its ports.
+enum class EventKind {
+    LineSignal,   // value: the ABCD nibble received (OnR2Received)
+    Digit,        // value: the MF signal as '1'–'9', '0', 'B'–'F' (OnDigitDetected)
+    CallerId,     // text: the calling number, "restricted" after I-12 (OnCallerID)
+    LoggerStatus, // value: a logger status below (OnLoggerEvent)
+    Alarm,        // value: an alarm code below, on: ON or OFF (OnE1Alarm)
+    Error,        // value: an error code below, text: what happened (OnErrorDetected)
+};
+
+namespace status {
+// 1–7 are the B signal of the call's register phase.
+inline constexpr int ClearBack = 20;
+inline constexpr int ReAnswer = 21;
+inline constexpr int Answer = 22;
+inline constexpr int AnsweredCallEnded = 23;
+} // namespace status
+
+namespace alarm {
+inline constexpr int Slip = 1;
+inline constexpr int RemoteAlarm = 2;
+inline constexpr int AlarmIndication = 4;
+inline constexpr int Timeslot16AlarmIndication = 8;
+inline constexpr int LossOfSignal = 16;
+inline constexpr int Multiframe = 64;
+inline constexpr int FrameAlignment = 128;
+} // namespace alarm
+
+namespace error {
+inline constexpr int UsbDataLost = 101;
+inline constexpr int DamagedCapture = 102;
+inline constexpr int RegisterTimeout = 103;
+inline constexpr int InvalidLineSignal = 104;
+} // namespace error
+
+struct Event
+{
+    EventKind kind = EventKind::Error;
+    // When the signal began (for line signals and digits, before the time it
+    // took to recognise them).
+    CaptureTime time = 0;
+    // 1–30; 0 for what concerns a whole direction or the file.
+    int channel = 0;
+    // The direction that carried it. Caller ids and statuses carry the side
+    // whose signal caused them.
+    Side side = Side::Network;
+    int value = 0;
+    bool on = false;
+    std::string text;
+};
+
+} // namespace e1

@@ -1,0 +1,125 @@
+#include "e1/decoder/spandecoder.h"
+
+#include <algorithm>
+
+namespace e1 {
+
+namespace {
+// Out of alignment this long, with a signal, is an alarm.
+constexpr int kFramesBeforeFrameAlarm = 16;
+
+// Each alarm's bit in the state word is its code.
+constexpr unsigned kMultiframeAlarms =
+    static_cast<unsigned>(alarm::Multiframe | alarm::Timeslot16AlarmIndication);
+} // namespace
+
+SpanDecoder::SpanDecoder(Side side, DecoderSink &sink, ChannelTrackers &channels,
+                         ListeningChannels &listening)
+    : side_(side), sink_(sink), channels_(channels), listening_(listening)
+{
+}
+
+void SpanDecoder::emitAlarm(int code, bool on, CaptureTime time, std::string text)
+{
+    sink_.event({EventKind::Alarm, time, 0, side_, code, on, std::move(text)});
+}
+
+unsigned SpanDecoder::alarmState(unsigned previous) const
+{
+    unsigned state = 0;
+    const bool loss = monitor_.lossOfSignal();
+    const bool indication = !loss && monitor_.alarmIndication();
+    if (loss)
+        state |= alarm::LossOfSignal;
+    if (indication)
+        state |= alarm::AlarmIndication;
+    if (unframed_ >= kFramesBeforeFrameAlarm)
+        state |= alarm::FrameAlignment;
+    if (aligner_.remoteAlarm())
+        state |= alarm::RemoteAlarm;
+    // Out of frame alignment TS16 cannot be read: its alarms stay as they were.
+    if (!aligner_.aligned()) {
+        state |= previous & kMultiframeAlarms;
+    } else {
+        if (cas_.multiframeAlarm())
+            state |= alarm::Multiframe;
+        if (cas_.alarmIndication())
+            state |= alarm::Timeslot16AlarmIndication;
+    }
+    return state;
+}
+
+void SpanDecoder::reportAlarms(CaptureTime time)
+{
+    const unsigned state = alarmState(alarms_);
+    unsigned changed = state ^ alarms_;
+    alarms_ = state;
+    while (changed) {
+        const unsigned bit = changed & -changed;
+        changed &= changed - 1;
+        emitAlarm(static_cast<int>(bit), (state & bit) != 0, time);
+    }
+}
+
+void SpanDecoder::frame(const std::uint8_t *frame, CaptureTime time)
+{
+    monitor_.push(frame);
+    bool aligned = aligner_.push(frame[0]);
+    if (aligned && crc4_.push(frame, aligner_.alignmentFrame())) {
+        aligner_.reset();
+        aligned = false;
+    }
+    if (aligned) {
+        CasReceiver::Changes changes;
+        const int count = cas_.push(frame[16], time, changes);
+        for (int i = 0; i < count; ++i)
+            channels_[changes[i].channel]->lineChange(side_, changes[i].abcd, changes[i].since,
+                                                      changes[i].initial);
+        for (const int channel : listening_.list())
+            channels_[channel]->voice(side_, frame[timeslotOfChannel(channel)], time);
+    } else if (wasAligned_) {
+        cas_.restart();
+        crc4_.restart();
+    }
+    wasAligned_ = aligned;
+    const bool signal = !monitor_.lossOfSignal() && !monitor_.alarmIndication();
+    unframed_ = aligned || !signal ? 0 : std::min(unframed_ + 1, kFramesBeforeFrameAlarm);
+    reportAlarms(time);
+}
+
+void SpanDecoder::frames(std::span<const std::uint8_t> frames, CaptureTime chunkTime)
+{
+    const auto count = static_cast<CaptureTime>(frames.size() / kFrameBytes);
+    if (const int missing = slips_.push(chunkTime, static_cast<int>(count)))
+        emitAlarm(alarm::Slip, true, chunkTime - count * kFrameMicros,
+                  std::to_string(missing) + " frames missing");
+    for (CaptureTime i = 0; i < count; ++i)
+        frame(frames.data() + i * kFrameBytes, chunkTime - (count - 1 - i) * kFrameMicros);
+}
+
+void SpanDecoder::dataLost()
+{
+    slips_.restart();
+    aligner_.reset();
+    crc4_.restart();
+    cas_.restart();
+    wasAligned_ = false;
+}
+
+void SpanDecoder::usbError(CaptureTime time)
+{
+    dataLost();
+    sink_.event({EventKind::Error, time, 0, side_, error::UsbDataLost, false,
+                 "USB error: the tracer lost data"});
+}
+
+void SpanDecoder::setNoData(bool noData, CaptureTime time)
+{
+    monitor_.setNoData(noData);
+    // The frames that did not come are lost signal, not slips.
+    if (!noData)
+        slips_.restart();
+    reportAlarms(time);
+}
+
+} // namespace e1

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "e1/calls/channeltracker.h"
+#include "e1/calls/listeningchannels.h"
+#include "e1/decoder/decodersink.h"
+#include "e1/framing/crc4monitor.h"
+#include "e1/framing/framealigner.h"
+#include "e1/framing/linemonitor.h"
+#include "e1/framing/slipdetector.h"
+#include "e1/signalling/casreceiver.h"
+
+#include <array>
+#include <memory>
+#include <span>
+
+namespace e1 {
+
+using ChannelTrackers = std::array<std::unique_ptr<ChannelTracker>, kChannels + 1>;
+
+// One direction of the trunk: frames in, alarms out, TS16 states and voice
+// samples on to the channels.
+class SpanDecoder final
+{
+public:
+    SpanDecoder(Side side, DecoderSink &sink, ChannelTrackers &channels,
+                ListeningChannels &listening);
+
+    // The frames of one chunk; chunkTime is when the chunk arrived.
+    void frames(std::span<const std::uint8_t> frames, CaptureTime chunkTime);
+    void usbError(CaptureTime time);
+    // Frames went missing knowingly (a USB error, a damaged chunk): find the
+    // frame and multiframe again without raising alarms or slips.
+    void dataLost();
+    void setNoData(bool noData, CaptureTime time);
+
+private:
+    void frame(const std::uint8_t *frame, CaptureTime time);
+    unsigned alarmState(unsigned previous) const;
+    void reportAlarms(CaptureTime time);
+    void emitAlarm(int code, bool on, CaptureTime time, std::string text = {});
+
+    Side side_;
+    DecoderSink &sink_;
+    ChannelTrackers &channels_;
+    ListeningChannels &listening_;
+    LineMonitor monitor_;
+    FrameAligner aligner_;
+    Crc4Monitor crc4_;
+    CasReceiver cas_;
+    SlipDetector slips_;
+    bool wasAligned_ = false;
+    // Frames out of alignment while there was a signal to align to.
+    int unframed_ = 0;
+    unsigned alarms_ = 0;
+};
+
+} // namespace e1

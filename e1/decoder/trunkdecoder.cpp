@@ -1,0 +1,76 @@
+#include "e1/decoder/trunkdecoder.h"
+
+#include <algorithm>
+
+namespace e1 {
+
+namespace {
+// A direction without a chunk for this long has lost its signal.
+constexpr CaptureTime kNoDataTimeout = 100'000;
+} // namespace
+
+TrunkDecoder::TrunkDecoder(const DecoderOptions &options, DecoderSink &sink)
+    : options_(options), sink_(sink), network_(Side::Network, sink, channels_, listening_),
+      pbx_(Side::Pbx, sink, channels_, listening_)
+{
+    for (int channel = 1; channel <= kChannels; ++channel)
+        channels_[channel] =
+            std::make_unique<ChannelTracker>(channel, options_, sink_, listening_, lastCallId_);
+}
+
+Side TrunkDecoder::sideOf(std::uint8_t endpoint) const
+{
+    return endpoint == options_.networkEndpoint ? Side::Network : Side::Pbx;
+}
+
+void TrunkDecoder::watchForSilentSide(Side heard, CaptureTime time)
+{
+    const int index = sideIndex(heard);
+    lastHeard_[index] = time;
+    if (silent_[index]) {
+        silent_[index] = false;
+        span(heard).setNoData(false, time);
+    }
+    const Side other = otherSide(heard);
+    const int otherIndex = sideIndex(other);
+    const CaptureTime since = lastHeard_[otherIndex].value_or(*firstTime_);
+    if (!silent_[otherIndex] && time - since > kNoDataTimeout) {
+        silent_[otherIndex] = true;
+        span(other).setNoData(true, since + kNoDataTimeout);
+    }
+}
+
+void TrunkDecoder::chunk(const Chunk &chunk)
+{
+    if (!firstTime_)
+        firstTime_ = chunk.time;
+    lastTime_ = std::max(lastTime_, chunk.time);
+    const Side side = sideOf(chunk.endpoint);
+    if (chunk.usbError()) {
+        span(side).usbError(chunk.time);
+        return;
+    }
+    watchForSilentSide(side, chunk.time);
+    if (chunk.frames.empty())
+        return;
+    span(side).frames(chunk.frames, chunk.time);
+    for (const int channel : listening_.list())
+        channels_[channel]->afterChunk(chunk.time);
+}
+
+void TrunkDecoder::problem(const ReadProblem &problem)
+{
+    sink_.event({EventKind::Error, lastTime_, 0, Side::Network, error::DamagedCapture, false,
+                 problem.message});
+    // Whose frames were in the damaged chunk cannot be told.
+    network_.dataLost();
+    pbx_.dataLost();
+}
+
+void TrunkDecoder::finish()
+{
+    for (int channel = 1; channel <= kChannels; ++channel)
+        channels_[channel]->finish();
+}
+
+} // namespace e1

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "e1/calls/listeningchannels.h"
+#include "e1/capture/capturereader.h"
+#include "e1/capture/chunk.h"
+#include "e1/decoder/decoderoptions.h"
+#include "e1/decoder/decodersink.h"
+#include "e1/decoder/spandecoder.h"
+
+#include <array>
+#include <optional>
+
+namespace e1 {
+
+// Decodes one trunk, both directions, chunk by chunk, in the order the
+// capture holds them. Feed it chunks (and the reader's problems) as they
+// come; finish() at the end of the capture reports the calls still open.
+class TrunkDecoder final
+{
+public:
+    TrunkDecoder(const DecoderOptions &options, DecoderSink &sink);
+    TrunkDecoder(const TrunkDecoder &) = delete;
+    TrunkDecoder &operator=(const TrunkDecoder &) = delete;
+
+    void chunk(const Chunk &chunk);
+    // A damaged or truncated chunk, reported as an error event.
+    void problem(const ReadProblem &problem);
+    void finish();
+
+private:
+    Side sideOf(std::uint8_t endpoint) const;
+    SpanDecoder &span(Side side) { return side == Side::Network ? network_ : pbx_; }
+    void watchForSilentSide(Side heard, CaptureTime time);
+
+    DecoderOptions options_;
+    DecoderSink &sink_;
+    ListeningChannels listening_;
+    std::uint64_t lastCallId_ = 0;
+    ChannelTrackers channels_;
+    SpanDecoder network_;
+    SpanDecoder pbx_;
+    CaptureTime lastTime_ = 0;
+    std::optional<CaptureTime> firstTime_;
+    std::array<std::optional<CaptureTime>, 2> lastHeard_;
+    std::array<bool, 2> silent_{};
+};
+
+} // namespace e1

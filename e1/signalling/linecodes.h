@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace e1 {
+
+// The R2 line signals as ABCD nibbles. Seizure acknowledged, clear-back and
+// blocked share a code, as do seizure and forced release: the call's state
+// tells them apart. Trunks that differ get a table of their own.
+struct LineCodes
+{
+    std::uint8_t idle = 0b1001; // also clear-forward and release guard
+    std::uint8_t seizure = 0b0001;
+    std::uint8_t seizureAcknowledged = 0b1101;
+    std::uint8_t answer = 0b0101;
+    std::uint8_t clearBack = 0b1101;
+    std::uint8_t forcedRelease = 0b0001;
+    std::uint8_t blocked = 0b1101;
+    // Bits that never change: C and D are 0 1.
+    std::uint8_t fixedMask = 0b0011;
+    std::uint8_t fixedBits = 0b0001;
+
+    constexpr bool valid(std::uint8_t abcd) const { return (abcd & fixedMask) == fixedBits; }
+};
+
+inline constexpr LineCodes kBrazilianLineCodes{};
+
+// ABCD as written in the tables: "1001".
+inline std::string abcdText(std::uint8_t abcd)
+{
+    std::string bits;
+    for (int bit = 3; bit >= 0; --bit)
+        bits += (abcd >> bit) & 1 ? '1' : '0';
+    return bits;
+}
+
+} // namespace e1

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "e1/signalling/linecodes.h"
+#include "e1/types.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace e1 {
+
+// The R2 line signalling of one channel, seen from the middle of the line:
+// the stable ABCD states of both directions in, the meaning of each change
+// out. The side that leaves idle with a seizure is the forward side.
+class LineSignalling final
+{
+public:
+    enum class Signal {
+        None,
+        Seizure,
+        SeizureAcknowledged,
+        Answer,
+        ClearBack,
+        ReAnswer,
+        ClearForward,
+        ForcedRelease,
+        Released, // back to idle after a call
+        Blocked,
+        Unblocked,
+    };
+
+    explicit LineSignalling(const LineCodes &codes = kBrazilianLineCodes) : codes_(codes) {}
+
+    Signal change(Side side, std::uint8_t abcd);
+
+    // The forward side of the call in progress.
+    std::optional<Side> forward() const { return forward_; }
+    bool inCall() const { return forward_.has_value(); }
+
+private:
+    enum class State {
+        Unknown, // a state met at the start of the capture, until both sides are idle
+        Idle,
+        Blocked,
+        Seized,
+        Acknowledged,
+        Answered,
+        ClearedBack,
+        ForcedRelease,
+        ClearedForward,
+    };
+
+    Signal fromIdle(Side side, std::uint8_t abcd);
+    Signal fromForward(std::uint8_t abcd);
+    Signal fromBackward(std::uint8_t abcd);
+    Signal releaseWhenIdle();
+    bool bothIdle() const;
+
+    LineCodes codes_;
+    State state_ = State::Unknown;
+    std::optional<Side> forward_;
+    std::optional<Side> blockedBy_;
+    std::optional<std::uint8_t> abcd_[2];
+};
+
+} // namespace e1

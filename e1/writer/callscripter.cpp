@@ -1,0 +1,204 @@
+#include "e1/writer/callscripter.h"
+
+#include "e1/signalling/mfsignal.h"
+#include "e1/writer/frametime.h"
+#include "e1/writer/mftonesource.h"
+
+#include <stdexcept>
+
+namespace e1 {
+
+namespace {
+namespace signal {
+constexpr int NextDigit = 1;
+constexpr int ChangeToGroupB = 3;
+constexpr int Congestion = 4;
+constexpr int SendCategoryOrCallingDigit = 5;
+constexpr int CallingNumberRestricted = 12;
+constexpr int EndOfCallingNumber = 15;
+} // namespace signal
+
+int digitSignal(char digit)
+{
+    const auto value = mfSignal(digit);
+    if (!value || *value > 10)
+        throw std::invalid_argument(std::string("not a digit: ") + digit);
+    return *value;
+}
+
+// Free lines (B-1, B-5, B-6) ring; the others are busy, vacant or congested.
+bool rings(int result)
+{
+    return result == 1 || result == 5 || result == 6;
+}
+} // namespace
+
+CallScripter::CallScripter(Timeline &timeline, CaptureTime start, std::uint32_t seed,
+                           const LineCodes &codes)
+    : timeline_(timeline), start_(start), random_(seed), codes_(codes)
+{
+}
+
+std::int64_t CallScripter::randomMs(int low, int high)
+{
+    return std::uniform_int_distribution<int>(low, high)(random_) * kFramesPerMs;
+}
+
+void CallScripter::send(const CallPlan &call, bool forward, std::int64_t frame, std::uint8_t abcd)
+{
+    const Side side =
+        forward ? forwardSide(call.direction) : otherSide(forwardSide(call.direction));
+    timeline_.signal(call.channel, side, frame, abcd);
+}
+
+std::vector<CallScripter::Exchange> CallScripter::registerExchanges(const CallPlan &call) const
+{
+    std::vector<int> dialled;
+    for (const char digit : call.dnis)
+        dialled.push_back(digitSignal(digit));
+    if (dialled.empty())
+        throw std::invalid_argument("a call needs a dialled number");
+    if (call.congestion)
+        return {{dialled[0], signal::Congestion}};
+
+    std::vector<Exchange> callingNumber{{call.category, signal::SendCategoryOrCallingDigit}};
+    if (!call.aniRestricted) {
+        for (const char digit : call.ani)
+            callingNumber.push_back({digitSignal(digit), signal::SendCategoryOrCallingDigit});
+    }
+    const int endOfCalling =
+        call.aniRestricted ? signal::CallingNumberRestricted : signal::EndOfCallingNumber;
+    const int endOfDialling = call.pulsedEnd ? signal::NextDigit : signal::ChangeToGroupB;
+
+    std::vector<Exchange> exchanges;
+    if (call.aniFirst) {
+        exchanges.push_back({dialled[0], signal::SendCategoryOrCallingDigit});
+        exchanges.insert(exchanges.end(), callingNumber.begin(), callingNumber.end());
+        exchanges.push_back(
+            {endOfCalling, dialled.size() == 1 ? endOfDialling : signal::NextDigit});
+        for (std::size_t i = 1; i < dialled.size(); ++i)
+            exchanges.push_back(
+                {dialled[i], i + 1 == dialled.size() ? endOfDialling : signal::NextDigit});
+    } else {
+        for (std::size_t i = 0; i < dialled.size(); ++i)
+            exchanges.push_back({dialled[i], i + 1 == dialled.size()
+                                                 ? signal::SendCategoryOrCallingDigit
+                                                 : signal::NextDigit});
+        exchanges.insert(exchanges.end(), callingNumber.begin(), callingNumber.end());
+        exchanges.push_back({endOfCalling, endOfDialling});
+    }
+    if (call.pulsedEnd)
+        exchanges.push_back({0, signal::ChangeToGroupB});
+    exchanges.push_back({call.category, call.result});
+    return exchanges;
+}
+
+std::int64_t CallScripter::compelled(const CallPlan &call, std::int64_t at, Exchange exchange)
+{
+    // Each step waits for the other register to recognise the last one.
+    const std::int64_t forwardOn = at;
+    const std::int64_t backwardOn = forwardOn + randomMs(35, 65);
+    const std::int64_t forwardOff = backwardOn + randomMs(35, 65);
+    const std::int64_t backwardOff = forwardOff + randomMs(35, 65);
+    const Side forward = forwardSide(call.direction);
+    timeline_.clip(call.channel, forward, forwardOn, forwardOff,
+                   std::make_shared<MfToneSource>(true, exchange.forward));
+    timeline_.clip(call.channel, otherSide(forward), backwardOn, backwardOff,
+                   std::make_shared<MfToneSource>(false, exchange.backward));
+    return backwardOff + randomMs(35, 65);
+}
+
+std::int64_t CallScripter::pulsed(const CallPlan &call, std::int64_t at, int backward)
+{
+    const std::int64_t on = at + framesOf(call.endTimeoutSeconds);
+    const std::int64_t off = on + randomMs(130, 170);
+    timeline_.clip(call.channel, otherSide(forwardSide(call.direction)), on, off,
+                   std::make_shared<MfToneSource>(false, backward));
+    return off + randomMs(35, 65);
+}
+
+std::int64_t CallScripter::conversation(const CallPlan &call, std::int64_t answer)
+{
+    const Side forward = forwardSide(call.direction);
+    const std::int64_t clear = answer + framesOf(call.holdSeconds);
+    auto silence = std::shared_ptr<AudioSource>(makeSilence());
+    timeline_.clip(call.channel, forward, answer, clear,
+                   call.callerAudio ? call.callerAudio : silence);
+    timeline_.clip(call.channel, otherSide(forward), answer, clear,
+                   call.calledAudio ? call.calledAudio : silence);
+
+    std::int64_t afterLastPulse = answer;
+    if (call.doubleAnswer) {
+        const std::int64_t clearBack = answer + randomMs(300, 500);
+        send(call, false, clearBack, codes_.clearBack);
+        afterLastPulse = clearBack + randomMs(300, 600);
+        send(call, false, afterLastPulse, codes_.answer);
+    }
+    for (int pulse = 0; pulse < call.meteringPulses; ++pulse) {
+        const std::int64_t on =
+            afterLastPulse + (clear - afterLastPulse) * (pulse + 1) / (call.meteringPulses + 1);
+        send(call, false, on, codes_.clearBack);
+        send(call, false, on + randomMs(120, 180), codes_.answer);
+    }
+    return clear;
+}
+
+WrittenCall CallScripter::play(const CallPlan &call)
+{
+    if (call.channel < 1 || call.channel > kChannels)
+        throw std::invalid_argument("channel must be 1 to 30");
+    WrittenCall written;
+    const std::int64_t seizure = framesOf(call.at);
+    written.seizure = timeOf(seizure);
+    send(call, true, seizure, codes_.seizure);
+
+    std::int64_t acknowledgement = seizure + randomMs(20, 60);
+    if (call.glare) {
+        const std::int64_t otherSeizure = seizure + randomMs(1, 8);
+        send(call, false, otherSeizure, codes_.seizure);
+        const std::int64_t givesWay = otherSeizure + randomMs(60, 100);
+        send(call, false, givesWay, codes_.idle);
+        acknowledgement = givesWay + randomMs(30, 60);
+    }
+    send(call, false, acknowledgement, codes_.seizureAcknowledged);
+
+    std::int64_t at = acknowledgement + randomMs(40, 120);
+    for (const Exchange exchange : registerExchanges(call))
+        at = exchange.forward ? compelled(call, at, exchange) : pulsed(call, at, exchange.backward);
+
+    std::int64_t clear = at + framesOf(call.ringSeconds);
+    const Side backward = otherSide(forwardSide(call.direction));
+    const bool free = !call.congestion && rings(call.result);
+    if (free)
+        timeline_.clip(call.channel, backward, at, clear, makeCadence(425, -10, 1000, 4000));
+    if (call.answered && free) {
+        written.answer = timeOf(clear);
+        send(call, false, clear, codes_.answer);
+        clear = conversation(call, clear);
+    }
+    written.clear = timeOf(clear);
+
+    std::int64_t forwardIdle = clear;
+    if (written.answer && call.clears == Party::Called) {
+        send(call, false, clear, codes_.clearBack);
+        forwardIdle = clear + randomMs(300, 1000);
+        if (call.forcedRelease) {
+            send(call, false, clear + randomMs(150, 250), codes_.forcedRelease);
+            forwardIdle += randomMs(200, 400);
+        }
+    }
+    send(call, true, forwardIdle, codes_.idle);
+    const std::int64_t end = forwardIdle + randomMs(100, 300);
+    send(call, false, end, codes_.idle);
+    written.end = timeOf(end);
+    return written;
+}
+
+void CallScripter::block(const BlockingPlan &blocking)
+{
+    timeline_.signal(blocking.channel, blocking.side, framesOf(blocking.at), codes_.blocked);
+    timeline_.signal(blocking.channel, blocking.side, framesOf(blocking.at + blocking.seconds),
+                     codes_.idle);
+}
+
+} // namespace e1

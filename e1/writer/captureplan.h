@@ -1,0 +1,108 @@
+#pragma once
+
+#include "e1/calls/callrecord.h"
+#include "e1/capture/chunk.h"
+#include "e1/types.h"
+#include "e1/writer/audiosource.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e1 {
+
+// One call as the capture writer plays it. Times are seconds from the start
+// of the capture.
+struct CallPlan
+{
+    int channel = 1;
+    CallDirection direction = CallDirection::Incoming;
+    double at = 0; // seizure
+    int category = 1;
+    std::string ani;
+    bool aniRestricted = false; // sends I-12 instead of the calling number
+    std::string dnis = "2000";
+    int result = 1; // the B signal
+    // The exchange answers the first digit with A-4 instead: no B signal.
+    bool congestion = false;
+    bool answered = true;
+    // Ringing before the answer; unanswered, how long the caller waits.
+    double ringSeconds = 1;
+    double holdSeconds = 2;
+    Party clears = Party::Caller;
+    // The calling number is asked for after the first dialled digit (as
+    // Brazilian exchanges do), else after the last one.
+    bool aniFirst = true;
+    // Dialling ends by time-out: the last digit gets A-1, and after the
+    // time-out a pulsed A-3 follows.
+    bool pulsedEnd = false;
+    double endTimeoutSeconds = 1;
+    bool doubleAnswer = false;
+    int meteringPulses = 0;
+    // The called side forces release after its clear-back.
+    bool forcedRelease = false;
+    // The other side seizes at the same moment and gives way.
+    bool glare = false;
+    // What each party says in conversation; silence when null.
+    std::shared_ptr<AudioSource> callerAudio;
+    std::shared_ptr<AudioSource> calledAudio;
+};
+
+// A side holding a channel blocked (1101 from idle).
+struct BlockingPlan
+{
+    int channel = 1;
+    Side side = Side::Pbx;
+    double at = 0;
+    double seconds = 1;
+};
+
+struct FaultPlan
+{
+    enum class Kind {
+        LossOfSignal,    // all-zero frames
+        AlarmIndication, // all-ones frames
+        RemoteAlarm,     // A bit set
+        Slip,            // frames frames dropped
+        UsbError,        // a USB error chunk in place of a chunk of frames
+        NoData,          // no chunks at all
+        Timeslot16Alarm, // TS16 all ones
+        MultiframeLoss,  // TS16 multiframe alignment word broken
+        FrameLoss,       // TS0 alignment words broken
+        DamagedChunk,    // garbage bytes between two chunks
+    };
+    Kind kind = Kind::LossOfSignal;
+    Side side = Side::Network;
+    double at = 0;
+    double seconds = 0.5;
+    int frames = 64;
+};
+
+struct CapturePlan
+{
+    CaptureTime start = 1'796'549'400'000'000; // 2026-12-06T09:30:00Z
+    // 0: until half a second after the last call has ended.
+    double seconds = 0;
+    std::uint32_t seed = 1;
+    std::uint8_t networkEndpoint = capture::kEndpointA;
+    std::vector<CallPlan> calls;
+    std::vector<BlockingPlan> blockings;
+    std::vector<FaultPlan> faults;
+    // The file ends in the middle of its last chunk, as when the recorder is killed.
+    bool truncated = false;
+    // Trunks without CRC-4 send their Si bits as ones.
+    bool crc4 = true;
+};
+
+// The times the writer gave a call, for comparison with what is decoded.
+struct WrittenCall
+{
+    CaptureTime seizure = 0;
+    std::optional<CaptureTime> answer;
+    CaptureTime clear = 0;
+    CaptureTime end = 0;
+};
+
+} // namespace e1

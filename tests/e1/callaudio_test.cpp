@@ -1,0 +1,57 @@
+#include "e1/calls/callaudio.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace e1 {
+namespace {
+
+struct AudioCollector final : DecoderSink
+{
+    void callAudio(const CallRecord &, std::span<const std::uint8_t> network,
+                   std::span<const std::uint8_t> pbx) override
+    {
+        ASSERT_EQ(network.size(), pbx.size());
+        fromNetwork.insert(fromNetwork.end(), network.begin(), network.end());
+        fromPbx.insert(fromPbx.end(), pbx.begin(), pbx.end());
+    }
+    std::vector<std::uint8_t> fromNetwork, fromPbx;
+};
+
+TEST(CallAudio, HandsOverBothDirectionsInStep)
+{
+    CallAudio audio;
+    AudioCollector sink;
+    const CallRecord call;
+    audio.start();
+    for (int i = 0; i < 3000; ++i)
+        audio.push(Side::Network, 1);
+    audio.deliver(call, sink);
+    EXPECT_TRUE(sink.fromNetwork.empty());
+    for (int i = 0; i < 2000; ++i)
+        audio.push(Side::Pbx, 2);
+    audio.deliver(call, sink);
+    EXPECT_EQ(sink.fromNetwork, std::vector<std::uint8_t>(2000, 1));
+    EXPECT_EQ(sink.fromPbx, std::vector<std::uint8_t>(2000, 2));
+    audio.finish(call, sink);
+    EXPECT_EQ(sink.fromNetwork.size(), 3000u);
+    EXPECT_EQ(sink.fromPbx.back(), kIdleALaw);
+}
+
+TEST(CallAudio, ADirectionThatStopsIsFilledWithIdleSoTheOtherFlows)
+{
+    CallAudio audio;
+    AudioCollector sink;
+    const CallRecord call;
+    audio.start();
+    for (int i = 0; i < 5 * kFramesPerSecond; ++i) {
+        audio.push(Side::Pbx, 3);
+        if (i % 8 == 7)
+            audio.deliver(call, sink);
+    }
+    EXPECT_GE(sink.fromPbx.size(), 3u * kFramesPerSecond);
+    EXPECT_EQ(sink.fromNetwork.front(), kIdleALaw);
+}
+
+} // namespace
+} // namespace e1

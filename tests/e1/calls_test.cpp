@@ -1,0 +1,271 @@
+#include "decodedcapture.h"
+
+#include <gtest/gtest.h>
+
+namespace e1::test {
+namespace {
+
+// Recognising a line state takes 20 ms; its time is the state's start,
+// within a multiframe and the USB timestamp jitter.
+constexpr CaptureTime kLineTolerance = 4'000;
+
+struct CallCase
+{
+    std::string name;
+    CallPlan call;
+};
+
+CallPlan baseCall()
+{
+    CallPlan call;
+    call.channel = 7;
+    call.at = 0.1;
+    call.ani = "987654";
+    call.dnis = "4002";
+    call.ringSeconds = 0.3;
+    call.holdSeconds = 1.2;
+    return call;
+}
+
+CallCase variant(std::string name, auto change)
+{
+    CallPlan call = baseCall();
+    change(call);
+    return {std::move(name), call};
+}
+
+class DecodedCallTest : public ::testing::TestWithParam<CallCase>
+{
+};
+
+TEST_P(DecodedCallTest, MatchesTheCallAsPlayed)
+{
+    const CallPlan &call = GetParam().call;
+    CapturePlan plan;
+    plan.calls = {call};
+    ScratchFolder folder;
+    const auto capture = writeAndDecode(plan, folder);
+    const WrittenCall &written = capture.written[0];
+
+    ASSERT_EQ(capture.decoded.calls.size(), 1u);
+    const CallRecord &record = capture.decoded.calls[0];
+    EXPECT_EQ(record.channel, call.channel);
+    EXPECT_EQ(record.direction, call.direction);
+    EXPECT_EQ(record.category, call.congestion ? std::nullopt : std::optional(call.category));
+    // A-4 on the first digit leaves no time for the rest.
+    EXPECT_EQ(record.ani, call.aniRestricted || call.congestion ? "" : call.ani);
+    EXPECT_EQ(record.aniRestricted, call.aniRestricted);
+    EXPECT_EQ(record.dnis, call.congestion ? call.dnis.substr(0, 1) : call.dnis);
+    EXPECT_EQ(record.result, call.congestion ? 4 : call.result);
+    EXPECT_NEAR(record.start, written.seizure, kLineTolerance);
+    ASSERT_TRUE(record.end);
+    EXPECT_NEAR(*record.end, written.end, kLineTolerance);
+    ASSERT_TRUE(record.clear);
+    EXPECT_NEAR(*record.clear, written.clear, kLineTolerance);
+    EXPECT_EQ(record.answer.has_value(), written.answer.has_value());
+    if (record.answer && written.answer) {
+        EXPECT_NEAR(*record.answer, *written.answer, kLineTolerance);
+        EXPECT_EQ(record.clearedBy, call.clears);
+    }
+    EXPECT_TRUE(eventsOf(capture.decoded.events, EventKind::Error).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, DecodedCallTest,
+    ::testing::Values(
+        variant("IncomingAnsweredCallerClears", [](CallPlan &) {}),
+        variant("OutgoingOnTheLastChannel",
+                [](CallPlan &c) {
+                    c.direction = CallDirection::Outgoing;
+                    c.channel = 30;
+                    c.dnis = "2125550000";
+                    c.ani = "1130302001";
+                }),
+        variant("CalledPartyClears", [](CallPlan &c) { c.clears = Party::Called; }),
+        variant("CallingNumberAfterTheDialledOne", [](CallPlan &c) { c.aniFirst = false; }),
+        variant("RestrictedCallingNumber", [](CallPlan &c) { c.aniRestricted = true; }),
+        variant("NoCallingNumber", [](CallPlan &c) { c.ani.clear(); }),
+        variant("DiallingEndsByTimeoutAndPulsedA3", [](CallPlan &c) { c.pulsedEnd = true; }),
+        variant("DoubleAnswer",
+                [](CallPlan &c) {
+                    c.doubleAnswer = true;
+                    c.holdSeconds = 2;
+                }),
+        variant("MeteringPulses",
+                [](CallPlan &c) {
+                    c.meteringPulses = 3;
+                    c.holdSeconds = 2;
+                }),
+        variant("ForcedRelease",
+                [](CallPlan &c) {
+                    c.clears = Party::Called;
+                    c.forcedRelease = true;
+                }),
+        variant("Glare", [](CallPlan &c) { c.glare = true; }),
+        variant("Busy",
+                [](CallPlan &c) {
+                    c.result = 2;
+                    c.answered = false;
+                }),
+        variant("FreeButNotAnswered", [](CallPlan &c) { c.answered = false; }),
+        variant("CongestionOnTheFirstDigit",
+                [](CallPlan &c) {
+                    c.congestion = true;
+                    c.ringSeconds = 0.5;
+                }),
+        variant("CollectCallCategory",
+                [](CallPlan &c) {
+                    c.category = 8;
+                    c.result = 5;
+                })),
+    [](const auto &info) { return info.param.name; });
+
+TEST(DecodedCalls, DoubleAnswerAndMeteringGiveClearBackAndReAnswerButOneEnd)
+{
+    CallPlan call = baseCall();
+    call.doubleAnswer = true;
+    call.meteringPulses = 2;
+    call.holdSeconds = 2;
+    CapturePlan plan;
+    plan.calls = {call};
+    ScratchFolder folder;
+    const auto capture = writeAndDecode(plan, folder);
+    std::vector<int> statuses;
+    for (const Event &event : eventsOf(capture.decoded.events, EventKind::LoggerStatus))
+        statuses.push_back(event.value);
+    EXPECT_EQ(statuses, (std::vector<int>{1, 22, 20, 21, 20, 21, 20, 21, 23}));
+}
+
+TEST(DecodedCalls, ReportsDigitsCallerIdAndStatusInTheBoardsOrder)
+{
+    CallPlan call = baseCall();
+    call.ani = "123";
+    call.dnis = "45";
+    CapturePlan plan;
+    plan.calls = {call};
+    ScratchFolder folder;
+    const auto capture = writeAndDecode(plan, folder);
+    std::string forward, backward, order;
+    for (const Event &event : capture.decoded.events) {
+        if (event.kind == EventKind::Digit)
+            (event.side == Side::Network ? forward : backward) += static_cast<char>(event.value);
+        if (event.kind == EventKind::CallerId)
+            order += "id:" + event.text + ' ';
+        if (event.kind == EventKind::LoggerStatus)
+            order += "status:" + std::to_string(event.value) + ' ';
+    }
+    // Dialled 4, category 1, calling 1 2 3, end 15 (F), dialled 5, category again.
+    EXPECT_EQ(forward, "41123F51");
+    EXPECT_EQ(backward, "555551"
+                        "31");
+    EXPECT_EQ(order, "id:123 status:1 status:22 status:23 ");
+}
+
+TEST(DecodedCalls, ManyChannelsBusyInBothDirectionsAtOnce)
+{
+    CapturePlan plan;
+    for (int channel = 1; channel <= kChannels; ++channel) {
+        CallPlan call;
+        call.channel = channel;
+        call.direction = channel % 2 ? CallDirection::Incoming : CallDirection::Outgoing;
+        call.at = 0.1 + 0.05 * (channel % 7);
+        call.ani = std::to_string(1130300000 + channel);
+        call.dnis = std::to_string(2000 + channel);
+        call.result = channel % 5 == 0 ? 2 : 1;
+        call.answered = call.result == 1;
+        call.ringSeconds = 0.2;
+        call.holdSeconds = 0.5;
+        call.aniFirst = channel % 3 != 0;
+        call.callerAudio = makeCadence(700 + channel, -18, 300, 300);
+        call.calledAudio = makeCadence(500 + channel, -20, 300, 300, 300);
+        plan.calls.push_back(call);
+    }
+    ScratchFolder folder;
+    const auto capture = writeAndDecode(plan, folder);
+    ASSERT_EQ(capture.decoded.calls.size(), plan.calls.size());
+    for (const CallRecord &record : capture.decoded.calls) {
+        const CallPlan &call = plan.calls[static_cast<std::size_t>(record.channel - 1)];
+        EXPECT_EQ(record.direction, call.direction) << "channel " << record.channel;
+        EXPECT_EQ(record.ani, call.ani) << "channel " << record.channel;
+        EXPECT_EQ(record.dnis, call.dnis) << "channel " << record.channel;
+        EXPECT_EQ(record.result, call.result) << "channel " << record.channel;
+        EXPECT_EQ(record.answer.has_value(), call.answered) << "channel " << record.channel;
+    }
+}
+
+TEST(DecodedCalls, CallsFollowingEachOtherOnAChannel)
+{
+    CapturePlan plan;
+    for (int i = 0; i < 2; ++i) {
+        CallPlan call = baseCall();
+        call.at = 0.1 + 4.5 * i;
+        call.dnis = i ? "31" : "32";
+        call.direction = i ? CallDirection::Outgoing : CallDirection::Incoming;
+        plan.calls.push_back(call);
+    }
+    ScratchFolder folder;
+    const auto capture = writeAndDecode(plan, folder);
+    ASSERT_EQ(capture.decoded.calls.size(), 2u);
+    EXPECT_EQ(capture.decoded.calls[0].dnis, "32");
+    EXPECT_EQ(capture.decoded.calls[1].dnis, "31");
+    EXPECT_EQ(capture.decoded.calls[1].direction, CallDirection::Outgoing);
+    EXPECT_EQ(capture.decoded.calls[1].id, 2u);
+}
+
+TEST(DecodedCalls, ACallStillOpenAtTheEndIsReportedWithoutAnEnd)
+{
+    CallPlan call = baseCall();
+    call.holdSeconds = 30;
+    CapturePlan plan;
+    plan.calls = {call};
+    plan.seconds = 4;
+    ScratchFolder folder;
+    const auto capture = writeAndDecode(plan, folder);
+    ASSERT_EQ(capture.decoded.calls.size(), 1u);
+    EXPECT_FALSE(capture.decoded.calls[0].end);
+    EXPECT_TRUE(capture.decoded.calls[0].answer);
+    EXPECT_EQ(capture.decoded.calls[0].dnis, "4002");
+}
+
+TEST(DecodedCalls, ABlockedChannelIsNoCall)
+{
+    CapturePlan plan;
+    plan.blockings = {{4, Side::Pbx, 0.1, 0.5}, {9, Side::Network, 0.2, 0.3}};
+    plan.seconds = 1;
+    ScratchFolder folder;
+    const auto capture = writeAndDecode(plan, folder);
+    EXPECT_TRUE(capture.decoded.calls.empty());
+    const auto signals = eventsOf(capture.decoded.events, EventKind::LineSignal);
+    ASSERT_EQ(signals.size(), 4u);
+    EXPECT_EQ(signals[0].channel, 4);
+    EXPECT_EQ(signals[0].side, Side::Pbx);
+    EXPECT_EQ(signals[0].value, 0b1101);
+}
+
+TEST(DecodedCalls, ATrunkWithoutCrc4IsDecodedAlike)
+{
+    CapturePlan plan;
+    plan.calls = {baseCall()};
+    plan.crc4 = false;
+    ScratchFolder folder;
+    const auto capture = writeAndDecode(plan, folder);
+    ASSERT_EQ(capture.decoded.calls.size(), 1u);
+    EXPECT_EQ(capture.decoded.calls[0].dnis, "4002");
+    EXPECT_TRUE(eventsOf(capture.decoded.events, EventKind::Alarm).empty());
+}
+
+TEST(DecodedCalls, TheOtherEndpointCanCarryTheNetworkDirection)
+{
+    CapturePlan plan;
+    plan.calls = {baseCall()};
+    plan.networkEndpoint = capture::kEndpointB;
+    ScratchFolder folder;
+    DecoderOptions options;
+    options.networkEndpoint = capture::kEndpointB;
+    const auto capture = writeAndDecode(plan, folder, options);
+    ASSERT_EQ(capture.decoded.calls.size(), 1u);
+    EXPECT_EQ(capture.decoded.calls[0].direction, CallDirection::Incoming);
+}
+
+} // namespace
+} // namespace e1::test

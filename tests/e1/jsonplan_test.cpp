@@ -1,0 +1,94 @@
+#include "e1/writer/jsonplan.h"
+
+#include <gtest/gtest.h>
+
+namespace e1 {
+namespace {
+
+TEST(JsonPlan, ReadsEveryMember)
+{
+    const CapturePlan plan = planFromJson(R"({
+      "start": "2026-12-14T09:31:05Z", "seconds": 20, "seed": 9, "network": "0x82",
+      "truncated": true, "crc4": false,
+      "calls": [{"channel": 17, "direction": "outgoing", "at": 1.5, "category": 8,
+                 "ani": "restricted", "dnis": "2125550000", "result": 5, "congestion": true, "answered": true,
+                 "ring": 2, "hold": 4, "clears": "called", "aniFirst": false,
+                 "pulsedEnd": true, "endTimeout": 2, "doubleAnswer": true,
+                 "meteringPulses": 2, "forcedRelease": true, "glare": true,
+                 "callerAudio": {"type": "talk", "frequency": 600, "level": -20,
+                                 "burstMs": 800, "pauseMs": 900, "delayMs": 100},
+                 "calledAudio": {"type": "tone", "frequency": 1000}}],
+      "blocked": [{"channel": 3, "side": "network", "at": 2, "seconds": 4}],
+      "faults": [{"kind": "slip", "side": "pbx", "at": 3, "frames": 40}]
+    })");
+    EXPECT_EQ(plan.start, 1'797'240'665'000'000);
+    EXPECT_EQ(plan.seconds, 20);
+    EXPECT_EQ(plan.seed, 9u);
+    EXPECT_EQ(plan.networkEndpoint, 0x82);
+    EXPECT_TRUE(plan.truncated);
+    EXPECT_FALSE(plan.crc4);
+    ASSERT_EQ(plan.calls.size(), 1u);
+    const CallPlan &call = plan.calls[0];
+    EXPECT_EQ(call.channel, 17);
+    EXPECT_EQ(call.direction, CallDirection::Outgoing);
+    EXPECT_EQ(call.at, 1.5);
+    EXPECT_EQ(call.category, 8);
+    EXPECT_TRUE(call.aniRestricted);
+    EXPECT_EQ(call.dnis, "2125550000");
+    EXPECT_EQ(call.result, 5);
+    EXPECT_TRUE(call.congestion);
+    EXPECT_EQ(call.clears, Party::Called);
+    EXPECT_FALSE(call.aniFirst);
+    EXPECT_TRUE(call.pulsedEnd && call.doubleAnswer && call.forcedRelease && call.glare);
+    EXPECT_EQ(call.meteringPulses, 2);
+    EXPECT_TRUE(call.callerAudio && call.calledAudio);
+    ASSERT_EQ(plan.blockings.size(), 1u);
+    EXPECT_EQ(plan.blockings[0].side, Side::Network);
+    ASSERT_EQ(plan.faults.size(), 1u);
+    EXPECT_EQ(plan.faults[0].kind, FaultPlan::Kind::Slip);
+    EXPECT_EQ(plan.faults[0].frames, 40);
+}
+
+struct BadPlan
+{
+    std::string name;
+    std::string json;
+    std::string blamed;
+};
+
+class JsonPlanErrorTest : public ::testing::TestWithParam<BadPlan>
+{
+};
+
+TEST_P(JsonPlanErrorTest, NamesTheMemberAtFault)
+{
+    try {
+        planFromJson(GetParam().json);
+        FAIL() << "accepted";
+    } catch (const PlanError &error) {
+        EXPECT_NE(std::string(error.what()).find(GetParam().blamed), std::string::npos)
+            << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plans, JsonPlanErrorTest,
+    ::testing::Values(
+        BadPlan{"NotJson", "{", "not valid JSON"},
+        BadPlan{"UnknownMember", R"({"colour": 1})", "colour"},
+        BadPlan{"ChannelOutOfRange", R"({"calls": [{"channel": 31}]})",
+                "calls[0].channel must be from 1 to 30"},
+        BadPlan{"WrongType", R"({"calls": [{}, {"at": "soon"}]})", "calls[1].at"},
+        BadPlan{"UnknownDirection", R"({"calls": [{"direction": "up"}]})", "calls[0].direction"},
+        BadPlan{"UnknownFault", R"({"faults": [{"kind": "fire"}]})", "faults[0].kind"},
+        BadPlan{"LetterInTheDialledNumber", R"({"calls": [{"dnis": "20A0"}]})",
+                "calls[0].dnis must be 1 to 20 digits"},
+        BadPlan{"NoDialledNumber", R"({"calls": [{"dnis": ""}]})", "calls[0].dnis"},
+        BadPlan{"SignInTheCallingNumber", R"({"calls": [{"ani": "+5511"}]})", "calls[0].ani"},
+        BadPlan{"BadStart", R"({"start": "yesterday"})", "start"},
+        BadPlan{"BadAudio", R"({"calls": [{"callerAudio": {"type": "song"}}]})",
+                "calls[0].callerAudio.type"}),
+    [](const auto &info) { return info.param.name; });
+
+} // namespace
+} // namespace e1

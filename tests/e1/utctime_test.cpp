@@ -1,0 +1,29 @@
+#include "e1/capture/utctime.h"
+
+#include <gtest/gtest.h>
+
+namespace e1 {
+namespace {
+
+TEST(UtcTime, FormatsToTheMillisecond)
+{
+    EXPECT_EQ(formatUtc(1'796'549'400'000'000), "2026-12-06T09:30:00.000Z");
+    EXPECT_EQ(formatUtc(1'796'549'400'120'999), "2026-12-06T09:30:00.120Z");
+}
+
+TEST(UtcTime, ParsesWhatItFormats)
+{
+    EXPECT_EQ(parseUtc("2026-12-14T09:31:05.120Z"),
+              parseUtc("2026-12-14T09:31:05Z").value() + 120'000);
+    EXPECT_EQ(formatUtc(parseUtc("2026-12-14T09:31:05.120Z").value()), "2026-12-14T09:31:05.120Z");
+}
+
+TEST(UtcTime, RefusesOtherForms)
+{
+    for (const char *text : {"", "2026-12-14", "2026-12-14T09:31:05", "2026-12-14T09:31:05+01:00",
+                             "2026-12-14T09:31:05.12Z", "2026-12-14T09:31:05.abcZ"})
+        EXPECT_FALSE(parseUtc(text)) << text;
+}
+
+} // namespace
+} // namespace e1

@@ -1,0 +1,43 @@
+#include "callcsv.h"
+
+#include "e1/capture/utctime.h"
+
+namespace e1decode {
+
+const char *const kCallCsvHeader =
+    "start,end,channel,direction,category,ani,dnis,result,answered,duration";
+
+namespace {
+std::string number(const std::optional<int> &value)
+{
+    return value ? std::to_string(*value) : std::string();
+}
+
+std::string seconds(e1::CaptureTime micros)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld.%03lld", static_cast<long long>(micros / 1'000'000),
+                  static_cast<long long>(micros % 1'000'000 / 1000));
+    return text;
+}
+} // namespace
+
+std::string callCsvLine(const e1::CallRecord &call)
+{
+    const bool answered = call.answer.has_value();
+    const e1::CaptureTime duration =
+        answered && call.clear ? std::max<e1::CaptureTime>(0, *call.clear - *call.answer) : 0;
+    return e1::formatUtc(call.start) + ',' + (call.end ? e1::formatUtc(*call.end) : "") + ',' +
+           std::to_string(call.channel) + ',' +
+           (call.direction == e1::CallDirection::Incoming ? "incoming" : "outgoing") + ',' +
+           number(call.category) + ',' + (call.aniRestricted ? "restricted" : call.ani) + ',' +
+           call.dnis + ',' + number(call.result) + ',' + (answered ? "yes" : "no") + ',' +
+           seconds(duration);
+}
+
+void CallCsv::callEnded(const e1::CallRecord &call)
+{
+    std::fprintf(out_, "%s\n", callCsvLine(call).c_str());
+}
+
+} // namespace e1decode

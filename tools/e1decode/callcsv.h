@@ -1,0 +1,26 @@
+#pragma once
+
+#include "e1/decoder/decodersink.h"
+
+#include <cstdio>
+#include <string>
+
+namespace e1decode {
+
+extern const char *const kCallCsvHeader;
+
+// One CSV line for a call (no line end).
+std::string callCsvLine(const e1::CallRecord &call);
+
+// Prints each call as it ends.
+class CallCsv final : public e1::DecoderSink
+{
+public:
+    explicit CallCsv(std::FILE *out) : out_(out) {}
+    void callEnded(const e1::CallRecord &call) override;
+
+private:
+    std::FILE *out_;
+};
+
+} // namespace e1decode

@@ -1,0 +1,170 @@
+#include "callcsv.h"
+#include "callrecorder.h"
+#include "eventlines.h"
+#include "fanoutsink.h"
+#include "options.h"
+#include "progress.h"
+
+#include "e1/capture/capturereader.h"
+#include "e1/decoder/trunkdecoder.h"
+#include "e1/writer/capturewriter.h"
+#include "e1/writer/jsonplan.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kBadFile = 1;
+constexpr int kBadArguments = 2;
+// Chunks between looks at the progress clock.
+constexpr int kChunksPerProgressCheck = 4096;
+// How often a followed file is looked at again once its end is reached.
+constexpr auto kFollowInterval = std::chrono::milliseconds(100);
+
+// Decodes one file; false when it could not be read or is not a capture.
+// Set by Ctrl+C or a termination request while following a file.
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void requestStop(int)
+{
+    stopRequested = 1;
+}
+
+void stopOnInterrupt()
+{
+    struct sigaction action = {};
+    action.sa_handler = requestStop;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool decodeFile(const std::filesystem::path &path, const e1::DecoderOptions &options,
+                e1::DecoderSink &sink, bool follow)
+{
+    std::string error;
+    auto reader = e1::CaptureReader::open(path, error);
+    if (!reader) {
+        std::fprintf(stderr, "e1decode: %s\n", error.c_str());
+        return false;
+    }
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(path, sizeError);
+    // A followed file has no end to measure against.
+    e1decode::Progress progress(path.filename().string(), sizeError || follow ? 0 : size);
+    e1::TrunkDecoder decoder(options, sink);
+    reader->setFollow(follow);
+    bool readable = true;
+    int chunks = 0;
+    for (;;) {
+        const auto result = reader->next();
+        if (result == e1::CaptureReader::Result::End) {
+            if (!follow)
+                break;
+            if (stopRequested) {
+                // What is left of a chunk cut short is reported now.
+                follow = false;
+                reader->stopFollowing();
+            } else {
+                std::this_thread::sleep_for(kFollowInterval);
+            }
+            continue;
+        }
+        if (result == e1::CaptureReader::Result::Problem) {
+            const e1::ReadProblem &problem = reader->problem();
+            std::fprintf(stderr, "e1decode: %s\n", problem.message.c_str());
+            if (problem.kind == e1::ReadProblem::Kind::NotACapture ||
+                problem.kind == e1::ReadProblem::Kind::Unreadable)
+                readable = false;
+            decoder.problem(problem);
+            continue;
+        }
+        decoder.chunk(reader->chunk());
+        if (++chunks % kChunksPerProgressCheck == 0)
+            progress.update(reader->position());
+    }
+    decoder.finish();
+    return readable;
+}
+
+int writeCapture(const e1decode::Options &options)
+{
+    try {
+        e1::writeCapture(e1::planFromJsonFile(options.files[0]), options.files[1]);
+        return kOk;
+    } catch (const std::exception &problem) {
+        std::fprintf(stderr, "e1decode: %s: %s\n", options.files[0].c_str(), problem.what());
+        return kBadFile;
+    }
+}
+
+int decode(const e1decode::Options &options)
+{
+    e1::DecoderOptions decoderOptions;
+    decoderOptions.networkEndpoint = options.networkEndpoint;
+    decoderOptions.audio = options.recordFolder.has_value();
+
+    e1decode::FanoutSink sinks;
+    e1decode::CallCsv calls(stdout);
+    e1decode::EventLines events(stdout);
+    if (options.mode == e1decode::Options::Mode::Events) {
+        std::printf("%s\n", e1decode::kEventCsvHeader);
+        sinks.add(events);
+    } else {
+        std::printf("%s\n", e1decode::kCallCsvHeader);
+        sinks.add(calls);
+    }
+    std::unique_ptr<e1decode::CallRecorder> recorder;
+    if (options.recordFolder) {
+        std::error_code error;
+        std::filesystem::create_directories(*options.recordFolder, error);
+        if (!std::filesystem::is_directory(*options.recordFolder)) {
+            std::fprintf(stderr, "e1decode: cannot make the folder %s\n",
+                         options.recordFolder->c_str());
+            return kBadArguments;
+        }
+        recorder = std::make_unique<e1decode::CallRecorder>(*options.recordFolder, options.stereo);
+        sinks.add(*recorder);
+    }
+
+    if (options.follow) {
+        // Lines are wanted as they come, not when a buffer fills.
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        stopOnInterrupt();
+    }
+    int status = kOk;
+    for (const auto &file : options.files) {
+        if (!decodeFile(file, decoderOptions, sinks, options.follow))
+            status = kBadFile;
+    }
+    if (recorder) {
+        for (const std::string &failure : recorder->failures())
+            std::fprintf(stderr, "e1decode: %s\n", failure.c_str());
+    }
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const auto parsed = e1decode::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "e1decode: %s\n%s", parsed.error.c_str(), e1decode::kUsage);
+        return kBadArguments;
+    }
+    switch (parsed.options.mode) {
+    case e1decode::Options::Mode::Help:
+        std::printf("%s", e1decode::kUsage);
+        return kOk;
+    case e1decode::Options::Mode::WriteCapture:
+        return writeCapture(parsed.options);
+    default:
+        return decode(parsed.options);
+    }
+}

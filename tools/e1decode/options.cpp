@@ -1,0 +1,96 @@
+#include "options.h"
+
+namespace e1decode {
+
+const char *const kUsage =
+    R"(Usage: e1decode [--network 0x81|0x82] [--calls | --events] [--record DIR [--stereo]] FILE...
+       e1decode [options] --follow FILE
+       e1decode --write-capture CALLS.json OUT.e1cap
+Decodes e1-tracer captures of an E1 trunk with Brazilian MFC-R2 signalling.
+
+  --calls           one CSV line per call (the default):
+                    start,end,channel,direction,category,ani,dnis,result,answered,duration
+  --events          one CSV line per event: time,channel,side,event,value,detail
+  --record DIR      also write each call's audio to DIR as a WAV file
+                    (16-bit PCM, 8 kHz, both directions mixed)
+  --stereo          with --record: one direction per channel (left: network to PBX)
+  --network EP      the tracer endpoint that carries the network to PBX
+                    direction (default 0x81)
+  --follow          keep decoding FILE as it is recorded, until Ctrl+C
+  --write-capture   write the capture of the calls described in a JSON file
+  --help            show this text
+
+Exit status: 0 done, 1 a file could not be read or is not a capture,
+2 bad arguments.
+)";
+
+namespace {
+ParsedOptions failure(std::string message)
+{
+    return {Options(), std::move(message)};
+}
+} // namespace
+
+ParsedOptions parseOptions(const std::vector<std::string> &arguments)
+{
+    Options options;
+    bool modeChosen = false;
+    auto chooseMode = [&](Options::Mode mode) {
+        if (modeChosen && options.mode != mode)
+            return false;
+        modeChosen = true;
+        options.mode = mode;
+        return true;
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string &argument = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == "--help" || argument == "-h") {
+            Options help;
+            help.mode = Options::Mode::Help;
+            return {help, {}};
+        } else if (argument == "--calls" || argument == "--events" ||
+                   argument == "--write-capture") {
+            const auto mode = argument == "--calls"    ? Options::Mode::Calls
+                              : argument == "--events" ? Options::Mode::Events
+                                                       : Options::Mode::WriteCapture;
+            if (!chooseMode(mode))
+                return failure("choose one of --calls, --events and --write-capture");
+        } else if (argument == "--network") {
+            if (!hasValue)
+                return failure("--network needs 0x81 or 0x82");
+            const std::string &value = arguments[++i];
+            if (value != "0x81" && value != "0x82")
+                return failure("--network must be 0x81 or 0x82, not " + value);
+            options.networkEndpoint = value == "0x81" ? 0x81 : 0x82;
+        } else if (argument == "--record") {
+            if (!hasValue)
+                return failure("--record needs a folder");
+            options.recordFolder = arguments[++i];
+        } else if (argument == "--stereo") {
+            options.stereo = true;
+        } else if (argument == "--follow") {
+            options.follow = true;
+        } else if (argument.size() > 1 && argument[0] == '-') {
+            return failure("unknown option " + argument);
+        } else {
+            options.files.emplace_back(argument);
+        }
+    }
+    if (options.stereo && !options.recordFolder)
+        return failure("--stereo goes with --record");
+    if (options.follow &&
+        (options.files.size() != 1 || options.mode == Options::Mode::WriteCapture))
+        return failure("--follow takes one capture file");
+    if (options.mode == Options::Mode::WriteCapture) {
+        if (options.files.size() != 2)
+            return failure("--write-capture needs a JSON file and the capture to write");
+        if (options.recordFolder)
+            return failure("--record does not go with --write-capture");
+    } else if (options.files.empty()) {
+        return failure("no capture file given");
+    }
+    return {options, {}};
+}
+
+} // namespace e1decode

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e1decode {
+
+struct Options
+{
+    enum class Mode { Calls, Events, WriteCapture, Help };
+    Mode mode = Mode::Calls;
+    std::uint8_t networkEndpoint = 0x81;
+    std::optional<std::filesystem::path> recordFolder;
+    bool stereo = false;
+    // Keep decoding as the file grows, until interrupted.
+    bool follow = false;
+    std::vector<std::filesystem::path> files;
+};
+
+// The options, or a message for a command line that makes no sense.
+struct ParsedOptions
+{
+    Options options;
+    std::string error;
+};
+
+ParsedOptions parseOptions(const std::vector<std::string> &arguments);
+
+extern const char *const kUsage;
+
+} // namespace e1decode
