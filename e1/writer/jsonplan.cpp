@@ -80,6 +80,12 @@ std::string numberText(double value)
     return text;
 }
 
+// A tap learns each channel's idle state from the first multiframes it
+// hears; a channel already seized then is a call in progress, which the
+// decoder leaves alone. Calls of a list therefore seize a moment later.
+constexpr double kEarliestSeizure = 0.05;
+constexpr double kFirstSeizure = 0.1;
+
 void checkRange(double value, double low, double high, const std::string &where)
 {
     if (!(value >= low && value <= high))
@@ -131,8 +137,8 @@ CallPlan callFrom(const json &description, const std::string &where)
     if (direction != "incoming" && direction != "outgoing")
         Members::fail(members.path("direction"), "must be \"incoming\" or \"outgoing\"");
     call.direction = direction == "incoming" ? CallDirection::Incoming : CallDirection::Outgoing;
-    call.at = members.get<double>("at", call.at);
-    checkRange(call.at, 0, 1e6, members.path("at"));
+    call.at = members.get<double>("at", kFirstSeizure);
+    checkRange(call.at, kEarliestSeizure, 1e6, members.path("at"));
     call.category = members.get<int>("category", call.category);
     checkRange(call.category, 1, 15, members.path("category"));
     call.ani = members.get<std::string>("ani", call.ani);

@@ -341,5 +341,24 @@ TEST_F(E1DecodeTest, AnInvalidCallListIsRefusedNamingTheMember)
     EXPECT_NE(result.err.find("calls[0].channel"), std::string::npos) << result.err;
 }
 
+// A call given no time seizes after the tap has heard the idle line, so it
+// is decoded; one that seizes with the very first frames is refused.
+TEST_F(E1DecodeTest, ACallListsCallsSeizeOnceTheIdleLineIsHeard)
+{
+    ASSERT_EQ(run("--write-capture " + writePlan(R"({"calls": [{"dnis": "2000"}]})").string() +
+                  " " + capture_.string())
+                  .status,
+              0);
+    const auto csv = lines(run("--calls " + capture_.string()).out);
+    ASSERT_EQ(csv.size(), 2u);
+    EXPECT_NE(csv[1].find(",1,incoming,1,,2000,1,yes,"), std::string::npos) << csv[1];
+
+    const CommandRun early =
+        run("--write-capture " + writePlan(R"({"calls": [{"at": 0}]})").string() + " " +
+            capture_.string());
+    EXPECT_EQ(early.status, 1);
+    EXPECT_NE(early.err.find("calls[0].at must be from 0.05"), std::string::npos) << early.err;
+}
+
 } // namespace
 } // namespace e1::test
