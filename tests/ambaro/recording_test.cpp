@@ -7,7 +7,6 @@ namespace ambaro::test {
 namespace {
 
 using wav::test::readWav;
-using wav::test::rms;
 using wav::test::WavFile;
 
 class Recording : public ControlFixture
