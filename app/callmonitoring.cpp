@@ -38,11 +38,12 @@ void TForm1Cls::tlxLoggerEvent(QObject *, short Port, short LoggerStatus)
 
 void TForm1Cls::lineReady(short Port)
 {
-    // One buffer for both reads, zeroed once: a read that writes nothing
-    // leaves the text before it.
+    // One buffer for both reads, zeroed before each: a read that writes
+    // nothing gives an empty text, never the E1 number as the caller's.
     std::array<char, kDllTextBufferSize> buffer{};
     host_.dll.GetE1Number(Port, buffer.data());
     const std::string e1Number = bufferText(buffer);
+    buffer.fill('\0');
     host_.dll.GetCallerId(Port, buffer.data());
     const std::string callerId = bufferText(buffer);
 

@@ -140,13 +140,25 @@ TEST_F(CallMonitoring, LibraryTextsAreBoundedByTheirBuffer)
 {
     const std::string e1(257, '4');
     e1Numbers[9] = e1 + "overflow";
+    callerIds[9] = std::string(257, '1') + "overflow";
     lineReady(9);
-    EXPECT_EQ(lines()[0], "(Porta 9) (OnLoggerEvent) - Logger LineReady Sainte(Caller ID: " + e1 +
-                              ", E1 Number: " + e1 + ")")
-        << "the second read wrote nothing, so the buffer still holds the first text";
+    EXPECT_EQ(lines()[0], "(Porta 9) (OnLoggerEvent) - Logger LineReady Sainte(Caller ID: " +
+                              std::string(257, '1') + ", E1 Number: " + e1 + ")");
 }
 
-TEST_F(CallMonitoring, OneBufferForBothReadsZeroedOncePerEvent)
+TEST_F(CallMonitoring, ACallerIdTheLibraryDoesNotWriteIsEmptyNotTheE1Number)
+{
+    e1Numbers[9] = "4002";
+    control().answer(id::GetCallDirection, std::int16_t{1});
+    lineReady(9);
+    EXPECT_EQ(
+        lines()[0],
+        "(Porta 9) (OnLoggerEvent) - Logger LineReady Entrante(Caller ID: , E1 Number: 4002)");
+    EXPECT_EQ(incomingLines()[1],
+              "<14:23:05>(Porta 9) " + cp("(OnLoggerEvent) - Entrante(ID: , E1 Nº: 4002)"));
+}
+
+TEST_F(CallMonitoring, EachLineReadyReadsItsOwnTexts)
 {
     e1Numbers[9] = "123456";
     callerIds[9] = "AB";
