@@ -67,10 +67,8 @@ void TForm1Cls::cmdInicia_Click()
         const short cards = tlx->GetCardCount();
         for (int number = 1; number <= cards; ++number) {
             const auto card = static_cast<short>(number);
-            tlx->SetCardSync(card, kCardSyncMode);
-            WriteLog(card, msg::CardSyncConfigured);
-            tlx->SetAutoAlarm(card, kAutoAlarmMode);
-            WriteLog(card, msg::AutoAlarmConfigured);
+            WriteLog(card, msg::cardSyncText(tlx->SetCardSync(card, kCardSyncMode)));
+            WriteLog(card, msg::autoAlarmText(tlx->SetAutoAlarm(card, kAutoAlarmMode)));
         }
     });
 }

@@ -15,6 +15,14 @@ const std::string OcxVersionFailed = cp1252::fromUtf8("Versão OCX -> Falha");
 const std::string StartFailed = cp1252::fromUtf8("Nao foi possivel inicializar a placa.nRet ");
 const std::string DriverVersion = cp1252::fromUtf8("Versao Driver= ");
 const std::string FirmwareVersion = cp1252::fromUtf8("Versao Firmware= ");
+const std::string CardSyncConfigured =
+    cp1252::fromUtf8("Sincronismo da placa configurado com sucesso");
+const std::string CardSyncFailed =
+    cp1252::fromUtf8("Erro ao configurar o sincronismo da placa.nRet ");
+const std::string AutoAlarmConfigured =
+    cp1252::fromUtf8("Alarme automatico configurado com sucesso");
+const std::string AutoAlarmFailed =
+    cp1252::fromUtf8("Erro ao configurar o alarme automatico.nRet ");
 const std::string StopFailed = cp1252::fromUtf8("Erro ao finalizar a Ambaro.nRet ");
 const std::string Stopped = cp1252::fromUtf8("A Ambaro foi finalizada com sucesso!");
 const std::string CreateLoggerFailed = cp1252::fromUtf8("Erro ao criar controle de gravação.nRet ");
@@ -80,6 +88,16 @@ std::string driverVersionText(std::int32_t version)
 std::string firmwareVersionText(std::int32_t version)
 {
     return withCode(FirmwareVersion, version);
+}
+
+std::string cardSyncText(std::int32_t code)
+{
+    return outcome(code, CardSyncFailed, CardSyncConfigured);
+}
+
+std::string autoAlarmText(std::int32_t code)
+{
+    return outcome(code, AutoAlarmFailed, AutoAlarmConfigured);
 }
 
 std::string driverStopText(std::int32_t code)
@@ -148,11 +166,6 @@ const std::string LogSaved = cp1252::fromUtf8("Log salvo com sucesso");
 
 const std::string StartingBoard = cp1252::fromUtf8("Iniciando Placa...");
 const std::string BoardStarted = cp1252::fromUtf8("Placa inicializada com sucesso");
-const std::string CardSyncConfigured =
-    cp1252::fromUtf8("Sincronismo da placa configurado com sucesso");
-const std::string AutoAlarmConfigured =
-    cp1252::fromUtf8("Alarme automatico configurado com sucesso");
-
 const std::string LoggerCreated = cp1252::fromUtf8("Criou controle de gravação");
 
 const std::string LineOff = cp1252::fromUtf8("(OnLoggerEvent) - Logger LineOff");

@@ -28,8 +28,10 @@ std::string startFailedText(std::int32_t code, std::span<const char> errorText);
 extern const std::string BoardStarted;
 std::string driverVersionText(std::int32_t version);
 std::string firmwareVersionText(std::int32_t version);
-extern const std::string CardSyncConfigured;
-extern const std::string AutoAlarmConfigured;
+// A card's set-up steps: configured for code 0, the failure and its code
+// otherwise.
+std::string cardSyncText(std::int32_t code);
+std::string autoAlarmText(std::int32_t code);
 // Stopped for code 0, the failure and its code otherwise.
 std::string driverStopText(std::int32_t code);
 
