@@ -99,10 +99,10 @@ void TForm1Cls::tlxRecordStart(QObject *, short Port)
     });
 }
 
-void TForm1Cls::tlxRecordStop(QObject *, short Port, short)
+void TForm1Cls::tlxRecordStop(QObject *, short Port, short StopStatus)
 {
     runHandler([&] {
-        WriteLog(Port, msg::RecordingStopped);
+        WriteLog(Port, msg::recordStopText(StopStatus));
         --RecordingCount;
         setValueCaption(lblCanaisEmGravacao, QString::number(RecordingCount));
         const short code = tlx->DisableInputBuffer(Port);

@@ -48,6 +48,9 @@ const std::string RecordingStarted = cp1252::fromUtf8("(OnLoggerEvent) - Inician
 const std::string StopRecordFileFailed =
     cp1252::fromUtf8("(OnLoggerEvent) - Erro ao interromper gravação.nRet ");
 const std::string RecordingFinished = cp1252::fromUtf8("(OnLoggerEvent) - Gravação finalizada");
+const std::string RecordingStopped = cp1252::fromUtf8("(OnRecordStop) - Parou de gravar");
+const std::string RecordingFailed =
+    cp1252::fromUtf8("(OnRecordStop) - Erro ao gravar arquivo.nRet ");
 const std::string DisableInputBufferFailed =
     cp1252::fromUtf8("(OnRecordStop) - Erro ao desabilitar InputBuffer.nRet ");
 const std::string InputBufferDisabled =
@@ -157,6 +160,12 @@ std::string stopRecordFileText(std::int32_t code)
     return outcome(code, StopRecordFileFailed, RecordingFinished);
 }
 
+std::string recordStopText(std::int32_t stopStatus)
+{
+    constexpr std::int32_t kFileNotWritten = 3;
+    return stopStatus == kFileNotWritten ? withCode(RecordingFailed, stopStatus) : RecordingStopped;
+}
+
 std::string disableInputBufferText(std::int32_t code)
 {
     return outcome(code, DisableInputBufferFailed, InputBufferDisabled);
@@ -171,7 +180,6 @@ const std::string LoggerCreated = cp1252::fromUtf8("Criou controle de gravação
 const std::string LineOff = cp1252::fromUtf8("(OnLoggerEvent) - Logger LineOff");
 
 const std::string Recording = cp1252::fromUtf8("(OnRecordStart) - Gravando...");
-const std::string RecordingStopped = cp1252::fromUtf8("(OnRecordStop) - Parou de gravar");
 
 // The arrows tell the spans apart at a glance: long for the first span of a
 // board, short for the second.

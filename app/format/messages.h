@@ -58,7 +58,8 @@ std::string enableInputBufferFailedText(std::int32_t code);
 std::string recordFileText(std::int32_t code);
 std::string stopRecordFileText(std::int32_t code);
 extern const std::string Recording;
-extern const std::string RecordingStopped;
+// The library's reason for a stop: 3 is a file that could not be written.
+std::string recordStopText(std::int32_t stopStatus);
 std::string disableInputBufferText(std::int32_t code);
 
 // Pieces of the signalling and alarm texts (signalling.h).

@@ -283,6 +283,49 @@ TEST_F(CallMonitoring, RecordEventsCountWithoutBound)
     EXPECT_EQ(window().lblCanaisEmGravacao->text(), "-1");
 }
 
+struct StopCase
+{
+    std::int16_t status;
+    const char *line;
+};
+
+std::string caseName(const StopCase &c)
+{
+    return "Status" + signedName(c.status);
+}
+
+// Listed, and named in ctest, by its name rather than its bytes.
+void PrintTo(const StopCase &c, std::ostream *out)
+{
+    *out << caseName(c);
+}
+
+class RecordStop : public CallMonitoring, public ::testing::WithParamInterface<StopCase>
+{
+};
+
+TEST_P(RecordStop, ReportsHowTheRecordingEndedThenFreesTheBuffer)
+{
+    RecordingCount = 1;
+    raise(id::OnRecordStop, {std::int16_t{8}, GetParam().status});
+    EXPECT_EQ(lines(), (std::vector<std::string>{
+                           std::string("(Porta 8) ") + GetParam().line,
+                           "(Porta 8) (OnRecordStop) - InputBuffer desabilitado com sucesso"}));
+    EXPECT_EQ(control().journal(), std::vector<std::string>{"DisableInputBuffer(8)"});
+    EXPECT_EQ(RecordingCount, 0);
+    EXPECT_EQ(window().lblCanaisEmGravacao->text(), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RecordStop,
+                         ::testing::Values(StopCase{0, "(OnRecordStop) - Parou de gravar"},
+                                           StopCase{1, "(OnRecordStop) - Parou de gravar"},
+                                           StopCase{2, "(OnRecordStop) - Parou de gravar"},
+                                           StopCase{
+                                               3, "(OnRecordStop) - Erro ao gravar arquivo.nRet 3"},
+                                           StopCase{4, "(OnRecordStop) - Parou de gravar"},
+                                           StopCase{-1, "(OnRecordStop) - Parou de gravar"}),
+                         [](const auto &info) { return caseName(info.param); });
+
 TEST_F(CallMonitoring, FailedControlCallsAreReportedWithTheirCodes)
 {
     control().answer(id::EnableInputBuffer, std::int16_t{-2});
