@@ -2,6 +2,7 @@
 
 #include "buffertext.h"
 #include "cp1252.h"
+#include "outsidetext.h"
 
 namespace msg {
 
@@ -70,17 +71,17 @@ std::string outcome(std::int32_t code, const std::string &failed, const std::str
 
 std::string dllVersionText(std::int32_t code, std::span<const char> version)
 {
-    return code != 0 ? DllVersionFailed : DllVersion + bufferText(version);
+    return code != 0 ? DllVersionFailed : DllVersion + outsideText(bufferText(version));
 }
 
 std::string ocxVersionText(std::int32_t code, std::span<const char> version)
 {
-    return code != 0 ? OcxVersionFailed : OcxVersion + bufferText(version);
+    return code != 0 ? OcxVersionFailed : OcxVersion + outsideText(bufferText(version));
 }
 
 std::string startFailedText(std::int32_t code, std::span<const char> errorText)
 {
-    return withCode(StartFailed, code) + " (" + bufferText(errorText) + ") ";
+    return withCode(StartFailed, code) + " (" + outsideText(bufferText(errorText)) + ") ";
 }
 
 std::string driverVersionText(std::int32_t version)
@@ -130,14 +131,14 @@ std::string destroyLoggerText(std::int32_t code)
 
 std::string lineReadyStatusText(bool incoming, std::string_view callerId, std::string_view e1Number)
 {
-    return LineReady + (incoming ? Incoming : Outgoing) + StatusCallerId + std::string(callerId) +
-           StatusE1Number + std::string(e1Number) + ")";
+    return LineReady + (incoming ? Incoming : Outgoing) + StatusCallerId + outsideText(callerId) +
+           StatusE1Number + outsideText(e1Number) + ")";
 }
 
 std::string lineReadyPaneText(bool incoming, std::string_view callerId, std::string_view e1Number)
 {
     return LoggerEventPrefix + (incoming ? Incoming : Outgoing) + PaneCallerId +
-           std::string(callerId) + PaneE1Number + std::string(e1Number) + ")";
+           outsideText(callerId) + PaneE1Number + outsideText(e1Number) + ")";
 }
 
 std::string callCountText(std::int32_t count)

@@ -12,7 +12,8 @@ namespace msg {
 // The whole lines of the status and call panes. Each line the window writes
 // is one constant or one call here; a handler never glues texts together.
 // Codes are written in signed decimal; texts read from the library's buffers
-// end at their first zero byte.
+// end at their first zero byte. Texts from outside (versions, error texts,
+// caller ids, E1 numbers) show their control characters as "?".
 
 // Window creation: the library's text, or a failure for a non-zero code.
 std::string dllVersionText(std::int32_t code, std::span<const char> version);

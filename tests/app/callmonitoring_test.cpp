@@ -1,4 +1,5 @@
 #include "casenames.h"
+#include "filebytes.h"
 #include "windowfixture.h"
 
 #include "ambaro/dispids.h"
@@ -368,6 +369,35 @@ TEST_F(CallMonitoring, OutsideTextsStayPlainText)
     EXPECT_EQ(lines()[0], "(Porta 6) (OnCallerID) - CallerID:<i>S\xe3o ?</i>");
     EXPECT_EQ(outgoingLines()[1],
               "<14:23:05>(nPort 6) (OnLoggerEvent) - Sainte(ID: <b>11</b>, E1 " + cp("Nº") + ": )");
+}
+
+TEST_F(CallMonitoring, OutsideTextsCannotForgeLines)
+{
+    callerIds[6] = "11\r\n<14:23:05>(Porta 7) forged\x1b[2J";
+    e1Numbers[6] = "40\n02";
+    control().answer(id::GetCallDirection, std::int16_t{1});
+    lineReady(6);
+    raise(id::OnCallerID, {std::int16_t{6}, std::u16string(u"22\r\nforged\x7f")});
+    window().btnSalvarlog->click();
+
+    const std::string status =
+        "(Porta 6) (OnLoggerEvent) - Logger LineReady Entrante(Caller ID: 11?"
+        "?<14:23:05>(Porta 7) "
+        "forged?[2J, E1 Number: 40?02)";
+    const std::string callerId = "(Porta 6) (OnCallerID) - CallerID:22??forged?";
+    EXPECT_EQ(lines(), (std::vector<std::string>{
+                           status, cp("(Porta 6) (OnLoggerEvent) - Iniciando gravação"), callerId,
+                           "Log salvo com sucesso"}));
+    EXPECT_EQ(fileBytes(folder() / "Log.txt"),
+              "<14:23:05>" + status + "\r\n<14:23:05>" +
+                  cp("(Porta 6) (OnLoggerEvent) - Iniciando gravação") + "\r\n<14:23:05>" +
+                  callerId + "\r\n");
+    EXPECT_EQ(fileBytes(folder() / "Log_Entrantes.txt"),
+              "\r\n<14:23:05>(Porta 6) " +
+                  cp("(OnLoggerEvent) - Entrante(ID: 11?"
+                     "?<14:23:05>(Porta 7) forged?[2J, E1 Nº: "
+                     "40?02)") +
+                  "\r\n");
 }
 
 TEST_F(CallMonitoring, MonitorLinesMarkTheSpanAndBoardEvents)

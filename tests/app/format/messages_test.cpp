@@ -57,12 +57,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "Vers\xe3o OCX -> 4002"},
         MessageCase{"OcxVersionFailed", [] { return msg::ocxVersionText(1, kFull); },
                     "Vers\xe3o OCX -> Falha"},
+        MessageCase{"DllVersionControlCharacters",
+                    [] { return msg::dllVersionText(0, buffer("5.1\r\n\x1b\x7f\t\xe9")); },
+                    "Vers\xe3o DLL -> 5.1?????\xe9"},
+        MessageCase{"OcxVersionControlCharacters",
+                    [] {
+                        return msg::ocxVersionText(0, buffer("\x01"
+                                                             "4\x1f"));
+                    },
+                    "Vers\xe3o OCX -> ?4?"},
         MessageCase{"LogSaved", [] { return msg::LogSaved; }, "Log salvo com sucesso"},
         MessageCase{"StartingBoard", [] { return msg::StartingBoard; }, "Iniciando Placa..."},
         MessageCase{"StartFailed", [] { return msg::startFailedText(-2, buffer("Sem placa")); },
                     "Nao foi possivel inicializar a placa.nRet -2 (Sem placa) "},
         MessageCase{"StartFailedWithoutText", [] { return msg::startFailedText(7, buffer("")); },
                     "Nao foi possivel inicializar a placa.nRet 7 () "},
+        MessageCase{"StartFailedControlCharacters",
+                    [] { return msg::startFailedText(-1, buffer("Sem\r\nplaca\x7f")); },
+                    "Nao foi possivel inicializar a placa.nRet -1 (Sem??placa?) "},
         MessageCase{"BoardStarted", [] { return msg::BoardStarted; },
                     "Placa inicializada com sucesso"},
         MessageCase{"DriverVersion", [] { return msg::driverVersionText(-1); },
@@ -106,6 +118,17 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"LineReadyPaneOutgoing",
                     [] { return msg::lineReadyPaneText(false, "\xe9", "7"); },
                     "(OnLoggerEvent) - Sainte(ID: \xe9, E1 N\xba: 7)"},
+        MessageCase{"LineReadyStatusControlCharacters",
+                    [] {
+                        return msg::lineReadyStatusText(
+                            true, std::string_view("11\r\n<1:2:3>x\0\x1b", 14), "40\n02\x7f");
+                    },
+                    "(OnLoggerEvent) - Logger LineReady Entrante(Caller ID: 11?"
+                    "?<1:2:3>x??, "
+                    "E1 Number: 40?02?)"},
+        MessageCase{"LineReadyPaneControlCharacters",
+                    [] { return msg::lineReadyPaneText(false, "\t\xe9\xff", "\r7\x80"); },
+                    "(OnLoggerEvent) - Sainte(ID: ?\xe9\xff, E1 N\xba: ?7\x80)"},
         MessageCase{"LineOff", [] { return msg::LineOff; }, "(OnLoggerEvent) - Logger LineOff"},
         MessageCase{"CallCount", [] { return msg::callCountText(12); }, "12"},
         MessageCase{"EnableInputBufferFailed", [] { return msg::enableInputBufferFailedText(-1); },
