@@ -27,5 +27,8 @@ void showApplicationError(const std::string &message)
         text += u'.';
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok,
                     QApplication::activeWindow());
+    // Error texts carry outside text (a filter, a path, a library's message):
+    // never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }

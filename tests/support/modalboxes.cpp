@@ -23,6 +23,7 @@ void ModalBoxes::closeActiveBox()
     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
     if (!box)
         return;
-    seen_.append({box->windowTitle(), box->text(), static_cast<int>(box->icon())});
+    seen_.append(
+        {box->windowTitle(), box->text(), static_cast<int>(box->icon()), box->textFormat()});
     box->done(QMessageBox::Ok);
 }

@@ -16,6 +16,7 @@ public:
         QString title;
         QString text;
         int icon;
+        Qt::TextFormat format;
     };
 
     ModalBoxes();
