@@ -113,12 +113,29 @@ void TForm1Cls::WriteLog(std::int32_t Port, std::string_view Text)
     const std::string filter = txtCanal->text().toStdString();
     if (!isBlankFilter(filter)) {
         const std::optional<std::int32_t> channel = strictInteger(filter);
-        if (!channel)
-            throw ApplicationError::notAValidInteger(filter);
+        // A text on its way to a number ("-", "0x") matches no channel. The
+        // handler that writes goes on: only the user is told.
+        if (!channel) {
+            reportUnreadableFilter(filter);
+            return;
+        }
+        reportedFilter_.reset();
         if (!filterShows(*channel, Port))
             return;
+    } else {
+        reportedFilter_.reset();
     }
     memStatus->appendLine(logLine(timeText(), Port, PortLabel::Porta, Text));
+}
+
+void TForm1Cls::reportUnreadableFilter(const std::string &filter)
+{
+    // Status lines come with every signal: one box at a time, once for each
+    // text, and never a nested event loop inside the handler.
+    if ((filterErrorBox_ && filterErrorBox_->isVisible()) || reportedFilter_ == filter)
+        return;
+    reportedFilter_ = filter;
+    filterErrorBox_ = openApplicationError(ApplicationError::notAValidInteger(filter).what(), this);
 }
 
 void TForm1Cls::WriteIncomingLog(std::int32_t Port, std::string_view Text)

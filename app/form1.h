@@ -4,10 +4,14 @@
 #include "host.h"
 #include "ui_form1.h"
 
+#include <QPointer>
 #include <QWidget>
 
+#include <optional>
+#include <string>
 #include <string_view>
 
+class QMessageBox;
 class QSessionManager;
 
 // The program's one window: the board and logger commands, the status panel,
@@ -48,10 +52,15 @@ private:
     void WriteOutgoingLog(std::int32_t Port, std::string_view Text);
 
     std::string timeText() const;
+    void reportUnreadableFilter(const std::string &filter);
     void lineReady(short Port);
     void lineOff(short Port);
     bool closeQueryAllows();
     void commitData(QSessionManager &manager);
 
     Host host_;
+    // The box telling that the channel filter does not convert, while it is
+    // open, and the filter text it was opened for.
+    QPointer<QMessageBox> filterErrorBox_;
+    std::optional<std::string> reportedFilter_;
 };
