@@ -68,8 +68,10 @@ void TForm1Cls::FormCloseQuery(QObject *, bool &CanClose)
 bool TForm1Cls::closeQueryAllows()
 {
     bool canClose = true;
-    // An error while asking keeps the window open.
-    return runHandler([&] { FormCloseQuery(this, canClose); }) && canClose;
+    // A control that cannot tell whether the library runs must not keep the
+    // user in: its error is shown and the window goes.
+    runHandler([&] { FormCloseQuery(this, canClose); });
+    return canClose;
 }
 
 void TForm1Cls::closeEvent(QCloseEvent *event)

@@ -172,11 +172,12 @@ TEST_F(MainWindow, RefusesToCloseWhileTheLibraryRuns)
     EXPECT_EQ(boxes.seen().size(), 2) << "no question once the library is stopped";
 }
 
-TEST_F(MainWindow, AnErrorWhileAskingKeepsTheWindowOpen)
+TEST_F(MainWindow, AnErrorWhileAskingIsShownAndTheWindowCloses)
 {
     control().failWith(id::DriverEnabled, "Catastrophic failure");
     openWindow().show();
-    EXPECT_FALSE(window().close());
+    EXPECT_TRUE(window().close());
+    EXPECT_FALSE(window().isVisible());
     ASSERT_EQ(boxes.texts(), QStringList{"Catastrophic failure."});
 }
 
