@@ -77,6 +77,9 @@ void TForm1Cls::btnFinalizaClick()
 {
     runHandler([this] {
         const short code = tlx->DisableDriver();
+        // A stopped library has ended every recording.
+        if (code == 0)
+            recordedCalls_.clear();
         WriteLog(0, msg::driverStopText(code));
     });
 }
@@ -107,7 +110,11 @@ void TForm1Cls::cmdLoggerOff_Click()
 {
     runHandler([this] {
         forEachLoggerPort([this](std::int32_t port) {
-            const short code = tlx->DestroyLogger(static_cast<short>(port));
+            const auto Port = static_cast<short>(port);
+            const short code = tlx->DestroyLogger(Port);
+            // Destroying a logger ends its port's recording.
+            if (code == 0)
+                recordedCalls_.erase(Port);
             WriteLog(port, msg::destroyLoggerText(code));
         });
     });

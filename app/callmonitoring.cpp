@@ -66,6 +66,7 @@ void TForm1Cls::lineReady(short Port)
     if (CheckBox1->isChecked()) {
         const auto path = recordingPath(host_.programFolder, Port, local);
         const short recordCode = tlx->RecordFile(Port, wideText(path), QString());
+        recordedCalls_.insert(Port);
         WriteLog(Port, msg::recordFileText(recordCode));
     }
 
@@ -76,7 +77,9 @@ void TForm1Cls::lineReady(short Port)
 void TForm1Cls::lineOff(short Port)
 {
     WriteLog(Port, msg::LineOff);
-    if (CheckBox1->isChecked()) {
+    // The box may have changed during the call: what counts is whether this
+    // call's recording was asked for.
+    if (recordedCalls_.erase(Port) > 0) {
         const short code = tlx->StopRecordFile(Port);
         WriteLog(Port, msg::stopRecordFileText(code));
     }

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -63,4 +64,7 @@ private:
     // open, and the filter text it was opened for.
     QPointer<QMessageBox> filterErrorBox_;
     std::optional<std::string> reportedFilter_;
+    // Ports whose current call the window asked to record: line off stops
+    // exactly these, whatever "Com Gravação" says by then.
+    std::set<short> recordedCalls_;
 };

@@ -174,28 +174,89 @@ TEST_F(CallMonitoring, EachLineReadyReadsItsOwnTexts)
         "(Porta 9) (OnLoggerEvent) - Logger LineReady Sainte(Caller ID: AB, E1 Number: 123456)");
 }
 
-TEST_F(CallMonitoring, RecordingSwitchIsReadAtEachStep)
+struct SwitchCase
 {
-    window().CheckBox1->setChecked(false);
+    const char *name;
+    bool tickedAtLineReady;
+    bool tickedAtLineOff;
+};
+
+// Listed, and named in ctest, by its name rather than its bytes.
+void PrintTo(const SwitchCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class RecordingSwitch : public CallMonitoring, public ::testing::WithParamInterface<SwitchCase>
+{
+};
+
+TEST_P(RecordingSwitch, LineOffStopsTheRecordingOfTheCallOnlyWhenOneWasStarted)
+{
+    window().CheckBox1->setChecked(GetParam().tickedAtLineReady);
     lineReady(12);
-    EXPECT_TRUE(control().journal(id::RecordFile).empty());
+    EXPECT_EQ(control().journal(id::RecordFile).size(), GetParam().tickedAtLineReady ? 1 : 0);
     EXPECT_EQ(control().journal(id::EnableInputBuffer),
               std::vector<std::string>{"EnableInputBuffer(12,1)"});
     EXPECT_TRUE(std::filesystem::is_directory(folder() / "14"))
         << "the hour folder is made all the same";
     EXPECT_GT(PortCalls[11].StartTime, 0);
 
-    window().CheckBox1->setChecked(true);
+    window().CheckBox1->setChecked(GetParam().tickedAtLineOff);
+    window().memStatus->clearLines();
+    lineOff(12);
+    std::vector<std::string> expected = {"(Porta 12) (OnLoggerEvent) - Logger LineOff"};
+    if (GetParam().tickedAtLineReady) {
+        EXPECT_EQ(control().journal(id::StopRecordFile),
+                  std::vector<std::string>{"StopRecordFile(12)"});
+        expected.push_back(cp("(Porta 12) (OnLoggerEvent) - Gravação finalizada"));
+    } else {
+        EXPECT_TRUE(control().journal(id::StopRecordFile).empty());
+    }
+    expected.push_back("(Porta 12) 1");
+    EXPECT_EQ(lines(), expected) << "counted whether recorded or not";
+    EXPECT_EQ(PortCalls[11].CallCount, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RecordingSwitch,
+                         ::testing::Values(SwitchCase{"TickedThroughout", true, true},
+                                           SwitchCase{"UntickedDuringTheCall", true, false},
+                                           SwitchCase{"TickedDuringTheCall", false, true},
+                                           SwitchCase{"UntickedThroughout", false, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CallMonitoring, ARecordingIsStoppedOnce)
+{
+    lineReady(12);
+    lineOff(12);
     lineOff(12);
     EXPECT_EQ(control().journal(id::StopRecordFile),
               std::vector<std::string>{"StopRecordFile(12)"});
+    EXPECT_EQ(PortCalls[11].CallCount, 2);
+}
 
-    window().CheckBox1->setChecked(false);
+TEST_F(CallMonitoring, RecordingsEndedByTheLibraryAreNotStoppedAgain)
+{
+    NumBoards = 1;
+    control().answerByPort(id::DestroyLogger, {{13, -8}}, 0);
+    lineReady(12);
     lineReady(13);
+    lineReady(14);
+    window().btnLoggerOff->click(); // ends the recordings of 12 and 14, not of 13
+    lineOff(12);
     lineOff(13);
-    EXPECT_EQ(control().journal(id::StopRecordFile).size(), 1);
-    EXPECT_EQ(PortCalls[12].CallCount, 1) << "counted whether recorded or not";
-    EXPECT_EQ(lines().back(), "(Porta 13) 1");
+    EXPECT_EQ(control().journal(id::StopRecordFile),
+              std::vector<std::string>{"StopRecordFile(13)"});
+
+    window().btnFinaliza->click();
+    lineOff(14);
+    control().answer(id::DisableDriver, std::int16_t{-1});
+    lineReady(15);
+    window().btnFinaliza->click();
+    lineOff(15);
+    EXPECT_EQ(control().journal(id::StopRecordFile),
+              (std::vector<std::string>{"StopRecordFile(13)", "StopRecordFile(15)"}))
+        << "a library that did not stop may still record";
 }
 
 TEST_F(CallMonitoring, ShowLogOffStillRunsEveryStep)

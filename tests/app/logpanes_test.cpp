@@ -163,6 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LogPanes, UnreadableFilterBoxDoesNotHoldUpTheHandler)
 {
+    lineReady(5, 1);
     window().txtCanal->setText("-");
     control().clearJournal();
     // Straight into the handler, with no event loop that could close a box.
