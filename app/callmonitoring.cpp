@@ -64,7 +64,7 @@ void TForm1Cls::lineReady(short Port)
         WriteLog(Port, msg::enableInputBufferFailedText(bufferCode));
 
     if (CheckBox1->isChecked()) {
-        const auto path = recordingPath(host_.programFolder, Port, local);
+        const std::filesystem::path path = newRecordingPath(Port, now);
         const short recordCode = tlx->RecordFile(Port, wideText(path), QString());
         recordedCalls_.insert(Port);
         WriteLog(Port, msg::recordFileText(recordCode));
@@ -72,6 +72,27 @@ void TForm1Cls::lineReady(short Port)
 
     if (CallRecord *call = portCallsEntry(Port))
         call->StartTime = dateTimeOf(host_.now());
+}
+
+std::filesystem::path TForm1Cls::newRecordingPath(short Port, TimePoint now)
+{
+    // Names carry the second: those of an earlier second cannot come again
+    // unless the clock goes back, and then the files themselves are there.
+    const TimePoint second = std::chrono::floor<std::chrono::seconds>(now);
+    if (second != recordingNamesSecond_) {
+        recordingNames_.clear();
+        recordingNamesSecond_ = second;
+    }
+    const std::tm local = localTime(now);
+    for (int copy = 1;; ++copy) {
+        std::filesystem::path path = recordingPath(host_.programFolder, Port, local, copy);
+        // A name that cannot be checked is tried: RecordFile reports it.
+        std::error_code unknown;
+        if (!recordingNames_.contains(path) && !std::filesystem::exists(path, unknown)) {
+            recordingNames_.insert(path);
+            return path;
+        }
+    }
 }
 
 void TForm1Cls::lineOff(short Port)

@@ -56,6 +56,7 @@ private:
     void reportUnreadableFilter(const std::string &filter);
     void lineReady(short Port);
     void lineOff(short Port);
+    std::filesystem::path newRecordingPath(short Port, TimePoint now);
     bool closeQueryAllows();
     void commitData(QSessionManager &manager);
 
@@ -67,4 +68,8 @@ private:
     // Ports whose current call the window asked to record: line off stops
     // exactly these, whatever "Com Gravação" says by then.
     std::set<short> recordedCalls_;
+    // The recording names handed out in the current second, which the
+    // library may not have created yet.
+    std::set<std::filesystem::path> recordingNames_;
+    TimePoint recordingNamesSecond_;
 };

@@ -5,6 +5,8 @@
 #include "ambaro/dispids.h"
 #include "modulestate.h"
 
+#include <fstream>
+
 namespace id = ambaro::dispid;
 
 class CallMonitoring : public WindowFixture
@@ -324,15 +326,24 @@ TEST_F(CallMonitoring, CountsRunAcrossRearming)
         << "no line ready: StartTime is 0";
 }
 
-TEST_F(CallMonitoring, SameSecondGivesTheSameFileName)
+TEST_F(CallMonitoring, RecordingsNeverTakeANameAlreadyUsed)
 {
+    std::filesystem::create_directories(folder() / "14");
+    std::ofstream(folder() / "14/GLogger08-20240131_142305.wav") << "an earlier recording";
     lineReady(7);
     lineReady(7);
-    const auto calls = control().journal(id::RecordFile);
-    ASSERT_EQ(calls.size(), 2);
-    EXPECT_EQ(calls[0], calls[1]);
-    EXPECT_EQ(calls[0],
-              "RecordFile(7,\"" + recording("14/GLogger07-20240131_142305.wav") + "\",\"\")");
+    lineReady(8);
+    lineReady(7);
+    setClock(2024, 1, 31, 14, 23, 6);
+    lineReady(7);
+    EXPECT_EQ(control().journal(id::RecordFile),
+              (std::vector<std::string>{
+                  "RecordFile(7,\"" + recording("14/GLogger07-20240131_142305.wav") + "\",\"\")",
+                  "RecordFile(7,\"" + recording("14/GLogger07-20240131_142305-2.wav") + "\",\"\")",
+                  "RecordFile(8,\"" + recording("14/GLogger08-20240131_142305-2.wav") + "\",\"\")",
+                  "RecordFile(7,\"" + recording("14/GLogger07-20240131_142305-3.wav") + "\",\"\")",
+                  "RecordFile(7,\"" + recording("14/GLogger07-20240131_142306.wav") + "\",\"\")"}));
+    EXPECT_EQ(fileBytes(folder() / "14/GLogger08-20240131_142305.wav"), "an earlier recording");
 }
 
 TEST_F(CallMonitoring, RecordEventsCountWithoutBound)
