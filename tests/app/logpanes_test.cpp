@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QTest>
 
+#include <algorithm>
 #include <fstream>
 
 namespace id = ambaro::dispid;
@@ -286,6 +287,12 @@ TEST_F(LogPanes, SaveThatCannotCreateAFileStopsThereWithAnError)
     EXPECT_EQ(boxes.seen()[0].text, expected);
     EXPECT_TRUE(std::filesystem::exists(folder() / "Log.txt"));
     EXPECT_FALSE(std::filesystem::exists(folder() / "Log_Saintes.txt"));
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Log.txt", "Log_Entrantes.txt"}))
+        << "no temporary file is left";
     EXPECT_NE(withoutTime(statusLines()).back(), "Log salvo com sucesso");
 }
 
