@@ -82,6 +82,25 @@ void TForm1Cls::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
+void TForm1Cls::terminationRequested()
+{
+    // A second request soon after a refusal means it: the system (or the
+    // user at the terminal) will not take no for an answer.
+    constexpr auto kInsistence = std::chrono::seconds(10);
+    const TimePoint now = host_.now();
+    if (terminationRefusedAt_ && now - *terminationRefusedAt_ <= kInsistence) {
+        terminationRefusedAt_.reset();
+        btnFinalizaClick();
+        host_.endProgram();
+        return;
+    }
+    // Set before asking: a request that arrives while the guard's box is
+    // open counts as the second.
+    terminationRefusedAt_ = now;
+    if (close())
+        terminationRefusedAt_.reset();
+}
+
 void TForm1Cls::commitData(QSessionManager &manager)
 {
     // At log-off the desktop asks first; a running library refuses it.

@@ -44,6 +44,11 @@ public slots:
     void FormCreate(QObject *Sender);
     void tlxErrorDetected(QObject *ASender, short Card, short ErrorCode);
 
+    // The system asks the program to end (a signal). The first request goes
+    // through the close guard; one more within 10 s of a refusal stops the
+    // library as "Finaliza Ambaro" does and ends the program.
+    void terminationRequested();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -72,4 +77,6 @@ private:
     // library may not have created yet.
     std::set<std::filesystem::path> recordingNames_;
     TimePoint recordingNamesSecond_;
+    // When the close guard last refused a termination request.
+    std::optional<TimePoint> terminationRefusedAt_;
 };
