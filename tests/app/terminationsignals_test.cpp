@@ -16,7 +16,7 @@ protected:
     void openRunning()
     {
         control().answer(id::DriverEnabled, [this](const auto &) {
-            return ambaro::Variant(std::int16_t(running ? -1 : 0));
+            return ambaro::Variant(std::int16_t(running_ ? -1 : 0));
         });
         openWindow().show();
         window().memStatus->clearLines();
@@ -26,7 +26,7 @@ protected:
     void laterBy(int seconds) { setClock(2024, 1, 31, 14, 23, 5 + seconds); }
     std::vector<std::string> lines() { return withoutTime(statusLines()); }
 
-    bool running = true;
+    bool running_ = true;
 };
 
 struct InsistenceCase
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SecondRequest,
 
 TEST_F(TerminationRequests, WithTheLibraryStoppedTheFirstRequestClosesTheWindow)
 {
-    running = false;
+    running_ = false;
     openRunning();
     window().terminationRequested();
     EXPECT_FALSE(window().isVisible());
