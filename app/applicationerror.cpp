@@ -20,12 +20,37 @@ ApplicationError ApplicationError::cannotWriteFile(const std::filesystem::path &
     return ApplicationError("Cannot write file \"" + file.string() + "\". " + reason);
 }
 
-void showApplicationError(const std::string &message)
+namespace {
+
+void setUpErrorBox(QMessageBox &box, const std::string &message)
 {
     QString text = QString::fromStdString(message);
     if (!text.endsWith(u'.'))
         text += u'.';
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+    box.setIcon(QMessageBox::Critical);
+    box.setWindowTitle(QApplication::applicationName());
+    // Error texts carry outside text (a filter, a path, a library's message):
+    // never read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Ok);
+}
+
+} // namespace
+
+void showApplicationError(const std::string &message)
+{
+    QMessageBox box(QApplication::activeWindow());
+    setUpErrorBox(box, message);
     box.exec();
+}
+
+QMessageBox *openApplicationError(const std::string &message, QWidget *parent)
+{
+    auto *box = new QMessageBox(parent);
+    setUpErrorBox(*box, message);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
+    return box;
 }

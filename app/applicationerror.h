@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+class QMessageBox;
 class QWidget;
 
 // An error that ends the handler it is raised in. The application's default
@@ -23,6 +24,10 @@ public:
 // The application's default error handling: shows the message, ended with a
 // full stop, in a modal error box titled with the application's title.
 void showApplicationError(const std::string &message);
+
+// The same box, application-modal over the parent, but shown without waiting
+// for the user, so that the caller goes on; it deletes itself once answered.
+QMessageBox *openApplicationError(const std::string &message, QWidget *parent);
 
 // Runs a handler's body; an error that escapes it is shown by the default
 // error handling and goes no further, so no exception crosses Qt's code.

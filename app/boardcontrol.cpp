@@ -67,10 +67,8 @@ void TForm1Cls::cmdInicia_Click()
         const short cards = tlx->GetCardCount();
         for (int number = 1; number <= cards; ++number) {
             const auto card = static_cast<short>(number);
-            tlx->SetCardSync(card, kCardSyncMode);
-            WriteLog(card, msg::CardSyncConfigured);
-            tlx->SetAutoAlarm(card, kAutoAlarmMode);
-            WriteLog(card, msg::AutoAlarmConfigured);
+            WriteLog(card, msg::cardSyncText(tlx->SetCardSync(card, kCardSyncMode)));
+            WriteLog(card, msg::autoAlarmText(tlx->SetAutoAlarm(card, kAutoAlarmMode)));
         }
     });
 }
@@ -79,6 +77,9 @@ void TForm1Cls::btnFinalizaClick()
 {
     runHandler([this] {
         const short code = tlx->DisableDriver();
+        // A stopped library has ended every recording.
+        if (code == 0)
+            recordedCalls_.clear();
         WriteLog(0, msg::driverStopText(code));
     });
 }
@@ -109,7 +110,11 @@ void TForm1Cls::cmdLoggerOff_Click()
 {
     runHandler([this] {
         forEachLoggerPort([this](std::int32_t port) {
-            const short code = tlx->DestroyLogger(static_cast<short>(port));
+            const auto Port = static_cast<short>(port);
+            const short code = tlx->DestroyLogger(Port);
+            // Destroying a logger ends its port's recording.
+            if (code == 0)
+                recordedCalls_.erase(Port);
             WriteLog(port, msg::destroyLoggerText(code));
         });
     });

@@ -38,11 +38,12 @@ void TForm1Cls::tlxLoggerEvent(QObject *, short Port, short LoggerStatus)
 
 void TForm1Cls::lineReady(short Port)
 {
-    // One buffer for both reads, zeroed once: a read that writes nothing
-    // leaves the text before it.
+    // One buffer for both reads, zeroed before each: a read that writes
+    // nothing gives an empty text, never the E1 number as the caller's.
     std::array<char, kDllTextBufferSize> buffer{};
     host_.dll.GetE1Number(Port, buffer.data());
     const std::string e1Number = bufferText(buffer);
+    buffer.fill('\0');
     host_.dll.GetCallerId(Port, buffer.data());
     const std::string callerId = bufferText(buffer);
 
@@ -63,8 +64,9 @@ void TForm1Cls::lineReady(short Port)
         WriteLog(Port, msg::enableInputBufferFailedText(bufferCode));
 
     if (CheckBox1->isChecked()) {
-        const auto path = recordingPath(host_.programFolder, Port, local);
+        const std::filesystem::path path = newRecordingPath(Port, now);
         const short recordCode = tlx->RecordFile(Port, wideText(path), QString());
+        recordedCalls_.insert(Port);
         WriteLog(Port, msg::recordFileText(recordCode));
     }
 
@@ -72,10 +74,33 @@ void TForm1Cls::lineReady(short Port)
         call->StartTime = dateTimeOf(host_.now());
 }
 
+std::filesystem::path TForm1Cls::newRecordingPath(short Port, TimePoint now)
+{
+    // Names carry the second: those of an earlier second cannot come again
+    // unless the clock goes back, and then the files themselves are there.
+    const TimePoint second = std::chrono::floor<std::chrono::seconds>(now);
+    if (second != recordingNamesSecond_) {
+        recordingNames_.clear();
+        recordingNamesSecond_ = second;
+    }
+    const std::tm local = localTime(now);
+    for (int copy = 1;; ++copy) {
+        std::filesystem::path path = recordingPath(host_.programFolder, Port, local, copy);
+        // A name that cannot be checked is tried: RecordFile reports it.
+        std::error_code unknown;
+        if (!recordingNames_.contains(path) && !std::filesystem::exists(path, unknown)) {
+            recordingNames_.insert(path);
+            return path;
+        }
+    }
+}
+
 void TForm1Cls::lineOff(short Port)
 {
     WriteLog(Port, msg::LineOff);
-    if (CheckBox1->isChecked()) {
+    // The box may have changed during the call: what counts is whether this
+    // call's recording was asked for.
+    if (recordedCalls_.erase(Port) > 0) {
         const short code = tlx->StopRecordFile(Port);
         WriteLog(Port, msg::stopRecordFileText(code));
     }
@@ -98,10 +123,10 @@ void TForm1Cls::tlxRecordStart(QObject *, short Port)
     });
 }
 
-void TForm1Cls::tlxRecordStop(QObject *, short Port, short)
+void TForm1Cls::tlxRecordStop(QObject *, short Port, short StopStatus)
 {
     runHandler([&] {
-        WriteLog(Port, msg::RecordingStopped);
+        WriteLog(Port, msg::recordStopText(StopStatus));
         --RecordingCount;
         setValueCaption(lblCanaisEmGravacao, QString::number(RecordingCount));
         const short code = tlx->DisableInputBuffer(Port);

@@ -68,8 +68,10 @@ void TForm1Cls::FormCloseQuery(QObject *, bool &CanClose)
 bool TForm1Cls::closeQueryAllows()
 {
     bool canClose = true;
-    // An error while asking keeps the window open.
-    return runHandler([&] { FormCloseQuery(this, canClose); }) && canClose;
+    // A control that cannot tell whether the library runs must not keep the
+    // user in: its error is shown and the window goes.
+    runHandler([&] { FormCloseQuery(this, canClose); });
+    return canClose;
 }
 
 void TForm1Cls::closeEvent(QCloseEvent *event)
@@ -78,6 +80,25 @@ void TForm1Cls::closeEvent(QCloseEvent *event)
         event->accept();
     else
         event->ignore();
+}
+
+void TForm1Cls::terminationRequested()
+{
+    // A second request soon after a refusal means it: the system (or the
+    // user at the terminal) will not take no for an answer.
+    constexpr auto kInsistence = std::chrono::seconds(10);
+    const TimePoint now = host_.now();
+    if (terminationRefusedAt_ && now - *terminationRefusedAt_ <= kInsistence) {
+        terminationRefusedAt_.reset();
+        btnFinalizaClick();
+        host_.endProgram();
+        return;
+    }
+    // Set before asking: a request that arrives while the guard's box is
+    // open counts as the second.
+    terminationRefusedAt_ = now;
+    if (close())
+        terminationRefusedAt_.reset();
 }
 
 void TForm1Cls::commitData(QSessionManager &manager)
@@ -113,12 +134,29 @@ void TForm1Cls::WriteLog(std::int32_t Port, std::string_view Text)
     const std::string filter = txtCanal->text().toStdString();
     if (!isBlankFilter(filter)) {
         const std::optional<std::int32_t> channel = strictInteger(filter);
-        if (!channel)
-            throw ApplicationError::notAValidInteger(filter);
+        // A text on its way to a number ("-", "0x") matches no channel. The
+        // handler that writes goes on: only the user is told.
+        if (!channel) {
+            reportUnreadableFilter(filter);
+            return;
+        }
+        reportedFilter_.reset();
         if (!filterShows(*channel, Port))
             return;
+    } else {
+        reportedFilter_.reset();
     }
     memStatus->appendLine(logLine(timeText(), Port, PortLabel::Porta, Text));
+}
+
+void TForm1Cls::reportUnreadableFilter(const std::string &filter)
+{
+    // Status lines come with every signal: one box at a time, once for each
+    // text, and never a nested event loop inside the handler.
+    if ((filterErrorBox_ && filterErrorBox_->isVisible()) || reportedFilter_ == filter)
+        return;
+    reportedFilter_ = filter;
+    filterErrorBox_ = openApplicationError(ApplicationError::notAValidInteger(filter).what(), this);
 }
 
 void TForm1Cls::WriteIncomingLog(std::int32_t Port, std::string_view Text)

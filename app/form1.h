@@ -4,10 +4,15 @@
 #include "host.h"
 #include "ui_form1.h"
 
+#include <QPointer>
 #include <QWidget>
 
+#include <optional>
+#include <set>
+#include <string>
 #include <string_view>
 
+class QMessageBox;
 class QSessionManager;
 
 // The program's one window: the board and logger commands, the status panel,
@@ -39,6 +44,11 @@ public slots:
     void FormCreate(QObject *Sender);
     void tlxErrorDetected(QObject *ASender, short Card, short ErrorCode);
 
+    // The system asks the program to end (a signal). The first request goes
+    // through the close guard; one more within 10 s of a refusal stops the
+    // library as "Finaliza Ambaro" does and ends the program.
+    void terminationRequested();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -48,10 +58,25 @@ private:
     void WriteOutgoingLog(std::int32_t Port, std::string_view Text);
 
     std::string timeText() const;
+    void reportUnreadableFilter(const std::string &filter);
     void lineReady(short Port);
     void lineOff(short Port);
+    std::filesystem::path newRecordingPath(short Port, TimePoint now);
     bool closeQueryAllows();
     void commitData(QSessionManager &manager);
 
     Host host_;
+    // The box telling that the channel filter does not convert, while it is
+    // open, and the filter text it was opened for.
+    QPointer<QMessageBox> filterErrorBox_;
+    std::optional<std::string> reportedFilter_;
+    // Ports whose current call the window asked to record: line off stops
+    // exactly these, whatever "Com Gravação" says by then.
+    std::set<short> recordedCalls_;
+    // The recording names handed out in the current second, which the
+    // library may not have created yet.
+    std::set<std::filesystem::path> recordingNames_;
+    TimePoint recordingNamesSecond_;
+    // When the close guard last refused a termination request.
+    std::optional<TimePoint> terminationRefusedAt_;
 };

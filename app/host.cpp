@@ -16,5 +16,6 @@ Host Host::system()
     host.openDocument = [](const std::filesystem::path &document) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(document.string())));
     };
+    host.endProgram = [] { QCoreApplication::exit(0); };
     return host;
 }

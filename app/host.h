@@ -20,6 +20,8 @@ struct Host
     std::filesystem::path driveRoot;
     // Opens a document with the desktop's default program for its type.
     std::function<void(const std::filesystem::path &)> openDocument;
+    // Ends the program, whatever its windows say.
+    std::function<void()> endProgram;
 
     static Host system();
 };

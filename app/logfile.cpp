@@ -2,35 +2,28 @@
 
 #include "applicationerror.h"
 #include "panes/logpane.h"
+#include "platform/replacementfile.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
-
-namespace {
-
-struct FileCloser
-{
-    void operator()(std::FILE *file) const { std::fclose(file); }
-};
-
-} // namespace
 
 void saveLog(const LogPane &pane, const std::filesystem::path &file)
 {
-    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(file.c_str(), "wb"));
-    if (!out)
-        throw ApplicationError::cannotCreateFile(file, std::strerror(errno));
+    // Written beside the old file and renamed over it once on the disk: a
+    // save that fails (a full disk) leaves the previous log whole.
+    platform::ReplacementFile out(file);
+    if (const int error = out.open())
+        throw ApplicationError::cannotCreateFile(file, std::strerror(error));
     // The store keeps its lines in their saved form, so each block is one
     // large write straight from the store's memory.
-    std::setvbuf(out.get(), nullptr, _IONBF, 0);
-    bool written = true;
+    int error = 0;
     pane.lines().forEachBlock([&](std::string_view block) {
-        written = written && std::fwrite(block.data(), 1, block.size(), out.get()) == block.size();
+        if (error == 0)
+            error = out.write(block);
     });
-    if (!written)
-        throw ApplicationError::cannotWriteFile(file, std::strerror(errno));
-    if (std::fclose(out.release()) != 0)
-        throw ApplicationError::cannotWriteFile(file, std::strerror(errno));
+    if (error == 0)
+        error = out.flush();
+    if (error != 0)
+        throw ApplicationError::cannotWriteFile(file, std::strerror(error));
+    if (const int renamed = out.commit())
+        throw ApplicationError::cannotCreateFile(file, std::strerror(renamed));
 }

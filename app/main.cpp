@@ -12,7 +12,7 @@ int main(int argc, char *argv[])
     std::setlocale(LC_TIME, "");
 
     TForm1Cls Form1Cls(Host::system());
-    closeOnTerminationSignals(&Form1Cls);
+    handleTerminationSignals(Form1Cls);
     Form1Cls.show();
     return QApplication::exec();
 }

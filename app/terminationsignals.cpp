@@ -1,10 +1,9 @@
 #include "terminationsignals.h"
 
+#include "form1.h"
 #include "platform/signalnotifier.h"
 
-#include <QWidget>
-
-void closeOnTerminationSignals(QWidget *window)
+void handleTerminationSignals(TForm1Cls &window)
 {
-    platform::notifyTerminationRequests(window, [window] { window->close(); });
+    platform::notifyTerminationRequests(&window, [&window] { window.terminationRequested(); });
 }

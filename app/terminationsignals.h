@@ -1,8 +1,8 @@
 #pragma once
 
-class QWidget;
+class TForm1Cls;
 
-// Treats the system's requests to end the program (SIGTERM and SIGINT, see
-// platform/signalnotifier.h) as a request to close the window, so that the
-// close guard decides, as it does for the close button.
-void closeOnTerminationSignals(QWidget *window);
+// Hands the system's requests to end the program (SIGTERM, SIGINT and SIGHUP,
+// see platform/signalnotifier.h) to the window, whose close guard decides
+// as it does for the close button, until a request is repeated.
+void handleTerminationSignals(TForm1Cls &window);

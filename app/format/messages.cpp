@@ -2,6 +2,7 @@
 
 #include "buffertext.h"
 #include "cp1252.h"
+#include "outsidetext.h"
 
 namespace msg {
 
@@ -15,6 +16,14 @@ const std::string OcxVersionFailed = cp1252::fromUtf8("Versão OCX -> Falha");
 const std::string StartFailed = cp1252::fromUtf8("Nao foi possivel inicializar a placa.nRet ");
 const std::string DriverVersion = cp1252::fromUtf8("Versao Driver= ");
 const std::string FirmwareVersion = cp1252::fromUtf8("Versao Firmware= ");
+const std::string CardSyncConfigured =
+    cp1252::fromUtf8("Sincronismo da placa configurado com sucesso");
+const std::string CardSyncFailed =
+    cp1252::fromUtf8("Erro ao configurar o sincronismo da placa.nRet ");
+const std::string AutoAlarmConfigured =
+    cp1252::fromUtf8("Alarme automatico configurado com sucesso");
+const std::string AutoAlarmFailed =
+    cp1252::fromUtf8("Erro ao configurar o alarme automatico.nRet ");
 const std::string StopFailed = cp1252::fromUtf8("Erro ao finalizar a Ambaro.nRet ");
 const std::string Stopped = cp1252::fromUtf8("A Ambaro foi finalizada com sucesso!");
 const std::string CreateLoggerFailed = cp1252::fromUtf8("Erro ao criar controle de gravação.nRet ");
@@ -40,6 +49,9 @@ const std::string RecordingStarted = cp1252::fromUtf8("(OnLoggerEvent) - Inician
 const std::string StopRecordFileFailed =
     cp1252::fromUtf8("(OnLoggerEvent) - Erro ao interromper gravação.nRet ");
 const std::string RecordingFinished = cp1252::fromUtf8("(OnLoggerEvent) - Gravação finalizada");
+const std::string RecordingStopped = cp1252::fromUtf8("(OnRecordStop) - Parou de gravar");
+const std::string RecordingFailed =
+    cp1252::fromUtf8("(OnRecordStop) - Erro ao gravar arquivo.nRet ");
 const std::string DisableInputBufferFailed =
     cp1252::fromUtf8("(OnRecordStop) - Erro ao desabilitar InputBuffer.nRet ");
 const std::string InputBufferDisabled =
@@ -59,17 +71,17 @@ std::string outcome(std::int32_t code, const std::string &failed, const std::str
 
 std::string dllVersionText(std::int32_t code, std::span<const char> version)
 {
-    return code != 0 ? DllVersionFailed : DllVersion + bufferText(version);
+    return code != 0 ? DllVersionFailed : DllVersion + outsideText(bufferText(version));
 }
 
 std::string ocxVersionText(std::int32_t code, std::span<const char> version)
 {
-    return code != 0 ? OcxVersionFailed : OcxVersion + bufferText(version);
+    return code != 0 ? OcxVersionFailed : OcxVersion + outsideText(bufferText(version));
 }
 
 std::string startFailedText(std::int32_t code, std::span<const char> errorText)
 {
-    return withCode(StartFailed, code) + " (" + bufferText(errorText) + ") ";
+    return withCode(StartFailed, code) + " (" + outsideText(bufferText(errorText)) + ") ";
 }
 
 std::string driverVersionText(std::int32_t version)
@@ -80,6 +92,16 @@ std::string driverVersionText(std::int32_t version)
 std::string firmwareVersionText(std::int32_t version)
 {
     return withCode(FirmwareVersion, version);
+}
+
+std::string cardSyncText(std::int32_t code)
+{
+    return outcome(code, CardSyncFailed, CardSyncConfigured);
+}
+
+std::string autoAlarmText(std::int32_t code)
+{
+    return outcome(code, AutoAlarmFailed, AutoAlarmConfigured);
 }
 
 std::string driverStopText(std::int32_t code)
@@ -109,14 +131,14 @@ std::string destroyLoggerText(std::int32_t code)
 
 std::string lineReadyStatusText(bool incoming, std::string_view callerId, std::string_view e1Number)
 {
-    return LineReady + (incoming ? Incoming : Outgoing) + StatusCallerId + std::string(callerId) +
-           StatusE1Number + std::string(e1Number) + ")";
+    return LineReady + (incoming ? Incoming : Outgoing) + StatusCallerId + outsideText(callerId) +
+           StatusE1Number + outsideText(e1Number) + ")";
 }
 
 std::string lineReadyPaneText(bool incoming, std::string_view callerId, std::string_view e1Number)
 {
     return LoggerEventPrefix + (incoming ? Incoming : Outgoing) + PaneCallerId +
-           std::string(callerId) + PaneE1Number + std::string(e1Number) + ")";
+           outsideText(callerId) + PaneE1Number + outsideText(e1Number) + ")";
 }
 
 std::string callCountText(std::int32_t count)
@@ -139,6 +161,12 @@ std::string stopRecordFileText(std::int32_t code)
     return outcome(code, StopRecordFileFailed, RecordingFinished);
 }
 
+std::string recordStopText(std::int32_t stopStatus)
+{
+    constexpr std::int32_t kFileNotWritten = 3;
+    return stopStatus == kFileNotWritten ? withCode(RecordingFailed, stopStatus) : RecordingStopped;
+}
+
 std::string disableInputBufferText(std::int32_t code)
 {
     return outcome(code, DisableInputBufferFailed, InputBufferDisabled);
@@ -148,17 +176,11 @@ const std::string LogSaved = cp1252::fromUtf8("Log salvo com sucesso");
 
 const std::string StartingBoard = cp1252::fromUtf8("Iniciando Placa...");
 const std::string BoardStarted = cp1252::fromUtf8("Placa inicializada com sucesso");
-const std::string CardSyncConfigured =
-    cp1252::fromUtf8("Sincronismo da placa configurado com sucesso");
-const std::string AutoAlarmConfigured =
-    cp1252::fromUtf8("Alarme automatico configurado com sucesso");
-
 const std::string LoggerCreated = cp1252::fromUtf8("Criou controle de gravação");
 
 const std::string LineOff = cp1252::fromUtf8("(OnLoggerEvent) - Logger LineOff");
 
 const std::string Recording = cp1252::fromUtf8("(OnRecordStart) - Gravando...");
-const std::string RecordingStopped = cp1252::fromUtf8("(OnRecordStop) - Parou de gravar");
 
 // The arrows tell the spans apart at a glance: long for the first span of a
 // board, short for the second.

@@ -12,7 +12,8 @@ namespace msg {
 // The whole lines of the status and call panes. Each line the window writes
 // is one constant or one call here; a handler never glues texts together.
 // Codes are written in signed decimal; texts read from the library's buffers
-// end at their first zero byte.
+// end at their first zero byte. Texts from outside (versions, error texts,
+// caller ids, E1 numbers) show their control characters as "?".
 
 // Window creation: the library's text, or a failure for a non-zero code.
 std::string dllVersionText(std::int32_t code, std::span<const char> version);
@@ -28,8 +29,10 @@ std::string startFailedText(std::int32_t code, std::span<const char> errorText);
 extern const std::string BoardStarted;
 std::string driverVersionText(std::int32_t version);
 std::string firmwareVersionText(std::int32_t version);
-extern const std::string CardSyncConfigured;
-extern const std::string AutoAlarmConfigured;
+// A card's set-up steps: configured for code 0, the failure and its code
+// otherwise.
+std::string cardSyncText(std::int32_t code);
+std::string autoAlarmText(std::int32_t code);
 // Stopped for code 0, the failure and its code otherwise.
 std::string driverStopText(std::int32_t code);
 
@@ -56,7 +59,8 @@ std::string enableInputBufferFailedText(std::int32_t code);
 std::string recordFileText(std::int32_t code);
 std::string stopRecordFileText(std::int32_t code);
 extern const std::string Recording;
-extern const std::string RecordingStopped;
+// The library's reason for a stop: 3 is a file that could not be written.
+std::string recordStopText(std::int32_t stopStatus);
 std::string disableInputBufferText(std::int32_t code);
 
 // Pieces of the signalling and alarm texts (signalling.h).

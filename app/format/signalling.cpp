@@ -2,6 +2,7 @@
 
 #include "cp1252.h"
 #include "messages.h"
+#include "outsidetext.h"
 
 #include <array>
 #include <utility>
@@ -29,7 +30,7 @@ std::string mfDigitText(std::int32_t port, std::int16_t digit)
 
 std::string callerIdText(std::u16string_view number)
 {
-    return msg::CallerId + cp1252::fromUtf16(number);
+    return msg::CallerId + outsideText(cp1252::fromUtf16(number));
 }
 
 namespace {

@@ -14,6 +14,7 @@ bool isFirstSpan(std::int32_t port);
 // The status-line texts of the signalling and alarm events.
 std::string r2SignalText(std::int32_t port, std::int16_t signal);
 std::string mfDigitText(std::int32_t port, std::int16_t digit);
+// The number's control characters show as "?".
 std::string callerIdText(std::u16string_view number);
 // Nothing for an alarm code outside the table, or for a slip that is not
 // reported as happening (code 1 has no OFF text).

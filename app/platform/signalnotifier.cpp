@@ -25,11 +25,12 @@ void notifyTerminationRequests(QObject *context, std::function<void()> onRequest
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
         return;
-    auto *notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, context);
+    const int readEnd = signalPipe[1];
+    auto *notifier = new QSocketNotifier(readEnd, QSocketNotifier::Read, context);
     QObject::connect(notifier, &QSocketNotifier::activated, context,
-                     [onRequest = std::move(onRequest)] {
+                     [readEnd, onRequest = std::move(onRequest)] {
                          char byte = 0;
-                         [[maybe_unused]] const auto read = ::read(signalPipe[1], &byte, 1);
+                         [[maybe_unused]] const auto read = ::read(readEnd, &byte, 1);
                          onRequest();
                      });
     struct sigaction action = {};
@@ -38,6 +39,7 @@ void notifyTerminationRequests(QObject *context, std::function<void()> onRequest
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 } // namespace platform

@@ -170,12 +170,24 @@ TEST_F(BoardControl, NoCardIsConfiguredWithoutCards)
         EXPECT_TRUE(control().journal(id::SetCardSync).empty()) << cards;
         EXPECT_EQ(lines().size(), 4) << "the version lines are still written";
     }
+}
+
+TEST_F(BoardControl, CardSetUpFailuresAreReportedWithTheirCodes)
+{
     control().answer(id::GetCardCount, std::int16_t{3});
-    control().answer(id::SetCardSync, std::int16_t{-5});
-    control().answer(id::SetAutoAlarm, std::int16_t{7});
-    window().memStatus->clearLines();
+    control().answerByPort(id::SetCardSync, {{2, -5}}, 0);
+    control().answerByPort(id::SetAutoAlarm, {{1, 7}, {2, -1}}, 0);
     window().btnInicia->click();
-    EXPECT_EQ(lines().size(), 10) << "card results are not examined";
+    const auto all = lines();
+    EXPECT_EQ(
+        std::vector<std::string>(all.begin() + 4, all.end()),
+        (std::vector<std::string>{"(Porta 1) Sincronismo da placa configurado com sucesso",
+                                  "(Porta 1) Erro ao configurar o alarme automatico.nRet 7",
+                                  "(Porta 2) Erro ao configurar o sincronismo da placa.nRet -5",
+                                  "(Porta 2) Erro ao configurar o alarme automatico.nRet -1",
+                                  "(Porta 3) Sincronismo da placa configurado com sucesso",
+                                  "(Porta 3) Alarme automatico configurado com sucesso"}));
+    EXPECT_EQ(control().journal(id::SetAutoAlarm).size(), 3) << "a failure stops nothing";
 }
 
 TEST_F(BoardControl, CursorIsRestoredWhenTheControlFails)

@@ -1,8 +1,11 @@
 #include "casenames.h"
+#include "filebytes.h"
 #include "windowfixture.h"
 
 #include "ambaro/dispids.h"
 #include "modulestate.h"
+
+#include <fstream>
 
 namespace id = ambaro::dispid;
 
@@ -140,13 +143,25 @@ TEST_F(CallMonitoring, LibraryTextsAreBoundedByTheirBuffer)
 {
     const std::string e1(257, '4');
     e1Numbers[9] = e1 + "overflow";
+    callerIds[9] = std::string(257, '1') + "overflow";
     lineReady(9);
-    EXPECT_EQ(lines()[0], "(Porta 9) (OnLoggerEvent) - Logger LineReady Sainte(Caller ID: " + e1 +
-                              ", E1 Number: " + e1 + ")")
-        << "the second read wrote nothing, so the buffer still holds the first text";
+    EXPECT_EQ(lines()[0], "(Porta 9) (OnLoggerEvent) - Logger LineReady Sainte(Caller ID: " +
+                              std::string(257, '1') + ", E1 Number: " + e1 + ")");
 }
 
-TEST_F(CallMonitoring, OneBufferForBothReadsZeroedOncePerEvent)
+TEST_F(CallMonitoring, ACallerIdTheLibraryDoesNotWriteIsEmptyNotTheE1Number)
+{
+    e1Numbers[9] = "4002";
+    control().answer(id::GetCallDirection, std::int16_t{1});
+    lineReady(9);
+    EXPECT_EQ(
+        lines()[0],
+        "(Porta 9) (OnLoggerEvent) - Logger LineReady Entrante(Caller ID: , E1 Number: 4002)");
+    EXPECT_EQ(incomingLines()[1],
+              "<14:23:05>(Porta 9) " + cp("(OnLoggerEvent) - Entrante(ID: , E1 Nº: 4002)"));
+}
+
+TEST_F(CallMonitoring, EachLineReadyReadsItsOwnTexts)
 {
     e1Numbers[9] = "123456";
     callerIds[9] = "AB";
@@ -161,28 +176,89 @@ TEST_F(CallMonitoring, OneBufferForBothReadsZeroedOncePerEvent)
         "(Porta 9) (OnLoggerEvent) - Logger LineReady Sainte(Caller ID: AB, E1 Number: 123456)");
 }
 
-TEST_F(CallMonitoring, RecordingSwitchIsReadAtEachStep)
+struct SwitchCase
 {
-    window().CheckBox1->setChecked(false);
+    const char *name;
+    bool tickedAtLineReady;
+    bool tickedAtLineOff;
+};
+
+// Listed, and named in ctest, by its name rather than its bytes.
+void PrintTo(const SwitchCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class RecordingSwitch : public CallMonitoring, public ::testing::WithParamInterface<SwitchCase>
+{
+};
+
+TEST_P(RecordingSwitch, LineOffStopsTheRecordingOfTheCallOnlyWhenOneWasStarted)
+{
+    window().CheckBox1->setChecked(GetParam().tickedAtLineReady);
     lineReady(12);
-    EXPECT_TRUE(control().journal(id::RecordFile).empty());
+    EXPECT_EQ(control().journal(id::RecordFile).size(), GetParam().tickedAtLineReady ? 1 : 0);
     EXPECT_EQ(control().journal(id::EnableInputBuffer),
               std::vector<std::string>{"EnableInputBuffer(12,1)"});
     EXPECT_TRUE(std::filesystem::is_directory(folder() / "14"))
         << "the hour folder is made all the same";
     EXPECT_GT(PortCalls[11].StartTime, 0);
 
-    window().CheckBox1->setChecked(true);
+    window().CheckBox1->setChecked(GetParam().tickedAtLineOff);
+    window().memStatus->clearLines();
+    lineOff(12);
+    std::vector<std::string> expected = {"(Porta 12) (OnLoggerEvent) - Logger LineOff"};
+    if (GetParam().tickedAtLineReady) {
+        EXPECT_EQ(control().journal(id::StopRecordFile),
+                  std::vector<std::string>{"StopRecordFile(12)"});
+        expected.push_back(cp("(Porta 12) (OnLoggerEvent) - Gravação finalizada"));
+    } else {
+        EXPECT_TRUE(control().journal(id::StopRecordFile).empty());
+    }
+    expected.push_back("(Porta 12) 1");
+    EXPECT_EQ(lines(), expected) << "counted whether recorded or not";
+    EXPECT_EQ(PortCalls[11].CallCount, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RecordingSwitch,
+                         ::testing::Values(SwitchCase{"TickedThroughout", true, true},
+                                           SwitchCase{"UntickedDuringTheCall", true, false},
+                                           SwitchCase{"TickedDuringTheCall", false, true},
+                                           SwitchCase{"UntickedThroughout", false, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CallMonitoring, ARecordingIsStoppedOnce)
+{
+    lineReady(12);
+    lineOff(12);
     lineOff(12);
     EXPECT_EQ(control().journal(id::StopRecordFile),
               std::vector<std::string>{"StopRecordFile(12)"});
+    EXPECT_EQ(PortCalls[11].CallCount, 2);
+}
 
-    window().CheckBox1->setChecked(false);
+TEST_F(CallMonitoring, RecordingsEndedByTheLibraryAreNotStoppedAgain)
+{
+    NumBoards = 1;
+    control().answerByPort(id::DestroyLogger, {{13, -8}}, 0);
+    lineReady(12);
     lineReady(13);
+    lineReady(14);
+    window().btnLoggerOff->click(); // ends the recordings of 12 and 14, not of 13
+    lineOff(12);
     lineOff(13);
-    EXPECT_EQ(control().journal(id::StopRecordFile).size(), 1);
-    EXPECT_EQ(PortCalls[12].CallCount, 1) << "counted whether recorded or not";
-    EXPECT_EQ(lines().back(), "(Porta 13) 1");
+    EXPECT_EQ(control().journal(id::StopRecordFile),
+              std::vector<std::string>{"StopRecordFile(13)"});
+
+    window().btnFinaliza->click();
+    lineOff(14);
+    control().answer(id::DisableDriver, std::int16_t{-1});
+    lineReady(15);
+    window().btnFinaliza->click();
+    lineOff(15);
+    EXPECT_EQ(control().journal(id::StopRecordFile),
+              (std::vector<std::string>{"StopRecordFile(13)", "StopRecordFile(15)"}))
+        << "a library that did not stop may still record";
 }
 
 TEST_F(CallMonitoring, ShowLogOffStillRunsEveryStep)
@@ -250,15 +326,24 @@ TEST_F(CallMonitoring, CountsRunAcrossRearming)
         << "no line ready: StartTime is 0";
 }
 
-TEST_F(CallMonitoring, SameSecondGivesTheSameFileName)
+TEST_F(CallMonitoring, RecordingsNeverTakeANameAlreadyUsed)
 {
+    std::filesystem::create_directories(folder() / "14");
+    std::ofstream(folder() / "14/GLogger08-20240131_142305.wav") << "an earlier recording";
     lineReady(7);
     lineReady(7);
-    const auto calls = control().journal(id::RecordFile);
-    ASSERT_EQ(calls.size(), 2);
-    EXPECT_EQ(calls[0], calls[1]);
-    EXPECT_EQ(calls[0],
-              "RecordFile(7,\"" + recording("14/GLogger07-20240131_142305.wav") + "\",\"\")");
+    lineReady(8);
+    lineReady(7);
+    setClock(2024, 1, 31, 14, 23, 6);
+    lineReady(7);
+    EXPECT_EQ(control().journal(id::RecordFile),
+              (std::vector<std::string>{
+                  "RecordFile(7,\"" + recording("14/GLogger07-20240131_142305.wav") + "\",\"\")",
+                  "RecordFile(7,\"" + recording("14/GLogger07-20240131_142305-2.wav") + "\",\"\")",
+                  "RecordFile(8,\"" + recording("14/GLogger08-20240131_142305-2.wav") + "\",\"\")",
+                  "RecordFile(7,\"" + recording("14/GLogger07-20240131_142305-3.wav") + "\",\"\")",
+                  "RecordFile(7,\"" + recording("14/GLogger07-20240131_142306.wav") + "\",\"\")"}));
+    EXPECT_EQ(fileBytes(folder() / "14/GLogger08-20240131_142305.wav"), "an earlier recording");
 }
 
 TEST_F(CallMonitoring, RecordEventsCountWithoutBound)
@@ -270,6 +355,49 @@ TEST_F(CallMonitoring, RecordEventsCountWithoutBound)
     raise(id::OnRecordStart, {std::int16_t{1}});
     EXPECT_EQ(window().lblCanaisEmGravacao->text(), "-1");
 }
+
+struct StopCase
+{
+    std::int16_t status;
+    const char *line;
+};
+
+std::string caseName(const StopCase &c)
+{
+    return "Status" + signedName(c.status);
+}
+
+// Listed, and named in ctest, by its name rather than its bytes.
+void PrintTo(const StopCase &c, std::ostream *out)
+{
+    *out << caseName(c);
+}
+
+class RecordStop : public CallMonitoring, public ::testing::WithParamInterface<StopCase>
+{
+};
+
+TEST_P(RecordStop, ReportsHowTheRecordingEndedThenFreesTheBuffer)
+{
+    RecordingCount = 1;
+    raise(id::OnRecordStop, {std::int16_t{8}, GetParam().status});
+    EXPECT_EQ(lines(), (std::vector<std::string>{
+                           std::string("(Porta 8) ") + GetParam().line,
+                           "(Porta 8) (OnRecordStop) - InputBuffer desabilitado com sucesso"}));
+    EXPECT_EQ(control().journal(), std::vector<std::string>{"DisableInputBuffer(8)"});
+    EXPECT_EQ(RecordingCount, 0);
+    EXPECT_EQ(window().lblCanaisEmGravacao->text(), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RecordStop,
+                         ::testing::Values(StopCase{0, "(OnRecordStop) - Parou de gravar"},
+                                           StopCase{1, "(OnRecordStop) - Parou de gravar"},
+                                           StopCase{2, "(OnRecordStop) - Parou de gravar"},
+                                           StopCase{
+                                               3, "(OnRecordStop) - Erro ao gravar arquivo.nRet 3"},
+                                           StopCase{4, "(OnRecordStop) - Parou de gravar"},
+                                           StopCase{-1, "(OnRecordStop) - Parou de gravar"}),
+                         [](const auto &info) { return caseName(info.param); });
 
 TEST_F(CallMonitoring, FailedControlCallsAreReportedWithTheirCodes)
 {
@@ -313,6 +441,35 @@ TEST_F(CallMonitoring, OutsideTextsStayPlainText)
     EXPECT_EQ(lines()[0], "(Porta 6) (OnCallerID) - CallerID:<i>S\xe3o ?</i>");
     EXPECT_EQ(outgoingLines()[1],
               "<14:23:05>(nPort 6) (OnLoggerEvent) - Sainte(ID: <b>11</b>, E1 " + cp("Nº") + ": )");
+}
+
+TEST_F(CallMonitoring, OutsideTextsCannotForgeLines)
+{
+    callerIds[6] = "11\r\n<14:23:05>(Porta 7) forged\x1b[2J";
+    e1Numbers[6] = "40\n02";
+    control().answer(id::GetCallDirection, std::int16_t{1});
+    lineReady(6);
+    raise(id::OnCallerID, {std::int16_t{6}, std::u16string(u"22\r\nforged\x7f")});
+    window().btnSalvarlog->click();
+
+    const std::string status =
+        "(Porta 6) (OnLoggerEvent) - Logger LineReady Entrante(Caller ID: 11?"
+        "?<14:23:05>(Porta 7) "
+        "forged?[2J, E1 Number: 40?02)";
+    const std::string callerId = "(Porta 6) (OnCallerID) - CallerID:22??forged?";
+    EXPECT_EQ(lines(), (std::vector<std::string>{
+                           status, cp("(Porta 6) (OnLoggerEvent) - Iniciando gravação"), callerId,
+                           "Log salvo com sucesso"}));
+    EXPECT_EQ(fileBytes(folder() / "Log.txt"),
+              "<14:23:05>" + status + "\r\n<14:23:05>" +
+                  cp("(Porta 6) (OnLoggerEvent) - Iniciando gravação") + "\r\n<14:23:05>" +
+                  callerId + "\r\n");
+    EXPECT_EQ(fileBytes(folder() / "Log_Entrantes.txt"),
+              "\r\n<14:23:05>(Porta 6) " +
+                  cp("(OnLoggerEvent) - Entrante(ID: 11?"
+                     "?<14:23:05>(Porta 7) forged?[2J, E1 Nº: "
+                     "40?02)") +
+                  "\r\n");
 }
 
 TEST_F(CallMonitoring, MonitorLinesMarkTheSpanAndBoardEvents)

@@ -4,8 +4,10 @@
 #include "ambaro/dispids.h"
 #include "modulestate.h"
 
+#include <QMessageBox>
 #include <QTest>
 
+#include <algorithm>
 #include <fstream>
 
 namespace id = ambaro::dispid;
@@ -101,30 +103,105 @@ INSTANTIATE_TEST_SUITE_P(Table, ChannelFilter,
                                            FilterCase{"NoSuchPort", "99", {}}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(LogPanes, FilterThatDoesNotConvertEndsTheHandlerWithAnError)
+struct UnreadableCase
 {
-    struct Case
-    {
-        const char *filter;
-        const char *message;
-    };
-    for (const Case c : {Case{"7 ", "'7 ' is not a valid integer value."},
-                         Case{"abc", "'abc' is not a valid integer value."},
-                         Case{"2147483648", "'2147483648' is not a valid integer value."}}) {
-        window().txtCanal->setText(c.filter);
-        window().memStatus->clearLines();
-        control().clearJournal();
-        const auto before = boxes.seen().size();
-        // Line off writes its line first: the error ends it there, before
-        // the recording is stopped and the call counted.
-        raise(id::OnLoggerEvent, {std::int16_t{5}, std::int16_t{23}});
-        ASSERT_EQ(boxes.seen().size(), before + 1) << c.filter;
-        EXPECT_EQ(boxes.seen().back().text, c.message);
-        EXPECT_EQ(boxes.seen().back().title, "e1logger");
-        EXPECT_TRUE(statusLines().empty());
-        EXPECT_TRUE(control().journal().empty());
-    }
-    EXPECT_EQ(PortCalls[4].CallCount, 0);
+    const char *name;
+    const char *filter;
+};
+
+// Listed, and named in ctest, by its name rather than its bytes.
+void PrintTo(const UnreadableCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class UnreadableFilter : public LogPanes, public ::testing::WithParamInterface<UnreadableCase>
+{
+};
+
+TEST_P(UnreadableFilter, HidesStatusLinesAndEveryStepOfTheCallStillRuns)
+{
+    window().memStatus->clearLines();
+    control().clearJournal();
+    QTest::keyClicks(window().txtCanal, QString::fromUtf8(GetParam().filter));
+    callerIds[5] = "1133224455";
+    lineReady(5, 1);
+    raise(id::OnRecordStart, {std::int16_t{5}});
+    EXPECT_EQ(window().lblCanaisEmGravacao->text(), "1");
+    writeStatusLines({0, 5, 35});
+    raise(id::OnLoggerEvent, {std::int16_t{5}, std::int16_t{23}});
+    raise(id::OnRecordStop, {std::int16_t{5}, std::int16_t{0}});
+
+    EXPECT_TRUE(statusLines().empty()) << "as for a channel that matches nothing";
+    ASSERT_EQ(incomingLines().size(), 2);
+    EXPECT_NE(incomingLines()[1].find("1133224455"), std::string::npos);
+    const std::string file = (folder() / "14/GLogger05-20240131_142305.wav").string();
+    EXPECT_EQ(
+        control().journal(),
+        (std::vector<std::string>{"mr_GetE1Number(5)", "mr_GetCallerId(5)", "GetCallDirection(5)",
+                                  "EnableInputBuffer(5,1)", "RecordFile(5,\"" + file + "\",\"\")",
+                                  "StopRecordFile(5)", "DisableInputBuffer(5)"}));
+    EXPECT_GT(PortCalls[4].StartTime, 0);
+    EXPECT_EQ(PortCalls[4].CallCount, 1);
+    EXPECT_EQ(RecordingCount, 0);
+    EXPECT_EQ(window().lblCanaisEmGravacao->text(), "0");
+
+    ASSERT_EQ(boxes.seen().size(), 1) << "one box for the text, however many lines";
+    EXPECT_EQ(boxes.seen()[0].title, "e1logger");
+    EXPECT_EQ(boxes.seen()[0].text,
+              "'" + QString::fromUtf8(GetParam().filter) + "' is not a valid integer value.");
+    EXPECT_EQ(boxes.seen()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes.seen()[0].format, Qt::PlainText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnreadableFilter,
+    ::testing::Values(UnreadableCase{"Minus", "-"}, UnreadableCase{"Letter", "x"},
+                      UnreadableCase{"Dollar", "$"}, UnreadableCase{"HexPrefix", "0x"},
+                      UnreadableCase{"TrailingBlank", "7 "},
+                      UnreadableCase{"TooLarge", "2147483648"}, UnreadableCase{"Markup", "<b>1"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(LogPanes, UnreadableFilterBoxDoesNotHoldUpTheHandler)
+{
+    lineReady(5, 1);
+    window().txtCanal->setText("-");
+    control().clearJournal();
+    // Straight into the handler, with no event loop that could close a box.
+    window().tlxLoggerEvent(nullptr, 5, 23);
+    EXPECT_EQ(boxes.openTexts(), QStringList{"'-' is not a valid integer value."})
+        << "the handler returned with its box still open";
+    EXPECT_EQ(control().journal(), std::vector<std::string>{"StopRecordFile(5)"});
+    EXPECT_EQ(PortCalls[4].CallCount, 1);
+}
+
+TEST_F(LogPanes, OneUnreadableFilterBoxAtATimeAndOncePerText)
+{
+    window().txtCanal->setText("-");
+    for (int i = 0; i < 50; ++i)
+        window().tlxR2Received(nullptr, 5, 9);
+    EXPECT_EQ(boxes.openTexts().size(), 1);
+
+    window().txtCanal->setText("-3x");
+    window().tlxR2Received(nullptr, 5, 9);
+    EXPECT_EQ(boxes.openTexts(), QStringList{"'-' is not a valid integer value."})
+        << "no second box while one is open";
+    EXPECT_EQ(boxes.texts().size(), 1);
+
+    writeStatusLines({5, 6});
+    EXPECT_EQ(boxes.texts(), (QStringList{"'-' is not a valid integer value.",
+                                          "'-3x' is not a valid integer value."}))
+        << "the new text is told once the first box is answered";
+    writeStatusLines({5, 6, 7});
+    EXPECT_EQ(boxes.texts().size(), 2) << "the same text is told once";
+
+    window().memStatus->clearLines();
+    window().txtCanal->setText("5");
+    writeStatusLines({5});
+    window().txtCanal->setText("-3x");
+    writeStatusLines({5});
+    EXPECT_EQ(boxes.texts().size(), 3) << "told again after the filter was mended";
+    EXPECT_EQ(portsShown(), std::vector<int>{5});
 }
 
 TEST_F(LogPanes, ShowLogSwitchOffWritesNothingAndReadsNoFilter)
@@ -143,16 +220,14 @@ TEST_F(LogPanes, ShowLogSwitchOffWritesNothingAndReadsNoFilter)
 
 TEST_F(LogPanes, CallPanesIgnoreTheFilter)
 {
-    window().txtCanal->setText("abc");
     callerIds[9] = "1133224455";
-    lineReady(9, 1);
-    ASSERT_EQ(boxes.seen().size(), 1) << "the status line fails first";
-    EXPECT_EQ(incomingLines().size(), 1) << "and ends the handler before the pane line";
-
-    window().txtCanal->setText("40");
-    lineReady(9, 1);
-    ASSERT_EQ(incomingLines().size(), 2);
+    for (const char *filter : {"abc", "40"}) {
+        window().txtCanal->setText(filter);
+        lineReady(9, 1);
+    }
+    ASSERT_EQ(incomingLines().size(), 3);
     EXPECT_NE(incomingLines()[1].find("1133224455"), std::string::npos);
+    EXPECT_NE(incomingLines()[2].find("1133224455"), std::string::npos);
 }
 
 TEST_F(LogPanes, SaveWritesTheThreePanesByteForByte)
@@ -194,8 +269,11 @@ TEST_F(LogPanes, SaveWithAFilterWritesFilesButNoSuccessLine)
     EXPECT_EQ(withoutTime(statusLines()).size(), 2) << "only the version lines";
 
     window().txtCanal->setText("x");
+    std::filesystem::remove(folder() / "Log_Saintes.txt");
     window().btnSalvarlog->click();
     EXPECT_EQ(boxes.texts(), QStringList{"'x' is not a valid integer value."});
+    EXPECT_TRUE(std::filesystem::exists(folder() / "Log_Saintes.txt"));
+    EXPECT_EQ(withoutTime(statusLines()).size(), 2);
 }
 
 TEST_F(LogPanes, SaveThatCannotCreateAFileStopsThereWithAnError)
@@ -209,6 +287,12 @@ TEST_F(LogPanes, SaveThatCannotCreateAFileStopsThereWithAnError)
     EXPECT_EQ(boxes.seen()[0].text, expected);
     EXPECT_TRUE(std::filesystem::exists(folder() / "Log.txt"));
     EXPECT_FALSE(std::filesystem::exists(folder() / "Log_Saintes.txt"));
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Log.txt", "Log_Entrantes.txt"}))
+        << "no temporary file is left";
     EXPECT_NE(withoutTime(statusLines()).back(), "Log salvo com sucesso");
 }
 

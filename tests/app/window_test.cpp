@@ -76,6 +76,15 @@ TEST_F(MainWindow, VersionTextFillingTheWholeBufferIsShownWhole)
               (std::vector<std::string>{cp("Versão DLL -> ") + full, cp("Versão OCX -> ") + full}));
 }
 
+TEST_F(MainWindow, ErrorTextsAreShownAsPlainText)
+{
+    control().failWith(id::GetVersion, "<b>Member</b> not found");
+    openWindow();
+    ASSERT_EQ(boxes.seen().size(), 1);
+    EXPECT_EQ(boxes.seen()[0].text, "<b>Member</b> not found.");
+    EXPECT_EQ(boxes.seen()[0].format, Qt::PlainText);
+}
+
 TEST_F(MainWindow, ControlErrorAtCreationIsShownAndTheWindowStillOpens)
 {
     control().failWith(id::GetVersion, "Member not found");
@@ -163,11 +172,12 @@ TEST_F(MainWindow, RefusesToCloseWhileTheLibraryRuns)
     EXPECT_EQ(boxes.seen().size(), 2) << "no question once the library is stopped";
 }
 
-TEST_F(MainWindow, AnErrorWhileAskingKeepsTheWindowOpen)
+TEST_F(MainWindow, AnErrorWhileAskingIsShownAndTheWindowCloses)
 {
     control().failWith(id::DriverEnabled, "Catastrophic failure");
     openWindow().show();
-    EXPECT_FALSE(window().close());
+    EXPECT_TRUE(window().close());
+    EXPECT_FALSE(window().isVisible());
     ASSERT_EQ(boxes.texts(), QStringList{"Catastrophic failure."});
 }
 

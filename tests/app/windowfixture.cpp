@@ -43,6 +43,7 @@ Host WindowFixture::host()
     host.openDocument = [this](const std::filesystem::path &document) {
         documentsOpened.push_back(document.string());
     };
+    host.endProgram = [this] { ++programEnds; };
     return host;
 }
 

@@ -43,6 +43,8 @@ protected:
     std::vector<std::string> incomingLines() const;
     std::vector<std::string> outgoingLines() const;
     std::vector<std::string> documentsOpened;
+    // How many times the window ended the program.
+    int programEnds = 0;
     // The time text of every line written while the clock stands still.
     std::string timeText() const;
 

@@ -30,6 +30,17 @@ TEST(RecordingPath, HourFolderAndFileName)
               "/x/00/GLogger-04-09991231_000000.wav");
 }
 
+TEST(RecordingPath, CopiesOfATakenNameAreNumberedBeforeTheExtension)
+{
+    const std::tm time = at(2025, 3, 2, 9, 5, 3);
+    EXPECT_EQ(recordingPath("/opt/logger", 7, time, 1),
+              "/opt/logger/09/GLogger07-20250302_090503.wav");
+    EXPECT_EQ(recordingPath("/opt/logger", 7, time, 2),
+              "/opt/logger/09/GLogger07-20250302_090503-2.wav");
+    EXPECT_EQ(recordingPath("/opt/logger/", 361, time, 12),
+              "/opt/logger/09/GLogger361-20250302_090503-12.wav");
+}
+
 TEST(DateTime, DaysSinceTheEndOf1899)
 {
     using namespace std::chrono;

@@ -32,6 +32,12 @@ TEST(SignallingText, CallerIdIsConvertedToTheCodePage)
     EXPECT_EQ(callerIdText(u"Jos\u00e9 \u0416<b>"), "(OnCallerID) - CallerID:Jos\xe9 ?<b>");
 }
 
+TEST(SignallingText, CallerIdControlCharactersShowAsQuestionMarks)
+{
+    EXPECT_EQ(callerIdText(std::u16string(u"11\r\n\0\x1b\x7f\x1f 2", 10)),
+              "(OnCallerID) - CallerID:11?????? 2");
+}
+
 struct AlarmCase
 {
     std::int16_t code, data;

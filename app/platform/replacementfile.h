@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+// A file written whole before it takes the place of the file of its name:
+// until commit() succeeds the old file stays as it was, and a replacement
+// that is abandoned or fails leaves nothing behind. The rest of the program
+// uses only this interface; replacementfile.cpp is its POSIX version.
+namespace platform {
+
+class ReplacementFile final
+{
+public:
+    explicit ReplacementFile(std::filesystem::path target);
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile &) = delete;
+    ReplacementFile &operator=(const ReplacementFile &) = delete;
+
+    // Each returns 0 or the system's error number. open() makes the
+    // temporary file beside the target; write() appends to it; flush()
+    // puts it on the disk and closes it; commit() renames it over the target.
+    int open();
+    int write(std::string_view bytes);
+    int flush();
+    int commit();
+
+private:
+    void discard();
+
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;
+    int descriptor_ = -1;
+    bool committed_ = false;
+};
+
+} // namespace platform
