@@ -23,9 +23,10 @@ std::string r2SignalText(std::int32_t port, std::int16_t signal)
 
 std::string mfDigitText(std::int32_t port, std::int16_t digit)
 {
-    // The digit arrives as its character code; its low byte is shown.
+    // The digit arrives as its character code; its low byte is shown, as
+    // outside text, so that a code such as 10 cannot end the line.
     return (isFirstSpan(port) ? msg::MfFirstSpan : msg::MfSecondSpan) +
-           static_cast<char>(digit & 0xFF);
+           outsideText(std::string(1, static_cast<char>(digit & 0xFF)));
 }
 
 std::string callerIdText(std::u16string_view number)

@@ -22,6 +22,8 @@ TEST(SignallingText, ArrowsMarkTheSpan)
     EXPECT_EQ(mfDigitText(61, 53), "MF ---------------------> 5");
     EXPECT_EQ(mfDigitText(120, 'F'), "MF --------> F");
     EXPECT_EQ(mfDigitText(-3, 0x141), "MF ---------------------> A") << "the low byte only";
+    EXPECT_EQ(mfDigitText(1, 10), "MF ---------------------> ?") << "a control code";
+    EXPECT_EQ(mfDigitText(1, 0x100), "MF ---------------------> ?") << "a low byte of 0";
     EXPECT_EQ(r2SignalText(1, 9).substr(3, 26), std::string(26, '-'));
 }
 
