@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
-#include <ranges>
 #include <utility>
 
 namespace {
@@ -105,11 +104,18 @@ std::size_t LineStore::lineAtCharacter(std::size_t offset) const
             return c.firstByte - c.firstLine <= offset;
         });
     const Chunk &chunk = *std::prev(after);
-    const auto lines = std::views::iota(std::size_t{1}, chunk.lines);
-    const auto found = std::ranges::partition_point(lines, [&](std::size_t k) {
-        return chunk.firstByte + chunk.start(k) - (chunk.firstLine + k) <= offset;
-    });
-    return chunk.firstLine + (found == lines.end() ? chunk.lines : *found) - 1;
+    // The first line k of the chunk (from 1) that starts after the offset;
+    // chunk.lines when none does.
+    std::size_t low = 1;
+    std::size_t high = chunk.lines;
+    while (low < high) {
+        const std::size_t k = low + (high - low) / 2;
+        if (chunk.firstByte + chunk.start(k) - (chunk.firstLine + k) <= offset)
+            low = k + 1;
+        else
+            high = k;
+    }
+    return chunk.firstLine + low - 1;
 }
 
 std::size_t LineStore::allocatedBytes() const

@@ -212,7 +212,7 @@ TEST_F(MainWindow, EveryBindingOfTheLayoutResolves)
     EXPECT_TRUE(connectWarnings.isEmpty()) << connectWarnings.join("\n").toStdString();
 
     // Each handler of the layout is reached through its binding.
-    const auto isConnected = [this](QObject *sender, const char *signal) {
+    const auto isConnected = [](QObject *sender, const char *signal) {
         const int index = sender->metaObject()->indexOfSignal(signal);
         return index >= 0 && (sender->*ConnectionProbe::signalConnectedTest())(
                                  sender->metaObject()->method(index));

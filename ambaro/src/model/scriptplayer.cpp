@@ -11,6 +11,9 @@ template <class... Ts> struct Overloaded : Ts...
 {
     using Ts::operator()...;
 };
+// Spelled out for compilers without deduction for aggregates (clang 14,
+// which clang-tidy and the fuzzers use).
+template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 } // namespace
 
 ScriptPlayer::ScriptPlayer(std::vector<ScriptStep> steps, std::uint64_t seed, Boards &boards,
