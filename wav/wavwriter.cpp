@@ -58,9 +58,7 @@ std::unique_ptr<WavWriter> WavWriter::create(const std::filesystem::path &path, 
     std::FILE *file = std::fopen(path.c_str(), "wb");
     if (!file)
         return nullptr;
-    struct stat status
-    {
-    };
+    struct stat status = {};
     const bool regular = ::fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
     std::unique_ptr<WavWriter> writer(new WavWriter(file, format, channels));
     if (!writer->writeHeader()) {

@@ -1,6 +1,7 @@
 #include "casename.h"
 #include "config/config.h"
 #include "config/configfile.h"
+#include "config/jsonreader.h"
 
 #include "ambaro/dispids.h"
 
@@ -161,10 +162,44 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{R"({"script": [{"call": {"direction": "in"}}]})",
                     "script[0].call.port: membro obrigatório ausente"},
         InvalidCase{R"({"boards": 0, "script": [{"call": {"port": 1}}]})",
-                    "script[0].call.port: não há portas sem placas"}),
+                    "script[0].call.port: não há portas sem placas"},
+        InvalidCase{R"({"speed": 1e400})", "speed: o número 1e400 é grande demais"},
+        InvalidCase{R"({"script": [{"sleep": 1}, {"sleep": -1e999}]})",
+                    "script[1].sleep: o número -1e999 é grande demais"},
+        InvalidCase{"[[1, 1e400]]", "[0][1]: o número 1e400 é grande demais"},
+        InvalidCase{R"({"boards": 1, "boards": 2})", "membro repetido \"boards\""},
+        InvalidCase{R"({"traffic": {"seed": 1, "callsPerMinute": 0, "seed": 1}})",
+                    "traffic: membro repetido \"seed\""},
+        InvalidCase{R"({"script": [{"sleep": 1}, {"wait": "driver", "wait": "driver"}]})",
+                    "script[1]: membro repetido \"wait\""},
+        InvalidCase{R"({"answers": {"CreateLogger": {"1": 0, "1": -7}}})",
+                    "answers.CreateLogger: membro repetido \"1\""}),
     [](const auto &info) {
         return "Case" + std::to_string(info.index) + "_" + caseName(info.param.json);
     });
+
+// The problem parseConfig finds in a configuration, or "accepted".
+std::string problemOf(const std::string &json)
+{
+    try {
+        parseConfig(json);
+        return "accepted";
+    } catch (const ConfigError &error) {
+        return error.what();
+    }
+}
+
+std::string scriptNested(std::size_t levels)
+{
+    return R"({"script": )" + std::string(levels, '[') + std::string(levels, ']') + "}";
+}
+
+TEST(Config, NestingDeeperThanAConfigurationNeedsIsRefused)
+{
+    EXPECT_EQ(problemOf(scriptNested(kMaxJsonDepth)), "JSON aninhado em mais de 100 níveis");
+    // One level less is read, and refused only for what it holds.
+    EXPECT_EQ(problemOf(scriptNested(kMaxJsonDepth - 1)), "script[0]: deve ser um objeto");
+}
 
 class ConfigFile : public ::testing::Test
 {
@@ -193,6 +228,17 @@ TEST_F(ConfigFile, InvalidFileGivesDefaultsAndAnErrorTextNamingFileAndProblem)
     EXPECT_EQ(loaded.config.boards, 1);
     EXPECT_EQ(loaded.errorText(), "Configuração inválida em " + path.string() +
                                       ": boards: deve ser um inteiro de 0 a 6");
+}
+
+TEST_F(ConfigFile, ANumberBeyondRangeIsAConfigurationErrorNotAnException)
+{
+    write(R"({"speed": 1e400})");
+    LoadedConfig loaded;
+    ASSERT_NO_THROW(loaded = loadConfigFile(path));
+    EXPECT_FALSE(loaded.valid());
+    EXPECT_EQ(loaded.config.speed, 1.0);
+    EXPECT_EQ(loaded.errorText(), "Configuração inválida em " + path.string() +
+                                      ": speed: o número 1e400 é grande demais");
 }
 
 TEST_F(ConfigFile, MissingFileIsAProblem)

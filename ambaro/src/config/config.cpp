@@ -17,26 +17,6 @@ constexpr double kMaxSpeed = 10000;
 constexpr double kMaxRate = 1e6;
 constexpr double kMaxSeconds = 1e7;
 
-nlohmann::json parseJson(std::string_view text)
-{
-    try {
-        return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error &error) {
-        // Tell the line and column of the byte where reading stopped.
-        const std::size_t end = std::min(error.byte > 0 ? error.byte - 1 : 0, text.size());
-        int line = 1;
-        std::size_t lineStart = 0;
-        for (std::size_t i = 0; i < end; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                lineStart = i + 1;
-            }
-        }
-        throw ConfigError("JSON inválido na linha " + std::to_string(line) + ", coluna " +
-                          std::to_string(end - lineStart + 1));
-    }
-}
-
 TrafficSettings parseTraffic(const JsonNode &node)
 {
     node.allowMembers({"callsPerMinute", "meanHoldSeconds", "incomingShare", "answeredShare",
@@ -156,9 +136,9 @@ ScriptStep parseStep(const JsonNode &step, int boards)
 }
 } // namespace
 
-Config parseConfig(std::string_view text)
+Config readConfig(std::string_view text)
 {
-    const nlohmann::json document = parseJson(text);
+    const nlohmann::json document = readJson(text);
     const JsonNode root(document, "");
     root.allowMembers({"boards", "answers", "script", "speed", "traffic"});
     Config config;
@@ -179,6 +159,19 @@ Config parseConfig(std::string_view text)
             config.script.push_back(parseStep(script.item(i), config.boards));
     }
     return config;
+}
+
+Config parseConfig(std::string_view text)
+{
+    try {
+        return readConfig(text);
+    } catch (const ConfigError &) {
+        throw;
+    } catch (const std::exception &error) {
+        // Whatever else goes wrong while reading makes the configuration
+        // invalid; it must not stop the program.
+        throw ConfigError(std::string("erro inesperado ao ler a configuração: ") + error.what());
+    }
 }
 
 } // namespace ambaro
