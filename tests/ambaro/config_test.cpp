@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ambaro {
@@ -240,6 +242,60 @@ TEST_F(ConfigFile, ANumberBeyondRangeIsAConfigurationErrorNotAnException)
     EXPECT_EQ(loaded.errorText(), "Configuração inválida em " + path.string() +
                                       ": speed: o número 1e400 é grande demais");
 }
+
+struct NotARegularFile
+{
+    const char *name;
+    // Makes the thing to read at path.
+    std::function<void(const std::filesystem::path &path)> make;
+    const char *problem;
+};
+
+void PrintTo(const NotARegularFile &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ConfigFileThatCannotBeTaken : public ConfigFile,
+                                    public ::testing::WithParamInterface<NotARegularFile>
+{
+protected:
+    void TearDown() override { std::filesystem::remove_all(path); }
+};
+
+TEST_P(ConfigFileThatCannotBeTaken, IsRefusedWithoutReadingItWhole)
+{
+    GetParam().make(path);
+    const LoadedConfig loaded = loadConfigFile(path);
+    EXPECT_EQ(loaded.problem, GetParam().problem);
+    EXPECT_EQ(loaded.config.boards, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ConfigFileThatCannotBeTaken,
+    ::testing::Values(
+        NotARegularFile{"Fifo",
+                        [](const auto &path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+                        "é um FIFO, não um arquivo comum"},
+        NotARegularFile{
+            "Device", [](const auto &path) { std::filesystem::create_symlink("/dev/null", path); },
+            "é um dispositivo, não um arquivo comum"},
+        NotARegularFile{"Folder", [](const auto &path) { std::filesystem::create_directory(path); },
+                        "é uma pasta, não um arquivo"},
+        NotARegularFile{"LargerThan64MB",
+                        [](const auto &path) {
+                            std::ofstream(path).put('{');
+                            std::filesystem::resize_file(path, kMaxConfigBytes + 1);
+                        },
+                        "o arquivo tem mais de 64 MB"},
+        // Exactly at the limit it is read, and refused only for its content.
+        NotARegularFile{"Exactly64MB",
+                        [](const auto &path) {
+                            std::ofstream(path).put('{');
+                            std::filesystem::resize_file(path, kMaxConfigBytes);
+                        },
+                        "JSON inválido na linha 1, coluna 2"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ConfigFile, MissingFileIsAProblem)
 {
