@@ -72,6 +72,19 @@ TEST(Config, ReadsEveryKindOfScriptStep)
     EXPECT_TRUE(call.call.calledHangsUp);
 }
 
+TEST(Config, RatesUpToAThousandPerRealSecondAreTaken)
+{
+    const Config fastest = parseConfig(R"({"speed": 10000, "traffic": {"callsPerMinute": 6,
+        "alarmsPerHour": 360, "errorsPerHour": 360}})");
+    EXPECT_EQ(fastest.traffic.callsPerMinute, 6);
+    EXPECT_EQ(fastest.traffic.alarmsPerHour, 360);
+    EXPECT_EQ(fastest.traffic.errorsPerHour, 360);
+    EXPECT_EQ(parseConfig(R"({"traffic": {"callsPerMinute": 60000}})").traffic.callsPerMinute,
+              60000);
+    // The defaults are within the limit at the highest speed.
+    EXPECT_EQ(parseConfig(R"({"speed": 10000})").speed, 10000);
+}
+
 struct InvalidCase
 {
     const char *json;
@@ -165,6 +178,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "script[0].call.port: membro obrigatório ausente"},
         InvalidCase{R"({"boards": 0, "script": [{"call": {"port": 1}}]})",
                     "script[0].call.port: não há portas sem placas"},
+        InvalidCase{R"({"speed": 10000, "traffic": {"callsPerMinute": 100000}})",
+                    "traffic.callsPerMinute: deve ser um número de 0 a 6 com speed 10000"},
+        InvalidCase{R"({"speed": 10000, "traffic": {"callsPerMinute": 6.5}})",
+                    "traffic.callsPerMinute: deve ser um número de 0 a 6 com speed 10000"},
+        InvalidCase{R"({"traffic": {"callsPerMinute": 60001}})",
+                    "traffic.callsPerMinute: deve ser um número de 0 a 60000 com speed 1"},
+        InvalidCase{R"({"speed": 100, "traffic": {"alarmsPerHour": 36001}})",
+                    "traffic.alarmsPerHour: deve ser um número de 0 a 36000 com speed 100"},
+        InvalidCase{R"({"speed": 10000, "traffic": {"errorsPerHour": 361}})",
+                    "traffic.errorsPerHour: deve ser um número de 0 a 360 com speed 10000"},
         InvalidCase{R"({"speed": 1e400})", "speed: o número 1e400 é grande demais"},
         InvalidCase{R"({"script": [{"sleep": 1}, {"sleep": -1e999}]})",
                     "script[1].sleep: o número -1e999 é grande demais"},
