@@ -11,6 +11,8 @@ template <class... Ts> struct Overloaded : Ts...
 {
     using Ts::operator()...;
 };
+// Clang before 17 does not deduce an aggregate's arguments by itself.
+template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 } // namespace
 
 ScriptPlayer::ScriptPlayer(std::vector<ScriptStep> steps, std::uint64_t seed, Boards &boards,
