@@ -52,6 +52,16 @@ INSTANTIATE_TEST_SUITE_P(Formats, WavWriterOnAFullDisk,
                                            FullDisk{"MuLawPartOfTheHeaderFits", format::MuLaw, 44}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(WavWriterFile, WhatIsNotARegularFileIsNeverRemoved)
+{
+    // A link to a device that is always full: the header fails, and
+    // neither the device nor the link to it is the recording's to remove.
+    std::filesystem::create_symlink("/dev/full", path_);
+    EXPECT_EQ(WavWriter::create(path_, format::Pcm16), nullptr);
+    EXPECT_TRUE(std::filesystem::is_symlink(path_));
+    EXPECT_TRUE(std::filesystem::exists("/dev/full"));
+}
+
 TEST_F(WavWriterFile, IsKeptWhenItsHeaderFitsExactly)
 {
     {
