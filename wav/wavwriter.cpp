@@ -5,6 +5,8 @@
 #include <array>
 #include <limits>
 #include <string_view>
+#include <sys/stat.h>
+#include <system_error>
 #include <vector>
 
 namespace wav {
@@ -56,9 +58,20 @@ std::unique_ptr<WavWriter> WavWriter::create(const std::filesystem::path &path, 
     std::FILE *file = std::fopen(path.c_str(), "wb");
     if (!file)
         return nullptr;
+    struct stat status = {};
+    const bool regular = ::fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
     std::unique_ptr<WavWriter> writer(new WavWriter(file, format, channels));
-    if (!writer->writeHeader())
+    if (!writer->writeHeader()) {
+        // A file without even its header (a full disk) is no recording:
+        // leave nothing behind. Only a regular file is removed; a path such
+        // as /dev/full names something that is not the recording's.
+        writer->abandon();
+        if (regular) {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
         return nullptr;
+    }
     return writer;
 }
 
@@ -154,6 +167,12 @@ bool WavWriter::writeHeader()
 bool WavWriter::updateHeader()
 {
     return file_ && writeHeader();
+}
+
+void WavWriter::abandon()
+{
+    std::fclose(file_);
+    file_ = nullptr;
 }
 
 bool WavWriter::close()

@@ -27,8 +27,9 @@ inline constexpr int kSampleRate = 8000;
 class WavWriter
 {
 public:
-    // nullptr when the file cannot be created. Stereo files take their
-    // samples interleaved, left first.
+    // nullptr when the file cannot be created, or its header cannot be
+    // written (the file is then removed). Stereo files take their samples
+    // interleaved, left first.
     static std::unique_ptr<WavWriter> create(const std::filesystem::path &path, int format,
                                              int channels = 1);
     ~WavWriter();
@@ -50,6 +51,8 @@ private:
     std::uint32_t headerSize() const;
     std::uint32_t dataBytes() const;
     bool writeHeader();
+    // Closes the file without writing anything more.
+    void abandon();
 
     std::FILE *file_;
     int format_;

@@ -1,6 +1,7 @@
 #include "casename.h"
 #include "config/config.h"
 #include "config/configfile.h"
+#include "config/jsonreader.h"
 
 #include "ambaro/dispids.h"
 
@@ -8,6 +9,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ambaro {
@@ -67,6 +70,19 @@ TEST(Config, ReadsEveryKindOfScriptStep)
     EXPECT_EQ(call.call.ringSeconds, 4);
     EXPECT_FALSE(call.call.answered);
     EXPECT_TRUE(call.call.calledHangsUp);
+}
+
+TEST(Config, RatesUpToAThousandPerRealSecondAreTaken)
+{
+    const Config fastest = parseConfig(R"({"speed": 10000, "traffic": {"callsPerMinute": 6,
+        "alarmsPerHour": 360, "errorsPerHour": 360}})");
+    EXPECT_EQ(fastest.traffic.callsPerMinute, 6);
+    EXPECT_EQ(fastest.traffic.alarmsPerHour, 360);
+    EXPECT_EQ(fastest.traffic.errorsPerHour, 360);
+    EXPECT_EQ(parseConfig(R"({"traffic": {"callsPerMinute": 60000}})").traffic.callsPerMinute,
+              60000);
+    // The defaults are within the limit at the highest speed.
+    EXPECT_EQ(parseConfig(R"({"speed": 10000})").speed, 10000);
 }
 
 struct InvalidCase
@@ -161,10 +177,54 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{R"({"script": [{"call": {"direction": "in"}}]})",
                     "script[0].call.port: membro obrigatório ausente"},
         InvalidCase{R"({"boards": 0, "script": [{"call": {"port": 1}}]})",
-                    "script[0].call.port: não há portas sem placas"}),
+                    "script[0].call.port: não há portas sem placas"},
+        InvalidCase{R"({"speed": 10000, "traffic": {"callsPerMinute": 100000}})",
+                    "traffic.callsPerMinute: deve ser um número de 0 a 6 com speed 10000"},
+        InvalidCase{R"({"speed": 10000, "traffic": {"callsPerMinute": 6.5}})",
+                    "traffic.callsPerMinute: deve ser um número de 0 a 6 com speed 10000"},
+        InvalidCase{R"({"traffic": {"callsPerMinute": 60001}})",
+                    "traffic.callsPerMinute: deve ser um número de 0 a 60000 com speed 1"},
+        InvalidCase{R"({"speed": 100, "traffic": {"alarmsPerHour": 36001}})",
+                    "traffic.alarmsPerHour: deve ser um número de 0 a 36000 com speed 100"},
+        InvalidCase{R"({"speed": 10000, "traffic": {"errorsPerHour": 361}})",
+                    "traffic.errorsPerHour: deve ser um número de 0 a 360 com speed 10000"},
+        InvalidCase{R"({"speed": 1e400})", "speed: o número 1e400 é grande demais"},
+        InvalidCase{R"({"script": [{"sleep": 1}, {"sleep": -1e999}]})",
+                    "script[1].sleep: o número -1e999 é grande demais"},
+        InvalidCase{"[[1, 1e400]]", "[0][1]: o número 1e400 é grande demais"},
+        InvalidCase{R"({"boards": 1, "boards": 2})", "membro repetido \"boards\""},
+        InvalidCase{R"({"traffic": {"seed": 1, "callsPerMinute": 0, "seed": 1}})",
+                    "traffic: membro repetido \"seed\""},
+        InvalidCase{R"({"script": [{"sleep": 1}, {"wait": "driver", "wait": "driver"}]})",
+                    "script[1]: membro repetido \"wait\""},
+        InvalidCase{R"({"answers": {"CreateLogger": {"1": 0, "1": -7}}})",
+                    "answers.CreateLogger: membro repetido \"1\""}),
     [](const auto &info) {
         return "Case" + std::to_string(info.index) + "_" + caseName(info.param.json);
     });
+
+// The problem parseConfig finds in a configuration, or "accepted".
+std::string problemOf(const std::string &json)
+{
+    try {
+        parseConfig(json);
+        return "accepted";
+    } catch (const ConfigError &error) {
+        return error.what();
+    }
+}
+
+std::string scriptNested(std::size_t levels)
+{
+    return R"({"script": )" + std::string(levels, '[') + std::string(levels, ']') + "}";
+}
+
+TEST(Config, NestingDeeperThanAConfigurationNeedsIsRefused)
+{
+    EXPECT_EQ(problemOf(scriptNested(kMaxJsonDepth)), "JSON aninhado em mais de 100 níveis");
+    // One level less is read, and refused only for what it holds.
+    EXPECT_EQ(problemOf(scriptNested(kMaxJsonDepth - 1)), "script[0]: deve ser um objeto");
+}
 
 class ConfigFile : public ::testing::Test
 {
@@ -194,6 +254,71 @@ TEST_F(ConfigFile, InvalidFileGivesDefaultsAndAnErrorTextNamingFileAndProblem)
     EXPECT_EQ(loaded.errorText(), "Configuração inválida em " + path.string() +
                                       ": boards: deve ser um inteiro de 0 a 6");
 }
+
+TEST_F(ConfigFile, ANumberBeyondRangeIsAConfigurationErrorNotAnException)
+{
+    write(R"({"speed": 1e400})");
+    LoadedConfig loaded;
+    ASSERT_NO_THROW(loaded = loadConfigFile(path));
+    EXPECT_FALSE(loaded.valid());
+    EXPECT_EQ(loaded.config.speed, 1.0);
+    EXPECT_EQ(loaded.errorText(), "Configuração inválida em " + path.string() +
+                                      ": speed: o número 1e400 é grande demais");
+}
+
+struct NotARegularFile
+{
+    const char *name;
+    // Makes the thing to read at path.
+    std::function<void(const std::filesystem::path &path)> make;
+    const char *problem;
+};
+
+void PrintTo(const NotARegularFile &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ConfigFileThatCannotBeTaken : public ConfigFile,
+                                    public ::testing::WithParamInterface<NotARegularFile>
+{
+protected:
+    void TearDown() override { std::filesystem::remove_all(path); }
+};
+
+TEST_P(ConfigFileThatCannotBeTaken, IsRefusedWithoutReadingItWhole)
+{
+    GetParam().make(path);
+    const LoadedConfig loaded = loadConfigFile(path);
+    EXPECT_EQ(loaded.problem, GetParam().problem);
+    EXPECT_EQ(loaded.config.boards, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ConfigFileThatCannotBeTaken,
+    ::testing::Values(
+        NotARegularFile{"Fifo",
+                        [](const auto &path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+                        "é um FIFO, não um arquivo comum"},
+        NotARegularFile{
+            "Device", [](const auto &path) { std::filesystem::create_symlink("/dev/null", path); },
+            "é um dispositivo, não um arquivo comum"},
+        NotARegularFile{"Folder", [](const auto &path) { std::filesystem::create_directory(path); },
+                        "é uma pasta, não um arquivo"},
+        NotARegularFile{"LargerThan64MB",
+                        [](const auto &path) {
+                            std::ofstream(path).put('{');
+                            std::filesystem::resize_file(path, kMaxConfigBytes + 1);
+                        },
+                        "o arquivo tem mais de 64 MB"},
+        // Exactly at the limit it is read, and refused only for its content.
+        NotARegularFile{"Exactly64MB",
+                        [](const auto &path) {
+                            std::ofstream(path).put('{');
+                            std::filesystem::resize_file(path, kMaxConfigBytes);
+                        },
+                        "JSON inválido na linha 1, coluna 2"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ConfigFile, MissingFileIsAProblem)
 {

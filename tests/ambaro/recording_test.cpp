@@ -1,11 +1,14 @@
 #include "casename.h"
 #include "controlfixture.h"
+#include "cp1252.h"
+#include "filesizelimit.h"
 #include "model/codes.h"
 #include "wavreader.h"
 
 namespace ambaro::test {
 namespace {
 
+using wav::test::FileSizeLimit;
 using wav::test::readWav;
 using wav::test::WavFile;
 
@@ -75,6 +78,33 @@ TEST_F(Recording, RefusalsLeaveNoFileAndRaiseNothing)
     EXPECT_EQ(code(call(dispid::StopRecordFile, 1)), code::NotRecording);
     EXPECT_FALSE(std::filesystem::exists(folder() / "b.wav"));
     EXPECT_TRUE(takeEvents().empty());
+}
+
+TEST_F(Recording, OnAFullDiskIsRefusedAndLeavesNoEmptyFile)
+{
+    {
+        const FileSizeLimit full(0);
+        EXPECT_EQ(code(call(dispid::RecordFile, 1, pathOf("a.wav"), u"")), code::FileNotCreated);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder() / "a.wav"));
+    EXPECT_EQ(code(call(dispid::StopRecordFile, 1)), code::NotRecording);
+    EXPECT_TRUE(takeEvents().empty());
+}
+
+TEST_F(Recording, StoppedWhenTheDiskIsFullItsLossIsALibraryError)
+{
+    ASSERT_EQ(code(call(dispid::RecordFile, 1, pathOf("a.wav"), u"")), 0);
+    takeEvents();
+    clock->advance(0.25); // written at the stop, not yet by the half-second pump
+    {
+        const FileSizeLimit full(0);
+        ASSERT_EQ(code(call(dispid::StopRecordFile, 1)), 0);
+    }
+    EXPECT_EQ(describe(takeEvents()), (std::vector<std::string>{"RE 1 0", "ER 1 105"}));
+    char buffer[256];
+    call(dispid::GetErrorMessage, boarderror::RecordingNotWritten, buffer);
+    EXPECT_EQ(std::string(buffer),
+              cp1252::fromUtf8("Não foi possível gravar o arquivo de gravação"));
 }
 
 TEST_F(Recording, APortRecordsOneFileAtATime)
@@ -172,6 +202,52 @@ INSTANTIATE_TEST_SUITE_P(Formats, RecordFormats,
                              return "Format" + std::to_string(info.param.format) + "_Tag" +
                                     std::to_string(info.param.tag) + "_" +
                                     std::to_string(info.param.bits) + "Bits";
+                         });
+
+struct WriteFailure
+{
+    int port;
+    int card;
+};
+
+void PrintTo(const WriteFailure &c, std::ostream *os)
+{
+    *os << "port " << c.port << " of card " << c.card;
+}
+
+class RecordingThatCannotBeWritten : public Recording,
+                                     public ::testing::WithParamInterface<WriteFailure>
+{
+public:
+    void SetUp() override
+    {
+        create(R"({"boards": 2, "traffic": {"callsPerMinute": 0}})");
+        enableDriver();
+        ASSERT_EQ(code(call(dispid::CreateLogger, GetParam().port, 1)), 0);
+        ASSERT_EQ(code(call(dispid::RecordFile, GetParam().port, pathOf("a.wav"), u"")), 0);
+        takeEvents();
+    }
+};
+
+TEST_P(RecordingThatCannotBeWritten, StopsWithStatus3AndRaisesALibraryErrorOnItsCard)
+{
+    {
+        const FileSizeLimit full(0);
+        advance(1.0);
+    }
+    const std::string port = std::to_string(GetParam().port);
+    EXPECT_EQ(describe(takeEvents()),
+              (std::vector<std::string>{"RE " + port + " 3",
+                                        "ER " + std::to_string(GetParam().card) + " 105"}));
+    EXPECT_EQ(code(call(dispid::StopRecordFile, GetParam().port)), code::NotRecording);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ports, RecordingThatCannotBeWritten,
+                         ::testing::Values(WriteFailure{1, 1}, WriteFailure{31, 1},
+                                           WriteFailure{61, 2}, WriteFailure{120, 2}),
+                         [](const auto &info) {
+                             return "Port" + std::to_string(info.param.port) + "_Card" +
+                                    std::to_string(info.param.card);
                          });
 
 TEST_F(Recording, ItsLengthIsRealTimeWhateverTheSpeed)

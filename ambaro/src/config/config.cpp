@@ -7,37 +7,30 @@
 #include <algorithm>
 #include <limits>
 #include <span>
+#include <sstream>
 
 namespace ambaro {
 
 namespace {
+std::string describe(double value)
+{
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
 // The highest speed: a day of traffic in under nine seconds.
 constexpr double kMaxSpeed = 10000;
 // Upper bounds that keep a configuration's numbers meaningful.
 constexpr double kMaxRate = 1e6;
 constexpr double kMaxSeconds = 1e7;
+// The most calls, alarms or errors (each) generated per real second: the
+// engine keeps pace with them on a fraction of a core (about a quarter at
+// 1000 calls a second over six boards). Beyond, it would fall further and
+// further behind the clock, a core busy for nothing.
+constexpr double kMaxPerRealSecond = 1000;
 
-nlohmann::json parseJson(std::string_view text)
-{
-    try {
-        return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error &error) {
-        // Tell the line and column of the byte where reading stopped.
-        const std::size_t end = std::min(error.byte > 0 ? error.byte - 1 : 0, text.size());
-        int line = 1;
-        std::size_t lineStart = 0;
-        for (std::size_t i = 0; i < end; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                lineStart = i + 1;
-            }
-        }
-        throw ConfigError("JSON inválido na linha " + std::to_string(line) + ", coluna " +
-                          std::to_string(end - lineStart + 1));
-    }
-}
-
-TrafficSettings parseTraffic(const JsonNode &node)
+TrafficSettings parseTraffic(const JsonNode &node, double speed)
 {
     node.allowMembers({"callsPerMinute", "meanHoldSeconds", "incomingShare", "answeredShare",
                        "alarmsPerHour", "errorsPerHour", "seed"});
@@ -46,14 +39,23 @@ TrafficSettings parseTraffic(const JsonNode &node)
         if (node.has(name))
             field = node.member(name).number(low, high);
     };
-    optional("callsPerMinute", traffic.callsPerMinute, 0, kMaxRate);
+    // A rate per model period (60 for a minute), at most kMaxPerRealSecond
+    // once the speed has made it real time.
+    const auto rate = [&](std::string_view name, double &field, double period) {
+        optional(name, field, 0, kMaxRate);
+        const double most = kMaxPerRealSecond * period / speed;
+        if (node.has(name) && field > most)
+            node.member(name).fail("deve ser um número de 0 a " + describe(most) + " com speed " +
+                                   describe(speed));
+    };
+    rate("callsPerMinute", traffic.callsPerMinute, 60);
     optional("meanHoldSeconds", traffic.meanHoldSeconds, 0, kMaxSeconds);
     if (traffic.meanHoldSeconds <= 0)
         node.member("meanHoldSeconds").fail("deve ser maior que 0");
     optional("incomingShare", traffic.incomingShare, 0, 1);
     optional("answeredShare", traffic.answeredShare, 0, 1);
-    optional("alarmsPerHour", traffic.alarmsPerHour, 0, kMaxRate);
-    optional("errorsPerHour", traffic.errorsPerHour, 0, kMaxRate);
+    rate("alarmsPerHour", traffic.alarmsPerHour, 3600);
+    rate("errorsPerHour", traffic.errorsPerHour, 3600);
     if (node.has("seed"))
         traffic.seed = node.member("seed").seed();
     return traffic;
@@ -156,9 +158,9 @@ ScriptStep parseStep(const JsonNode &step, int boards)
 }
 } // namespace
 
-Config parseConfig(std::string_view text)
+Config readConfig(std::string_view text)
 {
-    const nlohmann::json document = parseJson(text);
+    const nlohmann::json document = readJson(text);
     const JsonNode root(document, "");
     root.allowMembers({"boards", "answers", "script", "speed", "traffic"});
     Config config;
@@ -170,7 +172,7 @@ Config parseConfig(std::string_view text)
             root.member("speed").fail("deve ser maior que 0");
     }
     if (root.has("traffic"))
-        config.traffic = parseTraffic(root.member("traffic"));
+        config.traffic = parseTraffic(root.member("traffic"), config.speed);
     if (root.has("answers"))
         config.answers = Answers::parse(root.member("answers"));
     if (root.has("script")) {
@@ -179,6 +181,19 @@ Config parseConfig(std::string_view text)
             config.script.push_back(parseStep(script.item(i), config.boards));
     }
     return config;
+}
+
+Config parseConfig(std::string_view text)
+{
+    try {
+        return readConfig(text);
+    } catch (const ConfigError &) {
+        throw;
+    } catch (const std::exception &error) {
+        // Whatever else goes wrong while reading makes the configuration
+        // invalid; it must not stop the program.
+        throw ConfigError(std::string("erro inesperado ao ler a configuração: ") + error.what());
+    }
 }
 
 } // namespace ambaro

@@ -20,7 +20,12 @@ struct Config
     std::vector<ScriptStep> script;
 };
 
-// Reads a configuration from the text of its file; throws ConfigError.
+// Reads a configuration from the text of its file; throws ConfigError, and
+// only that: any other error while reading becomes one.
 Config parseConfig(std::string_view text);
+
+// As parseConfig, but an error it does not foresee escapes as it is, for the
+// fuzz target to find.
+Config readConfig(std::string_view text);
 
 } // namespace ambaro

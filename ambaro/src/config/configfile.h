@@ -2,6 +2,7 @@
 
 #include "config/config.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -26,6 +27,11 @@ struct LoadedConfig
 // on standard error.
 LoadedConfig loadConfig();
 
+// The largest configuration file read: far beyond any sensible one, and a
+// bound on what a wrong path (a device, a huge log) can cost.
+inline constexpr std::uintmax_t kMaxConfigBytes = 64 * 1024 * 1024;
+
+// Reads a regular file of at most kMaxConfigBytes; anything else is a problem.
 LoadedConfig loadConfigFile(const std::filesystem::path &path);
 
 } // namespace ambaro

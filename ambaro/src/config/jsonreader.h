@@ -18,6 +18,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Reads a JSON document as a configuration takes it: a member named twice
+// in one object, a number beyond a double's range or nesting deeper than
+// kMaxJsonDepth is refused like invalid JSON, with a ConfigError that says
+// where.
+nlohmann::json readJson(std::string_view text);
+inline constexpr std::size_t kMaxJsonDepth = 100;
+
 // A value of the configuration with its place in the file, for messages
 // such as `script[2].call.result: deve ser um inteiro de 1 a 7`.
 class JsonNode

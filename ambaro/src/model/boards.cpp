@@ -236,9 +236,15 @@ std::int16_t Boards::stopRecordFile(int number, bool force)
 void Boards::stopRecording(int number, std::int16_t stopStatus)
 {
     auto recording = std::move(port(number).recording);
-    if (!recording->finish(timeline_.now()))
+    const bool finished = recording->finish(timeline_.now());
+    if (!finished)
         std::cerr << "ambaro: the recording of port " << number << " could not be written\n";
     raise(dispid::OnRecordStop, {i16(number), stopStatus});
+    // The program learns of the loss as of any trouble of the card, not only
+    // from the stop's status.
+    if (!finished || stopStatus == stopstatus::WriteFailed)
+        raise(dispid::OnErrorDetected,
+              {i16(cardOf(number)), std::int16_t{boarderror::RecordingNotWritten}});
 }
 
 std::int16_t Boards::boardCount() const
@@ -289,6 +295,11 @@ int Boards::firstPort(int index) const
 int Boards::secondPort(int index) const
 {
     return firstPort(index) + kChannelsPerBoard;
+}
+
+int Boards::cardOf(int number) const
+{
+    return (number - 1) / kPortsPerBoard + 1;
 }
 
 int Boards::channelOf(int number) const

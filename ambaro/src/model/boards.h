@@ -79,6 +79,7 @@ public:
     int firstPort(int channel) const;
     int secondPort(int channel) const;
     int channelOf(int port) const;
+    int cardOf(int port) const;
     void setCall(int channel, CallRecord call);
     void setSound(int channel, SoundPhase phase, std::uint64_t seed);
     bool signalLost(int board) const { return signalLost_[static_cast<std::size_t>(board)]; }

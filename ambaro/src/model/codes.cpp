@@ -43,6 +43,8 @@ std::string errorText(int value)
         return "Tempo esgotado na sinalização de registro MFC";
     case boarderror::LineSignalling:
         return "Sinalização de linha inválida no canal 16";
+    case boarderror::RecordingNotWritten:
+        return "Não foi possível gravar o arquivo de gravação";
     default:
         return "Código de erro desconhecido: " + std::to_string(value);
     }

@@ -31,8 +31,12 @@ inline constexpr std::int16_t InputOverrun = 101;
 inline constexpr std::int16_t SignalProcessor = 102;
 inline constexpr std::int16_t RegisterTimeout = 103;
 inline constexpr std::int16_t LineSignalling = 104;
+// The boards' own troubles, which the generated traffic draws from.
 inline constexpr std::int16_t First = InputOverrun;
 inline constexpr std::int16_t Last = LineSignalling;
+// The library stopped a recording, or finished it, without writing all of
+// it (a full disk, a removed folder).
+inline constexpr std::int16_t RecordingNotWritten = 105;
 } // namespace boarderror
 
 // Why a recording stopped: the StopStatus of OnRecordStop.

@@ -11,8 +11,7 @@ template <class... Ts> struct Overloaded : Ts...
 {
     using Ts::operator()...;
 };
-// Spelled out for compilers without deduction for aggregates (clang 14,
-// which clang-tidy and the fuzzers use).
+// Clang before 17 does not deduce an aggregate's arguments by itself.
 template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 } // namespace
 

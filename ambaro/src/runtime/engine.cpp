@@ -22,7 +22,7 @@ void Engine::start()
 void Engine::stop()
 {
     {
-        std::lock_guard guard(mutex_);
+        const auto guard = lock();
         stopping_ = true;
     }
     wake_.notify_all();
@@ -33,12 +33,15 @@ void Engine::stop()
 
 std::unique_lock<std::mutex> Engine::lock()
 {
-    return std::unique_lock(mutex_);
+    ++waiting_;
+    std::unique_lock guard(mutex_);
+    --waiting_;
+    return guard;
 }
 
-void Engine::catchUp()
+bool Engine::catchUp()
 {
-    timeline_.runUntil(modelTime(clock_->now()));
+    return timeline_.runUntil(modelTime(clock_->now()), kSliceActions);
 }
 
 void Engine::notify()
@@ -48,7 +51,7 @@ void Engine::notify()
 
 void Engine::settle()
 {
-    std::unique_lock guard(mutex_);
+    auto guard = lock();
     const std::uint64_t request = ++settleRequests_;
     wake_.notify_all();
     settled_.wait(guard, [&] { return stopping_ || settledRequests_ >= request; });
@@ -61,7 +64,10 @@ void Engine::run()
         // A pass that starts now reads the clock after every settle request so far.
         const std::uint64_t serving = settleRequests_;
         const double real = clock_->now();
-        timeline_.runUntil(modelTime(real));
+        if (!timeline_.runUntil(modelTime(real), kSliceActions)) {
+            letWaitersIn(guard);
+            continue;
+        }
         const auto next = timeline_.next();
         if (next && *next <= timeline_.now())
             continue;
@@ -70,6 +76,18 @@ void Engine::run()
         clock_->waitUntil(guard, wake_,
                           next ? realTime(*next) : std::numeric_limits<double>::infinity());
     }
+}
+
+void Engine::letWaitersIn(std::unique_lock<std::mutex> &guard)
+{
+    if (waiting_.load() == 0)
+        return;
+    // A mutex is not fair: released and taken again at once, it would
+    // mostly stay with this thread. Wait until the waiters have had it.
+    guard.unlock();
+    while (waiting_.load() > 0)
+        std::this_thread::yield();
+    guard.lock();
 }
 
 } // namespace ambaro

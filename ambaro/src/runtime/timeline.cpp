@@ -17,9 +17,11 @@ void Timeline::schedule(double at, Action action)
     std::push_heap(heap_.begin(), heap_.end(), later);
 }
 
-void Timeline::runUntil(double t)
+bool Timeline::runUntil(double t, std::size_t most)
 {
-    while (!heap_.empty() && heap_.front().at <= t) {
+    for (std::size_t run = 0; !heap_.empty() && heap_.front().at <= t; ++run) {
+        if (run == most)
+            return false;
         std::pop_heap(heap_.begin(), heap_.end(), later);
         Entry entry = std::move(heap_.back());
         heap_.pop_back();
@@ -27,6 +29,7 @@ void Timeline::runUntil(double t)
         entry.action();
     }
     now_ = std::max(now_, t);
+    return true;
 }
 
 std::optional<double> Timeline::next() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -19,8 +20,9 @@ public:
     void schedule(double at, Action action);
 
     // Runs every action due up to t, including those that running ones
-    // schedule, and then stands at t.
-    void runUntil(double t);
+    // schedule, and then stands at t; true. Or stops after the most actions
+    // with more still due, standing at the last one run; false.
+    bool runUntil(double t, std::size_t most = SIZE_MAX);
 
     // The instant of the running action, or the last instant run to.
     double now() const { return now_; }

@@ -1,0 +1,78 @@
+#include "filesizelimit.h"
+#include "wav/wavwriter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+
+namespace wav {
+namespace {
+
+using test::FileSizeLimit;
+
+struct FullDisk
+{
+    const char *name;
+    int format;
+    rlim_t room; // bytes that still fit
+};
+
+void PrintTo(const FullDisk &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class WavWriterFile : public ::testing::Test
+{
+protected:
+    void TearDown() override { std::filesystem::remove(path_); }
+
+    std::filesystem::path path_ = std::filesystem::temp_directory_path() /
+                                  ("wavwriter-" + std::to_string(::getpid()) + ".wav");
+};
+
+class WavWriterOnAFullDisk : public WavWriterFile, public ::testing::WithParamInterface<FullDisk>
+{
+};
+
+TEST_P(WavWriterOnAFullDisk, LeavesNoFileWhenTheHeaderDoesNotFit)
+{
+    {
+        const FileSizeLimit full(GetParam().room);
+        EXPECT_EQ(WavWriter::create(path_, GetParam().format), nullptr);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, WavWriterOnAFullDisk,
+                         ::testing::Values(FullDisk{"Pcm16NothingFits", format::Pcm16, 0},
+                                           FullDisk{"Pcm16PartOfTheHeaderFits", format::Pcm16, 20},
+                                           FullDisk{"ALawNothingFits", format::ALaw, 0},
+                                           FullDisk{"MuLawPartOfTheHeaderFits", format::MuLaw, 44}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(WavWriterFile, WhatIsNotARegularFileIsNeverRemoved)
+{
+    // A link to a device that is always full: the header fails, and
+    // neither the device nor the link to it is the recording's to remove.
+    std::filesystem::create_symlink("/dev/full", path_);
+    EXPECT_EQ(WavWriter::create(path_, format::Pcm16), nullptr);
+    EXPECT_TRUE(std::filesystem::is_symlink(path_));
+    EXPECT_TRUE(std::filesystem::exists("/dev/full"));
+}
+
+TEST_F(WavWriterFile, IsKeptWhenItsHeaderFitsExactly)
+{
+    {
+        const FileSizeLimit roomForTheHeader(44);
+        auto writer = WavWriter::create(path_, format::Pcm16);
+        ASSERT_NE(writer, nullptr);
+        EXPECT_TRUE(writer->close());
+    }
+    ASSERT_TRUE(std::filesystem::exists(path_));
+    EXPECT_EQ(std::filesystem::file_size(path_), 44u);
+}
+
+} // namespace
+} // namespace wav
