@@ -4,6 +4,7 @@
 // these needs the ones before it (and the C types they assume), so their
 // order must stay.
 // clang-format off
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <spandsp/telephony.h>
@@ -16,3 +17,8 @@
 #include <spandsp/bell_r2_mf.h>
 #include <spandsp/g711.h>
 // clang-format on
+
+// telephony.h redefines lrint and lrintf for C++ as truncating casts; the
+// standard functions are taken back for the code that includes this.
+#undef lrint
+#undef lrintf

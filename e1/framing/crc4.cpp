@@ -37,7 +37,9 @@ struct FrameTables
     std::array<std::uint8_t, 16> carried{};
 };
 
-constexpr FrameTables kFrame = [] {
+// Built once at start-up: over a million steps, beyond what some compilers
+// evaluate at compile time.
+const FrameTables kFrame = [] {
     FrameTables tables{};
     for (int place = 0; place < kFrameBytes; ++place) {
         for (int byte = 0; byte < 256; ++byte) {

@@ -1,6 +1,7 @@
 #include "e1/framing/slipdetector.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace e1 {
 
@@ -37,7 +38,7 @@ int SlipDetector::push(CaptureTime chunkTime, int frames)
         return 0;
     }
     suspect_ = false;
-    const int missing = static_cast<int>(shortfall - baseline_ + 0.5);
+    const int missing = static_cast<int>(std::lround(shortfall - baseline_));
     baseline_ = shortfall;
     return missing;
 }

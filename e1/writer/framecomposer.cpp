@@ -77,7 +77,8 @@ void FrameComposer::voice(std::int64_t first, int count, std::span<std::uint8_t>
     for (int channel = 1; channel <= kChannels; ++channel) {
         const int timeslot = timeslotOfChannel(channel);
         for (int i = 0; i < count; ++i)
-            frames[static_cast<std::size_t>(i * kFrameBytes + timeslot)] = kIdleALaw;
+            frames[static_cast<std::size_t>(i) * kFrameBytes + static_cast<std::size_t>(timeslot)] =
+                kIdleALaw;
         auto &clips = timeline_.lane(channel, side_).clips;
         Cursor &cursor = cursors_[channel];
         while (cursor.clip < clips.size() && clips[cursor.clip].to <= first) {

@@ -2,6 +2,7 @@
 
 #include "e1/types.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace e1 {
@@ -9,7 +10,7 @@ namespace e1 {
 // Plans speak seconds; the writer counts frames from the capture's start.
 inline std::int64_t framesOf(double seconds)
 {
-    return static_cast<std::int64_t>(seconds * kFramesPerSecond + 0.5);
+    return std::llround(seconds * kFramesPerSecond);
 }
 
 inline constexpr std::int64_t kFramesPerMs = kFramesPerSecond / 1000;
