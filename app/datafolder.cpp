@@ -76,9 +76,8 @@ bool folderWritable(const std::filesystem::path &folder)
 
 std::filesystem::path readmeFile(const std::filesystem::path &programFolder)
 {
-    const auto beside = programFolder / "Leiame.txt";
-    const auto installed =
-        programFolder.parent_path() / "share" / "doc" / "e1logger" / "Leiame.txt";
+    auto beside = programFolder / "Leiame.txt";
+    auto installed = programFolder.parent_path() / "share" / "doc" / "e1logger" / "Leiame.txt";
     std::error_code error;
     if (!std::filesystem::exists(beside, error) && std::filesystem::exists(installed, error))
         return installed;
