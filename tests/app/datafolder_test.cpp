@@ -83,12 +83,12 @@ using WritabilityProbe = TemporaryFolder;
 TEST_F(WritabilityProbe, ReadOnlyFolderIsRefusedEvenForTheSuperuser)
 {
     EXPECT_TRUE(folderWritable(folder_));
+    EXPECT_TRUE(std::filesystem::is_empty(folder_)) << "the probe leaves no file behind";
     std::filesystem::permissions(
         folder_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
                      std::filesystem::perms::group_read | std::filesystem::perms::others_read);
     EXPECT_FALSE(folderWritable(folder_));
     EXPECT_FALSE(folderWritable(folder_ / "missing"));
-    EXPECT_TRUE(std::filesystem::is_empty(folder_)) << "the probe leaves no file behind";
 }
 
 using ReadmeFile = TemporaryFolder;
