@@ -1,6 +1,7 @@
 #include "host.h"
 
 #include "ambaro/control.h"
+#include "datafolder.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -11,10 +12,25 @@ Host Host::system()
     Host host;
     host.createControl = ambaro::createControl;
     host.now = [] { return std::chrono::system_clock::now(); };
-    host.programFolder = QCoreApplication::applicationDirPath().toStdString();
+    const std::filesystem::path executableFolder =
+        QCoreApplication::applicationDirPath().toStdString();
+    const auto readme = readmeFile(executableFolder);
+    // An installed program (its read-me under the prefix) writes in the
+    // user's data folder even when the superuser runs it.
+    const bool besideExecutable =
+        readme == executableFolder / "Leiame.txt" && folderWritable(executableFolder);
+    host.programFolder = chooseDataFolder(executableFolder, besideExecutable, systemEnvironment);
+    if (host.programFolder != executableFolder) {
+        std::error_code ignored;
+        std::filesystem::create_directories(host.programFolder, ignored);
+    }
     host.driveRoot = "/";
-    host.openDocument = [](const std::filesystem::path &document) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(document.string())));
+    // The window asks for Leiame.txt in its folder; an installed program
+    // keeps it with the rest of its documentation.
+    host.openDocument = [readmeAsked = host.programFolder / "Leiame.txt",
+                         readme](const std::filesystem::path &document) {
+        const auto &opened = document == readmeAsked ? readme : document;
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(opened.string())));
     };
     host.endProgram = [] { QCoreApplication::exit(0); };
     return host;

@@ -14,7 +14,8 @@ struct Host
     DispatchFactory createControl;
     AmbaroDll dll;
     std::function<TimePoint()> now;
-    // The folder of the executable: logs, recordings and Leiame.txt.
+    // Where logs and recordings go and Leiame.txt is asked for: the
+    // executable's folder, or the user's data folder for an installed program.
     std::filesystem::path programFolder;
     // The root the program-files folders are looked for under.
     std::filesystem::path driveRoot;

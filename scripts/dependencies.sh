@@ -12,8 +12,11 @@ e1logger_build_packages=(
 e1logger_demo_packages=(xvfb xdotool imagemagick)
 # The tests and the style checks.
 e1logger_test_packages=(libgtest-dev clang-format)
+# The Debian package: cpack finds the programs' shared-library dependencies
+# with file and dpkg-shlibdeps.
+e1logger_package_packages=(dpkg-dev file)
 
-# Installs the named groups: build, demo, test.
+# Installs the named groups: build, demo, test, package.
 install_dependencies() {
   local wanted=() missing=() group
   for group in "$@"; do

@@ -336,13 +336,35 @@ TEST_F(ConfigFile, EnvironmentVariableNamesTheFile)
     EXPECT_EQ(loaded.config.boards, 4);
 }
 
+TEST_F(ConfigFile, UsersConfigFolderIsReadWhenNoneLiesBesideTheProgram)
+{
+    if (std::filesystem::exists(std::filesystem::read_symlink("/proc/self/exe").parent_path() /
+                                "ambaro.json"))
+        GTEST_SKIP() << "a configuration lies beside the test program";
+    const auto configHome = path.parent_path() / (path.stem().string() + "-home");
+    std::filesystem::create_directories(configHome / "e1logger");
+    std::ofstream(configHome / "e1logger" / "ambaro.json") << R"({"boards": 5})";
+    ::unsetenv("AMBARO_CONFIG");
+    ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+    const LoadedConfig loaded = loadConfig();
+    ::unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::remove_all(configHome);
+    EXPECT_EQ(loaded.source, (configHome / "e1logger" / "ambaro.json").string());
+    EXPECT_EQ(loaded.config.boards, 5);
+}
+
 TEST_F(ConfigFile, WithoutVariableOrFileBesideTheProgramTheDefaultsApply)
 {
     ::unsetenv("AMBARO_CONFIG");
     if (std::filesystem::exists(std::filesystem::read_symlink("/proc/self/exe").parent_path() /
-                                "ambaro.json"))
-        GTEST_SKIP() << "a configuration lies beside the test program";
+                                "ambaro.json") ||
+        std::filesystem::exists("/etc/e1logger/ambaro.json"))
+        GTEST_SKIP() << "a configuration lies beside the test program or in /etc";
+    // The user's settings folder holds nothing.
+    const auto configHome = path.parent_path() / (path.stem().string() + "-nothing");
+    ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
     const LoadedConfig loaded = loadConfig();
+    ::unsetenv("XDG_CONFIG_HOME");
     EXPECT_TRUE(loaded.valid());
     EXPECT_TRUE(loaded.source.empty());
     EXPECT_EQ(loaded.config.boards, 1);

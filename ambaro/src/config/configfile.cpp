@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace ambaro {
 
@@ -106,10 +107,22 @@ LoadedConfig loadConfig()
 {
     if (const char *named = std::getenv(kEnvironmentVariable); named && *named)
         return loadConfigFile(named);
-    const auto beside = programFolder() / kFileName;
-    std::error_code error;
-    if (!programFolder().empty() && std::filesystem::exists(beside, error))
-        return loadConfigFile(beside);
+    // Beside a build or a portable copy, then the user's and the machine's
+    // settings for an installed program. XDG folders must be absolute.
+    std::vector<std::filesystem::path> candidates;
+    if (const auto folder = programFolder(); !folder.empty())
+        candidates.push_back(folder / kFileName);
+    const auto absolute = [](const char *value) { return value && *value == '/'; };
+    if (const char *configHome = std::getenv("XDG_CONFIG_HOME"); absolute(configHome))
+        candidates.push_back(std::filesystem::path(configHome) / "e1logger" / kFileName);
+    else if (const char *home = std::getenv("HOME"); absolute(home))
+        candidates.push_back(std::filesystem::path(home) / ".config" / "e1logger" / kFileName);
+    candidates.push_back(std::filesystem::path("/etc/e1logger") / kFileName);
+    for (const auto &candidate : candidates) {
+        std::error_code error;
+        if (std::filesystem::exists(candidate, error))
+            return loadConfigFile(candidate);
+    }
     return LoadedConfig{};
 }
 

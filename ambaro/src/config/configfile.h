@@ -22,9 +22,10 @@ struct LoadedConfig
     std::string errorText() const;
 };
 
-// The file named by AMBARO_CONFIG; else ambaro.json beside the running
-// program, when there is one; else the defaults. A problem is also reported
-// on standard error.
+// The file named by AMBARO_CONFIG; else the first ambaro.json found beside
+// the running program, in $XDG_CONFIG_HOME/e1logger (~/.config/e1logger),
+// in /etc/e1logger; else the defaults. A problem is also reported on
+// standard error.
 LoadedConfig loadConfig();
 
 // The largest configuration file read: far beyond any sensible one, and a

@@ -1,0 +1,26 @@
+# The Debian package: cpack -G DEB in the build folder (./package.sh does it
+# all) makes e1logger_<version>_amd64.deb. The version is project()'s.
+set(CPACK_PACKAGE_NAME e1logger)
+set(CPACK_PACKAGE_VENDOR "e1logger")
+set(CPACK_PACKAGE_CONTACT "e1logger maintainers <e1logger@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "call logger for E1 boards with MFC-R2 signalling")
+set(CPACK_PACKAGE_DESCRIPTION
+    "e1logger watches the calls on E1 trunks with Brazilian MFC-R2 signalling\n"
+    "through Marandu boards (simulated by its board library): line events,\n"
+    "direction, calling and dialled numbers, and records each call to a WAV\n"
+    "file. e1decode decodes e1-tracer captures of such trunks into calls,\n"
+    "events and recordings.")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY e1logger)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION comm)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Shared-library dependencies are computed by dpkg-shlibdeps, which finds
+# the board library in the package through the program's run path.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window substitutes DejaVu Sans for the Verdana it was drawn with.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-dejavu-core)
+
+include(CPack)
