@@ -1,6 +1,7 @@
 #include "config/config.h"
 
 #include "ambaro/members.h"
+#include "config/captureconfig.h"
 #include "model/boards.h"
 #include "utf8.h"
 
@@ -56,6 +57,15 @@ TrafficSettings parseTraffic(const JsonNode &node)
     optional("errorsPerHour", traffic.errorsPerHour, 0, kMaxRate);
     if (node.has("seed"))
         traffic.seed = node.member("seed").seed();
+    return traffic;
+}
+
+TrafficSettings noTraffic()
+{
+    TrafficSettings traffic;
+    traffic.callsPerMinute = 0;
+    traffic.alarmsPerHour = 0;
+    traffic.errorsPerHour = 0;
     return traffic;
 }
 
@@ -160,8 +170,18 @@ Config parseConfig(std::string_view text)
 {
     const nlohmann::json document = parseJson(text);
     const JsonNode root(document, "");
-    root.allowMembers({"boards", "answers", "script", "speed", "traffic"});
+    root.allowMembers({"boards", "answers", "captures", "script", "speed", "traffic"});
     Config config;
+    if (root.has("captures")) {
+        // The captures are the boards and carry their own traffic.
+        for (const std::string_view refused : {"boards", "traffic"}) {
+            if (root.has(refused))
+                root.member(refused).fail("não pode ser usado com captures");
+        }
+        config.captures = parseCaptures(root.member("captures"));
+        config.boards = static_cast<int>(config.captures.size());
+        config.traffic = noTraffic();
+    }
     if (root.has("boards"))
         config.boards = static_cast<int>(root.member("boards").integer(0, kMaxBoards));
     if (root.has("speed")) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/answers.h"
+#include "model/capturesource.h"
 #include "model/scriptplayer.h"
 #include "model/traffic.h"
 
@@ -10,10 +11,13 @@
 namespace ambaro {
 
 // The configuration: the boards, the pace of model time, the generated
-// traffic, the answers that replace the model's and the script.
+// traffic, the answers that replace the model's and the script. With
+// captures, the boards are capture boards, one per capture, and there is no
+// generated traffic.
 struct Config
 {
     int boards = 1;
+    std::vector<CaptureSource> captures;
     double speed = 1;
     TrafficSettings traffic;
     Answers answers;

@@ -46,6 +46,9 @@ LoadedConfig loadConfigFile(const std::filesystem::path &path)
     if (loaded.problem.empty()) {
         try {
             loaded.config = parseConfig(text);
+            // A capture named by a relative path lies beside the configuration.
+            for (CaptureSource &capture : loaded.config.captures)
+                capture.file = path.parent_path() / capture.file;
         } catch (const ConfigError &error) {
             loaded.problem = error.what();
         }

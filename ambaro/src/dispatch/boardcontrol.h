@@ -5,6 +5,7 @@
 #include "model/alarms.h"
 #include "model/boards.h"
 #include "model/calls.h"
+#include "model/captureboards.h"
 #include "model/scriptplayer.h"
 #include "model/traffic.h"
 #include "runtime/clock.h"
@@ -47,6 +48,7 @@ private:
     template <typename Query>
     Variant query(std::string_view name, std::optional<int> key, Query query);
     std::int16_t enableDriver(bool force);
+    std::int16_t disableDriver(bool force);
     Variant getErrorMessage(int code, char *buffer);
     Variant getVersion(char *buffer, int which);
     // An integer property: the configuration's answer, else the model's value.
@@ -56,6 +58,9 @@ private:
     EventQueue events_;
     Engine engine_;
     Boards boards_;
+    CaptureBoards captures_;
+    // Why the captures could not be opened, for GetErrorMessage.
+    std::string captureProblem_;
     Calls calls_;
     Traffic traffic_;
     Alarms alarms_;
