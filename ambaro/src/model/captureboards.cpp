@@ -13,6 +13,9 @@ CaptureBoards::CaptureBoards(std::vector<CaptureSource> sources, Boards &boards,
     : sources_(std::move(sources)), boards_(boards), timeline_(timeline),
       stepSeconds_(kStepSeconds * speed)
 {
+    // Their recordings hold the trunk's own sound.
+    if (!sources_.empty())
+        boards_.useFedSound();
 }
 
 bool CaptureBoards::start(std::string &problem)

@@ -5,6 +5,11 @@
 #include "model/callplan.h"
 #include "utf8.h"
 
+#include "e1/signalling/alawtable.h"
+
+#include <algorithm>
+#include <limits>
+
 #include <system_error>
 
 namespace ambaro {
@@ -63,6 +68,8 @@ bool CaptureReplay::open(double now, std::string &problem)
     reader_->setFollow(source_.follow);
     e1::DecoderOptions options;
     options.networkEndpoint = source_.networkEndpoint;
+    // Each call's sound, for the ports that record it.
+    options.audio = true;
     e1::DecoderSink &sink = *this;
     decoder_ = std::make_unique<e1::TrunkDecoder>(options, sink);
     openedAt_ = now;
@@ -236,6 +243,21 @@ void CaptureReplay::callEnded(const e1::CallRecord &call)
     if (!call.end && answered)
         boards_.raiseLoggerEvent(portOf(call.channel, e1::Side::Network), status::LineOff);
     answered = false;
+}
+
+void CaptureReplay::callAudio(const e1::CallRecord &call, std::span<const std::uint8_t> fromNetwork,
+                              std::span<const std::uint8_t> fromPbx)
+{
+    // A recording hears both directions mixed, as on the simulated boards.
+    const auto &linear = e1::aLawToLinearTable();
+    mixed_.resize(std::min(fromNetwork.size(), fromPbx.size()));
+    for (std::size_t i = 0; i < mixed_.size(); ++i) {
+        const int sum = linear[fromNetwork[i]] + linear[fromPbx[i]];
+        mixed_[i] =
+            static_cast<std::int16_t>(std::clamp<int>(sum, std::numeric_limits<std::int16_t>::min(),
+                                                      std::numeric_limits<std::int16_t>::max()));
+    }
+    boards_.feedSound(channelIndex(call.channel), mixed_);
 }
 
 } // namespace ambaro

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,8 @@ private:
     void callStarted(const e1::CallRecord &call) override;
     void registerEnded(const e1::CallRecord &call) override;
     void callEnded(const e1::CallRecord &call) override;
+    void callAudio(const e1::CallRecord &call, std::span<const std::uint8_t> fromNetwork,
+                   std::span<const std::uint8_t> fromPbx) override;
 
     int channelIndex(int channel) const { return board_ * kChannelsPerBoard + channel - 1; }
     int portOf(int channel, e1::Side side) const;
@@ -75,6 +78,7 @@ private:
     bool ended_ = false;
     // Channels whose call has been answered and has not ended (status 22 to 23).
     std::array<bool, kChannelsPerBoard + 1> answered_{};
+    std::vector<std::int16_t> mixed_;
 };
 
 } // namespace ambaro
