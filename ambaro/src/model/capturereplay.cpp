@@ -159,20 +159,20 @@ void CaptureReplay::runUntil(double now)
 
 void CaptureReplay::watchForData(double now, bool gotData)
 {
-    if (gotData) {
+    if (gotData)
         lastData_ = now;
-        if (starved_) {
-            starved_ = false;
-            boards_.setSignalLost(board_, false);
-            boards_.raiseAlarm(board_ + 1, kE1Id, alarm::LossOfSignal, 0);
-        }
+    starved_ = now - lastData_ >= kStarvedSeconds;
+    updateSignal();
+}
+
+void CaptureReplay::updateSignal()
+{
+    const bool lost = starved_ || ended_ || sideLost_[0] || sideLost_[1];
+    if (lost == signalLost_)
         return;
-    }
-    if (!starved_ && now - lastData_ >= kStarvedSeconds) {
-        starved_ = true;
-        boards_.setSignalLost(board_, true);
-        boards_.raiseAlarm(board_ + 1, kE1Id, alarm::LossOfSignal, 1);
-    }
+    signalLost_ = lost;
+    boards_.setSignalLost(board_, lost);
+    boards_.raiseAlarm(board_ + 1, kE1Id, alarm::LossOfSignal, lost ? 1 : 0);
 }
 
 void CaptureReplay::endOfCapture()
@@ -180,8 +180,7 @@ void CaptureReplay::endOfCapture()
     // The trunk falls silent for good: the board loses its signal, and the
     // calls still open end with it (callEnded without an end).
     ended_ = true;
-    boards_.setSignalLost(board_, true);
-    boards_.raiseAlarm(board_ + 1, kE1Id, alarm::LossOfSignal, 1);
+    updateSignal();
     decoder_->finish();
 }
 
@@ -214,9 +213,12 @@ void CaptureReplay::event(const e1::Event &event)
         boards_.raiseLoggerEvent(portOf(event.channel, e1::Side::Network), event.value);
         break;
     case e1::EventKind::Alarm:
-        if (event.value == alarm::LossOfSignal)
-            boards_.setSignalLost(board_, event.on);
-        boards_.raiseAlarm(board_ + 1, kE1Id, event.value, event.on ? 1 : 0);
+        if (event.value == alarm::LossOfSignal) {
+            sideLost_[static_cast<std::size_t>(e1::sideIndex(event.side))] = event.on;
+            updateSignal();
+        } else {
+            boards_.raiseAlarm(board_ + 1, kE1Id, event.value, event.on ? 1 : 0);
+        }
         break;
     case e1::EventKind::Error:
         boards_.raiseSignal(dispid::OnErrorDetected, {i16(board_ + 1), i16(event.value)});

@@ -54,6 +54,9 @@ private:
     void decodeHeld();
     void endOfCapture();
     void watchForData(double now, bool gotData);
+    // The board's loss of signal: either direction's, or a followed file's
+    // silence; raised only when the whole changes.
+    void updateSignal();
 
     void event(const e1::Event &event) override;
     void callStarted(const e1::CallRecord &call) override;
@@ -75,6 +78,8 @@ private:
     double openedAt_ = 0;
     double lastData_ = 0;
     bool starved_ = false;
+    std::array<bool, 2> sideLost_{};
+    bool signalLost_ = false;
     bool ended_ = false;
     // Channels whose call has been answered and has not ended (status 22 to 23).
     std::array<bool, kChannelsPerBoard + 1> answered_{};
