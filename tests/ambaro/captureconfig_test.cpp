@@ -38,10 +38,14 @@ TEST(CaptureConfig, ARelativePathIsTakenFromTheConfigurationsFolder)
     const auto file = folder / "ambaro.json";
     std::ofstream(file) << R"({"captures": [{"file": "trunk.e1cap"}, {"file": "/abs/t.e1cap"}]})";
     const LoadedConfig loaded = loadConfigFile(file);
+    std::ofstream(file) << R"({"record": "session.e1cap"})";
+    const LoadedConfig recording = loadConfigFile(file);
     std::filesystem::remove_all(folder);
     ASSERT_TRUE(loaded.valid()) << loaded.problem;
     EXPECT_EQ(loaded.config.captures.at(0).file, folder / "trunk.e1cap");
     EXPECT_EQ(loaded.config.captures.at(1).file, "/abs/t.e1cap");
+    ASSERT_TRUE(recording.valid()) << recording.problem;
+    EXPECT_EQ(recording.config.record, folder / "session.e1cap");
 }
 
 struct InvalidCase
@@ -73,6 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{"traffic beside captures",
                     R"({"captures": [{"file": "a"}], "traffic": {"callsPerMinute": 1}})",
                     "traffic: não pode ser usado com captures"},
+        InvalidCase{"record beside captures",
+                    R"({"captures": [{"file": "a"}], "record": "b.e1cap"})",
+                    "record: não pode ser usado com captures"},
+        InvalidCase{"empty record", R"({"record": ""})",
+                    "record: deve nomear o arquivo da captura"},
         InvalidCase{"not a list", R"({"captures": {"file": "a"}})", "captures: deve ser uma lista"},
         InvalidCase{"empty list", R"({"captures": []})", "captures: deve ter de 1 a 6 capturas"},
         InvalidCase{"seven captures",

@@ -170,11 +170,11 @@ Config parseConfig(std::string_view text)
 {
     const nlohmann::json document = parseJson(text);
     const JsonNode root(document, "");
-    root.allowMembers({"boards", "answers", "captures", "script", "speed", "traffic"});
+    root.allowMembers({"boards", "answers", "captures", "record", "script", "speed", "traffic"});
     Config config;
     if (root.has("captures")) {
         // The captures are the boards and carry their own traffic.
-        for (const std::string_view refused : {"boards", "traffic"}) {
+        for (const std::string_view refused : {"boards", "traffic", "record"}) {
             if (root.has(refused))
                 root.member(refused).fail("não pode ser usado com captures");
         }
@@ -184,6 +184,11 @@ Config parseConfig(std::string_view text)
     }
     if (root.has("boards"))
         config.boards = static_cast<int>(root.member("boards").integer(0, kMaxBoards));
+    if (root.has("record")) {
+        config.record = root.member("record").text();
+        if (config.record.empty())
+            root.member("record").fail("deve nomear o arquivo da captura");
+    }
     if (root.has("speed")) {
         config.speed = root.member("speed").number(0, kMaxSpeed);
         if (config.speed <= 0)

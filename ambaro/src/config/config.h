@@ -5,6 +5,7 @@
 #include "model/scriptplayer.h"
 #include "model/traffic.h"
 
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct Config
 {
     int boards = 1;
     std::vector<CaptureSource> captures;
+    // Where the simulated boards write their first board's trunk as an
+    // e1-tracer capture; empty for none.
+    std::filesystem::path record;
     double speed = 1;
     TrafficSettings traffic;
     Answers answers;

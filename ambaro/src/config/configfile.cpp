@@ -49,6 +49,8 @@ LoadedConfig loadConfigFile(const std::filesystem::path &path)
             // A capture named by a relative path lies beside the configuration.
             for (CaptureSource &capture : loaded.config.captures)
                 capture.file = path.parent_path() / capture.file;
+            if (!loaded.config.record.empty())
+                loaded.config.record = path.parent_path() / loaded.config.record;
         } catch (const ConfigError &error) {
             loaded.problem = error.what();
         }

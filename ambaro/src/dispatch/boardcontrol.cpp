@@ -30,6 +30,12 @@ BoardControl::BoardControl(LoadedConfig config, std::shared_ptr<const Clock> clo
     // traffic is worth making.
     if (loaded_.valid()) {
         const auto lock = engine_.lock();
+        if (!loaded_.config.record.empty()) {
+            recorder_ = std::make_unique<TrunkRecorder>(loaded_.config.record);
+            calls_.watchStarts([this](int channel, const CallSpec &call, std::uint64_t seed) {
+                recorder_->callStarted(channel, call, seed, engine_.timeline().now());
+            });
+        }
         traffic_.start();
         alarms_.start();
         // The script starts at the control's creation, model time 0.
@@ -46,6 +52,8 @@ BoardControl::~BoardControl()
     events_.stop();
     const auto lock = engine_.lock();
     boards_.closeRecordings();
+    if (recorder_)
+        recorder_->write();
 }
 
 void BoardControl::advise(EventSink sink)

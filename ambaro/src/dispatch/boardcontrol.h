@@ -8,6 +8,7 @@
 #include "model/captureboards.h"
 #include "model/scriptplayer.h"
 #include "model/traffic.h"
+#include "model/trunkrecorder.h"
 #include "runtime/clock.h"
 #include "runtime/engine.h"
 #include "runtime/eventqueue.h"
@@ -65,6 +66,8 @@ private:
     Traffic traffic_;
     Alarms alarms_;
     ScriptPlayer script_;
+    // The "record" member's capture of the first board's trunk.
+    std::unique_ptr<TrunkRecorder> recorder_;
     std::u16string configPath_;
     std::u16string stockSigPath_;
 };
