@@ -121,6 +121,23 @@ void CaptureReplay::runUntil(double now)
 {
     if (!reader_ || ended_)
         return;
+    decodeUntil(now);
+    flushSound();
+}
+
+void CaptureReplay::flushSound()
+{
+    for (int channel = 1; channel <= kChannelsPerBoard; ++channel) {
+        auto &sound = sound_[static_cast<std::size_t>(channel)];
+        if (sound.empty())
+            continue;
+        boards_.feedSound(channelIndex(channel), sound);
+        sound.clear();
+    }
+}
+
+void CaptureReplay::decodeUntil(double now)
+{
     // A followed file is read as far as it is written; a file that is not
     // followed at the capture's own pace.
     const auto due = [&](e1::CaptureTime time) {
@@ -250,16 +267,20 @@ void CaptureReplay::callEnded(const e1::CallRecord &call)
 void CaptureReplay::callAudio(const e1::CallRecord &call, std::span<const std::uint8_t> fromNetwork,
                               std::span<const std::uint8_t> fromPbx)
 {
+    const int index = channelIndex(call.channel);
+    if (!boards_.isRecording(boards_.firstPort(index)) &&
+        !boards_.isRecording(boards_.secondPort(index)))
+        return;
     // A recording hears both directions mixed, as on the simulated boards.
     const auto &linear = e1::aLawToLinearTable();
-    mixed_.resize(std::min(fromNetwork.size(), fromPbx.size()));
-    for (std::size_t i = 0; i < mixed_.size(); ++i) {
+    auto &sound = sound_[static_cast<std::size_t>(call.channel)];
+    const std::size_t count = std::min(fromNetwork.size(), fromPbx.size());
+    for (std::size_t i = 0; i < count; ++i) {
         const int sum = linear[fromNetwork[i]] + linear[fromPbx[i]];
-        mixed_[i] =
+        sound.push_back(
             static_cast<std::int16_t>(std::clamp<int>(sum, std::numeric_limits<std::int16_t>::min(),
-                                                      std::numeric_limits<std::int16_t>::max()));
+                                                      std::numeric_limits<std::int16_t>::max())));
     }
-    boards_.feedSound(channelIndex(call.channel), mixed_);
 }
 
 } // namespace ambaro

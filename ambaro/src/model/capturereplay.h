@@ -50,6 +50,10 @@ private:
         std::vector<std::uint8_t> frames;
     };
 
+    void decodeUntil(double now);
+    // Hands the sound gathered during a step to the recordings, in one
+    // block per channel rather than one per millisecond chunk.
+    void flushSound();
     void hold(const e1::Chunk &chunk);
     void decodeHeld();
     void endOfCapture();
@@ -83,7 +87,8 @@ private:
     bool ended_ = false;
     // Channels whose call has been answered and has not ended (status 22 to 23).
     std::array<bool, kChannelsPerBoard + 1> answered_{};
-    std::vector<std::int16_t> mixed_;
+    // Per channel (1-30): the mixed sound not yet handed to the recordings.
+    std::array<std::vector<std::int16_t>, kChannelsPerBoard + 1> sound_;
 };
 
 } // namespace ambaro
