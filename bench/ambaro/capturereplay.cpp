@@ -184,8 +184,7 @@ int main(int argc, char **argv)
             for (const auto &[port, status] : work) {
                 const auto p = static_cast<std::int16_t>(port);
                 if (status == 22) {
-                    const auto path =
-                        folder / ("call" + std::to_string(++recordings) + ".wav");
+                    const auto path = folder / ("call" + std::to_string(++recordings) + ".wav");
                     control->invoke(ambaro::dispid::RecordFile,
                                     {p, wide(path.string()), std::u16string()});
                 } else {
@@ -207,13 +206,13 @@ int main(int argc, char **argv)
     const double captureSeconds = static_cast<double>(expected.last - expected.origin) / 1e6;
     std::cout << "boards: " << boards << ", speed: " << speed << ", capture: " << captureSeconds
               << " s each\n"
-              << "replayed in " << wall << " s wall (" << captureSeconds / speed
-              << " s due), " << cpu << " s CPU\n"
+              << "replayed in " << wall << " s wall (" << captureSeconds / speed << " s due), "
+              << cpu << " s CPU\n"
               << "logger statuses: " << lags.size() << ", behind their capture time: median "
               << (lags.empty() ? 0 : lags[lags.size() / 2] * 1000) << " ms, max "
               << (lags.empty() ? 0 : lags.back() * 1000) << " ms\n"
               << "recordings: " << recordings << ", " << bytes / 1e6 << " MB\n"
-              << "cost: " << 100.0 * cpu / wall << " % of one core, "
-              << 100.0 * cpu / wall / boards << " % per board\n";
+              << "cost: " << 100.0 * cpu / wall << " % of one core, " << 100.0 * cpu / wall / boards
+              << " % per board\n";
     return 0;
 }
