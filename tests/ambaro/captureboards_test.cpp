@@ -30,7 +30,7 @@ using CaptureBoard = CaptureFixture;
 TEST_F(CaptureBoard, TheEndOfACaptureIsALossOfSignalThatEndsTheAnsweredCall)
 {
     e1::CapturePlan plan = oneCall();
-    plan.calls[0].holdSeconds = 60;
+    plan.calls[0].holdSeconds = 10;
     writeCapture(plan, "whole.e1cap");
     // The same trunk, its capture cut in the middle of the conversation.
     plan.seconds = secondsInto(plan, *written[0].answer) + 2;

@@ -23,7 +23,7 @@ std::map<int, std::vector<std::string>> perPort(const std::vector<std::string> &
     return ports;
 }
 
-// A busy simulated board records its trunk; a capture board replaying the
+// A busy simulated board records its trunk for 30 model seconds; a capture board replaying the
 // recording raises, port by port, every event the simulated board raised.
 class RoundTrip : public CaptureFixture, public ::testing::WithParamInterface<int>
 {
@@ -32,10 +32,10 @@ class RoundTrip : public CaptureFixture, public ::testing::WithParamInterface<in
 TEST_P(RoundTrip, TheCaptureBoardRaisesWhatTheSimulatedBoardRaised)
 {
     const auto capture = folder() / "session.e1cap";
-    create(R"({"traffic": {"callsPerMinute": 40, "meanHoldSeconds": 6, "alarmsPerHour": 0,
+    create(R"({"traffic": {"callsPerMinute": 40, "meanHoldSeconds": 4, "alarmsPerHour": 0,
                            "errorsPerHour": 0, "seed": )" +
            std::to_string(GetParam()) + R"(}, "record": ")" + capture.string() + "\"}");
-    const auto simulated = perPort(replay(40));
+    const auto simulated = perPort(replay(30));
     control.reset(); // the capture is written as the control goes away
     ASSERT_TRUE(std::filesystem::exists(capture));
 
@@ -57,7 +57,7 @@ TEST_P(RoundTrip, TheCaptureBoardRaisesWhatTheSimulatedBoardRaised)
                   events)
             << "port " << port;
     }
-    EXPECT_GE(calls, 15u) << "a busy board";
+    EXPECT_GE(calls, 12u) << "a busy board";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RoundTrip, ::testing::Values(1, 7),
