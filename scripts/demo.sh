@@ -1,8 +1,30 @@
 # A demonstration on a virtual display: drives the program with the mouse as
-# an operator would, then summarises what it logged and recorded.
+# an operator would, then summarises what it logged and recorded. It runs
+# twice: simulated boards that also record their trunk to a capture, then a
+# capture board that replays that capture in the same window.
 # Sourced by run.sh; expects $bin, the folder of the built program.
 
 run_demo() {
+  local capture="$bin/demo-trunk.e1cap"
+  local simulated="$bin/demo-simulated.json" replayed="$bin/demo-capture.json"
+  rm -f "$capture"
+  # The demonstration's simulated boards, recording board 1's trunk.
+  sed '$d' "${AMBARO_CONFIG:-$PWD/scripts/demo-ambaro.json}" >"$simulated"
+  sed -i '$s/$/,/' "$simulated"
+  printf '  "record": "%s"\n}\n' "$capture" >>"$simulated"
+  echo "Simulated boards, recording their trunk to $capture"
+  AMBARO_CONFIG="$simulated" run_window
+  if [ ! -s "$capture" ]; then
+    echo "The capture was not written."
+    return 1
+  fi
+  sed "s|@CAPTURE@|$capture|" scripts/demo-capture.json >"$replayed"
+  echo
+  echo "A capture board replaying $capture in the same window"
+  AMBARO_CONFIG="$replayed" run_window
+}
+
+run_window() {
   local display=":$((90 + RANDOM % 100))"
   Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
   local xvfb=$!
@@ -24,7 +46,7 @@ run_demo() {
   echo "Clicking \"Inicia Ambaro\" and \"Ativa Logger\"..."
   click "${inicia[@]}"
   click "${ativa[@]}"
-  echo "Watching a minute of traffic (the simulated boards run five times faster)..."
+  echo "Watching a minute of traffic (five times faster than the trunk's own pace)..."
   sleep 60
   import -window root "$bin/demo.png"
   echo "Clicking \"Salvar Log\", \"Desativa Logger\" and \"Finaliza Ambaro\", then closing..."

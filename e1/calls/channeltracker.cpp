@@ -154,6 +154,8 @@ void ChannelTracker::endRegisterPhase(CaptureTime time)
     if (!registerPhase_)
         return;
     registerPhase_ = false;
+    if (call_)
+        sink_.registerEnded(*call_);
     emitCallerId(time);
     updateListening();
 }

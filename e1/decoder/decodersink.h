@@ -17,6 +17,9 @@ public:
     virtual ~DecoderSink() = default;
     virtual void event(const Event &) {}
     virtual void callStarted(const CallRecord &) {}
+    // The register phase is over (B signal, answer, clear or time-out): the
+    // numbers are as complete as they will be. Comes before the caller id.
+    virtual void registerEnded(const CallRecord &) {}
     // A-law, the same number of samples from each direction, in time order.
     virtual void callAudio(const CallRecord &, std::span<const std::uint8_t> /*fromNetwork*/,
                            std::span<const std::uint8_t> /*fromPbx*/)

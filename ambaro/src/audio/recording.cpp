@@ -21,6 +21,8 @@ Recording::Recording(std::unique_ptr<wav::WavWriter> writer, double now, double 
 
 bool Recording::catchUp(double now)
 {
+    if (fed_)
+        return true;
     const auto due = static_cast<std::uint64_t>(
         std::max(0.0, std::floor((now - start_) / speed_ * wav::kSampleRate)));
     std::array<std::int16_t, 4096> buffer;
@@ -38,6 +40,11 @@ bool Recording::catchUp(double now)
 void Recording::setSound(SoundPhase phase, std::uint64_t seed, double elapsed)
 {
     sound_.setPhase(phase, seed, elapsed / speed_);
+}
+
+bool Recording::append(std::span<const std::int16_t> samples)
+{
+    return writer_->append(samples);
 }
 
 bool Recording::updateHeader()

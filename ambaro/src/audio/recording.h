@@ -3,8 +3,10 @@
 #include "audio/sound.h"
 #include "wav/wavwriter.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 
 namespace ambaro {
 
@@ -25,6 +27,12 @@ public:
     // phase began elapsed model seconds ago.
     void setSound(SoundPhase phase, std::uint64_t seed, double elapsed);
     bool updateHeader();
+
+    // The sound comes from outside (a capture board's decoded audio):
+    // catchUp() then writes nothing, and append() writes what is heard.
+    void takeFedSound() { fed_ = true; }
+    // false when the file could not be written.
+    bool append(std::span<const std::int16_t> samples);
     // Writes up to now and closes the file.
     bool finish(double now);
 
@@ -35,6 +43,7 @@ private:
     ChannelSound sound_;
     double start_;
     double speed_;
+    bool fed_ = false;
 };
 
 } // namespace ambaro

@@ -1,6 +1,7 @@
 #include "config/config.h"
 
 #include "ambaro/members.h"
+#include "config/captureconfig.h"
 #include "model/boards.h"
 #include "utf8.h"
 
@@ -58,6 +59,15 @@ TrafficSettings parseTraffic(const JsonNode &node, double speed)
     rate("errorsPerHour", traffic.errorsPerHour, 3600);
     if (node.has("seed"))
         traffic.seed = node.member("seed").seed();
+    return traffic;
+}
+
+TrafficSettings noTraffic()
+{
+    TrafficSettings traffic;
+    traffic.callsPerMinute = 0;
+    traffic.alarmsPerHour = 0;
+    traffic.errorsPerHour = 0;
     return traffic;
 }
 
@@ -162,10 +172,25 @@ Config readConfig(std::string_view text)
 {
     const nlohmann::json document = readJson(text);
     const JsonNode root(document, "");
-    root.allowMembers({"boards", "answers", "script", "speed", "traffic"});
+    root.allowMembers({"boards", "answers", "captures", "record", "script", "speed", "traffic"});
     Config config;
+    if (root.has("captures")) {
+        // The captures are the boards and carry their own traffic.
+        for (const std::string_view refused : {"boards", "traffic", "record"}) {
+            if (root.has(refused))
+                root.member(refused).fail("não pode ser usado com captures");
+        }
+        config.captures = parseCaptures(root.member("captures"));
+        config.boards = static_cast<int>(config.captures.size());
+        config.traffic = noTraffic();
+    }
     if (root.has("boards"))
         config.boards = static_cast<int>(root.member("boards").integer(0, kMaxBoards));
+    if (root.has("record")) {
+        config.record = root.member("record").text();
+        if (config.record.empty())
+            root.member("record").fail("deve nomear o arquivo da captura");
+    }
     if (root.has("speed")) {
         config.speed = root.member("speed").number(0, kMaxSpeed);
         if (config.speed <= 0)

@@ -1,19 +1,27 @@
 #pragma once
 
 #include "config/answers.h"
+#include "model/capturesource.h"
 #include "model/scriptplayer.h"
 #include "model/traffic.h"
 
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
 namespace ambaro {
 
 // The configuration: the boards, the pace of model time, the generated
-// traffic, the answers that replace the model's and the script.
+// traffic, the answers that replace the model's and the script. With
+// captures, the boards are capture boards, one per capture, and there is no
+// generated traffic.
 struct Config
 {
     int boards = 1;
+    std::vector<CaptureSource> captures;
+    // Where the simulated boards write their first board's trunk as an
+    // e1-tracer capture; empty for none.
+    std::filesystem::path record;
     double speed = 1;
     TrafficSettings traffic;
     Answers answers;

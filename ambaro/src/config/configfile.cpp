@@ -90,8 +90,14 @@ LoadedConfig loadConfigFile(const std::filesystem::path &path)
     } else {
         try {
             loaded.problem = readText(path, text);
-            if (loaded.problem.empty())
+            if (loaded.problem.empty()) {
                 loaded.config = parseConfig(text);
+                // A capture named by a relative path lies beside the configuration.
+                for (CaptureSource &capture : loaded.config.captures)
+                    capture.file = path.parent_path() / capture.file;
+                if (!loaded.config.record.empty())
+                    loaded.config.record = path.parent_path() / loaded.config.record;
+            }
         } catch (const std::exception &error) {
             loaded.problem = error.what();
         }

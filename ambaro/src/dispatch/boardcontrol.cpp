@@ -19,6 +19,7 @@ constexpr const char *kControlVersion = "Ambaro ActiveX 4.2.1 (placas E1 simulad
 BoardControl::BoardControl(LoadedConfig config, std::shared_ptr<const Clock> clock)
     : loaded_(std::move(config)), engine_(std::move(clock), loaded_.config.speed),
       boards_(loaded_.config.boards, engine_.timeline(), events_, loaded_.config.speed),
+      captures_(loaded_.config.captures, boards_, engine_.timeline(), loaded_.config.speed),
       calls_(boards_, engine_.timeline()),
       traffic_(loaded_.config.traffic, boards_, calls_, engine_.timeline()),
       alarms_(loaded_.config.traffic, boards_, calls_, engine_.timeline()),
@@ -29,6 +30,12 @@ BoardControl::BoardControl(LoadedConfig config, std::shared_ptr<const Clock> clo
     // traffic is worth making.
     if (loaded_.valid()) {
         const auto lock = engine_.lock();
+        if (!loaded_.config.record.empty()) {
+            recorder_ = std::make_unique<TrunkRecorder>(loaded_.config.record);
+            calls_.watchStarts([this](int channel, const CallSpec &call, std::uint64_t seed) {
+                recorder_->callStarted(channel, call, seed, engine_.timeline().now());
+            });
+        }
         traffic_.start();
         alarms_.start();
         // The script starts at the control's creation, model time 0.
@@ -45,6 +52,8 @@ BoardControl::~BoardControl()
     events_.stop();
     const auto lock = engine_.lock();
     boards_.closeRecordings();
+    if (recorder_)
+        recorder_->write();
 }
 
 void BoardControl::advise(EventSink sink)
@@ -91,7 +100,24 @@ std::int16_t BoardControl::enableDriver(bool force)
 {
     if (!force && !loaded_.valid())
         return code::InvalidConfiguration;
-    return boards_.enableDriver(force);
+    const bool starting = !boards_.driverEnabled();
+    const std::int16_t result = boards_.enableDriver(force);
+    if (result != code::Ok || !starting || captures_.empty())
+        return result;
+    // Capture boards are found only when their captures can be read.
+    if (!captures_.start(captureProblem_)) {
+        boards_.disableDriver(true);
+        return force ? code::Ok : code::CaptureUnusable;
+    }
+    return code::Ok;
+}
+
+std::int16_t BoardControl::disableDriver(bool force)
+{
+    const std::int16_t result = boards_.disableDriver(force);
+    if (!boards_.driverEnabled())
+        captures_.stop();
+    return result;
 }
 
 Variant BoardControl::invoke(int dispid, const std::vector<Variant> &args)
@@ -105,7 +131,7 @@ Variant BoardControl::invoke(int dispid, const std::vector<Variant> &args)
     case dispid::EnableDriver:
         return carryOut(name, {}, [&](bool force) { return enableDriver(force); });
     case dispid::DisableDriver:
-        return carryOut(name, {}, [&](bool force) { return boards_.disableDriver(force); });
+        return carryOut(name, {}, [&](bool force) { return disableDriver(force); });
     case dispid::SetRecordFormat: {
         const int port = a.number(0), format = a.number(1);
         return carryOut(name, port,
@@ -184,6 +210,8 @@ Variant BoardControl::getErrorMessage(int code, char *buffer)
         text = *answer;
     else if (code == code::InvalidConfiguration && !loaded_.valid())
         text = loaded_.errorText();
+    else if (code == code::CaptureUnusable && !captureProblem_.empty())
+        text = captureProblem_;
     else
         text = errorText(code);
     if (buffer)

@@ -5,8 +5,10 @@
 #include "model/alarms.h"
 #include "model/boards.h"
 #include "model/calls.h"
+#include "model/captureboards.h"
 #include "model/scriptplayer.h"
 #include "model/traffic.h"
+#include "model/trunkrecorder.h"
 #include "runtime/clock.h"
 #include "runtime/engine.h"
 #include "runtime/eventqueue.h"
@@ -47,6 +49,7 @@ private:
     template <typename Query>
     Variant query(std::string_view name, std::optional<int> key, Query query);
     std::int16_t enableDriver(bool force);
+    std::int16_t disableDriver(bool force);
     Variant getErrorMessage(int code, char *buffer);
     Variant getVersion(char *buffer, int which);
     // An integer property: the configuration's answer, else the model's value.
@@ -56,10 +59,15 @@ private:
     EventQueue events_;
     Engine engine_;
     Boards boards_;
+    CaptureBoards captures_;
+    // Why the captures could not be opened, for GetErrorMessage.
+    std::string captureProblem_;
     Calls calls_;
     Traffic traffic_;
     Alarms alarms_;
     ScriptPlayer script_;
+    // The "record" member's capture of the first board's trunk.
+    std::unique_ptr<TrunkRecorder> recorder_;
     std::u16string configPath_;
     std::u16string stockSigPath_;
 };

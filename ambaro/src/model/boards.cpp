@@ -214,6 +214,8 @@ std::int16_t Boards::recordFile(int number, const std::u16string &path, bool for
         return force ? code::Ok : code::FileNotCreated;
     const Channel &heard = channel(channelOf(number));
     recording->setSound(heard.sound, heard.soundSeed, timeline_.now() - heard.soundSince);
+    if (fedSound_)
+        recording->takeFedSound();
     port(number).recording = std::move(recording);
     raise(dispid::OnRecordStart, {i16(number)});
     schedulePump();
@@ -326,6 +328,15 @@ void Boards::setSound(int index, SoundPhase phase, std::uint64_t seed)
         }
     }
     channel(index) = Channel{channel(index).call, phase, seed, now};
+}
+
+void Boards::feedSound(int index, std::span<const std::int16_t> mixed)
+{
+    for (const int number : {firstPort(index), secondPort(index)}) {
+        if (Recording *recording = port(number).recording.get();
+            recording && !recording->append(mixed))
+            stopRecording(number, stopstatus::WriteFailed);
+    }
 }
 
 void Boards::raiseSignal(int dispid, std::vector<Variant> args)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,10 @@ public:
     int cardOf(int port) const;
     void setCall(int channel, CallRecord call);
     void setSound(int channel, SoundPhase phase, std::uint64_t seed);
+    // Capture boards: recordings write the channel's sound fed through
+    // feedSound() (both directions mixed) instead of the synthesised one.
+    void useFedSound() { fedSound_ = true; }
+    void feedSound(int channel, std::span<const std::int16_t> mixed);
     bool signalLost(int board) const { return signalLost_[static_cast<std::size_t>(board)]; }
     void setSignalLost(int board, bool lost)
     {
@@ -136,6 +141,7 @@ private:
     EventQueue &events_;
     double speed_;
     bool pumpScheduled_ = false;
+    bool fedSound_ = false;
     bool driverEnabled_ = false;
     std::vector<Port> ports_;
     std::vector<Channel> channels_;

@@ -41,6 +41,8 @@ void Calls::start(int channel, CallSpec call, std::uint64_t seed)
     line.lineReady = false;
     boards_.setCall(channel,
                     CallRecord{line.call.incoming, line.call.callerId, line.call.e1Number});
+    if (startWatcher_)
+        startWatcher_(channel, line.call, seed);
     Random random(seed);
     const double now = timeline_.now();
     const std::uint64_t serial = line.serial;

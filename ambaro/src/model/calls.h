@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace ambaro {
@@ -27,6 +28,11 @@ public:
     // those in conversation and no line signals (nothing is received).
     void dropBoard(int board);
 
+    // Told of every call as it begins, with its channel and seed (the
+    // capture of the trunk that the "record" member asks for).
+    using StartWatcher = std::function<void(int channel, const CallSpec &call, std::uint64_t seed)>;
+    void watchStarts(StartWatcher watcher) { startWatcher_ = std::move(watcher); }
+
 private:
     struct Line
     {
@@ -45,6 +51,7 @@ private:
     Boards &boards_;
     Timeline &timeline_;
     std::vector<Line> lines_;
+    StartWatcher startWatcher_;
     std::uint64_t serials_ = 0;
 };
 

@@ -35,6 +35,8 @@ std::string errorText(int value)
         return "Nenhuma chamada nesta porta";
     case code::NoControl:
         return "O controle Ambaro não foi criado";
+    case code::CaptureUnusable:
+        return "Não foi possível abrir a captura";
     case boarderror::InputOverrun:
         return "Estouro do buffer de entrada da placa";
     case boarderror::SignalProcessor:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "e1/decoder/events.h"
+
 #include <cstdint>
 #include <string>
 
@@ -23,14 +25,17 @@ inline constexpr std::int16_t FileNotCreated = -11;
 inline constexpr std::int16_t InvalidConfiguration = -12;
 inline constexpr std::int16_t NoCall = -13;
 inline constexpr std::int16_t NoControl = -14;
+inline constexpr std::int16_t CaptureUnusable = -15;
 } // namespace code
 
 // Codes of the library errors that boards report through OnErrorDetected.
+// The capture decoder's codes are the source, so that a capture board
+// reports what it decodes unchanged.
 namespace boarderror {
-inline constexpr std::int16_t InputOverrun = 101;
-inline constexpr std::int16_t SignalProcessor = 102;
-inline constexpr std::int16_t RegisterTimeout = 103;
-inline constexpr std::int16_t LineSignalling = 104;
+inline constexpr std::int16_t InputOverrun = e1::error::UsbDataLost;
+inline constexpr std::int16_t SignalProcessor = e1::error::DamagedCapture;
+inline constexpr std::int16_t RegisterTimeout = e1::error::RegisterTimeout;
+inline constexpr std::int16_t LineSignalling = e1::error::InvalidLineSignal;
 // The boards' own troubles, which the generated traffic draws from.
 inline constexpr std::int16_t First = InputOverrun;
 inline constexpr std::int16_t Last = LineSignalling;

@@ -1,0 +1,55 @@
+#include "config/captureconfig.h"
+
+#include "model/boards.h"
+
+#include <charconv>
+
+namespace ambaro {
+
+namespace {
+std::uint8_t parseEndpoint(const JsonNode &node)
+{
+    // Written as the tracer's tools show it: "0x81".
+    const std::string text = node.text();
+    unsigned value = 0;
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const char *begin = text.data() + (hex ? 2 : 0);
+    const char *end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(begin, end, value, 16);
+    if (!hex || error != std::errc{} || stop != end || value > 0xFF)
+        node.fail("deve ser um endpoint USB em hexadecimal, como \"0x81\"");
+    return static_cast<std::uint8_t>(value);
+}
+
+CaptureSource parseCapture(const JsonNode &node)
+{
+    node.expectObject();
+    node.allowMembers({"file", "network", "follow"});
+    CaptureSource source;
+    source.file = node.member("file").text();
+    if (source.file.empty())
+        node.member("file").fail("deve nomear um arquivo de captura");
+    if (node.has("network"))
+        source.networkEndpoint = parseEndpoint(node.member("network"));
+    if (node.has("follow")) {
+        const JsonNode follow = node.member("follow");
+        if (!follow.value().is_boolean())
+            follow.fail("deve ser true ou false");
+        source.follow = follow.value().get<bool>();
+    }
+    return source;
+}
+} // namespace
+
+std::vector<CaptureSource> parseCaptures(const JsonNode &node)
+{
+    const std::size_t count = node.size();
+    if (count == 0 || count > static_cast<std::size_t>(kMaxBoards))
+        node.fail("deve ter de 1 a " + std::to_string(kMaxBoards) + " capturas");
+    std::vector<CaptureSource> captures;
+    for (std::size_t i = 0; i < count; ++i)
+        captures.push_back(parseCapture(node.item(i)));
+    return captures;
+}
+
+} // namespace ambaro

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "config/jsonreader.h"
+#include "model/capturesource.h"
+
+#include <vector>
+
+namespace ambaro {
+
+// The "captures" member: one capture board per entry, in board order.
+// Throws ConfigError.
+std::vector<CaptureSource> parseCaptures(const JsonNode &node);
+
+} // namespace ambaro

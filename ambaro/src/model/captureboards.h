@@ -1,0 +1,46 @@
+#pragma once
+
+#include "model/boards.h"
+#include "model/capturereplay.h"
+#include "model/capturesource.h"
+#include "runtime/timeline.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ambaro {
+
+// The capture boards: each replays its capture while the driver runs, from
+// the capture's start at its own pace scaled by the speed, or follows it as
+// it grows. The engine's lock guards it.
+class CaptureBoards
+{
+public:
+    // speed: model seconds per real second.
+    CaptureBoards(std::vector<CaptureSource> sources, Boards &boards, Timeline &timeline,
+                  double speed);
+
+    bool empty() const { return sources_.empty(); }
+
+    // Opens every capture as the driver starts; false, with a text that names
+    // the file and the reason, when one cannot be replayed.
+    bool start(std::string &problem);
+    // The driver stops: the replays end where they are.
+    void stop();
+
+private:
+    void scheduleStep();
+    void step(std::uint64_t run);
+
+    std::vector<CaptureSource> sources_;
+    Boards &boards_;
+    Timeline &timeline_;
+    double stepSeconds_;
+    std::vector<std::unique_ptr<CaptureReplay>> replays_;
+    // Counts the driver's starts, so that a step left from an earlier one does nothing.
+    std::uint64_t run_ = 0;
+};
+
+} // namespace ambaro

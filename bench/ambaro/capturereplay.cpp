@@ -1,0 +1,218 @@
+// Measures capture boards at full load: six boards replay an e1-tracer
+// capture (e1_fullload_capture writes one: 30 channels busy) at speed 50,
+// every first-span port armed, each answered call recorded to a WAV file
+// from line ready to line off, as the program does. Reports how far behind
+// its capture time each logger status arrives, and the process's CPU time
+// over the wall time, per board.
+//
+// Usage: ambaro_capturereplay CAPTURE.e1cap [speed, default 50] [boards, default 6]
+#include "ambaro/control.h"
+#include "ambaro/dispids.h"
+
+#include "e1/capture/capturereader.h"
+#include "e1/decoder/decodersink.h"
+#include "e1/decoder/trunkdecoder.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The capture time of every logger status, per channel in order, and the
+// time of the first chunk, from decoding the capture once beforehand.
+struct Expected : e1::DecoderSink
+{
+    struct Status
+    {
+        int value;
+        e1::CaptureTime time;
+    };
+    std::map<int, std::vector<Status>> statuses;
+    e1::CaptureTime origin = 0;
+    e1::CaptureTime last = 0;
+    void event(const e1::Event &event) override
+    {
+        if (event.kind == e1::EventKind::LoggerStatus)
+            statuses[event.channel].push_back({event.value, event.time});
+    }
+};
+
+bool decodeAhead(const std::filesystem::path &path, Expected &expected)
+{
+    std::string error;
+    auto reader = e1::CaptureReader::open(path, error);
+    if (!reader) {
+        std::cerr << error << "\n";
+        return false;
+    }
+    e1::TrunkDecoder decoder(e1::DecoderOptions{}, expected);
+    for (;;) {
+        const auto result = reader->next();
+        if (result == e1::CaptureReader::Result::End)
+            break;
+        if (result == e1::CaptureReader::Result::Problem) {
+            decoder.problem(reader->problem());
+            continue;
+        }
+        if (expected.origin == 0)
+            expected.origin = reader->chunk().time;
+        expected.last = reader->chunk().time;
+        decoder.chunk(reader->chunk());
+    }
+    decoder.finish();
+    return true;
+}
+
+std::u16string wide(const std::string &text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        std::cerr << "usage: ambaro_capturereplay CAPTURE.e1cap [speed=50] [boards=6]\n";
+        return 2;
+    }
+    const std::filesystem::path capture = std::filesystem::absolute(argv[1]);
+    const double speed = argc > 2 ? std::atof(argv[2]) : 50.0;
+    const int boards = argc > 3 ? std::atoi(argv[3]) : 6;
+    if (speed <= 0 || boards < 1 || boards > 6) {
+        std::cerr << "speed above 0, 1 to 6 boards\n";
+        return 2;
+    }
+    Expected expected;
+    if (!decodeAhead(capture, expected))
+        return 1;
+
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("ambaro-capturereplay-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::string captures;
+    for (int board = 0; board < boards; ++board)
+        captures += std::string(board ? ", " : "") + R"({"file": ")" + capture.string() + "\"}";
+    std::ofstream(folder / "ambaro.json")
+        << R"({"speed": )" << speed << R"(, "captures": [)" << captures << "]}";
+    ::setenv("AMBARO_CONFIG", (folder / "ambaro.json").c_str(), 1);
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::pair<int, int>> toDo; // port, status 22 or 23
+    std::vector<double> lags;
+    std::map<int, std::size_t> seen; // per port: statuses so far
+    bool ended = false;
+    int ends = 0;
+    Clock::time_point started;
+
+    auto control = ambaro::createControl();
+    control->advise([&](int dispid, std::vector<ambaro::Variant> args) {
+        const Clock::time_point now = Clock::now();
+        std::lock_guard lock(mutex);
+        if (dispid == ambaro::dispid::OnE1Alarm && std::get<std::int16_t>(args[2]) == 16 &&
+            std::get<std::int16_t>(args[3]) == 1 && ++ends == boards) {
+            ended = true;
+            changed.notify_all();
+        }
+        if (dispid != ambaro::dispid::OnLoggerEvent)
+            return;
+        const int port = std::get<std::int16_t>(args[0]);
+        const int status = std::get<std::int16_t>(args[1]);
+        const int channel = (port - 1) % 60 + 1;
+        // Statuses raised before the port was armed are not heard: the
+        // next one of the same value is this one.
+        const auto &times = expected.statuses[channel];
+        std::size_t &index = seen[port];
+        while (index < times.size() && times[index].value != status)
+            ++index;
+        if (index < times.size()) {
+            const double due =
+                static_cast<double>(times[index++].time - expected.origin) / 1e6 / speed;
+            lags.push_back(std::chrono::duration<double>(now - started).count() - due);
+        }
+        if (status == 22 || status == 23) {
+            toDo.emplace_back(port, status);
+            changed.notify_all();
+        }
+    });
+    const double cpuBefore = processCpuSeconds();
+    {
+        std::lock_guard lock(mutex);
+        started = Clock::now();
+    }
+    if (std::get<std::int16_t>(control->invoke(ambaro::dispid::EnableDriver, {})) != 0) {
+        std::cerr << "the driver did not start\n";
+        return 1;
+    }
+    for (int port = 1; port <= boards * 60; ++port) {
+        if ((port - 1) % 60 < 30)
+            control->invoke(ambaro::dispid::CreateLogger,
+                            {static_cast<std::int16_t>(port), std::int16_t{1}});
+    }
+    std::uintmax_t recordings = 0;
+    {
+        std::unique_lock lock(mutex);
+        while (!ended) {
+            changed.wait(lock, [&] { return ended || !toDo.empty(); });
+            const auto work = std::exchange(toDo, {});
+            lock.unlock();
+            for (const auto &[port, status] : work) {
+                const auto p = static_cast<std::int16_t>(port);
+                if (status == 22) {
+                    const auto path = folder / ("call" + std::to_string(++recordings) + ".wav");
+                    control->invoke(ambaro::dispid::RecordFile,
+                                    {p, wide(path.string()), std::u16string()});
+                } else {
+                    control->invoke(ambaro::dispid::StopRecordFile, {p});
+                }
+            }
+            lock.lock();
+        }
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - started).count();
+    const double cpu = processCpuSeconds() - cpuBefore;
+    control.reset();
+    std::uintmax_t bytes = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        bytes += entry.path().extension() == ".wav" ? entry.file_size() : 0;
+    std::filesystem::remove_all(folder);
+
+    std::sort(lags.begin(), lags.end());
+    const double captureSeconds = static_cast<double>(expected.last - expected.origin) / 1e6;
+    std::cout << "boards: " << boards << ", speed: " << speed << ", capture: " << captureSeconds
+              << " s each\n"
+              << "replayed in " << wall << " s wall (" << captureSeconds / speed << " s due), "
+              << cpu << " s CPU\n"
+              << "logger statuses: " << lags.size() << ", behind their capture time: median "
+              << (lags.empty() ? 0 : lags[lags.size() / 2] * 1000) << " ms, max "
+              << (lags.empty() ? 0 : lags.back() * 1000) << " ms\n"
+              << "recordings: " << recordings << ", " << bytes / 1e6 << " MB\n"
+              << "cost: " << 100.0 * cpu / wall << " % of one core, " << 100.0 * cpu / wall / boards
+              << " % per board\n";
+    return 0;
+}

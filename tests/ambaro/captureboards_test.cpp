@@ -1,0 +1,180 @@
+#include "capturefixture.h"
+#include "casename.h"
+#include "cp1252.h"
+#include "model/codes.h"
+
+#include <algorithm>
+#include <fstream>
+
+namespace ambaro::test {
+namespace {
+
+using e1::CallDirection;
+
+// One answered incoming call on channel 1, seized at 1 s; the capture ends
+// half a second after it.
+e1::CapturePlan oneCall()
+{
+    e1::CapturePlan plan;
+    plan.calls = {plannedCall(1, CallDirection::Incoming, 1)};
+    return plan;
+}
+
+bool contains(const std::vector<std::string> &lines, const std::string &line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+using CaptureBoard = CaptureFixture;
+
+TEST_F(CaptureBoard, TheEndOfACaptureIsALossOfSignalThatEndsTheAnsweredCall)
+{
+    e1::CapturePlan plan = oneCall();
+    plan.calls[0].holdSeconds = 10;
+    writeCapture(plan, "whole.e1cap");
+    // The same trunk, its capture cut in the middle of the conversation.
+    plan.seconds = secondsInto(plan, *written[0].answer) + 2;
+    createWithCaptures({writeCapture(plan, "cut.e1cap")});
+    const auto lines = replay(plan.seconds + 1);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+              (std::vector<std::string>{"AL 1 0 16 1", "LS 1 23"}));
+    EXPECT_EQ(valuesOf(lines, "LS", 1), (std::vector<std::string>{"1", "22", "23"}));
+    // Nothing more: the board has nothing left to hear.
+    advance(30);
+    EXPECT_TRUE(takeEvents().empty());
+}
+
+// The replay keeps the capture's pace, scaled by the speed (real seconds
+// are model seconds over the speed).
+class CapturePace : public CaptureFixture, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(CapturePace, EventsComeAtTheirCaptureTimeOverTheSpeed)
+{
+    const double speed = GetParam();
+    const e1::CapturePlan plan = oneCall();
+    createWithCaptures({writeCapture(plan, "pace.e1cap")},
+                       R"("speed": )" + std::to_string(speed) + ", ");
+    const double answer = secondsInto(plan, *written[0].answer);
+    const double clear = secondsInto(plan, written[0].clear);
+    const auto beforeAnswer = replay((answer - 0.1) / speed);
+    EXPECT_TRUE(contains(beforeAnswer, "LS 1 1"));
+    EXPECT_FALSE(contains(beforeAnswer, "LS 1 22"));
+    advance((clear - answer) / speed);
+    const auto beforeClear = describe(takeEvents());
+    EXPECT_TRUE(contains(beforeClear, "LS 1 22"));
+    EXPECT_FALSE(contains(beforeClear, "LS 1 23"));
+    advance(0.2 / speed);
+    EXPECT_TRUE(contains(describe(takeEvents()), "LS 1 23"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, CapturePace, ::testing::Values(1, 10),
+                         [](const auto &info) { return "Speed" + caseNumber(info.param); });
+
+struct UnusableCase
+{
+    const char *name;
+    const char *file;   // in the test's folder
+    const char *reason; // the text's end
+};
+
+class UnusableCapture : public CaptureFixture, public ::testing::WithParamInterface<UnusableCase>
+{
+};
+
+TEST_P(UnusableCapture, MakesEnableDriverFailWithTheFileAndTheReason)
+{
+    const UnusableCase &c = GetParam();
+    std::filesystem::create_directories(folder() / "folder");
+    std::ofstream(folder() / "notes.txt") << "not a capture, only some words\n";
+    const auto file = folder() / c.file;
+    createWithCaptures({file});
+    const std::int16_t result = code(call(dispid::EnableDriver));
+    EXPECT_EQ(result, code::CaptureUnusable);
+    char buffer[256] = {};
+    call(dispid::GetErrorMessage, result, buffer);
+    EXPECT_EQ(std::string(buffer), cp1252::fromUtf8("Não foi possível abrir a captura " +
+                                                    file.string() + ": " + c.reason));
+    EXPECT_EQ(get(dispid::DriverEnabled), 0);
+    EXPECT_EQ(get(dispid::BoardCount), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnusableCapture,
+    ::testing::Values(UnusableCase{"missing", "missing.e1cap", "o arquivo não existe"},
+                      UnusableCase{"folder", "folder", "é uma pasta, não um arquivo"},
+                      UnusableCase{"text", "notes.txt", "não é uma captura do e1-tracer"}),
+    [](const auto &info) { return caseName(info.param.name); });
+
+TEST_F(CaptureBoard, DamageLaterInTheFileIsAnErrorEventAndTheReplayGoesOn)
+{
+    e1::CapturePlan plan = oneCall();
+    e1::FaultPlan damage;
+    damage.kind = e1::FaultPlan::Kind::DamagedChunk;
+    damage.at = 0.5;
+    plan.faults = {damage};
+    createWithCaptures({writeCapture(plan, "damaged.e1cap")});
+    const auto lines = replay(10);
+    EXPECT_TRUE(contains(lines, "ER 1 102"));
+    EXPECT_EQ(valuesOf(lines, "LS", 1), (std::vector<std::string>{"1", "22", "23"}));
+}
+
+// Alarms decoded from the trunk, only for a card whose automatic alarm is on.
+class CaptureAlarm : public CaptureFixture, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(CaptureAlarm, ReachesTheCardOnlyWithItsAutomaticAlarmOn)
+{
+    const int autoAlarm = GetParam();
+    e1::CapturePlan plan;
+    plan.seconds = 3;
+    e1::FaultPlan fault;
+    fault.kind = e1::FaultPlan::Kind::RemoteAlarm;
+    fault.at = 1;
+    fault.seconds = 1;
+    plan.faults = {fault};
+    createWithCaptures({writeCapture(plan, "alarm.e1cap")});
+    enableDriver();
+    ASSERT_EQ(code(call(dispid::SetAutoAlarm, 1, autoAlarm)), 0);
+    advance(5);
+    const auto lines = describe(takeEvents());
+    std::vector<std::string> alarms;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(alarms),
+                 [](const std::string &line) { return line.starts_with("AL"); });
+    if (autoAlarm == 0)
+        EXPECT_TRUE(alarms.empty()) << ::testing::PrintToString(alarms);
+    else
+        EXPECT_EQ(alarms, (std::vector<std::string>{"AL 1 0 2 1", "AL 1 0 2 0", "AL 1 0 16 1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(AutoAlarm, CaptureAlarm, ::testing::Values(0, 1),
+                         [](const auto &info) { return info.param ? "On" : "Off"; });
+
+TEST_F(CaptureBoard, NothingIsHeardWhileTheDriverIsStopped)
+{
+    createWithCaptures({writeCapture(oneCall(), "stopped.e1cap")});
+    advance(10);
+    EXPECT_TRUE(takeEvents().empty());
+    EXPECT_EQ(get(dispid::BoardCount), 0);
+}
+
+TEST_F(CaptureBoard, StoppingTheDriverStopsTheReplayAndStartingItReplaysFromTheStart)
+{
+    createWithCaptures({writeCapture(oneCall(), "again.e1cap")});
+    const auto first = replay(10);
+    EXPECT_EQ(get(dispid::BoardCount), 1);
+    EXPECT_EQ(code(call(dispid::GetPortCount)), 60);
+    ASSERT_EQ(code(call(dispid::DisableDriver)), 0);
+    takeEvents();
+    advance(10);
+    EXPECT_TRUE(takeEvents().empty());
+    const auto second = replay(10);
+    EXPECT_EQ(valuesOf(second, "LS", 1), (std::vector<std::string>{"1", "22", "23"}));
+    EXPECT_EQ(second, first);
+}
+
+} // namespace
+} // namespace ambaro::test

@@ -1,0 +1,67 @@
+#include "capturefixture.h"
+#include "casename.h"
+
+#include <map>
+#include <sstream>
+
+namespace ambaro::test {
+namespace {
+
+// The events of each port, in order: line signals, digits, caller ids and
+// logger statuses (recordings, alarms and errors are not the trunk's calls).
+std::map<int, std::vector<std::string>> perPort(const std::vector<std::string> &lines)
+{
+    std::map<int, std::vector<std::string>> ports;
+    for (const std::string &line : lines) {
+        std::istringstream words(line);
+        std::string kind;
+        int port = 0;
+        words >> kind >> port;
+        if (kind == "R2" || kind == "MF" || kind == "ID" || kind == "LS")
+            ports[port].push_back(line);
+    }
+    return ports;
+}
+
+// A busy simulated board records its trunk for 30 model seconds; a capture board replaying the
+// recording raises, port by port, every event the simulated board raised.
+class RoundTrip : public CaptureFixture, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(RoundTrip, TheCaptureBoardRaisesWhatTheSimulatedBoardRaised)
+{
+    const auto capture = folder() / "session.e1cap";
+    create(R"({"traffic": {"callsPerMinute": 40, "meanHoldSeconds": 4, "alarmsPerHour": 0,
+                           "errorsPerHour": 0, "seed": )" +
+           std::to_string(GetParam()) + R"(}, "record": ")" + capture.string() + "\"}");
+    const auto simulated = perPort(replay(30));
+    control.reset(); // the capture is written as the control goes away
+    ASSERT_TRUE(std::filesystem::exists(capture));
+
+    createWithCaptures({capture});
+    const auto replayed = perPort(replay(150));
+
+    std::size_t calls = 0;
+    for (const auto &[port, events] : simulated) {
+        calls += static_cast<std::size_t>(
+            std::count_if(events.begin(), events.end(),
+                          [](const std::string &line) { return line.starts_with("ID"); }));
+        const auto found = replayed.find(port);
+        ASSERT_NE(found, replayed.end()) << "nothing replayed on port " << port;
+        // Calls still going when the session ended are whole in the capture.
+        ASSERT_GE(found->second.size(), events.size()) << "port " << port;
+        EXPECT_EQ(std::vector<std::string>(found->second.begin(),
+                                           found->second.begin() +
+                                               static_cast<std::ptrdiff_t>(events.size())),
+                  events)
+            << "port " << port;
+    }
+    EXPECT_GE(calls, 12u) << "a busy board";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RoundTrip, ::testing::Values(1, 7),
+                         [](const auto &info) { return "Seed" + caseNumber(info.param); });
+
+} // namespace
+} // namespace ambaro::test
