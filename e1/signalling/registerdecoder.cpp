@@ -5,19 +5,9 @@
 namespace e1 {
 
 namespace {
-constexpr int kCallingNumberRestricted = 12;
 constexpr int kLastDigit = 10;
 // A numbering plan never needs more; a runaway exchange stops here.
 constexpr std::size_t kMaxDigits = 32;
-
-namespace groupA {
-constexpr int NextDigit = 1;
-constexpr int StartAgain = 2;
-constexpr int ChangeToGroupB = 3;
-constexpr int Congestion = 4;
-constexpr int CategoryThenCallingDigit = 5;
-constexpr int DigitBeforeLastAgain = 9;
-} // namespace groupA
 
 void appendDigit(std::string &number, int signal)
 {
@@ -40,7 +30,7 @@ void RegisterDecoder::forwardSignal(int signal)
             result_.category = signal;
         break;
     case Expect::CallingDigit:
-        if (signal == kCallingNumberRestricted)
+        if (signal == mf::CallingNumberRestricted)
             result_.aniRestricted = true;
         else if (signal <= kLastDigit) // I-15, the end, adds nothing
             appendDigit(result_.ani, signal);
@@ -51,27 +41,27 @@ void RegisterDecoder::forwardSignal(int signal)
 void RegisterDecoder::backwardGroupA(int signal)
 {
     switch (signal) {
-    case groupA::NextDigit:
+    case mf::NextDigit:
         expect_ = Expect::DialledDigit;
         break;
-    case groupA::StartAgain:
+    case mf::StartAgain:
         result_.dnis.clear();
         expect_ = Expect::DialledDigit;
         break;
-    case groupA::DigitBeforeLastAgain:
+    case mf::DigitBeforeLastAgain:
         // The last two digits come again: n−1 now, n after the next A-1.
         result_.dnis.resize(result_.dnis.size() >= 2 ? result_.dnis.size() - 2 : 0);
         expect_ = Expect::DialledDigit;
         break;
-    case groupA::ChangeToGroupB:
+    case mf::ChangeToGroupB:
         expect_ = Expect::RepeatedCategory;
         groupB_ = true;
         break;
-    case groupA::Congestion:
+    case mf::Congestion:
         result_.result = signal;
         finished_ = true;
         break;
-    case groupA::CategoryThenCallingDigit:
+    case mf::CategoryThenCallingDigit:
         expect_ = result_.category ? Expect::CallingDigit : Expect::Category;
         break;
     default:

@@ -9,15 +9,6 @@
 namespace e1 {
 
 namespace {
-namespace signal {
-constexpr int NextDigit = 1;
-constexpr int ChangeToGroupB = 3;
-constexpr int Congestion = 4;
-constexpr int SendCategoryOrCallingDigit = 5;
-constexpr int CallingNumberRestricted = 12;
-constexpr int EndOfCallingNumber = 15;
-} // namespace signal
-
 int digitSignal(char digit)
 {
     const auto value = mfSignal(digit);
@@ -59,36 +50,34 @@ std::vector<CallScripter::Exchange> CallScripter::registerExchanges(const CallPl
     if (dialled.empty())
         throw std::invalid_argument("a call needs a dialled number");
     if (call.congestion)
-        return {{dialled[0], signal::Congestion}};
+        return {{dialled[0], mf::Congestion}};
 
-    std::vector<Exchange> callingNumber{{call.category, signal::SendCategoryOrCallingDigit}};
+    std::vector<Exchange> callingNumber{{call.category, mf::CategoryThenCallingDigit}};
     if (!call.aniRestricted) {
         for (const char digit : call.ani)
-            callingNumber.push_back({digitSignal(digit), signal::SendCategoryOrCallingDigit});
+            callingNumber.push_back({digitSignal(digit), mf::CategoryThenCallingDigit});
     }
     const int endOfCalling =
-        call.aniRestricted ? signal::CallingNumberRestricted : signal::EndOfCallingNumber;
-    const int endOfDialling = call.pulsedEnd ? signal::NextDigit : signal::ChangeToGroupB;
+        call.aniRestricted ? mf::CallingNumberRestricted : mf::EndOfCallingNumber;
+    const int endOfDialling = call.pulsedEnd ? mf::NextDigit : mf::ChangeToGroupB;
 
     std::vector<Exchange> exchanges;
     if (call.aniFirst) {
-        exchanges.push_back({dialled[0], signal::SendCategoryOrCallingDigit});
+        exchanges.push_back({dialled[0], mf::CategoryThenCallingDigit});
         exchanges.insert(exchanges.end(), callingNumber.begin(), callingNumber.end());
-        exchanges.push_back(
-            {endOfCalling, dialled.size() == 1 ? endOfDialling : signal::NextDigit});
+        exchanges.push_back({endOfCalling, dialled.size() == 1 ? endOfDialling : mf::NextDigit});
         for (std::size_t i = 1; i < dialled.size(); ++i)
             exchanges.push_back(
-                {dialled[i], i + 1 == dialled.size() ? endOfDialling : signal::NextDigit});
+                {dialled[i], i + 1 == dialled.size() ? endOfDialling : mf::NextDigit});
     } else {
         for (std::size_t i = 0; i < dialled.size(); ++i)
-            exchanges.push_back({dialled[i], i + 1 == dialled.size()
-                                                 ? signal::SendCategoryOrCallingDigit
-                                                 : signal::NextDigit});
+            exchanges.push_back({dialled[i], i + 1 == dialled.size() ? mf::CategoryThenCallingDigit
+                                                                     : mf::NextDigit});
         exchanges.insert(exchanges.end(), callingNumber.begin(), callingNumber.end());
         exchanges.push_back({endOfCalling, endOfDialling});
     }
     if (call.pulsedEnd)
-        exchanges.push_back({0, signal::ChangeToGroupB});
+        exchanges.push_back({0, mf::ChangeToGroupB});
     exchanges.push_back({call.category, call.result});
     return exchanges;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "e1/decoder/events.h"
 #include "model/boards.h"
 #include "model/calls.h"
 #include "model/traffic.h"
@@ -11,13 +12,14 @@
 namespace ambaro {
 
 // E1 alarm codes of OnE1Alarm; AlarmData is 1 for ON and 0 for OFF.
+// The codes are the capture decoder's, so both kinds of board agree.
 namespace alarm {
-inline constexpr int Slip = 1;
-inline constexpr int Remote = 2;
-inline constexpr int AlarmIndication = 4;
-inline constexpr int LossOfSignal = 16;
-inline constexpr int MultiframeSync = 64;
-inline constexpr int FrameSync = 128;
+inline constexpr int Slip = e1::alarm::Slip;
+inline constexpr int Remote = e1::alarm::RemoteAlarm;
+inline constexpr int AlarmIndication = e1::alarm::AlarmIndication;
+inline constexpr int LossOfSignal = e1::alarm::LossOfSignal;
+inline constexpr int MultiframeSync = e1::alarm::Multiframe;
+inline constexpr int FrameSync = e1::alarm::FrameAlignment;
 } // namespace alarm
 
 // The boards' troubles now and then: E1 alarms, each ON and OFF some seconds

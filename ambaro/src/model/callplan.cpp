@@ -1,17 +1,18 @@
 #include "model/callplan.h"
 
 #include "audio/sound.h"
+#include "e1/signalling/mfsignal.h"
 
 namespace ambaro {
 
 namespace {
-// MF register signals as the boards report them: signals 1 to 9 are the
-// digits, 10 is '0', 11 to 15 are 'B' to 'F'.
-constexpr int kNextDigit = '1';          // send the next digit
-constexpr int kSwitchToGroupB = '3';     // address complete, change to group B
-constexpr int kSendCalling = '5';        // send the category, then the calling number
-constexpr int kEndOfCalling = 'F';       // I-15: end of the calling number
-constexpr int kOrdinarySubscriber = '1'; // II-1: the caller's category
+// MF register signals as the boards report them: their characters, '1' to
+// '9', '0' for 10, 'B' to 'F' for 11 to 15.
+constexpr int kNextDigit = e1::mfCharacter(e1::mf::NextDigit);
+constexpr int kSwitchToGroupB = e1::mfCharacter(e1::mf::ChangeToGroupB);
+constexpr int kSendCalling = e1::mfCharacter(e1::mf::CategoryThenCallingDigit);
+constexpr int kEndOfCalling = e1::mfCharacter(e1::mf::EndOfCallingNumber);
+constexpr int kOrdinarySubscriber = e1::mfCharacter(e1::mf::OrdinarySubscriber);
 
 int bSignal(int result)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "e1/decoder/events.h"
+#include "e1/signalling/linecodes.h"
 #include "runtime/random.h"
 
 #include <string>
@@ -47,21 +49,21 @@ struct CallStep
 // The steps of a call, in time order. Signal durations are drawn from random.
 std::vector<CallStep> planCall(const CallSpec &call, Random &random);
 
-// Logger statuses beyond the B signals.
+// Logger statuses beyond the B signals, as the capture decoder reports them.
 namespace status {
-inline constexpr int CalledHungUp = 20;
-inline constexpr int CalledCameBack = 21;
-inline constexpr int LineReady = 22;
-inline constexpr int LineOff = 23;
+inline constexpr int CalledHungUp = e1::status::ClearBack;
+inline constexpr int CalledCameBack = e1::status::ReAnswer;
+inline constexpr int LineReady = e1::status::Answer;
+inline constexpr int LineOff = e1::status::AnsweredCallEnded;
 } // namespace status
 
-// ABCD nibbles of the line signals; bits cd are always 01.
+// ABCD nibbles of the line signals, from the one R2 line table.
 namespace abcd {
-inline constexpr int Idle = 0b1001;   // ab 10: idle, clear-forward, release guard
-inline constexpr int Seized = 0b0001; // ab 00 forward: seizure
-inline constexpr int Acknowledged =
-    0b1101;                             // ab 11 backward: seizure acknowledged, clear-back, blocked
-inline constexpr int Answered = 0b0101; // ab 01 backward: answer
+inline constexpr int Idle = e1::kBrazilianLineCodes.idle; // also clear-forward, release guard
+inline constexpr int Seized = e1::kBrazilianLineCodes.seizure;
+// Seizure acknowledged, clear-back and blocked.
+inline constexpr int Acknowledged = e1::kBrazilianLineCodes.seizureAcknowledged;
+inline constexpr int Answered = e1::kBrazilianLineCodes.answer;
 } // namespace abcd
 
 } // namespace ambaro
