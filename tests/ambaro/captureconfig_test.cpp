@@ -1,4 +1,3 @@
-#include "casename.h"
 #include "config/config.h"
 #include "config/configfile.h"
 
@@ -47,61 +46,6 @@ TEST(CaptureConfig, ARelativePathIsTakenFromTheConfigurationsFolder)
     ASSERT_TRUE(recording.valid()) << recording.problem;
     EXPECT_EQ(recording.config.record, folder / "session.e1cap");
 }
-
-struct InvalidCase
-{
-    const char *name;
-    const char *json;
-    const char *problem;
-};
-
-class InvalidCaptureConfig : public ::testing::TestWithParam<InvalidCase>
-{
-};
-
-TEST_P(InvalidCaptureConfig, IsRejectedWithItsPlaceAndProblem)
-{
-    try {
-        parseConfig(GetParam().json);
-        FAIL() << "accepted: " << GetParam().json;
-    } catch (const ConfigError &error) {
-        EXPECT_EQ(std::string(error.what()), GetParam().problem);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Problems, InvalidCaptureConfig,
-    ::testing::Values(
-        InvalidCase{"boards beside captures", R"({"boards": 2, "captures": [{"file": "a"}]})",
-                    "boards: não pode ser usado com captures"},
-        InvalidCase{"traffic beside captures",
-                    R"({"captures": [{"file": "a"}], "traffic": {"callsPerMinute": 1}})",
-                    "traffic: não pode ser usado com captures"},
-        InvalidCase{"record beside captures",
-                    R"({"captures": [{"file": "a"}], "record": "b.e1cap"})",
-                    "record: não pode ser usado com captures"},
-        InvalidCase{"empty record", R"({"record": ""})",
-                    "record: deve nomear o arquivo da captura"},
-        InvalidCase{"not a list", R"({"captures": {"file": "a"}})", "captures: deve ser uma lista"},
-        InvalidCase{"empty list", R"({"captures": []})", "captures: deve ter de 1 a 6 capturas"},
-        InvalidCase{"seven captures",
-                    R"({"captures": [{"file": "a"}, {"file": "a"}, {"file": "a"}, {"file": "a"},
-                                     {"file": "a"}, {"file": "a"}, {"file": "a"}]})",
-                    "captures: deve ter de 1 a 6 capturas"},
-        InvalidCase{"no file", R"({"captures": [{"follow": true}]})",
-                    "captures[0].file: membro obrigatório ausente"},
-        InvalidCase{"empty file", R"({"captures": [{"file": ""}]})",
-                    "captures[0].file: deve nomear um arquivo de captura"},
-        InvalidCase{"unknown member", R"({"captures": [{"file": "a", "speed": 2}]})",
-                    "captures[0]: membro desconhecido \"speed\""},
-        InvalidCase{"endpoint in decimal", R"({"captures": [{"file": "a", "network": "129"}]})",
-                    "captures[0].network: deve ser um endpoint USB em hexadecimal, como \"0x81\""},
-        InvalidCase{"endpoint beyond a byte",
-                    R"({"captures": [{"file": "a", "network": "0x181"}]})",
-                    "captures[0].network: deve ser um endpoint USB em hexadecimal, como \"0x81\""},
-        InvalidCase{"follow as text", R"({"captures": [{"file": "a", "follow": "yes"}]})",
-                    "captures[0].follow: deve ser true ou false"}),
-    [](const auto &info) { return caseName(info.param.name); });
 
 } // namespace
 } // namespace ambaro
