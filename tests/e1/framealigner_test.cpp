@@ -44,15 +44,22 @@ TEST(FrameAligner, FindsAlignmentAfterNoise)
     EXPECT_TRUE(aligner.aligned());
 }
 
-TEST(FrameAligner, KeepsAlignmentThroughTwoBadWords)
+// Two frame pairs whose alignment word is wrong, then the next non-alignment
+// word: the third alignment word decides.
+void pushTwoBadWordsThenNonWord(FrameAligner &aligner)
 {
-    FrameAligner aligner;
-    pushAligned(aligner, 3);
     for (int i = 0; i < 2; ++i) {
         aligner.push(kNonWord);
         aligner.push(0x00);
     }
     aligner.push(kNonWord);
+}
+
+TEST(FrameAligner, KeepsAlignmentThroughTwoBadWords)
+{
+    FrameAligner aligner;
+    pushAligned(aligner, 3);
+    pushTwoBadWordsThenNonWord(aligner);
     EXPECT_TRUE(aligner.push(kWord));
     EXPECT_TRUE(aligner.aligned());
 }
@@ -61,11 +68,7 @@ TEST(FrameAligner, LosesAlignmentAfterThreeBadWordsInARow)
 {
     FrameAligner aligner;
     pushAligned(aligner, 3);
-    for (int i = 0; i < 2; ++i) {
-        aligner.push(kNonWord);
-        aligner.push(0x00);
-    }
-    aligner.push(kNonWord);
+    pushTwoBadWordsThenNonWord(aligner);
     EXPECT_FALSE(aligner.push(0x00));
     EXPECT_FALSE(aligner.aligned());
 }
