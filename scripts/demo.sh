@@ -13,7 +13,7 @@ run_demo() {
   sed -i '$s/$/,/' "$simulated"
   printf '  "record": "%s"\n}\n' "$capture" >>"$simulated"
   echo "Simulated boards, recording their trunk to $capture"
-  AMBARO_CONFIG="$simulated" run_window
+  AMBARO_CONFIG="$simulated" run_window demo-simulated.png
   if [ ! -s "$capture" ]; then
     echo "The capture was not written."
     return 1
@@ -21,10 +21,13 @@ run_demo() {
   sed "s|@CAPTURE@|$capture|" scripts/demo-capture.json >"$replayed"
   echo
   echo "A capture board replaying $capture in the same window"
-  AMBARO_CONFIG="$replayed" run_window
+  AMBARO_CONFIG="$replayed" run_window demo-capture.png
 }
 
+# run_window SCREENSHOT: one session in the window; the screenshot is saved
+# beside the program under that name.
 run_window() {
+  local screenshot=$1
   local display=":$((90 + RANDOM % 100))"
   Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
   local xvfb=$!
@@ -48,7 +51,7 @@ run_window() {
   click "${ativa[@]}"
   echo "Watching a minute of traffic (five times faster than the trunk's own pace)..."
   sleep 60
-  import -window root "$bin/demo.png"
+  import -window root "$bin/$screenshot"
   echo "Clicking \"Salvar Log\", \"Desativa Logger\" and \"Finaliza Ambaro\", then closing..."
   click "${salvar[@]}"
   click "${desativa[@]}"
@@ -65,11 +68,11 @@ run_window() {
   fi
   wait "$program" 2>/dev/null || true
 
-  summarise_demo "$started"
+  summarise_demo "$started" "$screenshot"
 }
 
 summarise_demo() {
-  local started=$1
+  local started=$1 screenshot=$2
   local lines_in=$(($(wc -l <"$bin/Log_Entrantes.txt") - 1))
   local lines_out=$(($(wc -l <"$bin/Log_Saintes.txt") - 1))
   echo
@@ -88,5 +91,5 @@ summarise_demo() {
   echo "    ($count in all)"
   echo
   echo "Files: $bin/Log.txt, Log_Entrantes.txt, Log_Saintes.txt; recordings in $bin/<hour>/;"
-  echo "a screenshot of the window in $bin/demo.png."
+  echo "a screenshot of the window in $bin/$screenshot."
 }
