@@ -1,6 +1,7 @@
 #include "capturefixture.h"
 #include "casename.h"
 #include "cp1252.h"
+#include "model/captureboards.h"
 #include "model/codes.h"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ TEST_P(CapturePace, EventsComeAtTheirCaptureTimeOverTheSpeed)
     const auto beforeClear = describe(takeEvents());
     EXPECT_TRUE(contains(beforeClear, "LS 1 22"));
     EXPECT_FALSE(contains(beforeClear, "LS 1 23"));
-    advance(0.2 / speed);
+    advance(0.2 / speed + CaptureBoards::kLagSeconds);
     EXPECT_TRUE(contains(describe(takeEvents()), "LS 1 23"));
 }
 

@@ -18,6 +18,9 @@ using wav::test::WavFile;
 constexpr double kCallerHz = 700;
 constexpr double kCalledHz = 1300;
 constexpr double kOtherHz = 2100;
+// How closely a recording's length follows its start and stop: the decoder
+// hands a call's sound over in runs of 1024 samples (128 ms).
+constexpr double kLengthGrain = 0.15;
 
 // The power of one frequency in samples, relative to full scale (Goertzel).
 double levelAt(const std::vector<std::int16_t> &samples, double hz)
@@ -79,7 +82,7 @@ TEST_F(CaptureRecording, HoldsTheCallsRealSoundBothDirectionsMixedInAValidWav)
     EXPECT_EQ(wav.sampleRate, 8000u);
     EXPECT_EQ(wav.riffSize + 8, wav.fileSize);
     // From the recording's start to its stop, as decoded from the capture.
-    EXPECT_NEAR(wav.seconds(), clear_ - answer_ - 0.3, 0.1);
+    EXPECT_NEAR(wav.seconds(), clear_ - answer_ - 0.3, kLengthGrain);
     ASSERT_GT(wav.pcm.size(), 8000u);
     const std::vector<std::int16_t> middle(wav.pcm.begin() + 2000, wav.pcm.end() - 2000);
     const double caller = levelAt(middle, kCallerHz);
@@ -113,7 +116,7 @@ TEST_P(CaptureRecordFormat, IsTheFilesFormat)
     const WavFile wav = readWav(folder() / "call.wav");
     EXPECT_EQ(wav.formatTag, c.formatTag);
     EXPECT_EQ(wav.bitsPerSample, c.bitsPerSample);
-    EXPECT_NEAR(wav.seconds(), 1.0, 0.1);
+    EXPECT_NEAR(wav.seconds(), 1.0, kLengthGrain);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, CaptureRecordFormat,

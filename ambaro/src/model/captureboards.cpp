@@ -2,12 +2,6 @@
 
 namespace ambaro {
 
-namespace {
-// How often, in real seconds, the replays decode what has become due: well
-// within the 100 ms an event may lag its capture time.
-constexpr double kStepSeconds = 0.02;
-} // namespace
-
 CaptureBoards::CaptureBoards(std::vector<CaptureSource> sources, Boards &boards, Timeline &timeline,
                              double speed)
     : sources_(std::move(sources)), boards_(boards), timeline_(timeline),
@@ -55,7 +49,7 @@ void CaptureBoards::step(std::uint64_t run)
         return;
     bool going = false;
     for (const auto &replay : replays_) {
-        replay->runUntil(timeline_.now());
+        replay->step(timeline_.now());
         going = going || !replay->ended();
     }
     if (going)

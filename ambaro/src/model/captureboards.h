@@ -14,10 +14,19 @@ namespace ambaro {
 
 // The capture boards: each replays its capture while the driver runs, from
 // the capture's start at its own pace scaled by the speed, or follows it as
-// it grows. The engine's lock guards it.
+// it grows. Each board decodes on a thread of its own; a step raises what
+// the previous one decoded. The engine's lock guards it.
 class CaptureBoards
 {
 public:
+    // How often, in real seconds, the replays raise what has been decoded
+    // and decode what has become due.
+    static constexpr double kStepSeconds = 0.01;
+    // How far behind its capture time (over the speed) an event may be
+    // raised, in real seconds: decoded by the step after it, raised by the
+    // next one.
+    static constexpr double kLagSeconds = 2 * kStepSeconds;
+
     // speed: model seconds per real second.
     CaptureBoards(std::vector<CaptureSource> sources, Boards &boards, Timeline &timeline,
                   double speed);

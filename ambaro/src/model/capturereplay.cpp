@@ -5,20 +5,9 @@
 #include "model/callplan.h"
 #include "utf8.h"
 
-#include "e1/signalling/alawtable.h"
-
-#include <algorithm>
-#include <limits>
-
-#include <system_error>
-
 namespace ambaro {
 
 namespace {
-// A followed file that stops growing this long (model seconds) has lost its
-// signal; the recorder writes several chunks every millisecond.
-constexpr double kStarvedSeconds = 2;
-constexpr double kMicros = 1e6;
 // Board alarms concern the whole trunk: one receiver id for both directions.
 constexpr int kE1Id = 0;
 
@@ -26,24 +15,17 @@ std::int16_t i16(int value)
 {
     return static_cast<std::int16_t>(value);
 }
-
-std::string openProblem(const std::filesystem::path &file)
-{
-    std::error_code error;
-    if (!std::filesystem::exists(file, error))
-        return "o arquivo não existe";
-    if (std::filesystem::is_directory(file, error))
-        return "é uma pasta, não um arquivo";
-    return "não foi possível abrir o arquivo";
-}
 } // namespace
 
 CaptureReplay::CaptureReplay(int board, CaptureSource source, Boards &boards)
-    : board_(board), source_(std::move(source)), boards_(boards)
+    : board_(board), boards_(boards), decoding_(std::move(source))
 {
 }
 
-CaptureReplay::~CaptureReplay() = default;
+CaptureReplay::~CaptureReplay()
+{
+    decoding_.cancel();
+}
 
 int CaptureReplay::portOf(int channel, e1::Side side) const
 {
@@ -54,131 +36,40 @@ int CaptureReplay::portOf(int channel, e1::Side side) const
 
 bool CaptureReplay::open(double now, std::string &problem)
 {
-    std::string reason;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(source_.file, error)) {
-        problem = openProblem(source_.file);
+    if (!decoding_.open(now, problem))
         return false;
-    }
-    reader_ = e1::CaptureReader::open(source_.file, reason);
-    if (!reader_) {
-        problem = openProblem(source_.file);
-        return false;
-    }
-    reader_->setFollow(source_.follow);
-    e1::DecoderOptions options;
-    options.networkEndpoint = source_.networkEndpoint;
-    // Each call's sound, for the ports that record it.
-    options.audio = true;
-    e1::DecoderSink &sink = *this;
-    decoder_ = std::make_unique<e1::TrunkDecoder>(options, sink);
-    openedAt_ = now;
-    lastData_ = now;
-    // The first chunk tells whether the file is a capture, and where its
-    // time begins.
-    switch (reader_->next()) {
-    case e1::CaptureReader::Result::Chunk:
-        origin_ = reader_->chunk().time;
-        hold(reader_->chunk());
-        break;
-    case e1::CaptureReader::Result::Problem:
-        if (reader_->problem().kind == e1::ReadProblem::Kind::NotACapture) {
-            problem = "não é uma captura do e1-tracer";
-            return false;
-        }
-        if (reader_->problem().kind == e1::ReadProblem::Kind::Unreadable) {
-            problem = "não foi possível ler o arquivo";
-            return false;
-        }
-        decoder_->problem(reader_->problem());
-        break;
-    case e1::CaptureReader::Result::End:
-        break;
-    }
+    thread_ = std::make_unique<BackgroundJob>();
     return true;
 }
 
-void CaptureReplay::hold(const e1::Chunk &chunk)
+void CaptureReplay::step(double now)
 {
-    held_.emplace();
-    held_->frames.assign(chunk.frames.begin(), chunk.frames.end());
-    held_->chunk = chunk;
-    held_->chunk.frames = held_->frames;
-}
-
-void CaptureReplay::decodeHeld()
-{
-    if (!held_)
+    if (!thread_ || ended_)
         return;
-    const HeldChunk chunk = std::move(*held_);
-    held_.reset();
-    e1::Chunk decoded = chunk.chunk;
-    decoded.frames = chunk.frames;
-    decoder_->chunk(decoded);
+    thread_->wait();
+    std::swap(decoded_, raised_);
+    decoded_.clear();
+    if (!raised_.ended)
+        thread_->post([this, now] { decoding_.decodeUntil(now, decoded_); });
+    raise(raised_);
 }
 
-void CaptureReplay::runUntil(double now)
+void CaptureReplay::raise(const ReplayBatch &batch)
 {
-    if (!reader_ || ended_)
-        return;
-    decodeUntil(now);
-    flushSound();
-}
-
-void CaptureReplay::flushSound()
-{
+    for (const auto &item : batch.items)
+        std::visit([this](const auto &each) { raise(each); }, item);
     for (int channel = 1; channel <= kChannelsPerBoard; ++channel) {
-        auto &sound = sound_[static_cast<std::size_t>(channel)];
-        if (sound.empty())
-            continue;
-        boards_.feedSound(channelIndex(channel), sound);
-        sound.clear();
+        const auto &sound = batch.sound[static_cast<std::size_t>(channel)];
+        if (!sound.empty())
+            boards_.feedSound(channelIndex(channel), sound);
     }
+    starved_ = batch.starved;
+    updateSignal();
 }
 
-void CaptureReplay::decodeUntil(double now)
+void CaptureReplay::raise(const ReplayBatch::CaptureEnd & /*end*/)
 {
-    // A followed file is read as far as it is written; a file that is not
-    // followed at the capture's own pace.
-    const auto due = [&](e1::CaptureTime time) {
-        return source_.follow ||
-               time - origin_ <= static_cast<e1::CaptureTime>((now - openedAt_) * kMicros);
-    };
-    if (held_) {
-        if (!due(held_->chunk.time))
-            return;
-        decodeHeld();
-    }
-    bool gotData = false;
-    for (;;) {
-        const auto result = reader_->next();
-        if (result == e1::CaptureReader::Result::End)
-            break;
-        gotData = true;
-        if (result == e1::CaptureReader::Result::Problem) {
-            decoder_->problem(reader_->problem());
-            continue;
-        }
-        const e1::Chunk &chunk = reader_->chunk();
-        if (origin_ == 0)
-            origin_ = chunk.time;
-        if (!due(chunk.time)) {
-            hold(chunk);
-            return;
-        }
-        decoder_->chunk(chunk);
-    }
-    if (source_.follow)
-        watchForData(now, gotData);
-    else
-        endOfCapture();
-}
-
-void CaptureReplay::watchForData(double now, bool gotData)
-{
-    if (gotData)
-        lastData_ = now;
-    starved_ = now - lastData_ >= kStarvedSeconds;
+    ended_ = true;
     updateSignal();
 }
 
@@ -192,16 +83,7 @@ void CaptureReplay::updateSignal()
     boards_.raiseAlarm(board_ + 1, kE1Id, alarm::LossOfSignal, lost ? 1 : 0);
 }
 
-void CaptureReplay::endOfCapture()
-{
-    // The trunk falls silent for good: the board loses its signal, and the
-    // calls still open end with it (callEnded without an end).
-    ended_ = true;
-    updateSignal();
-    decoder_->finish();
-}
-
-void CaptureReplay::event(const e1::Event &event)
+void CaptureReplay::raise(const e1::Event &event)
 {
     const bool onChannel = event.channel >= 1 && event.channel <= kChannelsPerBoard;
     switch (event.kind) {
@@ -243,43 +125,25 @@ void CaptureReplay::event(const e1::Event &event)
     }
 }
 
-void CaptureReplay::callStarted(const e1::CallRecord &call)
+void CaptureReplay::raise(const ReplayBatch::CallItem &item)
 {
-    boards_.setCall(channelIndex(call.channel),
-                    CallRecord{call.direction == e1::CallDirection::Incoming, {}, {}});
-}
-
-void CaptureReplay::registerEnded(const e1::CallRecord &call)
-{
-    boards_.setCall(channelIndex(call.channel),
-                    CallRecord{call.direction == e1::CallDirection::Incoming, call.ani, call.dnis});
-}
-
-void CaptureReplay::callEnded(const e1::CallRecord &call)
-{
-    auto &answered = answered_[static_cast<std::size_t>(call.channel)];
-    // A call still open when the capture ends goes with the signal.
-    if (!call.end && answered)
-        boards_.raiseLoggerEvent(portOf(call.channel, e1::Side::Network), status::LineOff);
-    answered = false;
-}
-
-void CaptureReplay::callAudio(const e1::CallRecord &call, std::span<const std::uint8_t> fromNetwork,
-                              std::span<const std::uint8_t> fromPbx)
-{
-    const int index = channelIndex(call.channel);
-    if (!boards_.isRecording(boards_.firstPort(index)) &&
-        !boards_.isRecording(boards_.secondPort(index)))
-        return;
-    // A recording hears both directions mixed, as on the simulated boards.
-    const auto &linear = e1::aLawToLinearTable();
-    auto &sound = sound_[static_cast<std::size_t>(call.channel)];
-    const std::size_t count = std::min(fromNetwork.size(), fromPbx.size());
-    for (std::size_t i = 0; i < count; ++i) {
-        const int sum = linear[fromNetwork[i]] + linear[fromPbx[i]];
-        sound.push_back(
-            static_cast<std::int16_t>(std::clamp<int>(sum, std::numeric_limits<std::int16_t>::min(),
-                                                      std::numeric_limits<std::int16_t>::max())));
+    const e1::CallRecord &call = item.call;
+    const bool incoming = call.direction == e1::CallDirection::Incoming;
+    switch (item.change) {
+    case ReplayBatch::CallChange::Started:
+        boards_.setCall(channelIndex(call.channel), CallRecord{incoming, {}, {}});
+        break;
+    case ReplayBatch::CallChange::RegisterEnded:
+        boards_.setCall(channelIndex(call.channel), CallRecord{incoming, call.ani, call.dnis});
+        break;
+    case ReplayBatch::CallChange::Ended: {
+        auto &answered = answered_[static_cast<std::size_t>(call.channel)];
+        // A call still open when the capture ends goes with the signal.
+        if (!call.end && answered)
+            boards_.raiseLoggerEvent(portOf(call.channel, e1::Side::Network), status::LineOff);
+        answered = false;
+        break;
+    }
     }
 }
 

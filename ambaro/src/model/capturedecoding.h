@@ -1,0 +1,78 @@
+#pragma once
+
+#include "model/capturesource.h"
+#include "model/replaybatch.h"
+
+#include "e1/capture/capturereader.h"
+#include "e1/decoder/decodersink.h"
+#include "e1/decoder/trunkdecoder.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace ambaro {
+
+// A capture board's decoding: reads its capture at the capture's own pace
+// (or as far as a followed file has been written) and gathers what e1's
+// trunk decoder reports into a batch. It touches nothing of the boards, so
+// it runs on a thread of its own, one step at a time.
+class CaptureDecoding final : private e1::DecoderSink
+{
+public:
+    explicit CaptureDecoding(CaptureSource source);
+    ~CaptureDecoding() override;
+
+    CaptureDecoding(const CaptureDecoding &) = delete;
+    CaptureDecoding &operator=(const CaptureDecoding &) = delete;
+
+    // Opens the capture and reads its first chunk, at model time now; false,
+    // with the reason in Portuguese, for a file that is missing, unreadable
+    // or not a capture.
+    bool open(double now, std::string &problem);
+    // Decodes what the capture holds up to now (model seconds, counted at
+    // the capture's own pace from open()) into batch.
+    void decodeUntil(double now, ReplayBatch &batch);
+    // Makes a step in progress return early: the board is going away.
+    void cancel() { cancelled_ = true; }
+
+private:
+    // Holds a chunk read ahead of its time; its frames are copied out of the
+    // reader's buffer.
+    struct HeldChunk
+    {
+        e1::Chunk chunk;
+        std::vector<std::uint8_t> frames;
+    };
+
+    void readUntil(double now);
+    void hold(const e1::Chunk &chunk);
+    void decodeHeld();
+
+    void event(const e1::Event &event) override;
+    void callStarted(const e1::CallRecord &call) override;
+    void registerEnded(const e1::CallRecord &call) override;
+    void callEnded(const e1::CallRecord &call) override;
+    void callAudio(const e1::CallRecord &call, std::span<const std::uint8_t> fromNetwork,
+                   std::span<const std::uint8_t> fromPbx) override;
+
+    CaptureSource source_;
+    std::unique_ptr<e1::CaptureReader> reader_;
+    std::unique_ptr<e1::TrunkDecoder> decoder_;
+    std::optional<HeldChunk> held_;
+    e1::CaptureTime origin_ = 0;
+    double openedAt_ = 0;
+    double lastData_ = 0;
+    bool starved_ = false;
+    bool ended_ = false;
+    std::optional<e1::ReadProblem> earlyProblem_;
+    std::atomic<bool> cancelled_ = false;
+    // Where the decoder's reports go during a step.
+    ReplayBatch *batch_ = nullptr;
+};
+
+} // namespace ambaro
