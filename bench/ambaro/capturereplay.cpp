@@ -8,12 +8,10 @@
 // Usage: ambaro_capturereplay CAPTURE.e1cap [speed, default 50] [boards, default 6]
 #include "ambaro/control.h"
 #include "ambaro/dispids.h"
+#include "processcpu.h"
 
-#include "e1/capture/capturereader.h"
-#include "e1/decoder/decodersink.h"
-#include "e1/decoder/trunkdecoder.h"
+#include "capturetimes.h"
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,59 +31,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double processCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval &t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// The capture time of every logger status, per channel in order, and the
-// time of the first chunk, from decoding the capture once beforehand.
-struct Expected : e1::DecoderSink
-{
-    struct Status
-    {
-        int value;
-        e1::CaptureTime time;
-    };
-    std::map<int, std::vector<Status>> statuses;
-    e1::CaptureTime origin = 0;
-    e1::CaptureTime last = 0;
-    void event(const e1::Event &event) override
-    {
-        if (event.kind == e1::EventKind::LoggerStatus)
-            statuses[event.channel].push_back({event.value, event.time});
-    }
-};
-
-bool decodeAhead(const std::filesystem::path &path, Expected &expected)
-{
-    std::string error;
-    auto reader = e1::CaptureReader::open(path, error);
-    if (!reader) {
-        std::cerr << error << "\n";
-        return false;
-    }
-    e1::TrunkDecoder decoder(e1::DecoderOptions{}, expected);
-    for (;;) {
-        const auto result = reader->next();
-        if (result == e1::CaptureReader::Result::End)
-            break;
-        if (result == e1::CaptureReader::Result::Problem) {
-            decoder.problem(reader->problem());
-            continue;
-        }
-        if (expected.origin == 0)
-            expected.origin = reader->chunk().time;
-        expected.last = reader->chunk().time;
-        decoder.chunk(reader->chunk());
-    }
-    decoder.finish();
-    return true;
-}
 
 std::u16string wide(const std::string &text)
 {
@@ -107,9 +52,10 @@ int main(int argc, char **argv)
         std::cerr << "speed above 0, 1 to 6 boards\n";
         return 2;
     }
-    Expected expected;
-    if (!decodeAhead(capture, expected))
+    const auto expected = bench::CaptureTimes::read(capture);
+    if (!expected)
         return 1;
+    bench::StatusClock statusClock(*expected, speed);
 
     const auto folder = std::filesystem::temp_directory_path() /
                         ("ambaro-capturereplay-" + std::to_string(::getpid()));
@@ -125,7 +71,6 @@ int main(int argc, char **argv)
     std::condition_variable changed;
     std::vector<std::pair<int, int>> toDo; // port, status 22 or 23
     std::vector<double> lags;
-    std::map<int, std::size_t> seen; // per port: statuses so far
     bool ended = false;
     int ends = 0;
     Clock::time_point started;
@@ -143,24 +88,15 @@ int main(int argc, char **argv)
             return;
         const int port = std::get<std::int16_t>(args[0]);
         const int status = std::get<std::int16_t>(args[1]);
-        const int channel = (port - 1) % 60 + 1;
-        // Statuses raised before the port was armed are not heard: the
-        // next one of the same value is this one.
-        const auto &times = expected.statuses[channel];
-        std::size_t &index = seen[port];
-        while (index < times.size() && times[index].value != status)
-            ++index;
-        if (index < times.size()) {
-            const double due =
-                static_cast<double>(times[index++].time - expected.origin) / 1e6 / speed;
-            lags.push_back(std::chrono::duration<double>(now - started).count() - due);
-        }
+        if (const auto lag =
+                statusClock.lag(port, status, std::chrono::duration<double>(now - started).count()))
+            lags.push_back(*lag);
         if (status == 22 || status == 23) {
             toDo.emplace_back(port, status);
             changed.notify_all();
         }
     });
-    const double cpuBefore = processCpuSeconds();
+    const double cpuBefore = bench::processCpuSeconds();
     {
         std::lock_guard lock(mutex);
         started = Clock::now();
@@ -195,7 +131,7 @@ int main(int argc, char **argv)
         }
     }
     const double wall = std::chrono::duration<double>(Clock::now() - started).count();
-    const double cpu = processCpuSeconds() - cpuBefore;
+    const double cpu = bench::processCpuSeconds() - cpuBefore;
     control.reset();
     std::uintmax_t bytes = 0;
     for (const auto &entry : std::filesystem::directory_iterator(folder))
@@ -203,7 +139,7 @@ int main(int argc, char **argv)
     std::filesystem::remove_all(folder);
 
     std::sort(lags.begin(), lags.end());
-    const double captureSeconds = static_cast<double>(expected.last - expected.origin) / 1e6;
+    const double captureSeconds = expected->seconds();
     std::cout << "boards: " << boards << ", speed: " << speed << ", capture: " << captureSeconds
               << " s each\n"
               << "replayed in " << wall << " s wall (" << captureSeconds / speed << " s due), "

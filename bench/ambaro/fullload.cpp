@@ -6,8 +6,8 @@
 // Usage: ambaro_fullload [seconds to measure, default 10] [speed, default 1]
 #include "ambaro/control.h"
 #include "ambaro/dispids.h"
+#include "processcpu.h"
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -27,14 +27,6 @@ namespace {
 
 constexpr int kBoards = 6;
 constexpr int kChannels = 30;
-
-double processCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval &t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 std::vector<int> firstSpanPorts()
 {
@@ -140,10 +132,10 @@ int main(int argc, char **argv)
     }
 
     const long eventsBefore = events;
-    const double cpuBefore = processCpuSeconds();
+    const double cpuBefore = bench::processCpuSeconds();
     const auto wallBefore = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const double cpu = processCpuSeconds() - cpuBefore;
+    const double cpu = bench::processCpuSeconds() - cpuBefore;
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
 

@@ -1,7 +1,6 @@
 #include "capturefixture.h"
 #include "casename.h"
 #include "cp1252.h"
-#include "model/captureboards.h"
 #include "model/codes.h"
 
 #include <algorithm>
@@ -67,7 +66,7 @@ TEST_P(CapturePace, EventsComeAtTheirCaptureTimeOverTheSpeed)
     const auto beforeClear = describe(takeEvents());
     EXPECT_TRUE(contains(beforeClear, "LS 1 22"));
     EXPECT_FALSE(contains(beforeClear, "LS 1 23"));
-    advance(0.2 / speed + CaptureBoards::kLagSeconds);
+    advance(0.2 / speed);
     EXPECT_TRUE(contains(describe(takeEvents()), "LS 1 23"));
 }
 

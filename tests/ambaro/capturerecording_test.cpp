@@ -69,13 +69,15 @@ TEST_F(CaptureRecording, HoldsTheCallsRealSoundBothDirectionsMixedInAValidWav)
     replay(answer_ + 0.1);
     ASSERT_EQ(code(call(dispid::RecordFile, 1, pathOf("call.wav"), u"")), 0);
     advance(2);
-    // While it records, the header already describes what is on disk.
+    advance(0.6);
+    // While it records, the header follows what is on disk at most half a
+    // second behind: a process killed now leaves a playable file.
     const WavFile running = readWav(folder() / "call.wav");
-    EXPECT_EQ(running.riffSize + 8, running.fileSize);
-    EXPECT_EQ(running.dataOffset + running.dataSize, running.fileSize);
-    EXPECT_GT(running.seconds(), 1.0);
+    EXPECT_EQ(running.riffSize + 8, running.dataOffset + running.dataSize);
+    EXPECT_LE(running.dataOffset + running.dataSize, running.fileSize);
+    EXPECT_GT(running.seconds(), 2.0 - kLengthGrain);
 
-    advance(clear_ - answer_ - 2.3);
+    advance(clear_ - answer_ - 2.9);
     ASSERT_EQ(code(call(dispid::StopRecordFile, 1)), 0);
     const WavFile wav = readWav(folder() / "call.wav");
     EXPECT_EQ(wav.formatTag, 1);

@@ -64,6 +64,10 @@ void BoardControl::advise(EventSink sink)
 void BoardControl::settle()
 {
     engine_.settle();
+    {
+        const auto lock = engine_.lock();
+        captures_.settle();
+    }
     events_.flush();
 }
 

@@ -39,7 +39,8 @@ public:
     // (mr_GetE1Number) or calling number (mr_GetCallerId).
     std::int32_t readCall(std::string_view function, std::int32_t port, char *buffer);
 
-    // Waits until the model has caught up with the clock and every event
+    // Waits until the model has caught up with the clock (capture boards
+    // included: what became due is decoded and raised) and every event
     // raised so far has been delivered.
     void settle();
 

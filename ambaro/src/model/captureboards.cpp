@@ -38,6 +38,12 @@ void CaptureBoards::stop()
     replays_.clear();
 }
 
+void CaptureBoards::settle()
+{
+    for (const auto &replay : replays_)
+        replay->settle();
+}
+
 void CaptureBoards::scheduleStep()
 {
     timeline_.schedule(timeline_.now() + stepSeconds_, [this, run = run_] { step(run); });

@@ -15,7 +15,7 @@ namespace ambaro {
 // The capture boards: each replays its capture while the driver runs, from
 // the capture's start at its own pace scaled by the speed, or follows it as
 // it grows. Each board decodes on a thread of its own; a step raises what
-// the previous one decoded. The engine's lock guards it.
+// the boards have decoded. The engine's lock guards it.
 class CaptureBoards
 {
 public:
@@ -38,6 +38,9 @@ public:
     bool start(std::string &problem);
     // The driver stops: the replays end where they are.
     void stop();
+    // Waits until every board has decoded what has become due, and raises
+    // it (a hand-driven clock's tests see the replay whole at each instant).
+    void settle();
 
 private:
     void scheduleStep();

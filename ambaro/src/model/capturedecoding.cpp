@@ -105,7 +105,6 @@ void CaptureDecoding::decodeUntil(double now, ReplayBatch &batch)
     if (!ended_)
         readUntil(now);
     batch.starved = starved_;
-    batch.ended = ended_;
     batch_ = nullptr;
 }
 
@@ -144,8 +143,11 @@ void CaptureDecoding::readUntil(double now)
     if (cancelled_)
         return;
     if (source_.follow) {
+        // What the file held when it was opened is data of that moment,
+        // however late the first look at it.
         if (gotData)
-            lastData_ = now;
+            lastData_ = looked_ ? now : openedAt_;
+        looked_ = true;
         starved_ = now - lastData_ >= kStarvedSeconds;
     } else {
         // The trunk falls silent for good: the calls still open end with it
@@ -168,8 +170,7 @@ void CaptureDecoding::callStarted(const e1::CallRecord &call)
 
 void CaptureDecoding::registerEnded(const e1::CallRecord &call)
 {
-    batch_->items.emplace_back(
-        ReplayBatch::CallItem{ReplayBatch::CallChange::RegisterEnded, call});
+    batch_->items.emplace_back(ReplayBatch::CallItem{ReplayBatch::CallChange::RegisterEnded, call});
 }
 
 void CaptureDecoding::callEnded(const e1::CallRecord &call)

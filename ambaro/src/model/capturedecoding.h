@@ -67,6 +67,7 @@ private:
     e1::CaptureTime origin_ = 0;
     double openedAt_ = 0;
     double lastData_ = 0;
+    bool looked_ = false;
     bool starved_ = false;
     bool ended_ = false;
     std::optional<e1::ReadProblem> earlyProblem_;

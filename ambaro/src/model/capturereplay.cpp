@@ -22,10 +22,7 @@ CaptureReplay::CaptureReplay(int board, CaptureSource source, Boards &boards)
 {
 }
 
-CaptureReplay::~CaptureReplay()
-{
-    decoding_.cancel();
-}
+CaptureReplay::~CaptureReplay() = default;
 
 int CaptureReplay::portOf(int channel, e1::Side side) const
 {
@@ -38,20 +35,25 @@ bool CaptureReplay::open(double now, std::string &problem)
 {
     if (!decoding_.open(now, problem))
         return false;
-    thread_ = std::make_unique<BackgroundJob>();
+    worker_ = std::make_unique<CaptureWorker>(decoding_);
     return true;
 }
 
 void CaptureReplay::step(double now)
 {
-    if (!thread_ || ended_)
+    if (!worker_ || ended_)
         return;
-    thread_->wait();
-    std::swap(decoded_, raised_);
-    decoded_.clear();
-    if (!raised_.ended)
-        thread_->post([this, now] { decoding_.decodeUntil(now, decoded_); });
-    raise(raised_);
+    raise(worker_->take());
+    if (!ended_)
+        worker_->decodeUntil(now);
+}
+
+void CaptureReplay::settle()
+{
+    if (!worker_ || ended_)
+        return;
+    worker_->finish();
+    raise(worker_->take());
 }
 
 void CaptureReplay::raise(const ReplayBatch &batch)
@@ -63,8 +65,10 @@ void CaptureReplay::raise(const ReplayBatch &batch)
         if (!sound.empty())
             boards_.feedSound(channelIndex(channel), sound);
     }
-    starved_ = batch.starved;
-    updateSignal();
+    if (batch.starved) {
+        starved_ = *batch.starved;
+        updateSignal();
+    }
 }
 
 void CaptureReplay::raise(const ReplayBatch::CaptureEnd & /*end*/)

@@ -3,8 +3,8 @@
 #include "model/boards.h"
 #include "model/capturedecoding.h"
 #include "model/capturesource.h"
+#include "model/captureworker.h"
 #include "model/replaybatch.h"
-#include "runtime/backgroundjob.h"
 
 #include <array>
 #include <memory>
@@ -14,9 +14,9 @@ namespace ambaro {
 
 // One capture board: its capture decoded on a thread of its own, each
 // decoded event raised on the board's ports as a simulated board raises it.
-// The steps form a pipeline: a step raises what the previous one decoded
-// and sets the decoding of the next going, so the engine's lock is held only
-// to raise events, never to decode. The engine's lock guards it.
+// A step raises what the thread has decoded so far and asks it for what has
+// become due, so the engine's lock is held only to raise events, never to
+// decode. The engine's lock guards it.
 class CaptureReplay
 {
 public:
@@ -31,11 +31,12 @@ public:
     // with the reason in Portuguese, for a file that is missing, unreadable
     // or not a capture.
     bool open(double now, std::string &problem);
-    // Raises what the capture held up to the previous step, and has its
-    // thread decode up to now (model seconds, counted at the capture's own
-    // pace from open()); a followed file is read as far as it has been
-    // written.
+    // Raises what the thread has decoded, and asks it for the capture up to
+    // now (model seconds, counted at the capture's own pace from open()); a
+    // followed file is read as far as it has been written.
     void step(double now);
+    // Waits until the thread has decoded everything asked, and raises it.
+    void settle();
     // The end of a capture that is not followed has been raised.
     bool ended() const { return ended_; }
 
@@ -54,17 +55,14 @@ private:
     int board_;
     Boards &boards_;
     CaptureDecoding decoding_;
-    // What the thread is decoding into, and what is being raised.
-    ReplayBatch decoded_;
-    ReplayBatch raised_;
     bool starved_ = false;
     std::array<bool, 2> sideLost_{};
     bool signalLost_ = false;
     bool ended_ = false;
     // Channels whose call has been answered and has not ended (status 22 to 23).
     std::array<bool, kChannelsPerBoard + 1> answered_{};
-    // Last, so that it ends before what its jobs use.
-    std::unique_ptr<BackgroundJob> thread_;
+    // Last, so that it ends before the decoding it uses.
+    std::unique_ptr<CaptureWorker> worker_;
 };
 
 } // namespace ambaro

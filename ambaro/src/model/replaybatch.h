@@ -7,13 +7,15 @@
 
 #include <array>
 #include <cstdint>
+#include <iterator>
+#include <optional>
 #include <variant>
 #include <vector>
 
 namespace ambaro {
 
-// What a capture board's decoder reported in one step, kept in the order it
-// came so that the engine's thread raises it as the decoder saw it.
+// What a capture board's decoder reported, kept in the order it came so
+// that the engine's thread raises it as the decoder saw it.
 struct ReplayBatch
 {
     enum class CallChange { Started, RegisterEnded, Ended };
@@ -31,10 +33,21 @@ struct ReplayBatch
     std::vector<std::variant<e1::Event, CallItem, CaptureEnd>> items;
     // Per channel (1-30): the call's sound in the step, both directions mixed.
     std::array<std::vector<std::int16_t>, kChannelsPerBoard + 1> sound;
-    // A followed file has not grown for a while.
-    bool starved = false;
-    // The end of a capture that is not followed was met: nothing follows.
-    bool ended = false;
+    // Whether a followed file has not grown for a while, as the last
+    // decoding found it; nothing when nothing was decoded.
+    std::optional<bool> starved;
+
+    // Adds what was decoded after it.
+    void append(ReplayBatch &&later)
+    {
+        items.insert(items.end(), std::make_move_iterator(later.items.begin()),
+                     std::make_move_iterator(later.items.end()));
+        for (std::size_t channel = 0; channel < sound.size(); ++channel)
+            sound[channel].insert(sound[channel].end(), later.sound[channel].begin(),
+                                  later.sound[channel].end());
+        if (later.starved)
+            starved = later.starved;
+    }
 
     // Empties it, keeping the sound's room for the next step.
     void clear()
@@ -42,8 +55,7 @@ struct ReplayBatch
         items.clear();
         for (auto &samples : sound)
             samples.clear();
-        starved = false;
-        ended = false;
+        starved.reset();
     }
 };
 

@@ -1,0 +1,64 @@
+#include "model/captureworker.h"
+
+#include <utility>
+
+namespace ambaro {
+
+CaptureWorker::CaptureWorker(CaptureDecoding &decoding)
+    : decoding_(decoding), thread_([this] { run(); })
+{
+}
+
+CaptureWorker::~CaptureWorker()
+{
+    decoding_.cancel();
+    {
+        std::lock_guard guard(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void CaptureWorker::decodeUntil(double now)
+{
+    {
+        std::lock_guard guard(mutex_);
+        asked_ = now;
+    }
+    changed_.notify_all();
+}
+
+ReplayBatch CaptureWorker::take()
+{
+    std::lock_guard guard(mutex_);
+    return std::exchange(decoded_, {});
+}
+
+void CaptureWorker::finish()
+{
+    std::unique_lock guard(mutex_);
+    changed_.wait(guard, [this] { return stopping_ || (!asked_ && !busy_); });
+}
+
+void CaptureWorker::run()
+{
+    ReplayBatch batch;
+    std::unique_lock guard(mutex_);
+    for (;;) {
+        changed_.wait(guard, [this] { return stopping_ || asked_; });
+        if (stopping_)
+            return;
+        const double until = *std::exchange(asked_, std::nullopt);
+        busy_ = true;
+        guard.unlock();
+        decoding_.decodeUntil(until, batch);
+        guard.lock();
+        decoded_.append(std::move(batch));
+        batch.clear();
+        busy_ = false;
+        changed_.notify_all();
+    }
+}
+
+} // namespace ambaro

@@ -1,0 +1,69 @@
+#include "capturetimes.h"
+
+#include "e1/capture/capturereader.h"
+#include "e1/decoder/decodersink.h"
+#include "e1/decoder/trunkdecoder.h"
+
+#include <iostream>
+#include <string>
+
+namespace bench {
+
+namespace {
+struct StatusSink : e1::DecoderSink
+{
+    explicit StatusSink(CaptureTimes &times) : times_(times) {}
+    void event(const e1::Event &event) override
+    {
+        if (event.kind == e1::EventKind::LoggerStatus)
+            times_.statuses[event.channel].push_back({event.value, event.time});
+    }
+    CaptureTimes &times_;
+};
+} // namespace
+
+std::optional<CaptureTimes> CaptureTimes::read(const std::filesystem::path &capture)
+{
+    std::string error;
+    auto reader = e1::CaptureReader::open(capture, error);
+    if (!reader) {
+        std::cerr << error << "\n";
+        return std::nullopt;
+    }
+    CaptureTimes times;
+    StatusSink sink(times);
+    e1::TrunkDecoder decoder(e1::DecoderOptions{}, sink);
+    for (;;) {
+        const auto result = reader->next();
+        if (result == e1::CaptureReader::Result::End)
+            break;
+        if (result == e1::CaptureReader::Result::Problem) {
+            decoder.problem(reader->problem());
+            continue;
+        }
+        if (times.origin == 0)
+            times.origin = reader->chunk().time;
+        times.last = reader->chunk().time;
+        decoder.chunk(reader->chunk());
+    }
+    decoder.finish();
+    return times;
+}
+
+std::optional<double> StatusClock::lag(int port, int status, double arrived)
+{
+    const int channel = (port - 1) % 60 + 1;
+    const auto found = times_.statuses.find(channel);
+    if (found == times_.statuses.end())
+        return std::nullopt;
+    const auto &statuses = found->second;
+    std::size_t &index = seen_[port];
+    while (index < statuses.size() && statuses[index].value != status)
+        ++index;
+    if (index == statuses.size())
+        return std::nullopt;
+    const double due = static_cast<double>(statuses[index++].time - times_.origin) / 1e6 / speed_;
+    return arrived - due;
+}
+
+} // namespace bench
