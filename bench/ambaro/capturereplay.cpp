@@ -14,14 +14,12 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -70,7 +68,6 @@ int main(int argc, char **argv)
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::pair<int, int>> toDo; // port, status 22 or 23
-    std::vector<double> lags;
     bool ended = false;
     int ends = 0;
     Clock::time_point started;
@@ -88,9 +85,7 @@ int main(int argc, char **argv)
             return;
         const int port = std::get<std::int16_t>(args[0]);
         const int status = std::get<std::int16_t>(args[1]);
-        if (const auto lag =
-                statusClock.lag(port, status, std::chrono::duration<double>(now - started).count()))
-            lags.push_back(*lag);
+        statusClock.arrived(port, status, std::chrono::duration<double>(now - started).count());
         if (status == 22 || status == 23) {
             toDo.emplace_back(port, status);
             changed.notify_all();
@@ -138,15 +133,13 @@ int main(int argc, char **argv)
         bytes += entry.path().extension() == ".wav" ? entry.file_size() : 0;
     std::filesystem::remove_all(folder);
 
-    std::sort(lags.begin(), lags.end());
     const double captureSeconds = expected->seconds();
     std::cout << "boards: " << boards << ", speed: " << speed << ", capture: " << captureSeconds
               << " s each\n"
               << "replayed in " << wall << " s wall (" << captureSeconds / speed << " s due), "
               << cpu << " s CPU\n"
-              << "logger statuses: " << lags.size() << ", behind their capture time: median "
-              << (lags.empty() ? 0 : lags[lags.size() / 2] * 1000) << " ms, max "
-              << (lags.empty() ? 0 : lags.back() * 1000) << " ms\n"
+              << "logger statuses: " << statusClock.count()
+              << ", behind their capture time: " << statusClock.summary() << "\n"
               << "recordings: " << recordings << ", " << bytes / 1e6 << " MB\n"
               << "cost: " << 100.0 * cpu / wall << " % of one core, " << 100.0 * cpu / wall / boards
               << " % per board\n";

@@ -17,13 +17,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -74,14 +72,12 @@ int main(int argc, char **argv)
     window.CheckBox1->setChecked(true);
 
     QElapsedTimer clock;
-    std::vector<double> lags;
     int signalsLost = 0;
     // Connected after the window's own handlers, so each runs once the
     // window has handled the event.
     QObject::connect(window.tlx, &Tambaro::OnLoggerEvent, [&](QObject *, short port, short status) {
         const double arrived = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-        if (const auto lag = statusClock.lag(port, status, arrived))
-            lags.push_back(*lag);
+        statusClock.arrived(port, status, arrived);
     });
     QObject::connect(window.tlx, &Tambaro::OnE1Alarm,
                      [&](QObject *, short, short, short code, short on) {
@@ -104,14 +100,11 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::sort(lags.begin(), lags.end());
     std::cout << "boards: " << boards << ", speed: " << speed
               << ", capture: " << expected->seconds() << " s each\n"
               << "replayed in " << wall << " s wall (" << due << " s due), " << cpu << " s CPU\n"
-              << "logger statuses handled by the window: " << lags.size()
-              << ", behind their capture time: median "
-              << (lags.empty() ? 0 : lags[lags.size() / 2] * 1000) << " ms, max "
-              << (lags.empty() ? 0 : lags.back() * 1000) << " ms\n"
+              << "logger statuses handled by the window: " << statusClock.count()
+              << ", behind their capture time: " << statusClock.summary() << "\n"
               << "recordings: " << wavBytes(folder) / 1e6 << " MB\n"
               << "cost: " << 100.0 * cpu / wall << " % of one core, " << 100.0 * cpu / wall / boards
               << " % per board\n";

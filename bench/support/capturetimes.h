@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace bench {
@@ -38,14 +39,19 @@ public:
     StatusClock(const CaptureTimes &times, double speed) : times_(times), speed_(speed) {}
 
     // A status on a port (60 per board, the first span's channel c on port
-    // b*60+c) that arrived at real seconds after the replay started; how far
-    // behind its capture time over the speed it came, when it is known.
-    std::optional<double> lag(int port, int status, double arrived);
+    // b*60+c) arrived at real seconds after the replay started: notes how
+    // far behind its capture time over the speed it came.
+    void arrived(int port, int status, double seconds);
+
+    std::size_t count() const { return lags_.size(); }
+    // "median M ms, 99th percentile P ms, max X ms"
+    std::string summary() const;
 
 private:
     const CaptureTimes &times_;
     double speed_;
     std::map<int, std::size_t> seen_; // per port: statuses so far
+    std::vector<double> lags_;
 };
 
 } // namespace bench
