@@ -62,6 +62,11 @@ bool ChunkWriter::writeRaw(std::span<const std::uint8_t> bytes)
     return std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
 }
 
+bool ChunkWriter::flush()
+{
+    return file_ && std::fflush(file_) == 0;
+}
+
 bool ChunkWriter::truncate(std::uint64_t size)
 {
     if (!file_ || std::fflush(file_) != 0)

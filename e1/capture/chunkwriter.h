@@ -26,6 +26,8 @@ public:
     bool writeUsbError(CaptureTime time, std::uint8_t endpoint);
     // Any bytes, for damaged files.
     bool writeRaw(std::span<const std::uint8_t> bytes);
+    // Hands what is written so far to the file.
+    bool flush();
     // Cuts the file to its first size bytes.
     bool truncate(std::uint64_t size);
     bool close();

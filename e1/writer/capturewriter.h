@@ -24,6 +24,6 @@ std::vector<WrittenCall> writeCapture(const CapturePlan &plan, const std::filesy
 
 // Writes what a timeline holds, placed by hand; the plan gives the start,
 // length, seed, endpoints, faults and truncation (its calls are not played).
-void writeTimeline(Timeline &timeline, const CapturePlan &plan, const std::filesystem::path &path);
+void writeTimeline(Timeline timeline, const CapturePlan &plan, const std::filesystem::path &path);
 
 } // namespace e1

@@ -26,7 +26,7 @@ FrameComposer::FrameComposer(Timeline &timeline, Side side, const std::vector<Fa
             faults_.push_back({fault.kind, framesOf(fault.at), framesOf(fault.at + fault.seconds)});
     }
     for (int channel = 1; channel <= kChannels; ++channel)
-        cursors_[channel].abcd = 0b1001;
+        abcd_[channel] = 0b1001;
 }
 
 bool FrameComposer::faulty(FaultPlan::Kind kind, std::int64_t frame) const
@@ -38,11 +38,10 @@ bool FrameComposer::faulty(FaultPlan::Kind kind, std::int64_t frame) const
 
 std::uint8_t FrameComposer::abcdAt(int channel, std::int64_t frame)
 {
-    Cursor &cursor = cursors_[channel];
-    const auto &steps = timeline_.lane(channel, side_).steps;
-    while (cursor.step < steps.size() && steps[cursor.step].frame <= frame)
-        cursor.abcd = steps[cursor.step++].abcd;
-    return cursor.abcd;
+    auto &steps = timeline_.lane(channel, side_).steps;
+    for (; !steps.empty() && steps.front().frame <= frame; steps.pop_front())
+        abcd_[channel] = steps.front().abcd;
+    return abcd_[channel];
 }
 
 std::uint8_t FrameComposer::timeslotZero(std::int64_t frame, bool remoteAlarm)
@@ -80,12 +79,9 @@ void FrameComposer::voice(std::int64_t first, int count, std::span<std::uint8_t>
             frames[static_cast<std::size_t>(i) * kFrameBytes + static_cast<std::size_t>(timeslot)] =
                 kIdleALaw;
         auto &clips = timeline_.lane(channel, side_).clips;
-        Cursor &cursor = cursors_[channel];
-        while (cursor.clip < clips.size() && clips[cursor.clip].to <= first) {
-            clips[cursor.clip].source.reset();
-            ++cursor.clip;
-        }
-        for (std::size_t c = cursor.clip; c < clips.size() && clips[c].from < last; ++c) {
+        while (!clips.empty() && clips.front().to <= first)
+            clips.pop_front();
+        for (std::size_t c = 0; c < clips.size() && clips[c].from < last; ++c) {
             const std::int64_t from = std::max(first, clips[c].from);
             const std::int64_t to = std::min(last, clips[c].to);
             if (to <= from)

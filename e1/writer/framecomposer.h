@@ -15,7 +15,7 @@ namespace e1 {
 // alignment words and CRC-4 multiframe, TS16 with the CAS multiframe and
 // each channel's ABCD bits, A-law voice in the other timeslots. Line faults
 // (loss of signal, alarm indication, remote alarm, TS16 faults) are applied
-// as the frames are made.
+// as the frames are made. What has been made is taken off the timeline.
 class FrameComposer final
 {
 public:
@@ -28,12 +28,6 @@ public:
     std::int64_t nextFrame() const { return next_; }
 
 private:
-    struct Cursor
-    {
-        std::size_t step = 0;
-        std::size_t clip = 0;
-        std::uint8_t abcd = 0;
-    };
     struct FaultSpan
     {
         FaultPlan::Kind kind;
@@ -51,7 +45,8 @@ private:
     Timeline &timeline_;
     Side side_;
     std::vector<FaultSpan> faults_;
-    std::array<Cursor, kChannels + 1> cursors_{};
+    // Each channel's ABCD bits as last changed.
+    std::array<std::uint8_t, kChannels + 1> abcd_{};
     std::vector<std::int16_t> linear_;
     bool crc4_;
     Crc4 crc_;

@@ -6,7 +6,11 @@ namespace e1 {
 
 void Timeline::signal(int channel, Side side, std::int64_t frame, std::uint8_t abcd)
 {
-    lane(channel, side).steps.push_back({frame, abcd});
+    auto &steps = lane(channel, side).steps;
+    const auto after =
+        std::upper_bound(steps.begin(), steps.end(), frame,
+                         [](std::int64_t at, const LineStep &step) { return at < step.frame; });
+    steps.insert(after, {frame, abcd});
     end_ = std::max(end_, frame + 1);
 }
 
@@ -15,20 +19,12 @@ void Timeline::clip(int channel, Side side, std::int64_t from, std::int64_t to,
 {
     if (to <= from)
         return;
-    lane(channel, side).clips.push_back({from, to, std::move(source)});
+    auto &clips = lane(channel, side).clips;
+    const auto after =
+        std::upper_bound(clips.begin(), clips.end(), from,
+                         [](std::int64_t at, const Clip &clip) { return at < clip.from; });
+    clips.insert(after, {from, to, std::move(source)});
     end_ = std::max(end_, to);
-}
-
-void Timeline::sort()
-{
-    for (auto &side : lanes_) {
-        for (auto &lane : side) {
-            std::stable_sort(lane.steps.begin(), lane.steps.end(),
-                             [](const auto &a, const auto &b) { return a.frame < b.frame; });
-            std::stable_sort(lane.clips.begin(), lane.clips.end(),
-                             [](const auto &a, const auto &b) { return a.from < b.from; });
-        }
-    }
 }
 
 } // namespace e1

@@ -5,14 +5,17 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
-#include <vector>
 
 namespace e1 {
 
 // What each side sends on each channel, in frames from the start of the
 // capture: ABCD changes and audio clips (idle A-law between clips). Clips of
-// one lane must not overlap.
+// one lane must not overlap. Each lane stays in time order as things are
+// placed (at one frame, in the order placed), and the frame composer takes
+// off its front what it has made: a timeline holds only what is still to
+// be written.
 class Timeline final
 {
 public:
@@ -29,15 +32,13 @@ public:
     };
     struct Lane
     {
-        std::vector<LineStep> steps;
-        std::vector<Clip> clips;
+        std::deque<LineStep> steps;
+        std::deque<Clip> clips;
     };
 
     void signal(int channel, Side side, std::int64_t frame, std::uint8_t abcd);
     void clip(int channel, Side side, std::int64_t from, std::int64_t to,
               std::shared_ptr<AudioSource> source);
-    // Puts every lane in time order; call once everything is placed.
-    void sort();
     // The frame after the last thing placed.
     std::int64_t end() const { return end_; }
 

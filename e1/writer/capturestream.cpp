@@ -1,0 +1,72 @@
+#include "e1/writer/capturestream.h"
+
+#include "e1/writer/capturewriter.h"
+#include "e1/writer/frametime.h"
+
+namespace e1 {
+
+namespace {
+constexpr double kTrailingSeconds = 0.5;
+
+CapturePlan withoutCalls(const CapturePlan &plan)
+{
+    CapturePlan settings = plan;
+    settings.calls.clear();
+    return settings;
+}
+
+std::unique_ptr<ChunkWriter> created(const std::filesystem::path &path)
+{
+    auto out = ChunkWriter::create(path);
+    if (!out)
+        throw CaptureWriteError("cannot create " + path.string());
+    return out;
+}
+} // namespace
+
+CaptureStream::CaptureStream(const CapturePlan &plan, const std::filesystem::path &path,
+                             Timeline placed)
+    : plan_(withoutCalls(plan)), path_(path), timeline_(std::move(placed)),
+      scripter_(timeline_, plan_.start, plan_.seed), out_(created(path)),
+      network_(timeline_, plan_, Side::Network, *out_, plan_.seed * 2 + 1),
+      pbx_(timeline_, plan_, Side::Pbx, *out_, plan_.seed * 2 + 2), order_(plan_.seed)
+{
+}
+
+WrittenCall CaptureStream::play(const CallPlan &call)
+{
+    // What is written can no longer change.
+    if (framesOf(call.at) < written_ * kFramesPerMs)
+        throw std::invalid_argument("a call cannot start before what is written");
+    return scripter_.play(call);
+}
+
+void CaptureStream::writeMilliseconds(std::int64_t until)
+{
+    for (; written_ < until; ++written_) {
+        const bool networkFirst = std::bernoulli_distribution(0.5)(order_);
+        (networkFirst ? network_ : pbx_).millisecond(written_);
+        lastChunkStart_ = out_->size();
+        (networkFirst ? pbx_ : network_).millisecond(written_);
+    }
+}
+
+void CaptureStream::writeUntil(std::int64_t frame)
+{
+    writeMilliseconds(frame / kFramesPerMs);
+    if (!out_->flush())
+        throw CaptureWriteError("cannot write " + path_.string());
+}
+
+void CaptureStream::finish()
+{
+    const std::int64_t frames =
+        plan_.seconds > 0 ? framesOf(plan_.seconds) : timeline_.end() + framesOf(kTrailingSeconds);
+    writeMilliseconds((frames + kFramesPerMs - 1) / kFramesPerMs);
+    if (plan_.truncated)
+        out_->truncate(lastChunkStart_ + (out_->size() - lastChunkStart_) / 2);
+    if (!out_->close())
+        throw CaptureWriteError("cannot write " + path_.string());
+}
+
+} // namespace e1

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "e1/capture/chunkwriter.h"
+#include "e1/writer/callscripter.h"
+#include "e1/writer/captureplan.h"
+#include "e1/writer/chunkstream.h"
+#include "e1/writer/timeline.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <random>
+
+namespace e1 {
+
+// A capture written as time goes: calls are played onto the timeline as
+// they come, and the trunk is written up to the frame asked for, so that
+// the file holds complete chunks up to there while later calls are still
+// to come. Written all at once, the same calls make the same bytes.
+class CaptureStream final
+{
+public:
+    // Creates the file. The plan gives the start, seed, endpoints, faults,
+    // truncation and length (its calls are not played); placed is what the
+    // timeline holds from the start. Throws CaptureWriteError when the file
+    // cannot be created.
+    CaptureStream(const CapturePlan &plan, const std::filesystem::path &path, Timeline placed = {});
+
+    // Plays a call that starts no earlier than what is written. Throws
+    // std::invalid_argument for a call that cannot be played.
+    WrittenCall play(const CallPlan &call);
+    // Writes every millisecond that ends by frame, and has the file hold it.
+    void writeUntil(std::int64_t frame);
+    // Writes up to the plan's length, or else half a second past the end of
+    // everything placed, and closes the file.
+    void finish();
+
+private:
+    void writeMilliseconds(std::int64_t until);
+
+    CapturePlan plan_;
+    std::filesystem::path path_;
+    Timeline timeline_;
+    CallScripter scripter_;
+    std::unique_ptr<ChunkWriter> out_;
+    ChunkStream network_;
+    ChunkStream pbx_;
+    // Which direction's chunk goes first in each millisecond.
+    std::mt19937 order_;
+    std::uint64_t lastChunkStart_ = 0;
+    std::int64_t written_ = 0; // milliseconds
+};
+
+} // namespace e1
