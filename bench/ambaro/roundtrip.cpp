@@ -90,12 +90,12 @@ int main(int argc, char **argv)
         arm(*control);
         std::this_thread::sleep_for(std::chrono::duration<double>(minutes * 60 / kSpeed));
         control->advise({});
-        const auto writing = std::chrono::steady_clock::now();
-        control.reset(); // writes the capture
+        const auto ending = std::chrono::steady_clock::now();
+        control.reset(); // the capture's last calls, to their end
         std::cout
             << "simulated: " << simulated.count << " events; capture of "
-            << std::filesystem::file_size(capture) / 1e6 << " MB written in "
-            << std::chrono::duration<double>(std::chrono::steady_clock::now() - writing).count()
+            << std::filesystem::file_size(capture) / 1e6 << " MB; the control's destruction took "
+            << std::chrono::duration<double>(std::chrono::steady_clock::now() - ending).count()
             << " s\n";
     }
 

@@ -36,7 +36,7 @@ TEST_P(RoundTrip, TheCaptureBoardRaisesWhatTheSimulatedBoardRaised)
                            "errorsPerHour": 0, "seed": )" +
            std::to_string(GetParam()) + R"(}, "record": ")" + capture.string() + "\"}");
     const auto simulated = perPort(replay(30));
-    control.reset(); // the capture is written as the control goes away
+    control.reset(); // the calls still going are written to their end
     ASSERT_TRUE(std::filesystem::exists(capture));
 
     createWithCaptures({capture});

@@ -30,12 +30,9 @@ BoardControl::BoardControl(LoadedConfig config, std::shared_ptr<const Clock> clo
     // traffic is worth making.
     if (loaded_.valid()) {
         const auto lock = engine_.lock();
-        if (!loaded_.config.record.empty()) {
-            recorder_ = std::make_unique<TrunkRecorder>(loaded_.config.record);
-            calls_.watchStarts([this](int channel, const CallSpec &call, std::uint64_t seed) {
-                recorder_->callStarted(channel, call, seed, engine_.timeline().now());
-            });
-        }
+        if (!loaded_.config.record.empty())
+            recorder_ = std::make_unique<TrunkRecorder>(loaded_.config.record, boards_, calls_,
+                                                        engine_.timeline());
         traffic_.start();
         alarms_.start();
         // The script starts at the control's creation, model time 0.
@@ -50,10 +47,12 @@ BoardControl::~BoardControl()
     registry::remove(this);
     engine_.stop();
     events_.stop();
-    const auto lock = engine_.lock();
-    boards_.closeRecordings();
-    if (recorder_)
-        recorder_->write();
+    {
+        const auto lock = engine_.lock();
+        boards_.closeRecordings();
+    }
+    // The calls still going are written to their end.
+    recorder_.reset();
 }
 
 void BoardControl::advise(EventSink sink)
@@ -68,6 +67,8 @@ void BoardControl::settle()
         const auto lock = engine_.lock();
         captures_.settle();
     }
+    if (recorder_)
+        recorder_->settle();
     events_.flush();
 }
 

@@ -40,7 +40,8 @@ public:
     std::int32_t readCall(std::string_view function, std::int32_t port, char *buffer);
 
     // Waits until the model has caught up with the clock (capture boards
-    // included: what became due is decoded and raised) and every event
+    // included: what became due is decoded and raised), the trunk's capture
+    // (with "record") holds the model's present and every event
     // raised so far has been delivered.
     void settle();
 
