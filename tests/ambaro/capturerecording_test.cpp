@@ -94,6 +94,22 @@ TEST_F(CaptureRecording, HoldsTheCallsRealSoundBothDirectionsMixedInAValidWav)
     EXPECT_GT(called, 20 * other) << "the called party is heard";
 }
 
+// Both ports of a channel may record it; one stopping leaves the other's
+// sound going.
+TEST_F(CaptureRecording, EachPortOfTheChannelRecordsUntilItsOwnStop)
+{
+    replay(answer_ + 0.1);
+    ASSERT_EQ(code(call(dispid::CreateLogger, 31, 1)), 0);
+    ASSERT_EQ(code(call(dispid::RecordFile, 1, pathOf("first.wav"), u"")), 0);
+    ASSERT_EQ(code(call(dispid::RecordFile, 31, pathOf("second.wav"), u"")), 0);
+    advance(1);
+    ASSERT_EQ(code(call(dispid::StopRecordFile, 1)), 0);
+    advance(1.5);
+    ASSERT_EQ(code(call(dispid::StopRecordFile, 31)), 0);
+    EXPECT_NEAR(readWav(folder() / "first.wav").seconds(), 1.0, kLengthGrain);
+    EXPECT_NEAR(readWav(folder() / "second.wav").seconds(), 2.5, kLengthGrain);
+}
+
 // The port's record format is the file's.
 struct FormatCase
 {

@@ -31,7 +31,8 @@ Boards::Boards(int boards, Timeline &timeline, EventQueue &events, double speed)
     : boards_(boards), timeline_(timeline), events_(events), speed_(speed),
       ports_(static_cast<std::size_t>(boards * kPortsPerBoard)),
       channels_(static_cast<std::size_t>(boards * kChannelsPerBoard)),
-      cards_(static_cast<std::size_t>(boards)), signalLost_(static_cast<std::size_t>(boards))
+      cards_(static_cast<std::size_t>(boards)), signalLost_(static_cast<std::size_t>(boards)),
+      channelRecorded_(static_cast<std::size_t>(boards * kChannelsPerBoard))
 {
 }
 
@@ -217,6 +218,7 @@ std::int16_t Boards::recordFile(int number, const std::u16string &path, bool for
     if (fedSound_)
         recording->takeFedSound();
     port(number).recording = std::move(recording);
+    noteRecorded(channelOf(number));
     raise(dispid::OnRecordStart, {i16(number)});
     schedulePump();
     return code::Ok;
@@ -238,6 +240,7 @@ std::int16_t Boards::stopRecordFile(int number, bool force)
 void Boards::stopRecording(int number, std::int16_t stopStatus)
 {
     auto recording = std::move(port(number).recording);
+    noteRecorded(channelOf(number));
     const bool finished = recording->finish(timeline_.now());
     if (!finished)
         std::cerr << "ambaro: the recording of port " << number << " could not be written\n";
@@ -393,6 +396,12 @@ void Boards::pump()
         schedulePump();
 }
 
+void Boards::noteRecorded(int index)
+{
+    channelRecorded_[static_cast<std::size_t>(index)] =
+        port(firstPort(index)).recording || port(secondPort(index)).recording;
+}
+
 void Boards::closeRecordings()
 {
     for (Port &each : ports_) {
@@ -400,6 +409,8 @@ void Boards::closeRecordings()
             each.recording->finish(timeline_.now());
         each.recording.reset();
     }
+    for (auto &recorded : channelRecorded_)
+        recorded = false;
 }
 
 } // namespace ambaro

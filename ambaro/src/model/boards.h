@@ -6,6 +6,7 @@
 #include "runtime/eventqueue.h"
 #include "runtime/timeline.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -87,6 +88,13 @@ public:
     // feedSound() (both directions mixed) instead of the synthesised one.
     void useFedSound() { fedSound_ = true; }
     void feedSound(int channel, std::span<const std::int16_t> mixed);
+    // Whether a port of the channel records; the one member that may be
+    // read without the engine's lock (a capture board's decoding thread
+    // mixes a call's sound only while it is wanted).
+    bool channelRecorded(int channel) const
+    {
+        return channelRecorded_[static_cast<std::size_t>(channel)].load();
+    }
     bool signalLost(int board) const { return signalLost_[static_cast<std::size_t>(board)]; }
     void setSignalLost(int board, bool lost)
     {
@@ -133,6 +141,7 @@ private:
     Channel &channel(int index) { return channels_[static_cast<std::size_t>(index)]; }
 
     void stopRecording(int port, std::int16_t stopStatus);
+    void noteRecorded(int channel);
     void pump();
     void schedulePump();
 
@@ -147,6 +156,7 @@ private:
     std::vector<Channel> channels_;
     std::vector<Card> cards_;
     std::vector<bool> signalLost_;
+    std::vector<std::atomic<bool>> channelRecorded_;
 };
 
 } // namespace ambaro

@@ -13,6 +13,11 @@ namespace {
 // signal; the recorder writes several chunks every millisecond.
 constexpr double kStarvedSeconds = 2;
 constexpr double kMicros = 1e6;
+// The chunks decoded before what they gave is handed over: about half a
+// second of the trunk (each direction sends a chunk about every
+// millisecond), so that a long stretch, such as a followed file's backlog,
+// is raised as it is decoded rather than gathered whole.
+constexpr std::size_t kChunksPerPass = 1000;
 
 std::string openProblem(const std::filesystem::path &file)
 {
@@ -25,7 +30,10 @@ std::string openProblem(const std::filesystem::path &file)
 }
 } // namespace
 
-CaptureDecoding::CaptureDecoding(CaptureSource source) : source_(std::move(source)) {}
+CaptureDecoding::CaptureDecoding(int board, CaptureSource source, const Boards &boards)
+    : board_(board), source_(std::move(source)), boards_(boards)
+{
+}
 
 CaptureDecoding::~CaptureDecoding() = default;
 
@@ -95,20 +103,20 @@ void CaptureDecoding::decodeHeld()
     decoder_->chunk(decoded);
 }
 
-void CaptureDecoding::decodeUntil(double now, ReplayBatch &batch)
+bool CaptureDecoding::decodeUntil(double now, ReplayBatch &batch)
 {
     batch_ = &batch;
     if (earlyProblem_) {
         decoder_->problem(*earlyProblem_);
         earlyProblem_.reset();
     }
-    if (!ended_)
-        readUntil(now);
+    const bool done = ended_ || readUntil(now);
     batch.starved = starved_;
     batch_ = nullptr;
+    return done;
 }
 
-void CaptureDecoding::readUntil(double now)
+bool CaptureDecoding::readUntil(double now)
 {
     // A followed file is read as far as it is written; a file that is not
     // followed at the capture's own pace.
@@ -118,15 +126,16 @@ void CaptureDecoding::readUntil(double now)
     };
     if (held_) {
         if (!due(held_->chunk.time))
-            return;
+            return true;
         decodeHeld();
     }
-    bool gotData = false;
-    while (!cancelled_) {
+    for (std::size_t chunks = 0; !cancelled_; ++chunks) {
+        if (chunks == kChunksPerPass)
+            return false;
         const auto result = reader_->next();
         if (result == e1::CaptureReader::Result::End)
             break;
-        gotData = true;
+        gotData_ = true;
         if (result == e1::CaptureReader::Result::Problem) {
             decoder_->problem(reader_->problem());
             continue;
@@ -136,17 +145,18 @@ void CaptureDecoding::readUntil(double now)
             origin_ = chunk.time;
         if (!due(chunk.time)) {
             hold(chunk);
-            return;
+            return true;
         }
         decoder_->chunk(chunk);
     }
     if (cancelled_)
-        return;
+        return true;
     if (source_.follow) {
         // What the file held when it was opened is data of that moment,
         // however late the first look at it.
-        if (gotData)
+        if (gotData_)
             lastData_ = looked_ ? now : openedAt_;
+        gotData_ = false;
         looked_ = true;
         starved_ = now - lastData_ >= kStarvedSeconds;
     } else {
@@ -156,6 +166,7 @@ void CaptureDecoding::readUntil(double now)
         batch_->items.emplace_back(ReplayBatch::CaptureEnd{});
         decoder_->finish();
     }
+    return true;
 }
 
 void CaptureDecoding::event(const e1::Event &event)
@@ -182,9 +193,10 @@ void CaptureDecoding::callAudio(const e1::CallRecord &call,
                                 std::span<const std::uint8_t> fromNetwork,
                                 std::span<const std::uint8_t> fromPbx)
 {
-    // A recording hears both directions mixed, as on the simulated boards.
-    // Mixed here, off the engine's thread; the engine's thread hands it to
-    // the ports that record.
+    // A recording hears both directions mixed, as on the simulated boards;
+    // mixed here, off the engine's thread, and only while a port records.
+    if (!boards_.channelRecorded(board_ * kChannelsPerBoard + call.channel - 1))
+        return;
     const auto &linear = e1::aLawToLinearTable();
     auto &sound = batch_->sound[static_cast<std::size_t>(call.channel)];
     const std::size_t count = std::min(fromNetwork.size(), fromPbx.size());

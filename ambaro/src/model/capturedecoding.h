@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/boards.h"
 #include "model/capturesource.h"
 #include "model/replaybatch.h"
 
@@ -19,12 +20,13 @@ namespace ambaro {
 
 // A capture board's decoding: reads its capture at the capture's own pace
 // (or as far as a followed file has been written) and gathers what e1's
-// trunk decoder reports into a batch. It touches nothing of the boards, so
-// it runs on a thread of its own, one step at a time.
+// trunk decoder reports into a batch. Of the boards it only asks which
+// channels record, which needs no lock, so it runs on a thread of its own.
 class CaptureDecoding final : private e1::DecoderSink
 {
 public:
-    explicit CaptureDecoding(CaptureSource source);
+    // board: 0-based.
+    CaptureDecoding(int board, CaptureSource source, const Boards &boards);
     ~CaptureDecoding() override;
 
     CaptureDecoding(const CaptureDecoding &) = delete;
@@ -35,8 +37,9 @@ public:
     // or not a capture.
     bool open(double now, std::string &problem);
     // Decodes what the capture holds up to now (model seconds, counted at
-    // the capture's own pace from open()) into batch.
-    void decodeUntil(double now, ReplayBatch &batch);
+    // the capture's own pace from open()) into batch; false when it stopped
+    // after a pass's worth of chunks with more due (call again).
+    bool decodeUntil(double now, ReplayBatch &batch);
     // Makes a step in progress return early: the board is going away.
     void cancel() { cancelled_ = true; }
 
@@ -49,7 +52,7 @@ private:
         std::vector<std::uint8_t> frames;
     };
 
-    void readUntil(double now);
+    bool readUntil(double now);
     void hold(const e1::Chunk &chunk);
     void decodeHeld();
 
@@ -60,13 +63,17 @@ private:
     void callAudio(const e1::CallRecord &call, std::span<const std::uint8_t> fromNetwork,
                    std::span<const std::uint8_t> fromPbx) override;
 
+    int board_;
     CaptureSource source_;
+    const Boards &boards_;
     std::unique_ptr<e1::CaptureReader> reader_;
     std::unique_ptr<e1::TrunkDecoder> decoder_;
     std::optional<HeldChunk> held_;
     e1::CaptureTime origin_ = 0;
     double openedAt_ = 0;
     double lastData_ = 0;
+    // A look at a followed file has found chunks, and when the first ended.
+    bool gotData_ = false;
     bool looked_ = false;
     bool starved_ = false;
     bool ended_ = false;

@@ -18,7 +18,7 @@ std::int16_t i16(int value)
 } // namespace
 
 CaptureReplay::CaptureReplay(int board, CaptureSource source, Boards &boards)
-    : board_(board), boards_(boards), decoding_(std::move(source))
+    : board_(board), boards_(boards), decoding_(board, std::move(source), boards)
 {
 }
 

@@ -51,11 +51,15 @@ void CaptureWorker::run()
             return;
         const double until = *std::exchange(asked_, std::nullopt);
         busy_ = true;
-        guard.unlock();
-        decoding_.decodeUntil(until, batch);
-        guard.lock();
-        decoded_.append(std::move(batch));
-        batch.clear();
+        bool done = false;
+        while (!done && !stopping_) {
+            guard.unlock();
+            done = decoding_.decodeUntil(until, batch);
+            guard.lock();
+            // Handed over pass by pass, so a long stretch is raised as it is decoded.
+            decoded_.append(std::move(batch));
+            batch.clear();
+        }
         busy_ = false;
         changed_.notify_all();
     }
