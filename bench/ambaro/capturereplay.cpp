@@ -8,17 +8,15 @@
 // Usage: ambaro_capturereplay CAPTURE.e1cap [speed, default 50] [boards, default 6]
 #include "ambaro/control.h"
 #include "ambaro/dispids.h"
-#include "processcpu.h"
 
-#include "capturetimes.h"
+#include "processcpu.h"
+#include "replayrun.h"
 
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -39,31 +37,15 @@ std::u16string wide(const std::string &text)
 
 int main(int argc, char **argv)
 {
-    if (argc < 2) {
-        std::cerr << "usage: ambaro_capturereplay CAPTURE.e1cap [speed=50] [boards=6]\n";
+    const auto run = bench::ReplayRun::parse(argc, argv);
+    if (!run)
         return 2;
-    }
-    const std::filesystem::path capture = std::filesystem::absolute(argv[1]);
-    const double speed = argc > 2 ? std::atof(argv[2]) : 50.0;
-    const int boards = argc > 3 ? std::atoi(argv[3]) : 6;
-    if (speed <= 0 || boards < 1 || boards > 6) {
-        std::cerr << "speed above 0, 1 to 6 boards\n";
-        return 2;
-    }
-    const auto expected = bench::CaptureTimes::read(capture);
-    if (!expected)
-        return 1;
-    bench::StatusClock statusClock(*expected, speed);
+    bench::StatusClock statusClock(run->times, run->speed);
 
     const auto folder = std::filesystem::temp_directory_path() /
                         ("ambaro-capturereplay-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    std::string captures;
-    for (int board = 0; board < boards; ++board)
-        captures += std::string(board ? ", " : "") + R"({"file": ")" + capture.string() + "\"}";
-    std::ofstream(folder / "ambaro.json")
-        << R"({"speed": )" << speed << R"(, "captures": [)" << captures << "]}";
-    ::setenv("AMBARO_CONFIG", (folder / "ambaro.json").c_str(), 1);
+    run->configure(folder);
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -77,7 +59,7 @@ int main(int argc, char **argv)
         const Clock::time_point now = Clock::now();
         std::lock_guard lock(mutex);
         if (dispid == ambaro::dispid::OnE1Alarm && std::get<std::int16_t>(args[2]) == 16 &&
-            std::get<std::int16_t>(args[3]) == 1 && ++ends == boards) {
+            std::get<std::int16_t>(args[3]) == 1 && ++ends == run->boards) {
             ended = true;
             changed.notify_all();
         }
@@ -100,7 +82,7 @@ int main(int argc, char **argv)
         std::cerr << "the driver did not start\n";
         return 1;
     }
-    for (int port = 1; port <= boards * 60; ++port) {
+    for (int port = 1; port <= run->boards * 60; ++port) {
         if ((port - 1) % 60 < 30)
             control->invoke(ambaro::dispid::CreateLogger,
                             {static_cast<std::int16_t>(port), std::int16_t{1}});
@@ -133,15 +115,15 @@ int main(int argc, char **argv)
         bytes += entry.path().extension() == ".wav" ? entry.file_size() : 0;
     std::filesystem::remove_all(folder);
 
-    const double captureSeconds = expected->seconds();
-    std::cout << "boards: " << boards << ", speed: " << speed << ", capture: " << captureSeconds
-              << " s each\n"
-              << "replayed in " << wall << " s wall (" << captureSeconds / speed << " s due), "
+    const double captureSeconds = run->times.seconds();
+    std::cout << "boards: " << run->boards << ", speed: " << run->speed
+              << ", capture: " << captureSeconds << " s each\n"
+              << "replayed in " << wall << " s wall (" << captureSeconds / run->speed << " s due), "
               << cpu << " s CPU\n"
               << "logger statuses: " << statusClock.count()
               << ", behind their capture time: " << statusClock.summary() << "\n"
               << "recordings: " << recordings << ", " << bytes / 1e6 << " MB\n"
-              << "cost: " << 100.0 * cpu / wall << " % of one core, " << 100.0 * cpu / wall / boards
-              << " % per board\n";
+              << "cost: " << 100.0 * cpu / wall << " % of one core, "
+              << 100.0 * cpu / wall / run->boards << " % per board\n";
     return 0;
 }

@@ -8,9 +8,9 @@
 // time, per board.
 //
 // Usage: window_capturereplay CAPTURE.e1cap [speed, default 50] [boards, default 6]
-#include "capturetimes.h"
 #include "form1.h"
 #include "processcpu.h"
+#include "replayrun.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,9 +19,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <string>
 
 namespace {
 
@@ -39,30 +37,14 @@ int main(int argc, char **argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
-    if (argc < 2) {
-        std::cerr << "usage: window_capturereplay CAPTURE.e1cap [speed=50] [boards=6]\n";
+    const auto run = bench::ReplayRun::parse(argc, argv);
+    if (!run)
         return 2;
-    }
-    const std::filesystem::path capture = std::filesystem::absolute(argv[1]);
-    const double speed = argc > 2 ? std::atof(argv[2]) : 50.0;
-    const int boards = argc > 3 ? std::atoi(argv[3]) : 6;
-    if (speed <= 0 || boards < 1 || boards > 6) {
-        std::cerr << "speed above 0, 1 to 6 boards\n";
-        return 2;
-    }
-    const auto expected = bench::CaptureTimes::read(capture);
-    if (!expected)
-        return 1;
-    bench::StatusClock statusClock(*expected, speed);
+    bench::StatusClock statusClock(run->times, run->speed);
 
     QTemporaryDir temporary;
     const std::filesystem::path folder = temporary.path().toStdString();
-    std::string captures;
-    for (int board = 0; board < boards; ++board)
-        captures += std::string(board ? ", " : "") + R"({"file": ")" + capture.string() + "\"}";
-    std::ofstream(folder / "ambaro.json")
-        << R"({"speed": )" << speed << R"(, "captures": [)" << captures << "]}";
-    setenv("AMBARO_CONFIG", (folder / "ambaro.json").c_str(), 1);
+    run->configure(folder);
 
     Host host = Host::system();
     host.programFolder = folder;
@@ -88,8 +70,8 @@ int main(int argc, char **argv)
     clock.start();
     QTest::mouseClick(window.btnInicia, Qt::LeftButton);
     QTest::mouseClick(window.btnLoggerOn, Qt::LeftButton);
-    const double due = expected->seconds() / speed;
-    const bool ended = QTest::qWaitFor([&] { return signalsLost == boards; },
+    const double due = run->times.seconds() / run->speed;
+    const bool ended = QTest::qWaitFor([&] { return signalsLost == run->boards; },
                                        static_cast<int>((3 * due + 30) * 1000));
     const double wall = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     const double cpu = bench::processCpuSeconds() - cpuBefore;
@@ -100,13 +82,13 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::cout << "boards: " << boards << ", speed: " << speed
-              << ", capture: " << expected->seconds() << " s each\n"
+    std::cout << "boards: " << run->boards << ", speed: " << run->speed
+              << ", capture: " << run->times.seconds() << " s each\n"
               << "replayed in " << wall << " s wall (" << due << " s due), " << cpu << " s CPU\n"
               << "logger statuses handled by the window: " << statusClock.count()
               << ", behind their capture time: " << statusClock.summary() << "\n"
               << "recordings: " << wavBytes(folder) / 1e6 << " MB\n"
-              << "cost: " << 100.0 * cpu / wall << " % of one core, " << 100.0 * cpu / wall / boards
-              << " % per board\n";
+              << "cost: " << 100.0 * cpu / wall << " % of one core, "
+              << 100.0 * cpu / wall / run->boards << " % per board\n";
     return 0;
 }
