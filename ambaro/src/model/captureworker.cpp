@@ -57,8 +57,7 @@ void CaptureWorker::run()
             done = decoding_.decodeUntil(until, batch);
             guard.lock();
             // Handed over pass by pass, so a long stretch is raised as it is decoded.
-            decoded_.append(std::move(batch));
-            batch.clear();
+            decoded_.takeFrom(batch);
         }
         busy_ = false;
         changed_.notify_all();

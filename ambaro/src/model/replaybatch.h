@@ -37,8 +37,8 @@ struct ReplayBatch
     // decoding found it; nothing when nothing was decoded.
     std::optional<bool> starved;
 
-    // Adds what was decoded after it.
-    void append(ReplayBatch &&later)
+    // Adds what was decoded after it, leaving later empty (its room kept).
+    void takeFrom(ReplayBatch &later)
     {
         items.insert(items.end(), std::make_move_iterator(later.items.begin()),
                      std::make_move_iterator(later.items.end()));
@@ -47,6 +47,7 @@ struct ReplayBatch
                                   later.sound[channel].end());
         if (later.starved)
             starved = later.starved;
+        later.clear();
     }
 
     // Empties it, keeping the sound's room for the next step.
