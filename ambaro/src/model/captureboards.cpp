@@ -2,6 +2,13 @@
 
 namespace ambaro {
 
+namespace {
+// How often, in real seconds, the replays raise what has been decoded and
+// ask for what has become due: an event is raised about this long after its
+// capture time over the speed, plus the time to decode it.
+constexpr double kStepSeconds = 0.01;
+} // namespace
+
 CaptureBoards::CaptureBoards(std::vector<CaptureSource> sources, Boards &boards, Timeline &timeline,
                              double speed)
     : sources_(std::move(sources)), boards_(boards), timeline_(timeline),

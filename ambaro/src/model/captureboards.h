@@ -19,14 +19,6 @@ namespace ambaro {
 class CaptureBoards
 {
 public:
-    // How often, in real seconds, the replays raise what has been decoded
-    // and decode what has become due.
-    static constexpr double kStepSeconds = 0.01;
-    // How far behind its capture time (over the speed) an event may be
-    // raised, in real seconds: decoded by the step after it, raised by the
-    // next one.
-    static constexpr double kLagSeconds = 2 * kStepSeconds;
-
     // speed: model seconds per real second.
     CaptureBoards(std::vector<CaptureSource> sources, Boards &boards, Timeline &timeline,
                   double speed);
