@@ -110,6 +110,11 @@ void ChannelTracker::endCall(CaptureTime since)
     if (!call_)
         return;
     call_->end = since;
+    closeCall();
+}
+
+void ChannelTracker::closeCall()
+{
     if (options_.audio)
         audio_.finish(*call_, sink_);
     sink_.callEnded(*call_);
@@ -173,14 +178,9 @@ void ChannelTracker::afterChunk(CaptureTime now)
 
 void ChannelTracker::finish()
 {
-    if (!call_)
-        return;
-    if (options_.audio)
-        audio_.finish(*call_, sink_);
-    sink_.callEnded(*call_);
-    call_.reset();
-    registerPhase_ = false;
-    updateListening();
+    // A call still open ends without an end of its own.
+    if (call_)
+        closeCall();
 }
 
 } // namespace e1

@@ -45,6 +45,9 @@ public:
 private:
     void startCall(Side forward, CaptureTime since);
     void endCall(CaptureTime since);
+    // Hands over the open call's last audio and the call itself, and listens
+    // for the next seizure.
+    void closeCall();
     void registerSignal(Side side, bool forward, MfReceiver::Onset onset);
     void endRegisterPhase(CaptureTime time);
     void emitCallerId(CaptureTime time);
