@@ -92,6 +92,14 @@ void checkRange(double value, double low, double high, const std::string &where)
         Members::fail(where, "must be from " + numberText(low) + " to " + numberText(high));
 }
 
+// Reads a number member, which keeps value when absent, and checks its range.
+template <typename T>
+void readInRange(Members &members, const std::string &name, T &value, double low, double high)
+{
+    value = members.get<T>(name, value);
+    checkRange(value, low, high, members.path(name));
+}
+
 void checkDigits(const std::string &digits, std::size_t least, const std::string &where)
 {
     if (digits.size() < least || digits.size() > kMaxDigits ||
@@ -131,16 +139,14 @@ CallPlan callFrom(const json &description, const std::string &where)
 {
     Members members(description, where);
     CallPlan call;
-    call.channel = members.get<int>("channel", call.channel);
-    checkRange(call.channel, 1, kChannels, members.path("channel"));
+    readInRange(members, "channel", call.channel, 1, kChannels);
     const auto direction = members.get<std::string>("direction", "incoming");
     if (direction != "incoming" && direction != "outgoing")
         Members::fail(members.path("direction"), "must be \"incoming\" or \"outgoing\"");
     call.direction = direction == "incoming" ? CallDirection::Incoming : CallDirection::Outgoing;
-    call.at = members.get<double>("at", kFirstSeizure);
-    checkRange(call.at, kEarliestSeizure, 1e6, members.path("at"));
-    call.category = members.get<int>("category", call.category);
-    checkRange(call.category, 1, 15, members.path("category"));
+    call.at = kFirstSeizure;
+    readInRange(members, "at", call.at, kEarliestSeizure, 1e6);
+    readInRange(members, "category", call.category, 1, 15);
     call.ani = members.get<std::string>("ani", call.ani);
     if (call.ani == "restricted") {
         call.ani.clear();
@@ -150,25 +156,20 @@ CallPlan callFrom(const json &description, const std::string &where)
         checkDigits(call.ani, 0, members.path("ani"));
     call.dnis = members.get<std::string>("dnis", call.dnis);
     checkDigits(call.dnis, 1, members.path("dnis"));
-    call.result = members.get<int>("result", call.result);
-    checkRange(call.result, 1, 15, members.path("result"));
+    readInRange(members, "result", call.result, 1, 15);
     call.congestion = members.get<bool>("congestion", call.congestion);
     call.answered = members.get<bool>("answered", call.answered);
-    call.ringSeconds = members.get<double>("ring", call.ringSeconds);
-    checkRange(call.ringSeconds, 0, 3600, members.path("ring"));
-    call.holdSeconds = members.get<double>("hold", call.holdSeconds);
-    checkRange(call.holdSeconds, 0, 86400, members.path("hold"));
+    readInRange(members, "ring", call.ringSeconds, 0, 3600);
+    readInRange(members, "hold", call.holdSeconds, 0, 86400);
     const auto clears = members.get<std::string>("clears", "caller");
     if (clears != "caller" && clears != "called")
         Members::fail(members.path("clears"), "must be \"caller\" or \"called\"");
     call.clears = clears == "caller" ? Party::Caller : Party::Called;
     call.aniFirst = members.get<bool>("aniFirst", call.aniFirst);
     call.pulsedEnd = members.get<bool>("pulsedEnd", call.pulsedEnd);
-    call.endTimeoutSeconds = members.get<double>("endTimeout", call.endTimeoutSeconds);
-    checkRange(call.endTimeoutSeconds, 0.1, 30, members.path("endTimeout"));
+    readInRange(members, "endTimeout", call.endTimeoutSeconds, 0.1, 30);
     call.doubleAnswer = members.get<bool>("doubleAnswer", call.doubleAnswer);
-    call.meteringPulses = members.get<int>("meteringPulses", call.meteringPulses);
-    checkRange(call.meteringPulses, 0, 1000, members.path("meteringPulses"));
+    readInRange(members, "meteringPulses", call.meteringPulses, 0, 1000);
     call.forcedRelease = members.get<bool>("forcedRelease", call.forcedRelease);
     call.glare = members.get<bool>("glare", call.glare);
     call.callerAudio = audioFrom(members.find("callerAudio"), members.path("callerAudio"));
@@ -181,13 +182,10 @@ BlockingPlan blockingFrom(const json &description, const std::string &where)
 {
     Members members(description, where);
     BlockingPlan blocking;
-    blocking.channel = members.get<int>("channel", blocking.channel);
-    checkRange(blocking.channel, 1, kChannels, members.path("channel"));
+    readInRange(members, "channel", blocking.channel, 1, kChannels);
     blocking.side = sideFrom(members.get<std::string>("side", "pbx"), members.path("side"));
-    blocking.at = members.get<double>("at", blocking.at);
-    checkRange(blocking.at, 0, 1e6, members.path("at"));
-    blocking.seconds = members.get<double>("seconds", blocking.seconds);
-    checkRange(blocking.seconds, 0.001, 1e6, members.path("seconds"));
+    readInRange(members, "at", blocking.at, 0, 1e6);
+    readInRange(members, "seconds", blocking.seconds, 0.001, 1e6);
     members.checkAllKnown();
     return blocking;
 }
@@ -215,12 +213,9 @@ FaultPlan faultFrom(const json &description, const std::string &where)
         Members::fail(members.path("kind"), "is not a known fault");
     fault.kind = found->second;
     fault.side = sideFrom(members.get<std::string>("side", "network"), members.path("side"));
-    fault.at = members.get<double>("at", fault.at);
-    checkRange(fault.at, 0, 1e6, members.path("at"));
-    fault.seconds = members.get<double>("seconds", fault.seconds);
-    checkRange(fault.seconds, 0.001, 1e6, members.path("seconds"));
-    fault.frames = members.get<int>("frames", fault.frames);
-    checkRange(fault.frames, 1, 80000, members.path("frames"));
+    readInRange(members, "at", fault.at, 0, 1e6);
+    readInRange(members, "seconds", fault.seconds, 0.001, 1e6);
+    readInRange(members, "frames", fault.frames, 1, 80000);
     members.checkAllKnown();
     return fault;
 }
@@ -256,8 +251,7 @@ CapturePlan planFromJson(const std::string &text)
             Members::fail("start", "must be a UTC time such as \"2026-12-14T09:31:05Z\"");
         plan.start = *time;
     }
-    plan.seconds = members.get<double>("seconds", plan.seconds);
-    checkRange(plan.seconds, 0, 86400, "seconds");
+    readInRange(members, "seconds", plan.seconds, 0, 86400);
     plan.seed = members.get<std::uint32_t>("seed", plan.seed);
     const auto network = members.get<std::string>("network", "0x81");
     if (network != "0x81" && network != "0x82")
