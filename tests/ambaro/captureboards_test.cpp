@@ -45,6 +45,25 @@ TEST_F(CaptureBoard, TheEndOfACaptureIsALossOfSignalThatEndsTheAnsweredCall)
     EXPECT_TRUE(takeEvents().empty());
 }
 
+// A recorder killed mid-call leaves its last chunk cut short: what came
+// before is heard, the cut is a library error, and the end is a loss of
+// signal as for any capture's end.
+TEST_F(CaptureBoard, ACaptureCutInsideAChunkIsHeardToTheCutAndEndsAsAnyOther)
+{
+    e1::CapturePlan plan = oneCall();
+    plan.calls[0].holdSeconds = 10;
+    writeCapture(plan, "whole.e1cap");
+    plan.seconds = secondsInto(plan, *written[0].answer) + 2;
+    plan.truncated = true;
+    createWithCaptures({writeCapture(plan, "killed.e1cap")});
+    const auto lines = replay(plan.seconds + 1);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+              (std::vector<std::string>{"ER 1 102", "AL 1 0 16 1", "LS 1 23"}));
+    EXPECT_EQ(valuesOf(lines, "LS", 1), (std::vector<std::string>{"1", "22", "23"}));
+    EXPECT_EQ(valuesOf(lines, "ID", 1), std::vector<std::string>{"1133224455"});
+}
+
 // The replay keeps the capture's pace, scaled by the speed (real seconds
 // are model seconds over the speed).
 class CapturePace : public CaptureFixture, public ::testing::WithParamInterface<int>
