@@ -1,6 +1,6 @@
 #include "clock.h"
 
-#include "cp1252.h"
+#include "encoding/cp1252.h"
 
 #include <array>
 

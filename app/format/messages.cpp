@@ -1,7 +1,7 @@
 #include "messages.h"
 
 #include "buffertext.h"
-#include "cp1252.h"
+#include "encoding/cp1252.h"
 #include "outsidetext.h"
 
 namespace msg {

@@ -1,6 +1,6 @@
 #include "signalling.h"
 
-#include "cp1252.h"
+#include "encoding/cp1252.h"
 #include "messages.h"
 #include "outsidetext.h"
 

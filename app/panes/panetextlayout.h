@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cp1252.h"
+#include "encoding/cp1252.h"
 
 #include <QString>
 #include <QTextLayout>

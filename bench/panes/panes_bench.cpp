@@ -1,7 +1,7 @@
 // Measures the log pane against QPlainTextEdit, the pane it replaced, with
 // status lines like the program writes. See bench/README.md.
 
-#include "cp1252.h"
+#include "encoding/cp1252.h"
 #include "logfile.h"
 #include "panes/logpane.h"
 

@@ -1,6 +1,6 @@
 #include "capturefixture.h"
 #include "casename.h"
-#include "cp1252.h"
+#include "encoding/cp1252.h"
 #include "model/codes.h"
 
 #include <algorithm>

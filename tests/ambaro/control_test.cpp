@@ -1,7 +1,7 @@
 #include "ambaro/members.h"
 #include "casename.h"
 #include "controlfixture.h"
-#include "cp1252.h"
+#include "encoding/cp1252.h"
 #include "model/codes.h"
 
 #include <functional>

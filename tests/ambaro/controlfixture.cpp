@@ -1,6 +1,6 @@
 #include "controlfixture.h"
 
-#include "cp1252.h"
+#include "encoding/cp1252.h"
 
 #include <algorithm>
 #include <map>

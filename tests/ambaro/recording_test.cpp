@@ -1,6 +1,6 @@
 #include "casename.h"
 #include "controlfixture.h"
-#include "cp1252.h"
+#include "encoding/cp1252.h"
 #include "filesizelimit.h"
 #include "model/codes.h"
 #include "wavreader.h"

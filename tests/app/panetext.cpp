@@ -1,6 +1,6 @@
 #include "panetext.h"
 
-#include "cp1252.h"
+#include "encoding/cp1252.h"
 #include "panes/logpane.h"
 
 std::vector<std::string> paneLines(const LogPane &pane)

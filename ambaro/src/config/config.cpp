@@ -2,8 +2,8 @@
 
 #include "ambaro/members.h"
 #include "config/captureconfig.h"
+#include "encoding/utf8.h"
 #include "model/boards.h"
-#include "utf8.h"
 
 #include <algorithm>
 #include <limits>

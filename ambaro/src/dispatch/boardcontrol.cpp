@@ -2,9 +2,9 @@
 
 #include "ambaro/members.h"
 #include "ambaro/textbuffer.h"
-#include "cp1252.h"
 #include "dispatch/arguments.h"
 #include "dispatch/registry.h"
+#include "encoding/cp1252.h"
 #include "model/codes.h"
 
 #include <stdexcept>

@@ -1,7 +1,7 @@
 #include "model/calls.h"
 
 #include "ambaro/dispids.h"
-#include "utf8.h"
+#include "encoding/utf8.h"
 
 namespace ambaro {
 

@@ -1,9 +1,9 @@
 #include "model/capturereplay.h"
 
 #include "ambaro/dispids.h"
+#include "encoding/utf8.h"
 #include "model/alarms.h"
 #include "model/callplan.h"
-#include "utf8.h"
 
 namespace ambaro {
 

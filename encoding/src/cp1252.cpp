@@ -1,6 +1,6 @@
-#include "cp1252.h"
+#include "encoding/cp1252.h"
 
-#include "utf8.h"
+#include "encoding/utf8.h"
 
 #include <array>
 #include <cstdint>

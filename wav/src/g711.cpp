@@ -1,4 +1,4 @@
-#include "g711.h"
+#include "wav/g711.h"
 
 namespace wav {
 

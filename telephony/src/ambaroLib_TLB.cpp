@@ -1,4 +1,4 @@
-#include "ambaroLib_TLB.h"
+#include "telephony/ambaroLib_TLB.h"
 
 #include "ambaro/dispids.h"
 

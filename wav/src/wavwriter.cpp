@@ -1,6 +1,6 @@
-#include "wavwriter.h"
+#include "wav/wavwriter.h"
 
-#include "g711.h"
+#include "wav/g711.h"
 
 #include <array>
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "olecontrol.h"
+#include "telephony/olecontrol.h"
 
 #include <QString>
 

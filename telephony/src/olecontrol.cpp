@@ -1,4 +1,4 @@
-#include "olecontrol.h"
+#include "telephony/olecontrol.h"
 
 #include <QMetaObject>
 
