@@ -3,9 +3,10 @@
 #include "form1.h"
 
 #include "applicationerror.h"
+#include "callstore/recordingname.h"
+#include "encoding/cp1252.h"
 #include "format/buffertext.h"
 #include "format/messages.h"
-#include "format/recordingpath.h"
 #include "format/signalling.h"
 #include "modulestate.h"
 #include "windowlook.h"
@@ -27,11 +28,16 @@ QString wideText(const std::filesystem::path &path)
 void TForm1Cls::tlxLoggerEvent(QObject *, short Port, short LoggerStatus)
 {
     runHandler([&] {
-        if (LoggerStatus == kLineReady)
+        if (LoggerStatus == kLineReady) {
             lineReady(Port);
-        else if (LoggerStatus == kLineOff)
+            return;
+        }
+        if (LoggerStatus == kLineOff) {
             lineOff(Port);
-        else if (const std::optional<std::string> text = loggerStatusText(LoggerStatus))
+            return;
+        }
+        calls_.loggerStatus(Port, LoggerStatus, host_.now());
+        if (const std::optional<std::string> text = loggerStatusText(LoggerStatus))
             WriteLog(Port, *text);
     });
 }
@@ -42,22 +48,26 @@ void TForm1Cls::lineReady(short Port)
     // nothing gives an empty text, never the E1 number as the caller's.
     std::array<char, kDllTextBufferSize> buffer{};
     host_.dll.GetE1Number(Port, buffer.data());
-    const std::string e1Number = bufferText(buffer);
+    const std::string dialledNumber = bufferText(buffer);
     buffer.fill('\0');
     host_.dll.GetCallerId(Port, buffer.data());
-    const std::string callerId = bufferText(buffer);
+    const std::string callingNumber = bufferText(buffer);
 
     const bool incoming = tlx->GetCallDirection(Port) == 1;
-    WriteLog(Port, msg::lineReadyStatusText(incoming, callerId, e1Number));
+    calls_.lineReady(Port, incoming, cp1252::toUtf8(callingNumber), cp1252::toUtf8(dialledNumber),
+                     host_.now());
+    WriteLog(Port, msg::lineReadyStatusText(incoming, callingNumber, dialledNumber));
     if (incoming)
-        WriteIncomingLog(Port, msg::lineReadyPaneText(incoming, callerId, e1Number));
+        WriteIncomingLog(Port, msg::lineReadyPaneText(incoming, callingNumber, dialledNumber));
     else
-        WriteOutgoingLog(Port, msg::lineReadyPaneText(incoming, callerId, e1Number));
+        WriteOutgoingLog(Port, msg::lineReadyPaneText(incoming, callingNumber, dialledNumber));
 
     const TimePoint now = host_.now();
     const std::tm local = localTime(now);
     std::error_code ignored; // a folder that cannot be made shows as RecordFile's error
-    std::filesystem::create_directories(hourFolder(host_.programFolder, local), ignored);
+    std::filesystem::create_directories(
+        calls::recordingFolder(host_.programFolder, calls::portRecordingName(Port, local)),
+        ignored);
 
     const short bufferCode = tlx->EnableInputBuffer(Port, kInputBufferRecording);
     if (bufferCode != 0)
@@ -67,6 +77,7 @@ void TForm1Cls::lineReady(short Port)
         const std::filesystem::path path = newRecordingPath(Port, now);
         const short recordCode = tlx->RecordFile(Port, wideText(path), QString());
         recordedCalls_.insert(Port);
+        calls_.recording(Port, path.lexically_relative(host_.programFolder).string());
         WriteLog(Port, msg::recordFileText(recordCode));
     }
 
@@ -83,20 +94,21 @@ std::filesystem::path TForm1Cls::newRecordingPath(short Port, TimePoint now)
         recordingNames_.clear();
         recordingNamesSecond_ = second;
     }
-    const std::tm local = localTime(now);
-    for (int copy = 1;; ++copy) {
-        std::filesystem::path path = recordingPath(host_.programFolder, Port, local, copy);
-        // A name that cannot be checked is tried: RecordFile reports it.
-        std::error_code unknown;
-        if (!recordingNames_.contains(path) && !std::filesystem::exists(path, unknown)) {
-            recordingNames_.insert(path);
-            return path;
-        }
-    }
+    const std::filesystem::path path = calls::freeRecordingPath(
+        host_.programFolder, calls::portRecordingName(Port, localTime(now)),
+        [this](const std::filesystem::path &candidate) {
+            // A name that cannot be checked is tried: RecordFile reports it.
+            std::error_code unknown;
+            return recordingNames_.contains(candidate) ||
+                   std::filesystem::exists(candidate, unknown);
+        });
+    recordingNames_.insert(path);
+    return path;
 }
 
 void TForm1Cls::lineOff(short Port)
 {
+    calls_.lineOff(Port, host_.now());
     WriteLog(Port, msg::LineOff);
     // The box may have changed during the call: what counts is whether this
     // call's recording was asked for.
@@ -136,17 +148,26 @@ void TForm1Cls::tlxRecordStop(QObject *, short Port, short StopStatus)
 
 void TForm1Cls::tlxR2Received(QObject *, short Port, short Signal)
 {
-    runHandler([&] { WriteLog(Port, r2SignalText(Port, Signal)); });
+    runHandler([&] {
+        calls_.lineSignal(Port, Signal, host_.now());
+        WriteLog(Port, r2SignalText(Port, Signal));
+    });
 }
 
 void TForm1Cls::tlxDigitDetected(QObject *, short Port, short Digit)
 {
-    runHandler([&] { WriteLog(Port, mfDigitText(Port, Digit)); });
+    runHandler([&] {
+        calls_.digit(Port, host_.now());
+        WriteLog(Port, mfDigitText(Port, Digit));
+    });
 }
 
 void TForm1Cls::tlxCallerID(QObject *, short Port, const QString &Number)
 {
-    runHandler([&] { WriteLog(Port, callerIdText(Number.toStdU16String())); });
+    runHandler([&] {
+        calls_.callingNumber(Port, Number.toStdString(), host_.now());
+        WriteLog(Port, callerIdText(Number.toStdU16String()));
+    });
 }
 
 void TForm1Cls::tlxE1Alarm(QObject *, short Card, short, short AlarmCode, short AlarmData)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "callsinprogress.h"
 #include "format/logline.h"
 #include "host.h"
 #include "ui_form1.h"
@@ -49,6 +50,10 @@ public slots:
     // library as "Finaliza Ambaro" does and ends the program.
     void terminationRequested();
 
+signals:
+    // A call the window watched has ended: its record, whole.
+    void callEnded(const calls::CallRecord &call);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -77,6 +82,8 @@ private:
     // library may not have created yet.
     std::set<std::filesystem::path> recordingNames_;
     TimePoint recordingNamesSecond_;
+    // The calls on the boards' channels, from their first event to their end.
+    CallsInProgress calls_{[this](const calls::CallRecord &call) { emit callEnded(call); }};
     // When the close guard last refused a termination request.
     std::optional<TimePoint> terminationRefusedAt_;
 };

@@ -129,16 +129,18 @@ std::string destroyLoggerText(std::int32_t code)
     return outcome(code, DestroyLoggerFailed, LoggerDestroyed);
 }
 
-std::string lineReadyStatusText(bool incoming, std::string_view callerId, std::string_view e1Number)
+std::string lineReadyStatusText(bool incoming, std::string_view callingNumber,
+                                std::string_view dialledNumber)
 {
-    return LineReady + (incoming ? Incoming : Outgoing) + StatusCallerId + outsideText(callerId) +
-           StatusE1Number + outsideText(e1Number) + ")";
+    return LineReady + (incoming ? Incoming : Outgoing) + StatusCallerId +
+           outsideText(callingNumber) + StatusE1Number + outsideText(dialledNumber) + ")";
 }
 
-std::string lineReadyPaneText(bool incoming, std::string_view callerId, std::string_view e1Number)
+std::string lineReadyPaneText(bool incoming, std::string_view callingNumber,
+                              std::string_view dialledNumber)
 {
     return LoggerEventPrefix + (incoming ? Incoming : Outgoing) + PaneCallerId +
-           outsideText(callerId) + PaneE1Number + outsideText(e1Number) + ")";
+           outsideText(callingNumber) + PaneE1Number + outsideText(dialledNumber) + ")";
 }
 
 std::string callCountText(std::int32_t count)

@@ -46,9 +46,10 @@ std::string destroyLoggerText(std::int32_t code);
 
 // Logger events. Line ready gives the call's direction, caller and E1
 // number in the status pane and, worded apart, in the pane of its direction.
-std::string lineReadyStatusText(bool incoming, std::string_view callerId,
-                                std::string_view e1Number);
-std::string lineReadyPaneText(bool incoming, std::string_view callerId, std::string_view e1Number);
+std::string lineReadyStatusText(bool incoming, std::string_view callingNumber,
+                                std::string_view dialledNumber);
+std::string lineReadyPaneText(bool incoming, std::string_view callingNumber,
+                              std::string_view dialledNumber);
 extern const std::string LineOff;
 // The port's calls so far, written when a call ends.
 std::string callCountText(std::int32_t count);

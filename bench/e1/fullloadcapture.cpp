@@ -24,15 +24,15 @@ e1::CapturePlan fullLoad(double minutes)
             e1::CallPlan plan_call;
             plan_call.channel = channel;
             plan_call.direction =
-                (channel + call) % 2 ? e1::CallDirection::Incoming : e1::CallDirection::Outgoing;
+                (channel + call) % 2 ? calls::Direction::Incoming : calls::Direction::Outgoing;
             plan_call.at = at;
-            plan_call.ani = std::to_string(11'987'000'000LL + channel * 1000 + call);
-            plan_call.dnis = plan_call.direction == e1::CallDirection::Incoming
-                                 ? std::to_string(2000 + channel)
-                                 : std::to_string(2'125'550'000LL + call);
+            plan_call.callingNumber = std::to_string(11'987'000'000LL + channel * 1000 + call);
+            plan_call.dialledNumber = plan_call.direction == calls::Direction::Incoming
+                                          ? std::to_string(2000 + channel)
+                                          : std::to_string(2'125'550'000LL + call);
             plan_call.ringSeconds = ring(random);
             plan_call.holdSeconds = hold(random);
-            plan_call.clears = call % 3 ? e1::Party::Caller : e1::Party::Called;
+            plan_call.clears = call % 3 ? calls::Party::Caller : calls::Party::Called;
             plan_call.callerAudio = e1::makeCadence(600 + 10 * channel, -18, 1200, 1000);
             plan_call.calledAudio = e1::makeCadence(450 + 10 * channel, -20, 1000, 1200, 1100);
             plan.calls.push_back(plan_call);

@@ -9,14 +9,14 @@
 namespace ambaro::test {
 namespace {
 
-using e1::CallDirection;
+using calls::Direction;
 
 // One answered incoming call on channel 1, seized at 1 s; the capture ends
 // half a second after it.
 e1::CapturePlan oneCall()
 {
     e1::CapturePlan plan;
-    plan.calls = {plannedCall(1, CallDirection::Incoming, 1)};
+    plan.calls = {plannedCall(1, calls::Direction::Incoming, 1)};
     return plan;
 }
 

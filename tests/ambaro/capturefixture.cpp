@@ -38,14 +38,14 @@ std::vector<std::string> CaptureFixture::replay(double seconds)
     return describe(takeEvents());
 }
 
-e1::CallPlan plannedCall(int channel, e1::CallDirection direction, double at)
+e1::CallPlan plannedCall(int channel, calls::Direction direction, double at)
 {
     e1::CallPlan call;
     call.channel = channel;
     call.direction = direction;
     call.at = at;
-    call.ani = direction == e1::CallDirection::Incoming ? "1133224455" : "1130302001";
-    call.dnis = direction == e1::CallDirection::Incoming ? "2001" : "21255500";
+    call.callingNumber = direction == calls::Direction::Incoming ? "1133224455" : "1130302001";
+    call.dialledNumber = direction == calls::Direction::Incoming ? "2001" : "21255500";
     call.ringSeconds = 1;
     call.holdSeconds = 2;
     return call;

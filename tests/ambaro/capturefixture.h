@@ -35,7 +35,7 @@ public:
 };
 
 // A call of the capture writer with the numbers the tests use.
-e1::CallPlan plannedCall(int channel, e1::CallDirection direction, double at);
+e1::CallPlan plannedCall(int channel, calls::Direction direction, double at);
 
 // The lines of an event kind on one port ("LS", 1): their values.
 std::vector<std::string> valuesOf(const std::vector<std::string> &lines, const std::string &kind,

@@ -25,7 +25,7 @@ public:
     void SetUp() override
     {
         e1::CapturePlan plan;
-        plan.calls = {plannedCall(3, e1::CallDirection::Outgoing, 0.2)};
+        plan.calls = {plannedCall(3, calls::Direction::Outgoing, 0.2)};
         whole_ = bytesOf(writeCapture(plan, "whole.e1cap"));
         ASSERT_GT(whole_.size(), 1000u);
         // What a capture board replaying the whole file raises.

@@ -44,7 +44,7 @@ public:
     // seconds into the capture and cleared at clear_.
     void SetUp() override
     {
-        plan_.calls = {plannedCall(1, e1::CallDirection::Incoming, 0.2)};
+        plan_.calls = {plannedCall(1, calls::Direction::Incoming, 0.2)};
         plan_.calls[0].holdSeconds = 4;
         plan_.calls[0].callerAudio = e1::makeTone(kCallerHz, -15);
         plan_.calls[0].calledAudio = e1::makeTone(kCalledHz, -15);

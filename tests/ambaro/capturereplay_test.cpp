@@ -8,7 +8,7 @@
 namespace ambaro::test {
 namespace {
 
-using e1::CallDirection;
+using calls::Direction;
 
 std::string text(const char *buffer)
 {
@@ -21,10 +21,10 @@ struct CallCase
     const char *name;
     int board; // 0-based: the capture's place in the list
     int channel;
-    CallDirection direction;
+    calls::Direction direction;
     int result;
     bool answered;
-    e1::Party clears;
+    calls::Party clears;
     std::vector<std::string> statuses;
     std::vector<std::string> forwardLine;
     std::vector<std::string> backwardLine;
@@ -43,7 +43,7 @@ TEST_P(CaptureCall, RaisesTheSimulatedBoardsEventsOnTheChannelsPorts)
 {
     const CallCase &c = GetParam();
     e1::CallPlan planned = plannedCall(c.channel, c.direction, 0.2);
-    planned.result = c.result;
+    planned.bSignal = c.result;
     planned.answered = c.answered;
     planned.clears = c.clears;
     e1::CapturePlan plan;
@@ -60,21 +60,21 @@ TEST_P(CaptureCall, RaisesTheSimulatedBoardsEventsOnTheChannelsPorts)
 
     const int first = c.board * kPortsPerBoard + c.channel;
     const int second = first + kChannelsPerBoard;
-    const bool incoming = c.direction == CallDirection::Incoming;
+    const bool incoming = c.direction == calls::Direction::Incoming;
     const int forward = incoming ? first : second;
     const int backward = incoming ? second : first;
 
     EXPECT_EQ(valuesOf(lines, "LS", first), c.statuses);
-    EXPECT_EQ(valuesOf(lines, "ID", first), std::vector<std::string>{planned.ani});
+    EXPECT_EQ(valuesOf(lines, "ID", first), std::vector<std::string>{planned.callingNumber});
     EXPECT_EQ(valuesOf(lines, "R2", forward), c.forwardLine);
     EXPECT_EQ(valuesOf(lines, "R2", backward), c.backwardLine);
     // The compelled register: the first digit; A-5 asks for the category and
     // each calling digit; I-15 ends them; A-1 asks for each further digit
     // and A-3 follows the last; the category again; the B signal.
-    const std::string &dnis = planned.dnis;
+    const std::string &dnis = planned.dialledNumber;
     EXPECT_EQ(digitsOf(lines, forward),
-              dnis.substr(0, 1) + "1" + planned.ani + "F" + dnis.substr(1) + "1");
-    EXPECT_EQ(digitsOf(lines, backward), std::string(planned.ani.size() + 2, '5') +
+              dnis.substr(0, 1) + "1" + planned.callingNumber + "F" + dnis.substr(1) + "1");
+    EXPECT_EQ(digitsOf(lines, backward), std::string(planned.callingNumber.size() + 2, '5') +
                                              std::string(dnis.size() - 1, '1') + "3" +
                                              std::to_string(c.result));
     // The board's last event: the end of the capture is a loss of signal.
@@ -86,47 +86,47 @@ TEST_P(CaptureCall, RaisesTheSimulatedBoardsEventsOnTheChannelsPorts)
     ASSERT_EQ(mr_GetE1Number(first, buffer), 0);
     EXPECT_EQ(text(buffer), dnis);
     ASSERT_EQ(mr_GetCallerId(second, buffer), 0);
-    EXPECT_EQ(text(buffer), planned.ani);
+    EXPECT_EQ(text(buffer), planned.callingNumber);
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, CaptureCall,
                          ::testing::Values(CallCase{"incoming answered caller clears",
                                                     0,
                                                     1,
-                                                    CallDirection::Incoming,
+                                                    calls::Direction::Incoming,
                                                     1,
                                                     true,
-                                                    e1::Party::Caller,
+                                                    calls::Party::Caller,
                                                     {"1", "22", "23"},
                                                     {"1", "9"},
                                                     {"13", "5", "9"}},
                                            CallCase{"outgoing answered called clears",
                                                     0,
                                                     17,
-                                                    CallDirection::Outgoing,
+                                                    calls::Direction::Outgoing,
                                                     5,
                                                     true,
-                                                    e1::Party::Called,
+                                                    calls::Party::Called,
                                                     {"5", "22", "20", "23"},
                                                     {"1", "9"},
                                                     {"13", "5", "13", "9"}},
                                            CallCase{"incoming busy",
                                                     0,
                                                     30,
-                                                    CallDirection::Incoming,
+                                                    calls::Direction::Incoming,
                                                     2,
                                                     false,
-                                                    e1::Party::Caller,
+                                                    calls::Party::Caller,
                                                     {"2"},
                                                     {"1", "9"},
                                                     {"13", "9"}},
                                            CallCase{"second board outgoing answered",
                                                     1,
                                                     5,
-                                                    CallDirection::Outgoing,
+                                                    calls::Direction::Outgoing,
                                                     1,
                                                     true,
-                                                    e1::Party::Caller,
+                                                    calls::Party::Caller,
                                                     {"1", "22", "23"},
                                                     {"1", "9"},
                                                     {"13", "5", "9"}}),

@@ -64,9 +64,9 @@ TEST(Config, ReadsEveryKindOfScriptStep)
     const auto &call = std::get<CallScriptStep>(config.script[6]);
     EXPECT_EQ(call.port, 31);
     EXPECT_FALSE(call.call.incoming);
-    EXPECT_EQ(call.call.callerId, "1130300001");
-    EXPECT_EQ(call.call.e1Number, "5");
-    EXPECT_EQ(call.call.result, 2);
+    EXPECT_EQ(call.call.callingNumber, "1130300001");
+    EXPECT_EQ(call.call.dialledNumber, "5");
+    EXPECT_EQ(call.call.bSignal, 2);
     EXPECT_EQ(call.call.ringSeconds, 4);
     EXPECT_FALSE(call.call.answered);
     EXPECT_TRUE(call.call.calledHangsUp);

@@ -15,14 +15,15 @@ namespace {
 // seconds of trunk it holds.
 struct ReadCapture final : e1::DecoderSink
 {
-    void callEnded(const e1::CallRecord &call) override
+    void callEnded(const calls::CallRecord &call) override
     {
         if (!call.end)
             return;
         calls.push_back(std::to_string(call.channel) + " " +
-                        (call.direction == e1::CallDirection::Incoming ? "in " : "out ") +
-                        call.ani + " " + call.dnis + (call.answer ? " answered " : " unanswered ") +
-                        (call.clearedBy == e1::Party::Called ? "called" : "caller"));
+                        (call.direction == calls::Direction::Incoming ? "in " : "out ") +
+                        call.callingNumber + " " + call.dialledNumber +
+                        (call.answer ? " answered " : " unanswered ") +
+                        (call.clearedBy == calls::Party::Called ? "called" : "caller"));
     }
 
     std::vector<std::string> calls;

@@ -8,7 +8,7 @@ namespace {
 
 struct AudioCollector final : DecoderSink
 {
-    void callAudio(const CallRecord &, std::span<const std::uint8_t> network,
+    void callAudio(const calls::CallRecord &, std::span<const std::uint8_t> network,
                    std::span<const std::uint8_t> pbx) override
     {
         ASSERT_EQ(network.size(), pbx.size());
@@ -22,7 +22,7 @@ TEST(CallAudio, HandsOverBothDirectionsInStep)
 {
     CallAudio audio;
     AudioCollector sink;
-    const CallRecord call;
+    const calls::CallRecord call;
     audio.start();
     for (int i = 0; i < 3000; ++i)
         audio.push(Side::Network, 1);
@@ -42,7 +42,7 @@ TEST(CallAudio, ADirectionThatStopsIsFilledWithIdleSoTheOtherFlows)
 {
     CallAudio audio;
     AudioCollector sink;
-    const CallRecord call;
+    const calls::CallRecord call;
     audio.start();
     for (int i = 0; i < 5 * kFramesPerSecond; ++i) {
         audio.push(Side::Pbx, 3);

@@ -20,8 +20,8 @@ CallPlan baseCall()
     CallPlan call;
     call.channel = 7;
     call.at = 0.1;
-    call.ani = "987654";
-    call.dnis = "4002";
+    call.callingNumber = "987654";
+    call.dialledNumber = "4002";
     call.ringSeconds = 0.3;
     call.holdSeconds = 1.2;
     return call;
@@ -48,16 +48,18 @@ TEST_P(DecodedCallTest, MatchesTheCallAsPlayed)
     const WrittenCall &written = capture.written[0];
 
     ASSERT_EQ(capture.decoded.calls.size(), 1u);
-    const CallRecord &record = capture.decoded.calls[0];
+    const calls::CallRecord &record = capture.decoded.calls[0];
     EXPECT_EQ(record.channel, call.channel);
     EXPECT_EQ(record.direction, call.direction);
     EXPECT_EQ(record.category, call.congestion ? std::nullopt : std::optional(call.category));
     // A-4 on the first digit leaves no time for the rest.
-    EXPECT_EQ(record.ani, call.aniRestricted || call.congestion ? "" : call.ani);
-    EXPECT_EQ(record.aniRestricted, call.aniRestricted);
-    EXPECT_EQ(record.dnis, call.congestion ? call.dnis.substr(0, 1) : call.dnis);
-    EXPECT_EQ(record.result, call.congestion ? 4 : call.result);
-    EXPECT_NEAR(record.start, written.seizure, kLineTolerance);
+    EXPECT_EQ(record.callingNumber,
+              call.callingNumberRestricted || call.congestion ? "" : call.callingNumber);
+    EXPECT_EQ(record.callingNumberRestricted, call.callingNumberRestricted);
+    EXPECT_EQ(record.dialledNumber,
+              call.congestion ? call.dialledNumber.substr(0, 1) : call.dialledNumber);
+    EXPECT_EQ(record.bSignal, call.congestion ? 4 : call.bSignal);
+    EXPECT_NEAR(record.seizure, written.seizure, kLineTolerance);
     ASSERT_TRUE(record.end);
     EXPECT_NEAR(*record.end, written.end, kLineTolerance);
     ASSERT_TRUE(record.clear);
@@ -76,15 +78,16 @@ INSTANTIATE_TEST_SUITE_P(
         variant("IncomingAnsweredCallerClears", [](CallPlan &) {}),
         variant("OutgoingOnTheLastChannel",
                 [](CallPlan &c) {
-                    c.direction = CallDirection::Outgoing;
+                    c.direction = calls::Direction::Outgoing;
                     c.channel = 30;
-                    c.dnis = "2125550000";
-                    c.ani = "1130302001";
+                    c.dialledNumber = "2125550000";
+                    c.callingNumber = "1130302001";
                 }),
-        variant("CalledPartyClears", [](CallPlan &c) { c.clears = Party::Called; }),
-        variant("CallingNumberAfterTheDialledOne", [](CallPlan &c) { c.aniFirst = false; }),
-        variant("RestrictedCallingNumber", [](CallPlan &c) { c.aniRestricted = true; }),
-        variant("NoCallingNumber", [](CallPlan &c) { c.ani.clear(); }),
+        variant("CalledPartyClears", [](CallPlan &c) { c.clears = calls::Party::Called; }),
+        variant("CallingNumberAfterTheDialledOne",
+                [](CallPlan &c) { c.callingNumberFirst = false; }),
+        variant("RestrictedCallingNumber", [](CallPlan &c) { c.callingNumberRestricted = true; }),
+        variant("NoCallingNumber", [](CallPlan &c) { c.callingNumber.clear(); }),
         variant("DiallingEndsByTimeoutAndPulsedA3", [](CallPlan &c) { c.pulsedEnd = true; }),
         variant("DoubleAnswer",
                 [](CallPlan &c) {
@@ -98,13 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
                 }),
         variant("ForcedRelease",
                 [](CallPlan &c) {
-                    c.clears = Party::Called;
+                    c.clears = calls::Party::Called;
                     c.forcedRelease = true;
                 }),
         variant("Glare", [](CallPlan &c) { c.glare = true; }),
         variant("Busy",
                 [](CallPlan &c) {
-                    c.result = 2;
+                    c.bSignal = 2;
                     c.answered = false;
                 }),
         variant("FreeButNotAnswered", [](CallPlan &c) { c.answered = false; }),
@@ -116,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         variant("CollectCallCategory",
                 [](CallPlan &c) {
                     c.category = 8;
-                    c.result = 5;
+                    c.bSignal = 5;
                 })),
     [](const auto &info) { return info.param.name; });
 
@@ -139,8 +142,8 @@ TEST(DecodedCalls, DoubleAnswerAndMeteringGiveClearBackAndReAnswerButOneEnd)
 TEST(DecodedCalls, ReportsDigitsCallerIdAndStatusInTheBoardsOrder)
 {
     CallPlan call = baseCall();
-    call.ani = "123";
-    call.dnis = "45";
+    call.callingNumber = "123";
+    call.dialledNumber = "45";
     CapturePlan plan;
     plan.calls = {call};
     ScratchFolder folder;
@@ -167,15 +170,15 @@ TEST(DecodedCalls, ManyChannelsBusyInBothDirectionsAtOnce)
     for (int channel = 1; channel <= kChannels; ++channel) {
         CallPlan call;
         call.channel = channel;
-        call.direction = channel % 2 ? CallDirection::Incoming : CallDirection::Outgoing;
+        call.direction = channel % 2 ? calls::Direction::Incoming : calls::Direction::Outgoing;
         call.at = 0.1 + 0.05 * (channel % 7);
-        call.ani = std::to_string(1130300000 + channel);
-        call.dnis = std::to_string(2000 + channel);
-        call.result = channel % 5 == 0 ? 2 : 1;
-        call.answered = call.result == 1;
+        call.callingNumber = std::to_string(1130300000 + channel);
+        call.dialledNumber = std::to_string(2000 + channel);
+        call.bSignal = channel % 5 == 0 ? 2 : 1;
+        call.answered = call.bSignal == 1;
         call.ringSeconds = 0.2;
         call.holdSeconds = 0.5;
-        call.aniFirst = channel % 3 != 0;
+        call.callingNumberFirst = channel % 3 != 0;
         call.callerAudio = makeCadence(700 + channel, -18, 300, 300);
         call.calledAudio = makeCadence(500 + channel, -20, 300, 300, 300);
         plan.calls.push_back(call);
@@ -183,12 +186,12 @@ TEST(DecodedCalls, ManyChannelsBusyInBothDirectionsAtOnce)
     ScratchFolder folder;
     const auto capture = writeAndDecode(plan, folder);
     ASSERT_EQ(capture.decoded.calls.size(), plan.calls.size());
-    for (const CallRecord &record : capture.decoded.calls) {
+    for (const calls::CallRecord &record : capture.decoded.calls) {
         const CallPlan &call = plan.calls[static_cast<std::size_t>(record.channel - 1)];
         EXPECT_EQ(record.direction, call.direction) << "channel " << record.channel;
-        EXPECT_EQ(record.ani, call.ani) << "channel " << record.channel;
-        EXPECT_EQ(record.dnis, call.dnis) << "channel " << record.channel;
-        EXPECT_EQ(record.result, call.result) << "channel " << record.channel;
+        EXPECT_EQ(record.callingNumber, call.callingNumber) << "channel " << record.channel;
+        EXPECT_EQ(record.dialledNumber, call.dialledNumber) << "channel " << record.channel;
+        EXPECT_EQ(record.bSignal, call.bSignal) << "channel " << record.channel;
         EXPECT_EQ(record.answer.has_value(), call.answered) << "channel " << record.channel;
     }
 }
@@ -199,17 +202,18 @@ TEST(DecodedCalls, CallsFollowingEachOtherOnAChannel)
     for (int i = 0; i < 2; ++i) {
         CallPlan call = baseCall();
         call.at = 0.1 + 4.5 * i;
-        call.dnis = i ? "31" : "32";
-        call.direction = i ? CallDirection::Outgoing : CallDirection::Incoming;
+        call.dialledNumber = i ? "31" : "32";
+        call.direction = i ? calls::Direction::Outgoing : calls::Direction::Incoming;
         plan.calls.push_back(call);
     }
     ScratchFolder folder;
     const auto capture = writeAndDecode(plan, folder);
     ASSERT_EQ(capture.decoded.calls.size(), 2u);
-    EXPECT_EQ(capture.decoded.calls[0].dnis, "32");
-    EXPECT_EQ(capture.decoded.calls[1].dnis, "31");
-    EXPECT_EQ(capture.decoded.calls[1].direction, CallDirection::Outgoing);
-    EXPECT_EQ(capture.decoded.calls[1].id, 2u);
+    EXPECT_EQ(capture.decoded.calls[0].dialledNumber, "32");
+    EXPECT_EQ(capture.decoded.calls[1].dialledNumber, "31");
+    EXPECT_EQ(capture.decoded.calls[1].direction, calls::Direction::Outgoing);
+    ASSERT_TRUE(capture.decoded.calls[0].end);
+    EXPECT_GT(capture.decoded.calls[1].seizure, *capture.decoded.calls[0].end);
 }
 
 TEST(DecodedCalls, ACallStillOpenAtTheEndIsReportedWithoutAnEnd)
@@ -224,7 +228,7 @@ TEST(DecodedCalls, ACallStillOpenAtTheEndIsReportedWithoutAnEnd)
     ASSERT_EQ(capture.decoded.calls.size(), 1u);
     EXPECT_FALSE(capture.decoded.calls[0].end);
     EXPECT_TRUE(capture.decoded.calls[0].answer);
-    EXPECT_EQ(capture.decoded.calls[0].dnis, "4002");
+    EXPECT_EQ(capture.decoded.calls[0].dialledNumber, "4002");
 }
 
 TEST(DecodedCalls, ABlockedChannelIsNoCall)
@@ -250,7 +254,7 @@ TEST(DecodedCalls, ATrunkWithoutCrc4IsDecodedAlike)
     ScratchFolder folder;
     const auto capture = writeAndDecode(plan, folder);
     ASSERT_EQ(capture.decoded.calls.size(), 1u);
-    EXPECT_EQ(capture.decoded.calls[0].dnis, "4002");
+    EXPECT_EQ(capture.decoded.calls[0].dialledNumber, "4002");
     EXPECT_TRUE(eventsOf(capture.decoded.events, EventKind::Alarm).empty());
 }
 
@@ -264,7 +268,7 @@ TEST(DecodedCalls, TheOtherEndpointCanCarryTheNetworkDirection)
     options.networkEndpoint = capture::kEndpointB;
     const auto capture = writeAndDecode(plan, folder, options);
     ASSERT_EQ(capture.decoded.calls.size(), 1u);
-    EXPECT_EQ(capture.decoded.calls[0].direction, CallDirection::Incoming);
+    EXPECT_EQ(capture.decoded.calls[0].direction, calls::Direction::Incoming);
 }
 
 } // namespace

@@ -35,25 +35,25 @@ CapturePlan busyTrunk()
     {
         int channel;
         double at;
-        CallDirection direction;
+        calls::Direction direction;
         int result;
-        Party clears;
+        calls::Party clears;
     } calls[] = {
-        {1, 0.1, CallDirection::Incoming, 1, Party::Caller},
-        {7, 0.4, CallDirection::Outgoing, 1, Party::Called},
-        {30, 1.3, CallDirection::Incoming, 2, Party::Caller},
-        {7, 9.0, CallDirection::Incoming, 5, Party::Caller},
-        {1, 9.5, CallDirection::Outgoing, 1, Party::Called},
+        {1, 0.1, calls::Direction::Incoming, 1, calls::Party::Caller},
+        {7, 0.4, calls::Direction::Outgoing, 1, calls::Party::Called},
+        {30, 1.3, calls::Direction::Incoming, 2, calls::Party::Caller},
+        {7, 9.0, calls::Direction::Incoming, 5, calls::Party::Caller},
+        {1, 9.5, calls::Direction::Outgoing, 1, calls::Party::Called},
     };
     for (const auto &each : calls) {
         CallPlan call;
         call.channel = each.channel;
         call.at = each.at;
         call.direction = each.direction;
-        call.result = each.result;
+        call.bSignal = each.result;
         call.clears = each.clears;
-        call.ani = "1133224455";
-        call.dnis = "2" + std::to_string(each.channel);
+        call.callingNumber = "1133224455";
+        call.dialledNumber = "2" + std::to_string(each.channel);
         call.doubleAnswer = each.channel == 7;
         call.callerAudio = makeCadence(700, -18, 600, 400);
         call.calledAudio = makeTone(1000, -15);

@@ -44,8 +44,8 @@ TEST_P(DamagedCaptureTest, IsDecodedToTheEndWithEachDamageReported)
     CallPlan call;
     call.channel = 4;
     call.at = 0.1;
-    call.ani = "4433";
-    call.dnis = "21";
+    call.callingNumber = "4433";
+    call.dialledNumber = "21";
     call.ringSeconds = 0.2;
     call.holdSeconds = 0.5;
     CapturePlan plan;

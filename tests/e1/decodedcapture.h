@@ -14,10 +14,10 @@ namespace e1::test {
 struct CollectingSink final : DecoderSink
 {
     void event(const Event &event) override { events.push_back(event); }
-    void callEnded(const CallRecord &call) override { calls.push_back(call); }
+    void callEnded(const calls::CallRecord &call) override { calls.push_back(call); }
 
     std::vector<Event> events;
-    std::vector<CallRecord> calls;
+    std::vector<calls::CallRecord> calls;
     std::vector<std::string> problems;
 };
 

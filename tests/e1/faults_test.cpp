@@ -97,8 +97,8 @@ TEST(Faults, ACallSurvivesADamagedChunkAndATruncatedEnd)
     CallPlan call;
     call.channel = 12;
     call.at = 0.1;
-    call.ani = "5511";
-    call.dnis = "700";
+    call.callingNumber = "5511";
+    call.dialledNumber = "700";
     call.ringSeconds = 0.2;
     call.holdSeconds = 3;
     CapturePlan plan;
@@ -112,7 +112,7 @@ TEST(Faults, ACallSurvivesADamagedChunkAndATruncatedEnd)
     EXPECT_NE(capture.decoded.problems[0].find("damaged chunk at offset"), std::string::npos);
     EXPECT_NE(capture.decoded.problems[1].find("ends inside a chunk"), std::string::npos);
     ASSERT_EQ(capture.decoded.calls.size(), 1u);
-    EXPECT_EQ(capture.decoded.calls[0].dnis, "700");
+    EXPECT_EQ(capture.decoded.calls[0].dialledNumber, "700");
     EXPECT_TRUE(capture.decoded.calls[0].end);
     const auto errors = eventsOf(capture.decoded.events, EventKind::Error);
     ASSERT_EQ(errors.size(), 2u);
@@ -125,8 +125,8 @@ TEST(Faults, LossOfSignalDuringACallLeavesItsRecordIntact)
     CallPlan call;
     call.channel = 2;
     call.at = 0.1;
-    call.ani = "31";
-    call.dnis = "9";
+    call.callingNumber = "31";
+    call.dialledNumber = "9";
     call.ringSeconds = 0.2;
     call.holdSeconds = 3;
     CapturePlan plan;
@@ -135,7 +135,7 @@ TEST(Faults, LossOfSignalDuringACallLeavesItsRecordIntact)
     ScratchFolder folder;
     const auto capture = writeAndDecode(plan, folder);
     ASSERT_EQ(capture.decoded.calls.size(), 1u);
-    EXPECT_EQ(capture.decoded.calls[0].dnis, "9");
+    EXPECT_EQ(capture.decoded.calls[0].dialledNumber, "9");
     EXPECT_TRUE(capture.decoded.calls[0].end);
     EXPECT_EQ(alarmStates(capture.decoded.events, alarm::LossOfSignal, Side::Network),
               (std::vector<std::string>{"ON", "OFF"}));

@@ -32,8 +32,8 @@ TEST(Follow, AFileDecodedAsItGrowsGivesTheSameCallsAsTheWholeFile)
         CallPlan call;
         call.channel = channel;
         call.at = 0.1 * channel;
-        call.ani = "1133" + std::to_string(channel);
-        call.dnis = "20" + std::to_string(channel);
+        call.callingNumber = "1133" + std::to_string(channel);
+        call.dialledNumber = "20" + std::to_string(channel);
         call.ringSeconds = 0.3;
         call.holdSeconds = 1;
         plan.calls.push_back(call);
@@ -71,9 +71,9 @@ TEST(Follow, AFileDecodedAsItGrowsGivesTheSameCallsAsTheWholeFile)
     ASSERT_EQ(sink.calls.size(), expected.calls.size());
     ASSERT_EQ(sink.calls.size(), 2u);
     for (std::size_t i = 0; i < sink.calls.size(); ++i) {
-        EXPECT_EQ(sink.calls[i].dnis, expected.calls[i].dnis);
-        EXPECT_EQ(sink.calls[i].ani, expected.calls[i].ani);
-        EXPECT_EQ(sink.calls[i].start, expected.calls[i].start);
+        EXPECT_EQ(sink.calls[i].dialledNumber, expected.calls[i].dialledNumber);
+        EXPECT_EQ(sink.calls[i].callingNumber, expected.calls[i].callingNumber);
+        EXPECT_EQ(sink.calls[i].seizure, expected.calls[i].seizure);
         EXPECT_EQ(sink.calls[i].end, expected.calls[i].end);
     }
     EXPECT_EQ(sink.events.size(), expected.events.size());

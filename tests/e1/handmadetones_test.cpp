@@ -100,11 +100,11 @@ TEST_P(HandmadeRegisterTest, DecodesTheNumbers)
     const auto decoded = decodeFile(folder / "capture.e1cap");
 
     ASSERT_EQ(decoded.calls.size(), 1u);
-    const CallRecord &call = decoded.calls[0];
-    EXPECT_EQ(call.dnis, "931");
-    EXPECT_EQ(call.ani, "27");
+    const calls::CallRecord &call = decoded.calls[0];
+    EXPECT_EQ(call.dialledNumber, "931");
+    EXPECT_EQ(call.callingNumber, "27");
     EXPECT_EQ(call.category, 1);
-    EXPECT_EQ(call.result, 6);
+    EXPECT_EQ(call.bSignal, 6);
     EXPECT_TRUE(call.answer);
 }
 

@@ -34,7 +34,7 @@ TEST(SignallingFaults, ARegisterExchangeThatFallsSilentTimesOut)
     EXPECT_EQ(errors[0].channel, 9);
     EXPECT_EQ(errors[0].side, Side::Pbx);
     ASSERT_EQ(decoded.calls.size(), 1u);
-    EXPECT_EQ(decoded.calls[0].dnis, "3");
+    EXPECT_EQ(decoded.calls[0].dialledNumber, "3");
     EXPECT_FALSE(decoded.calls[0].end);
 }
 

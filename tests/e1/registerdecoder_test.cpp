@@ -17,11 +17,11 @@ struct Exchange
 {
     std::string name;
     std::vector<Signal> signals;
-    std::string dnis;
-    std::string ani;
+    std::string dialledNumber;
+    std::string callingNumber;
     bool restricted;
     std::optional<int> category;
-    std::optional<int> result;
+    std::optional<int> bSignal;
 };
 
 class RegisterDecoderTest : public ::testing::TestWithParam<Exchange>
@@ -38,12 +38,12 @@ TEST_P(RegisterDecoderTest, FollowsTheCompelledSequence)
             decoder.backwardSignal(signal.value);
     }
     const auto &result = decoder.result();
-    EXPECT_EQ(result.dnis, GetParam().dnis);
-    EXPECT_EQ(result.ani, GetParam().ani);
-    EXPECT_EQ(result.aniRestricted, GetParam().restricted);
+    EXPECT_EQ(result.dialledNumber, GetParam().dialledNumber);
+    EXPECT_EQ(result.callingNumber, GetParam().callingNumber);
+    EXPECT_EQ(result.callingNumberRestricted, GetParam().restricted);
     EXPECT_EQ(result.category, GetParam().category);
-    EXPECT_EQ(result.result, GetParam().result);
-    EXPECT_EQ(decoder.finished(), GetParam().result.has_value());
+    EXPECT_EQ(result.bSignal, GetParam().bSignal);
+    EXPECT_EQ(decoder.finished(), GetParam().bSignal.has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -158,8 +158,8 @@ TEST(RegisterDecoder, IgnoresSignalsAfterTheResult)
     decoder.backwardSignal(1);
     decoder.forwardSignal(9);
     decoder.backwardSignal(2);
-    EXPECT_EQ(decoder.result().dnis, "2");
-    EXPECT_EQ(decoder.result().result, 1);
+    EXPECT_EQ(decoder.result().dialledNumber, "2");
+    EXPECT_EQ(decoder.result().bSignal, 1);
 }
 
 TEST(RegisterDecoder, StopsARunawayNumber)
@@ -169,7 +169,7 @@ TEST(RegisterDecoder, StopsARunawayNumber)
         decoder.forwardSignal(1);
         decoder.backwardSignal(1);
     }
-    EXPECT_LE(decoder.result().dnis.size(), 32u);
+    EXPECT_LE(decoder.result().dialledNumber.size(), 32u);
 }
 
 } // namespace

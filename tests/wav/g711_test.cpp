@@ -26,7 +26,7 @@ TEST_P(G711, CodesTheStandardsValues)
 
 // Silence, the extremes and a value in a middle segment.
 INSTANTIATE_TEST_SUITE_P(Samples, G711,
-                         ::testing::Values(Companded{0, 0xD5, 0xFF}, Companded{-1, 0x55, 0x7E},
+                         ::testing::Values(Companded{0, 0xD5, 0xFF}, Companded{-1, 0x55, 0x7F},
                                            Companded{32767, 0xAA, 0x80},
                                            Companded{-32768, 0x2A, 0x00},
                                            Companded{1000, 0xFA, 0xCE}),

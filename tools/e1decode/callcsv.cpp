@@ -1,6 +1,6 @@
 #include "callcsv.h"
 
-#include "e1/capture/utctime.h"
+#include "callstore/utctime.h"
 
 namespace e1decode {
 
@@ -16,26 +16,28 @@ std::string number(const std::optional<int> &value)
 std::string seconds(e1::CaptureTime micros)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%lld.%03lld", static_cast<long long>(micros / 1'000'000),
-                  static_cast<long long>(micros % 1'000'000 / 1000));
+    std::snprintf(text, sizeof text, "%lld.%03lld",
+                  static_cast<long long>(micros / calls::kMicrosPerSecond),
+                  static_cast<long long>(micros % calls::kMicrosPerSecond / 1000));
     return text;
 }
 } // namespace
 
-std::string callCsvLine(const e1::CallRecord &call)
+std::string callCsvLine(const calls::CallRecord &call)
 {
     const bool answered = call.answer.has_value();
     const e1::CaptureTime duration =
         answered && call.clear ? std::max<e1::CaptureTime>(0, *call.clear - *call.answer) : 0;
-    return e1::formatUtc(call.start) + ',' + (call.end ? e1::formatUtc(*call.end) : "") + ',' +
-           std::to_string(call.channel) + ',' +
-           (call.direction == e1::CallDirection::Incoming ? "incoming" : "outgoing") + ',' +
-           number(call.category) + ',' + (call.aniRestricted ? "restricted" : call.ani) + ',' +
-           call.dnis + ',' + number(call.result) + ',' + (answered ? "yes" : "no") + ',' +
+    return calls::formatUtc(call.seizure) + ',' + (call.end ? calls::formatUtc(*call.end) : "") +
+           ',' + std::to_string(call.channel) + ',' +
+           (call.direction == calls::Direction::Incoming ? "incoming" : "outgoing") + ',' +
+           number(call.category) + ',' +
+           (call.callingNumberRestricted ? "restricted" : call.callingNumber) + ',' +
+           call.dialledNumber + ',' + number(call.bSignal) + ',' + (answered ? "yes" : "no") + ',' +
            seconds(duration);
 }
 
-void CallCsv::callEnded(const e1::CallRecord &call)
+void CallCsv::callEnded(const calls::CallRecord &call)
 {
     std::fprintf(out_, "%s\n", callCsvLine(call).c_str());
 }

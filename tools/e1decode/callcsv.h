@@ -10,14 +10,14 @@ namespace e1decode {
 extern const char *const kCallCsvHeader;
 
 // One CSV line for a call (no line end).
-std::string callCsvLine(const e1::CallRecord &call);
+std::string callCsvLine(const calls::CallRecord &call);
 
 // Prints each call as it ends.
 class CallCsv final : public e1::DecoderSink
 {
 public:
     explicit CallCsv(std::FILE *out) : out_(out) {}
-    void callEnded(const e1::CallRecord &call) override;
+    void callEnded(const calls::CallRecord &call) override;
 
 private:
     std::FILE *out_;

@@ -1,6 +1,6 @@
 #include "eventlines.h"
 
-#include "e1/capture/utctime.h"
+#include "callstore/utctime.h"
 #include "e1/signalling/linecodes.h"
 
 namespace e1decode {
@@ -93,7 +93,7 @@ Described describe(const e1::Event &event)
 std::string eventCsvLine(const e1::Event &event)
 {
     const Described described = describe(event);
-    return e1::formatUtc(event.time) + ',' +
+    return calls::formatUtc(event.time) + ',' +
            (event.channel ? std::to_string(event.channel) : std::string()) + ',' +
            (event.side == e1::Side::Network ? "network" : "pbx") + ',' + described.name + ',' +
            csvField(described.value) + ',' + csvField(described.detail);

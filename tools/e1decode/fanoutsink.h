@@ -16,18 +16,18 @@ public:
         for (auto *sink : sinks_)
             sink->event(event);
     }
-    void callStarted(const e1::CallRecord &call) override
+    void callStarted(const calls::CallRecord &call) override
     {
         for (auto *sink : sinks_)
             sink->callStarted(call);
     }
-    void callAudio(const e1::CallRecord &call, std::span<const std::uint8_t> fromNetwork,
+    void callAudio(const calls::CallRecord &call, std::span<const std::uint8_t> fromNetwork,
                    std::span<const std::uint8_t> fromPbx) override
     {
         for (auto *sink : sinks_)
             sink->callAudio(call, fromNetwork, fromPbx);
     }
-    void callEnded(const e1::CallRecord &call) override
+    void callEnded(const calls::CallRecord &call) override
     {
         for (auto *sink : sinks_)
             sink->callEnded(call);

@@ -119,11 +119,11 @@ CallScriptStep parseCall(const JsonNode &node, int boards)
         call.incoming = direction == "in";
     }
     if (node.has("callerId"))
-        call.callerId = node.member("callerId").text();
+        call.callingNumber = node.member("callerId").text();
     if (node.has("e1Number"))
-        call.e1Number = node.member("e1Number").text();
+        call.dialledNumber = node.member("e1Number").text();
     if (node.has("result"))
-        call.result = static_cast<int>(node.member("result").integer(1, 7));
+        call.bSignal = static_cast<int>(node.member("result").integer(1, 7));
     if (node.has("ringSeconds"))
         call.ringSeconds = node.member("ringSeconds").number(0, kMaxSeconds);
     if (node.has("holdSeconds"))

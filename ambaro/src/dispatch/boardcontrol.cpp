@@ -295,7 +295,8 @@ std::int32_t BoardControl::readCall(std::string_view function, std::int32_t port
     if (!call)
         return code::NoCall;
     writeText(buffer, kDllBufferSize,
-              cp1252::fromUtf8(function == exports::GetE1Number ? call->e1Number : call->callerId));
+              cp1252::fromUtf8(function == exports::GetE1Number ? call->dialledNumber
+                                                                : call->callingNumber));
     return code::Ok;
 }
 

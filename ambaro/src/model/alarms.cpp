@@ -18,12 +18,12 @@ struct AlarmKind
 };
 // Slips are the commonest trouble of a tapped trunk; a lost signal the rarest.
 constexpr std::array<AlarmKind, 6> kKinds = {{
-    {alarm::Slip, 0.30},
-    {alarm::Remote, 0.15},
-    {alarm::AlarmIndication, 0.10},
-    {alarm::MultiframeSync, 0.15},
-    {alarm::FrameSync, 0.15},
-    {alarm::LossOfSignal, 0.15},
+    {e1::alarm::Slip, 0.30},
+    {e1::alarm::RemoteAlarm, 0.15},
+    {e1::alarm::AlarmIndication, 0.10},
+    {e1::alarm::Multiframe, 0.15},
+    {e1::alarm::FrameAlignment, 0.15},
+    {e1::alarm::LossOfSignal, 0.15},
 }};
 
 constexpr double kShortestAlarm = 5;
@@ -71,7 +71,7 @@ void Alarms::raiseAlarm()
         pick -= kind.share;
     }
     const int card = board + 1;
-    if (code == alarm::Slip) {
+    if (code == e1::alarm::Slip) {
         boards_.raiseAlarm(card, kE1Id, code, 1);
         return;
     }
@@ -80,7 +80,7 @@ void Alarms::raiseAlarm()
         return;
     active |= code;
     boards_.raiseAlarm(card, kE1Id, code, 1);
-    if (code == alarm::LossOfSignal) {
+    if (code == e1::alarm::LossOfSignal) {
         boards_.setSignalLost(board, true);
         calls_.dropBoard(board);
     }
@@ -90,7 +90,7 @@ void Alarms::raiseAlarm()
 void Alarms::clearAlarm(int board, int code)
 {
     active_[static_cast<std::size_t>(board)] &= ~code;
-    if (code == alarm::LossOfSignal)
+    if (code == e1::alarm::LossOfSignal)
         boards_.setSignalLost(board, false);
     boards_.raiseAlarm(board + 1, kE1Id, code, 0);
 }

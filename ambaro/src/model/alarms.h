@@ -11,17 +11,6 @@
 
 namespace ambaro {
 
-// E1 alarm codes of OnE1Alarm; AlarmData is 1 for ON and 0 for OFF.
-// The codes are the capture decoder's, so both kinds of board agree.
-namespace alarm {
-inline constexpr int Slip = e1::alarm::Slip;
-inline constexpr int Remote = e1::alarm::RemoteAlarm;
-inline constexpr int AlarmIndication = e1::alarm::AlarmIndication;
-inline constexpr int LossOfSignal = e1::alarm::LossOfSignal;
-inline constexpr int MultiframeSync = e1::alarm::Multiframe;
-inline constexpr int FrameSync = e1::alarm::FrameAlignment;
-} // namespace alarm
-
 // The boards' troubles now and then: E1 alarms, each ON and OFF some seconds
 // later (slips are single events), and library errors. A board that loses
 // its signal drops its calls and takes none until the signal is back.

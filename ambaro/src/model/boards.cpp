@@ -20,11 +20,6 @@ constexpr int kLastInputBufferMode = 1;
 // How often, in real seconds, recordings are written out and their headers
 // brought up to date.
 constexpr double kPumpSeconds = 0.5;
-
-std::int16_t i16(int value)
-{
-    return static_cast<std::int16_t>(value);
-}
 } // namespace
 
 Boards::Boards(int boards, Timeline &timeline, EventQueue &events, double speed)
@@ -272,7 +267,8 @@ std::int16_t Boards::callDirection(int number) const
     if (const auto check = portCheck(number))
         return check;
     const auto &call = channels_[static_cast<std::size_t>(channelOf(number))].call;
-    return call && call->incoming ? std::int16_t{1} : std::int16_t{0};
+    return call && call->direction == calls::Direction::Incoming ? std::int16_t{1}
+                                                                 : std::int16_t{0};
 }
 
 bool Boards::hasLogger(int number) const
@@ -285,7 +281,7 @@ bool Boards::isRecording(int number) const
     return validPort(number) && port(number).recording != nullptr;
 }
 
-std::optional<CallRecord> Boards::lastCall(int number) const
+std::optional<calls::CallRecord> Boards::lastCall(int number) const
 {
     if (!validPort(number))
         return std::nullopt;
@@ -313,8 +309,11 @@ int Boards::channelOf(int number) const
     return board * kChannelsPerBoard + (number - 1) % kPortsPerBoard % kChannelsPerBoard;
 }
 
-void Boards::setCall(int index, CallRecord call)
+void Boards::setCall(int index, calls::CallRecord call)
 {
+    call.board = index / kChannelsPerBoard + 1;
+    call.port = firstPort(index);
+    call.channel = index % kChannelsPerBoard + 1;
     channel(index).call = std::move(call);
 }
 

@@ -3,6 +3,7 @@
 #include "ambaro/variant.h"
 #include "audio/recording.h"
 #include "audio/sound.h"
+#include "callstore/callrecord.h"
 #include "runtime/eventqueue.h"
 #include "runtime/timeline.h"
 
@@ -22,13 +23,11 @@ inline constexpr int kChannelsPerBoard = 30; // one per timeslot pair of the two
 inline constexpr std::int16_t kDriverVersion = 421;
 inline constexpr std::int16_t kFirmwareVersion = 37;
 
-// What the boards collected about a channel's call. Texts are UTF-8.
-struct CallRecord
+// A 16-bit event argument: ports, cards and codes.
+constexpr std::int16_t i16(int value)
 {
-    bool incoming = true;
-    std::string callerId;
-    std::string e1Number;
-};
+    return static_cast<std::int16_t>(value);
+}
 
 // The state of the boards behind the control: the driver, every port's
 // logger, recording format, input buffer and recording, every channel's
@@ -73,7 +72,7 @@ public:
     bool validPort(int port) const { return port >= 1 && port <= boards_ * kPortsPerBoard; }
     bool hasLogger(int port) const;
     bool isRecording(int port) const;
-    std::optional<CallRecord> lastCall(int port) const;
+    std::optional<calls::CallRecord> lastCall(int port) const;
 
     // The channels, for the traffic model.
     int boards() const { return boards_; }
@@ -82,7 +81,9 @@ public:
     int secondPort(int channel) const;
     int channelOf(int port) const;
     int cardOf(int port) const;
-    void setCall(int channel, CallRecord call);
+    // What the boards know of the channel's call (texts UTF-8), for the
+    // direction and the DLL's numbers.
+    void setCall(int channel, calls::CallRecord call);
     void setSound(int channel, SoundPhase phase, std::uint64_t seed);
     // Capture boards: recordings write the channel's sound fed through
     // feedSound() (both directions mixed) instead of the synthesised one.
@@ -123,7 +124,7 @@ private:
     };
     struct Channel
     {
-        std::optional<CallRecord> call;
+        std::optional<calls::CallRecord> call;
         SoundPhase sound = SoundPhase::Idle;
         std::uint64_t soundSeed = 0;
         double soundSince = 0;

@@ -3,31 +3,22 @@
 #include "audio/sound.h"
 #include "e1/signalling/mfsignal.h"
 
+#include <algorithm>
+
 namespace ambaro {
 
 namespace {
 // MF register signals as the boards report them: their characters, '1' to
 // '9', '0' for 10, 'B' to 'F' for 11 to 15.
-constexpr int kNextDigit = e1::mfCharacter(e1::mf::NextDigit);
-constexpr int kSwitchToGroupB = e1::mfCharacter(e1::mf::ChangeToGroupB);
-constexpr int kSendCalling = e1::mfCharacter(e1::mf::CategoryThenCallingDigit);
-constexpr int kEndOfCalling = e1::mfCharacter(e1::mf::EndOfCallingNumber);
-constexpr int kOrdinarySubscriber = e1::mfCharacter(e1::mf::OrdinarySubscriber);
-
-int bSignal(int result)
+template <typename Meaning> constexpr int signalOf(Meaning meaning)
 {
-    return '0' + result;
+    return e1::mfCharacter(kVariant.signalFor(meaning).value());
 }
-
-std::string digitsOf(const std::string &text)
-{
-    std::string digits;
-    for (const char c : text) {
-        if (c >= '0' && c <= '9')
-            digits.push_back(c);
-    }
-    return digits;
-}
+constexpr int kNextDigit = signalOf(e1::GroupA::NextDialledDigit);
+constexpr int kAddressComplete = signalOf(e1::GroupA::AddressComplete);
+constexpr int kSendCalling = signalOf(e1::GroupA::CategoryThenCallingDigit);
+constexpr int kEndOfCalling = signalOf(e1::GroupI::EndOfCallingNumber);
+constexpr int kOrdinarySubscriber = e1::mfCharacter(kVariant.ordinarySubscriber);
 
 class Planner
 {
@@ -74,28 +65,43 @@ private:
 
 void registerPhase(Planner &plan, const CallSpec &call)
 {
-    const std::string dialled = digitsOf(call.e1Number);
-    const std::string calling = digitsOf(call.callerId);
-    std::size_t next = 0;
+    const std::string dialled = digitsOf(call.dialledNumber);
+    const std::string calling = digitsOf(call.callingNumber);
     // The backward side asks for the category and calling number after the
-    // first digit, and for the remaining digits after the calling number.
-    if (!dialled.empty())
-        plan.cycle(dialled[next++], kSendCalling);
+    // first digit (or the last, as the variant has it), and for the remaining
+    // digits after the calling number.
+    const std::size_t before =
+        std::min(kVariant.callingNumberAfterFirstDigit ? 1 : dialled.size(), dialled.size());
+    std::size_t next = 0;
+    while (next < before) {
+        const char digit = dialled[next++];
+        plan.cycle(digit, next == before ? kSendCalling : kNextDigit);
+    }
     plan.cycle(kOrdinarySubscriber, kSendCalling);
     for (const char digit : calling)
         plan.cycle(digit, kSendCalling);
-    plan.cycle(kEndOfCalling, next < dialled.size() ? kNextDigit : kSwitchToGroupB);
+    plan.cycle(kEndOfCalling, next < dialled.size() ? kNextDigit : kAddressComplete);
     while (next < dialled.size()) {
         const char digit = dialled[next++];
-        plan.cycle(digit, next < dialled.size() ? kNextDigit : kSwitchToGroupB);
+        plan.cycle(digit, next < dialled.size() ? kNextDigit : kAddressComplete);
     }
-    plan.cycle(kOrdinarySubscriber, bSignal(call.result));
+    plan.cycle(kOrdinarySubscriber, e1::mfCharacter(call.bSignal));
 }
 } // namespace
 
-bool isFreeResult(int result)
+std::string digitsOf(const std::string &text)
 {
-    return result == 1 || result == 5 || result == 6;
+    std::string digits;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9')
+            digits.push_back(c);
+    }
+    return digits;
+}
+
+bool isFreeLine(int bSignal)
+{
+    return e1::isFree(kVariant.meaningB(bSignal));
 }
 
 std::vector<CallStep> planCall(const CallSpec &call, Random &random)
@@ -111,10 +117,10 @@ std::vector<CallStep> planCall(const CallSpec &call, Random &random)
     plan.waitBetween(0.05, 0.15);
     plan.add(Kind::CallerId);
     plan.wait(0.01);
-    plan.add(Kind::Status, {}, call.result);
+    plan.add(Kind::Status, {}, static_cast<int>(kVariant.meaningB(call.bSignal)));
 
-    if (!isFreeResult(call.result) || !call.answered) {
-        plan.sound(isFreeResult(call.result) ? SoundPhase::Ringback : SoundPhase::Busy);
+    if (!isFreeLine(call.bSignal) || !call.answered) {
+        plan.sound(isFreeLine(call.bSignal) ? SoundPhase::Ringback : SoundPhase::Busy);
         plan.wait(call.ringSeconds);
         plan.clearForward();
         plan.sound(SoundPhase::Idle);
@@ -125,23 +131,23 @@ std::vector<CallStep> planCall(const CallSpec &call, Random &random)
     plan.sound(SoundPhase::Ringback);
     plan.wait(call.ringSeconds);
     plan.line(Side::Backward, abcd::Answered);
-    plan.add(Kind::Status, {}, status::LineReady);
+    plan.add(Kind::Status, {}, e1::status::Answer);
     plan.sound(SoundPhase::Talk);
     plan.wait(call.holdSeconds);
     if (call.calledHangsUp) {
         plan.line(Side::Backward, abcd::Acknowledged); // clear-back
-        plan.add(Kind::Status, {}, status::CalledHungUp);
+        plan.add(Kind::Status, {}, e1::status::ClearBack);
         plan.sound(SoundPhase::Idle);
         plan.waitBetween(1.0, 3.0);
         if (call.calledComesBack) {
             plan.line(Side::Backward, abcd::Answered);
-            plan.add(Kind::Status, {}, status::CalledCameBack);
+            plan.add(Kind::Status, {}, e1::status::ReAnswer);
             plan.sound(SoundPhase::Talk);
             plan.waitBetween(3.0, 15.0);
         }
     }
     plan.clearForward();
-    plan.add(Kind::Status, {}, status::LineOff);
+    plan.add(Kind::Status, {}, e1::status::AnsweredCallEnded);
     plan.sound(SoundPhase::Idle);
     plan.release();
     return plan.steps();

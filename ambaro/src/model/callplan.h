@@ -1,7 +1,7 @@
 #pragma once
 
 #include "e1/decoder/events.h"
-#include "e1/signalling/linecodes.h"
+#include "e1/signalling/r2variant.h"
 #include "runtime/random.h"
 
 #include <string>
@@ -13,18 +13,15 @@ namespace ambaro {
 struct CallSpec
 {
     bool incoming = true; // seized from the network
-    std::string callerId = "1140041234";
-    std::string e1Number = "2000";
-    int result = 1;               // the B signal, 1 to 7
+    std::string callingNumber = "1140041234";
+    std::string dialledNumber = "2000";
+    int bSignal = 1;              // 1 to 7
     bool answered = true;         // for the free results 1, 5 and 6
     double ringSeconds = 3;       // ringing, or the busy tone before the caller clears
     double holdSeconds = 10;      // conversation
     bool calledHangsUp = false;   // else the caller does
     bool calledComesBack = false; // after hanging up, within a few seconds
 };
-
-// The B signals that mean a free line.
-bool isFreeResult(int result);
 
 // One thing that happens on the channel during a call, at seconds from the
 // seizure. Forward is the direction of the party that seized the line.
@@ -46,24 +43,25 @@ struct CallStep
     int value = 0;
 };
 
+// The digits of a number as the registers send them: anything else dropped.
+std::string digitsOf(const std::string &text);
+
+// Whether a B signal means a free called line, which rings.
+bool isFreeLine(int bSignal);
+
 // The steps of a call, in time order. Signal durations are drawn from random.
 std::vector<CallStep> planCall(const CallSpec &call, Random &random);
 
-// Logger statuses beyond the B signals, as the capture decoder reports them.
-namespace status {
-inline constexpr int CalledHungUp = e1::status::ClearBack;
-inline constexpr int CalledCameBack = e1::status::ReAnswer;
-inline constexpr int LineReady = e1::status::Answer;
-inline constexpr int LineOff = e1::status::AnsweredCallEnded;
-} // namespace status
+// The R2 variant the simulated boards speak.
+inline constexpr const e1::R2Variant &kVariant = e1::kBrazil;
 
-// ABCD nibbles of the line signals, from the one R2 line table.
+// ABCD nibbles of the line signals, from the variant's line table.
 namespace abcd {
-inline constexpr int Idle = e1::kBrazilianLineCodes.idle; // also clear-forward, release guard
-inline constexpr int Seized = e1::kBrazilianLineCodes.seizure;
+inline constexpr int Idle = kVariant.lineCodes.idle; // also clear-forward, release guard
+inline constexpr int Seized = kVariant.lineCodes.seizure;
 // Seizure acknowledged, clear-back and blocked.
-inline constexpr int Acknowledged = e1::kBrazilianLineCodes.seizureAcknowledged;
-inline constexpr int Answered = e1::kBrazilianLineCodes.answer;
+inline constexpr int Acknowledged = kVariant.lineCodes.seizureAcknowledged;
+inline constexpr int Answered = kVariant.lineCodes.answer;
 } // namespace abcd
 
 } // namespace ambaro

@@ -5,13 +5,6 @@
 
 namespace ambaro {
 
-namespace {
-std::int16_t i16(int value)
-{
-    return static_cast<std::int16_t>(value);
-}
-} // namespace
-
 Calls::Calls(Boards &boards, Timeline &timeline)
     : boards_(boards), timeline_(timeline), lines_(static_cast<std::size_t>(boards.channels()))
 {
@@ -39,8 +32,11 @@ void Calls::start(int channel, CallSpec call, std::uint64_t seed)
     line.call = std::move(call);
     line.seed = seed;
     line.lineReady = false;
-    boards_.setCall(channel,
-                    CallRecord{line.call.incoming, line.call.callerId, line.call.e1Number});
+    calls::CallRecord record;
+    record.direction = line.call.incoming ? calls::Direction::Incoming : calls::Direction::Outgoing;
+    record.callingNumber = line.call.callingNumber;
+    record.dialledNumber = line.call.dialledNumber;
+    boards_.setCall(channel, std::move(record));
     if (startWatcher_)
         startWatcher_(channel, line.call, seed);
     Random random(seed);
@@ -77,13 +73,13 @@ void Calls::apply(int channel, const CallStep &step)
                             {i16(portOf(channel, step.side)), i16(step.value)});
         break;
     case CallStep::Kind::CallerId:
-        boards_.raiseSignal(dispid::OnCallerID,
-                            {i16(boards_.firstPort(channel)), utf8::toUtf16(line.call.callerId)});
+        boards_.raiseSignal(dispid::OnCallerID, {i16(boards_.firstPort(channel)),
+                                                 utf8::toUtf16(line.call.callingNumber)});
         break;
     case CallStep::Kind::Status:
-        if (step.value == status::LineReady)
+        if (step.value == e1::status::Answer)
             line.lineReady = true;
-        if (step.value == status::LineOff)
+        if (step.value == e1::status::AnsweredCallEnded)
             line.lineReady = false;
         boards_.raiseLoggerEvent(boards_.firstPort(channel), step.value);
         break;
@@ -115,7 +111,7 @@ void Calls::dropBoard(int board)
         if (line.serial == 0)
             continue;
         if (line.lineReady)
-            boards_.raiseLoggerEvent(boards_.firstPort(channel), status::LineOff);
+            boards_.raiseLoggerEvent(boards_.firstPort(channel), e1::status::AnsweredCallEnded);
         boards_.setSound(channel, SoundPhase::Idle, line.seed);
         line.lineReady = false;
         line.waiting.clear();

@@ -2,8 +2,6 @@
 
 #include "e1/signalling/alawtable.h"
 
-#include <algorithm>
-#include <limits>
 #include <system_error>
 
 namespace ambaro {
@@ -12,7 +10,6 @@ namespace {
 // A followed file that stops growing this long (model seconds) has lost its
 // signal; the recorder writes several chunks every millisecond.
 constexpr double kStarvedSeconds = 2;
-constexpr double kMicros = 1e6;
 // The chunks decoded before what they gave is handed over: about half a
 // second of the trunk (each direction sends a chunk about every
 // millisecond), so that a long stretch, such as a followed file's backlog,
@@ -121,8 +118,7 @@ bool CaptureDecoding::readUntil(double now)
     // A followed file is read as far as it is written; a file that is not
     // followed at the capture's own pace.
     const auto due = [&](e1::CaptureTime time) {
-        return source_.follow ||
-               time - origin_ <= static_cast<e1::CaptureTime>((now - openedAt_) * kMicros);
+        return source_.follow || time - origin_ <= calls::fromSeconds(now - openedAt_);
     };
     if (held_) {
         if (!due(held_->chunk.time))
@@ -174,22 +170,22 @@ void CaptureDecoding::event(const e1::Event &event)
     batch_->items.emplace_back(event);
 }
 
-void CaptureDecoding::callStarted(const e1::CallRecord &call)
+void CaptureDecoding::callStarted(const calls::CallRecord &call)
 {
     batch_->items.emplace_back(ReplayBatch::CallItem{ReplayBatch::CallChange::Started, call});
 }
 
-void CaptureDecoding::registerEnded(const e1::CallRecord &call)
+void CaptureDecoding::registerEnded(const calls::CallRecord &call)
 {
     batch_->items.emplace_back(ReplayBatch::CallItem{ReplayBatch::CallChange::RegisterEnded, call});
 }
 
-void CaptureDecoding::callEnded(const e1::CallRecord &call)
+void CaptureDecoding::callEnded(const calls::CallRecord &call)
 {
     batch_->items.emplace_back(ReplayBatch::CallItem{ReplayBatch::CallChange::Ended, call});
 }
 
-void CaptureDecoding::callAudio(const e1::CallRecord &call,
+void CaptureDecoding::callAudio(const calls::CallRecord &call,
                                 std::span<const std::uint8_t> fromNetwork,
                                 std::span<const std::uint8_t> fromPbx)
 {
@@ -197,15 +193,7 @@ void CaptureDecoding::callAudio(const e1::CallRecord &call,
     // mixed here, off the engine's thread, and only while a port records.
     if (!boards_.channelRecorded(board_ * kChannelsPerBoard + call.channel - 1))
         return;
-    const auto &linear = e1::aLawToLinearTable();
-    auto &sound = batch_->sound[static_cast<std::size_t>(call.channel)];
-    const std::size_t count = std::min(fromNetwork.size(), fromPbx.size());
-    for (std::size_t i = 0; i < count; ++i) {
-        const int sum = linear[fromNetwork[i]] + linear[fromPbx[i]];
-        sound.push_back(
-            static_cast<std::int16_t>(std::clamp<int>(sum, std::numeric_limits<std::int16_t>::min(),
-                                                      std::numeric_limits<std::int16_t>::max())));
-    }
+    e1::appendMixed(fromNetwork, fromPbx, batch_->sound[static_cast<std::size_t>(call.channel)]);
 }
 
 } // namespace ambaro

@@ -57,10 +57,10 @@ private:
     void decodeHeld();
 
     void event(const e1::Event &event) override;
-    void callStarted(const e1::CallRecord &call) override;
-    void registerEnded(const e1::CallRecord &call) override;
-    void callEnded(const e1::CallRecord &call) override;
-    void callAudio(const e1::CallRecord &call, std::span<const std::uint8_t> fromNetwork,
+    void callStarted(const calls::CallRecord &call) override;
+    void registerEnded(const calls::CallRecord &call) override;
+    void callEnded(const calls::CallRecord &call) override;
+    void callAudio(const calls::CallRecord &call, std::span<const std::uint8_t> fromNetwork,
                    std::span<const std::uint8_t> fromPbx) override;
 
     int board_;

@@ -10,11 +10,6 @@ namespace ambaro {
 namespace {
 // Board alarms concern the whole trunk: one receiver id for both directions.
 constexpr int kE1Id = 0;
-
-std::int16_t i16(int value)
-{
-    return static_cast<std::int16_t>(value);
-}
 } // namespace
 
 CaptureReplay::CaptureReplay(int board, CaptureSource source, Boards &boards)
@@ -84,7 +79,7 @@ void CaptureReplay::updateSignal()
         return;
     signalLost_ = lost;
     boards_.setSignalLost(board_, lost);
-    boards_.raiseAlarm(board_ + 1, kE1Id, alarm::LossOfSignal, lost ? 1 : 0);
+    boards_.raiseAlarm(board_ + 1, kE1Id, e1::alarm::LossOfSignal, lost ? 1 : 0);
 }
 
 void CaptureReplay::raise(const e1::Event &event)
@@ -109,14 +104,14 @@ void CaptureReplay::raise(const e1::Event &event)
     case e1::EventKind::LoggerStatus:
         if (!onChannel)
             break;
-        if (event.value == status::LineReady)
+        if (event.value == e1::status::Answer)
             answered_[static_cast<std::size_t>(event.channel)] = true;
-        if (event.value == status::LineOff)
+        if (event.value == e1::status::AnsweredCallEnded)
             answered_[static_cast<std::size_t>(event.channel)] = false;
         boards_.raiseLoggerEvent(portOf(event.channel, e1::Side::Network), event.value);
         break;
     case e1::EventKind::Alarm:
-        if (event.value == alarm::LossOfSignal) {
+        if (event.value == e1::alarm::LossOfSignal) {
             sideLost_[static_cast<std::size_t>(e1::sideIndex(event.side))] = event.on;
             updateSignal();
         } else {
@@ -131,20 +126,20 @@ void CaptureReplay::raise(const e1::Event &event)
 
 void CaptureReplay::raise(const ReplayBatch::CallItem &item)
 {
-    const e1::CallRecord &call = item.call;
-    const bool incoming = call.direction == e1::CallDirection::Incoming;
+    const calls::CallRecord &call = item.call;
     switch (item.change) {
+    // The numbers are known once the register phase is over; until then
+    // the call is known by its direction alone.
     case ReplayBatch::CallChange::Started:
-        boards_.setCall(channelIndex(call.channel), CallRecord{incoming, {}, {}});
-        break;
     case ReplayBatch::CallChange::RegisterEnded:
-        boards_.setCall(channelIndex(call.channel), CallRecord{incoming, call.ani, call.dnis});
+        boards_.setCall(channelIndex(call.channel), call);
         break;
     case ReplayBatch::CallChange::Ended: {
         auto &answered = answered_[static_cast<std::size_t>(call.channel)];
         // A call still open when the capture ends goes with the signal.
         if (!call.end && answered)
-            boards_.raiseLoggerEvent(portOf(call.channel, e1::Side::Network), status::LineOff);
+            boards_.raiseLoggerEvent(portOf(call.channel, e1::Side::Network),
+                                     e1::status::AnsweredCallEnded);
         answered = false;
         break;
     }

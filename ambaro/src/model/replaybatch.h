@@ -2,7 +2,7 @@
 
 #include "model/boards.h"
 
-#include "e1/calls/callrecord.h"
+#include "callstore/callrecord.h"
 #include "e1/decoder/events.h"
 
 #include <array>
@@ -22,7 +22,7 @@ struct ReplayBatch
     struct CallItem
     {
         CallChange change;
-        e1::CallRecord call;
+        calls::CallRecord call;
     };
     // The end of a capture that is not followed: the board's signal goes
     // before the calls still open end.

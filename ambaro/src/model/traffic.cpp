@@ -67,11 +67,11 @@ CallSpec Traffic::randomCall()
     call.incoming = random_.chance(settings_.incomingShare);
     const std::string extension = randomExtension(random_);
     const std::string subscriber = randomSubscriberNumber(random_);
-    call.e1Number = call.incoming ? extension : subscriber;
-    call.callerId = call.incoming ? subscriber : pbxNumber(extension);
+    call.dialledNumber = call.incoming ? extension : subscriber;
+    call.callingNumber = call.incoming ? subscriber : pbxNumber(extension);
     if (random_.chance(settings_.answeredShare)) {
         const double kind = random_.uniform();
-        call.result = kind < 0.8 ? 1 : kind < 0.9 ? 5 : 6;
+        call.bSignal = kind < 0.8 ? 1 : kind < 0.9 ? 5 : 6;
         call.ringSeconds = random_.uniform(2, 12);
         call.holdSeconds = std::max(kShortestHold, random_.exponential(settings_.meanHoldSeconds));
         call.calledHangsUp = random_.chance(kCalledHangsUp);
@@ -82,8 +82,8 @@ CallSpec Traffic::randomCall()
     // busy tone for a few seconds before clearing.
     const double kind = random_.uniform();
     call.answered = false;
-    call.result = kind < 0.35 ? 1 : kind < 0.7 ? 2 : kind < 0.8 ? 4 : kind < 0.9 ? 7 : 3;
-    call.ringSeconds = call.result == 1 ? random_.uniform(15, 45) : random_.uniform(2, 6);
+    call.bSignal = kind < 0.35 ? 1 : kind < 0.7 ? 2 : kind < 0.8 ? 4 : kind < 0.9 ? 7 : 3;
+    call.ringSeconds = call.bSignal == 1 ? random_.uniform(15, 45) : random_.uniform(2, 6);
     return call;
 }
 

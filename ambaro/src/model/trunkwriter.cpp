@@ -23,18 +23,11 @@ constexpr double kBetweenCalls = 0.2;
 constexpr float kCallerLevel = 0.1F;
 constexpr float kCalledLevel = 0.063F;
 
-std::string digitsOf(const std::string &text)
-{
-    std::string digits;
-    std::copy_if(text.begin(), text.end(), std::back_inserter(digits),
-                 [](char c) { return c >= '0' && c <= '9'; });
-    return digits;
-}
-
 e1::CapturePlan captureSettings()
 {
     e1::CapturePlan settings;
     settings.start = kCaptureStart;
+    settings.variant = &kVariant;
     return settings;
 }
 
@@ -42,18 +35,18 @@ e1::CallPlan planOf(int channel, const CallSpec &call, std::uint64_t seed)
 {
     e1::CallPlan plan;
     plan.channel = channel + 1;
-    plan.direction = call.incoming ? e1::CallDirection::Incoming : e1::CallDirection::Outgoing;
-    plan.ani = digitsOf(call.callerId);
-    plan.dnis = digitsOf(call.e1Number);
-    plan.result = call.result;
-    plan.answered = isFreeResult(call.result) && call.answered;
+    plan.direction = call.incoming ? calls::Direction::Incoming : calls::Direction::Outgoing;
+    plan.callingNumber = digitsOf(call.callingNumber);
+    plan.dialledNumber = digitsOf(call.dialledNumber);
+    plan.bSignal = call.bSignal;
+    plan.answered = isFreeLine(call.bSignal) && call.answered;
     plan.ringSeconds = call.ringSeconds;
     plan.holdSeconds = call.holdSeconds;
     // The called party that comes back: clear-back and answer again, then
     // the caller clears; one that does not: the called party clears.
     plan.doubleAnswer = call.calledHangsUp && call.calledComesBack;
     plan.clears =
-        call.calledHangsUp && !call.calledComesBack ? e1::Party::Called : e1::Party::Caller;
+        call.calledHangsUp && !call.calledComesBack ? calls::Party::Called : calls::Party::Caller;
     plan.callerAudio = std::make_shared<PartyVoice>(seed * 2 + 1, kCallerLevel);
     plan.calledAudio = std::make_shared<PartyVoice>(seed * 2 + 2, kCalledLevel);
     return plan;
@@ -155,7 +148,7 @@ void TrunkWriter::play(const PlacedCall &placed)
     plan.at = std::max(placed.now, freeAt);
     try {
         const e1::WrittenCall written = stream_->play(plan);
-        freeAt = static_cast<double>(written.end - kCaptureStart) / 1e6 + kBetweenCalls;
+        freeAt = calls::inSeconds(written.end - kCaptureStart) + kBetweenCalls;
     } catch (const std::invalid_argument &error) {
         std::cerr << "ambaro: a call cannot be recorded in " << path_.string() << ": "
                   << error.what() << '\n';

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "callstore/callrecord.h"
+
 #include <cstdint>
 
 namespace e1 {
 
 // Microseconds since the Unix epoch on the capturing host's clock.
-using CaptureTime = std::int64_t;
+using CaptureTime = calls::Time;
 
 // The direction a signal travels in, named after the side that sends it:
 // Network is the network→PBX direction, Pbx the other one.
@@ -21,11 +23,9 @@ constexpr int sideIndex(Side side)
 }
 
 // Incoming calls are seized from the network side, outgoing ones by the PBX.
-enum class CallDirection { Incoming, Outgoing };
-
-constexpr Side forwardSide(CallDirection direction)
+constexpr Side forwardSide(calls::Direction direction)
 {
-    return direction == CallDirection::Incoming ? Side::Network : Side::Pbx;
+    return direction == calls::Direction::Incoming ? Side::Network : Side::Pbx;
 }
 
 inline constexpr int kChannels = 30;

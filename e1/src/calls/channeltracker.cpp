@@ -4,14 +4,10 @@
 
 namespace e1 {
 
-namespace {
-constexpr int kHighestBSignalStatus = 7;
-} // namespace
-
 ChannelTracker::ChannelTracker(int channel, const DecoderOptions &options, DecoderSink &sink,
-                               ListeningChannels &listening, std::uint64_t &lastCallId)
+                               ListeningChannels &listening)
     : channel_(channel), options_(options), sink_(sink), listening_(listening),
-      lastCallId_(lastCallId), line_(options.lineCodes)
+      line_(options.lineCodes)
 {
 }
 
@@ -62,7 +58,7 @@ void ChannelTracker::onSignal(LineSignalling::Signal signal, Side side, CaptureT
         endRegisterPhase(since);
         if (call_) {
             call_->clear = clearBack_.value_or(since);
-            call_->clearedBy = clearBack_ ? Party::Called : Party::Caller;
+            call_->clearedBy = clearBack_ ? calls::Party::Called : calls::Party::Caller;
             if (call_->answer)
                 emit(EventKind::LoggerStatus, since, side, status::AnsweredCallEnded);
         }
@@ -87,12 +83,12 @@ void ChannelTracker::onSignal(LineSignalling::Signal signal, Side side, CaptureT
 void ChannelTracker::startCall(Side forward, CaptureTime since)
 {
     forwardSide_ = forward;
-    call_ = CallRecord{};
-    call_->id = ++lastCallId_;
+    call_ = calls::CallRecord{};
     call_->channel = channel_;
-    call_->direction = forward == Side::Network ? CallDirection::Incoming : CallDirection::Outgoing;
-    call_->start = since;
-    register_ = RegisterDecoder();
+    call_->direction =
+        forward == Side::Network ? calls::Direction::Incoming : calls::Direction::Outgoing;
+    call_->seizure = since;
+    register_ = RegisterDecoder(*options_.variant);
     forwardReceiver_.restart();
     backwardReceiver_.restart();
     registerPhase_ = true;
@@ -133,25 +129,28 @@ void ChannelTracker::registerSignal(Side side, bool forward, MfReceiver::Onset o
         register_.backwardSignal(onset.signal);
 
     const RegisterDecoder::Result &result = register_.result();
-    call_->dnis = result.dnis;
-    call_->ani = result.ani;
-    call_->aniRestricted = result.aniRestricted;
+    call_->dialledNumber = result.dialledNumber;
+    call_->callingNumber = result.callingNumber;
+    call_->callingNumberRestricted = result.callingNumberRestricted;
     call_->category = result.category;
-    call_->result = result.result;
+    call_->bSignal = result.bSignal;
     if (!register_.finished())
         return;
     endRegisterPhase(onset.time);
-    if (*result.result <= kHighestBSignalStatus)
-        emit(EventKind::LoggerStatus, onset.time, side, *result.result);
+    // The window hears a B signal as the logger status of its meaning.
+    if (const GroupB meaning = options_.variant->meaningB(*result.bSignal);
+        meaning != GroupB::Unused)
+        emit(EventKind::LoggerStatus, onset.time, side, static_cast<int>(meaning));
 }
 
 void ChannelTracker::emitCallerId(CaptureTime time)
 {
-    if (callerIdSent_ || !call_ || (call_->ani.empty() && !call_->aniRestricted))
+    if (callerIdSent_ || !call_ ||
+        (call_->callingNumber.empty() && !call_->callingNumberRestricted))
         return;
     callerIdSent_ = true;
     emit(EventKind::CallerId, time, forwardSide_, 0,
-         call_->aniRestricted ? "restricted" : call_->ani);
+         call_->callingNumberRestricted ? "restricted" : call_->callingNumber);
 }
 
 void ChannelTracker::endRegisterPhase(CaptureTime time)

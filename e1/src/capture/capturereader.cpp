@@ -101,7 +101,7 @@ bool CaptureReader::headerIsSound(int length, std::uint8_t endpoint, std::uint64
         return false;
     if (endpoint != capture::kEndpointA && endpoint != capture::kEndpointB)
         return false;
-    if (micros >= 1'000'000)
+    if (micros >= static_cast<std::uint64_t>(calls::kMicrosPerSecond))
         return false;
     if (length > capture::kMaxPayloadBytes)
         return false;
@@ -160,7 +160,8 @@ CaptureReader::Result CaptureReader::next()
         return endOfData();
 
     const std::uint8_t *body = buffer_.data() + begin_ + capture::kHeaderBytes;
-    chunk_.time = static_cast<CaptureTime>(seconds) * 1'000'000 + static_cast<CaptureTime>(micros);
+    chunk_.time =
+        calls::seconds(static_cast<CaptureTime>(seconds)) + static_cast<CaptureTime>(micros);
     chunk_.endpoint = endpoint;
     chunk_.length = length;
     chunk_.offset = offset;

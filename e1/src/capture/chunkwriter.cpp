@@ -31,8 +31,8 @@ bool ChunkWriter::writeHeader(CaptureTime time, std::uint8_t endpoint, std::int1
 {
     std::array<std::uint8_t, capture::kHeaderBytes> header{};
     putLittleEndian(header.data(), capture::kMagic);
-    putLittleEndian(header.data() + 4, static_cast<std::uint64_t>(time / 1'000'000));
-    putLittleEndian(header.data() + 12, static_cast<std::uint64_t>(time % 1'000'000));
+    putLittleEndian(header.data() + 4, static_cast<std::uint64_t>(time / calls::kMicrosPerSecond));
+    putLittleEndian(header.data() + 12, static_cast<std::uint64_t>(time % calls::kMicrosPerSecond));
     putLittleEndian(header.data() + 20, static_cast<std::uint16_t>(length));
     header[22] = endpoint;
     return writeRaw(header);

@@ -6,7 +6,7 @@ namespace e1 {
 
 namespace {
 // A direction without a chunk for this long has lost its signal.
-constexpr CaptureTime kNoDataTimeout = 100'000;
+constexpr CaptureTime kNoDataTimeout = calls::milliseconds(100);
 } // namespace
 
 TrunkDecoder::TrunkDecoder(const DecoderOptions &options, DecoderSink &sink)
@@ -14,8 +14,7 @@ TrunkDecoder::TrunkDecoder(const DecoderOptions &options, DecoderSink &sink)
       pbx_(Side::Pbx, sink, channels_, listening_)
 {
     for (int channel = 1; channel <= kChannels; ++channel)
-        channels_[channel] =
-            std::make_unique<ChannelTracker>(channel, options_, sink_, listening_, lastCallId_);
+        channels_[channel] = std::make_unique<ChannelTracker>(channel, options_, sink_, listening_);
 }
 
 Side TrunkDecoder::sideOf(std::uint8_t endpoint) const

@@ -23,7 +23,7 @@ int SlipDetector::push(CaptureTime chunkTime, int frames)
         return 0;
     }
     received_ += frames;
-    const double elapsedSeconds = static_cast<double>(chunkTime - lastTime_) / 1e6;
+    const double elapsedSeconds = calls::inSeconds(chunkTime - lastTime_);
     lastTime_ = std::max(lastTime_, chunkTime);
     const double shortfall =
         static_cast<double>(chunkTime - origin_) / kFrameMicros - static_cast<double>(received_);

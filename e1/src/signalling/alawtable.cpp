@@ -2,6 +2,9 @@
 
 #include "e1/spandsp.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace e1 {
 
 const std::array<std::int16_t, 256> &aLawToLinearTable()
@@ -13,6 +16,19 @@ const std::array<std::int16_t, 256> &aLawToLinearTable()
         return values;
     }();
     return table;
+}
+
+void appendMixed(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second,
+                 std::vector<std::int16_t> &mixed)
+{
+    const auto &linear = aLawToLinearTable();
+    const std::size_t count = std::min(first.size(), second.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const int sum = linear[first[i]] + linear[second[i]];
+        mixed.push_back(
+            static_cast<std::int16_t>(std::clamp<int>(sum, std::numeric_limits<std::int16_t>::min(),
+                                                      std::numeric_limits<std::int16_t>::max())));
+    }
 }
 
 } // namespace e1

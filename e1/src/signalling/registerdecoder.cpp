@@ -5,7 +5,6 @@
 namespace e1 {
 
 namespace {
-constexpr int kLastDigit = 10;
 // A numbering plan never needs more; a runaway exchange stops here.
 constexpr std::size_t kMaxDigits = 32;
 
@@ -22,7 +21,7 @@ void RegisterDecoder::forwardSignal(int signal)
         return;
     switch (expect_) {
     case Expect::DialledDigit:
-        appendDigit(result_.dnis, signal);
+        appendDigit(result_.dialledNumber, signal);
         break;
     case Expect::Category:
     case Expect::RepeatedCategory:
@@ -30,41 +29,43 @@ void RegisterDecoder::forwardSignal(int signal)
             result_.category = signal;
         break;
     case Expect::CallingDigit:
-        if (signal == mf::CallingNumberRestricted)
-            result_.aniRestricted = true;
-        else if (signal <= kLastDigit) // I-15, the end, adds nothing
-            appendDigit(result_.ani, signal);
+        if (variant_->meaningI(signal) == GroupI::CallingNumberRestricted)
+            result_.callingNumberRestricted = true;
+        else if (variant_->meaningI(signal) == GroupI::Digit)
+            appendDigit(result_.callingNumber, signal);
         break;
     }
 }
 
 void RegisterDecoder::backwardGroupA(int signal)
 {
-    switch (signal) {
-    case mf::NextDigit:
+    switch (variant_->meaningA(signal)) {
+    case GroupA::NextDialledDigit:
         expect_ = Expect::DialledDigit;
         break;
-    case mf::StartAgain:
-        result_.dnis.clear();
+    case GroupA::DialledNumberAgain:
+        result_.dialledNumber.clear();
         expect_ = Expect::DialledDigit;
         break;
-    case mf::DigitBeforeLastAgain:
-        // The last two digits come again: n−1 now, n after the next A-1.
-        result_.dnis.resize(result_.dnis.size() >= 2 ? result_.dnis.size() - 2 : 0);
+    case GroupA::LastButOneAgain:
+        // The last two digits come again: n−1 now, n after the next request.
+        result_.dialledNumber.resize(
+            result_.dialledNumber.size() >= 2 ? result_.dialledNumber.size() - 2 : 0);
         expect_ = Expect::DialledDigit;
         break;
-    case mf::ChangeToGroupB:
+    case GroupA::AddressComplete:
         expect_ = Expect::RepeatedCategory;
         groupB_ = true;
         break;
-    case mf::Congestion:
-        result_.result = signal;
+    case GroupA::Congestion:
+        // Reported as the B signal of the same meaning would be.
+        result_.bSignal = variant_->signalFor(GroupB::Congestion).value_or(signal);
         finished_ = true;
         break;
-    case mf::CategoryThenCallingDigit:
+    case GroupA::CategoryThenCallingDigit:
         expect_ = result_.category ? Expect::CallingDigit : Expect::Category;
         break;
-    default:
+    case GroupA::Unused:
         break;
     }
 }
@@ -77,7 +78,7 @@ void RegisterDecoder::backwardSignal(int signal)
         backwardGroupA(signal);
         return;
     }
-    result_.result = signal;
+    result_.bSignal = signal;
     finished_ = true;
 }
 

@@ -17,17 +17,21 @@ int digitSignal(char digit)
     return *value;
 }
 
-// Free lines (B-1, B-5, B-6) ring; the others are busy, vacant or congested.
-bool rings(int result)
-{
-    return result == 1 || result == 5 || result == 6;
-}
 } // namespace
 
 CallScripter::CallScripter(Timeline &timeline, CaptureTime start, std::uint32_t seed,
-                           const LineCodes &codes)
-    : timeline_(timeline), start_(start), random_(seed), codes_(codes)
+                           const R2Variant &variant)
+    : timeline_(timeline), start_(start), random_(seed), variant_(variant),
+      codes_(variant.lineCodes)
 {
+}
+
+template <typename Meaning> int CallScripter::signal(Meaning meaning) const
+{
+    if (const auto found = variant_.signalFor(meaning))
+        return *found;
+    throw std::invalid_argument("the R2 variant " + std::string(variant_.name) +
+                                " has no signal for a step of this call");
 }
 
 std::int64_t CallScripter::randomMs(int low, int high)
@@ -45,40 +49,41 @@ void CallScripter::send(const CallPlan &call, bool forward, std::int64_t frame, 
 std::vector<CallScripter::Exchange> CallScripter::registerExchanges(const CallPlan &call) const
 {
     std::vector<int> dialled;
-    for (const char digit : call.dnis)
+    for (const char digit : call.dialledNumber)
         dialled.push_back(digitSignal(digit));
     if (dialled.empty())
         throw std::invalid_argument("a call needs a dialled number");
     if (call.congestion)
-        return {{dialled[0], mf::Congestion}};
+        return {{dialled[0], signal(GroupA::Congestion)}};
 
-    std::vector<Exchange> callingNumber{{call.category, mf::CategoryThenCallingDigit}};
-    if (!call.aniRestricted) {
-        for (const char digit : call.ani)
-            callingNumber.push_back({digitSignal(digit), mf::CategoryThenCallingDigit});
+    const int sendCalling = signal(GroupA::CategoryThenCallingDigit);
+    const int nextDigit = signal(GroupA::NextDialledDigit);
+    const int addressComplete = signal(GroupA::AddressComplete);
+    std::vector<Exchange> callingNumber{{call.category, sendCalling}};
+    if (!call.callingNumberRestricted) {
+        for (const char digit : call.callingNumber)
+            callingNumber.push_back({digitSignal(digit), sendCalling});
     }
-    const int endOfCalling =
-        call.aniRestricted ? mf::CallingNumberRestricted : mf::EndOfCallingNumber;
-    const int endOfDialling = call.pulsedEnd ? mf::NextDigit : mf::ChangeToGroupB;
+    const int endOfCalling = signal(call.callingNumberRestricted ? GroupI::CallingNumberRestricted
+                                                                 : GroupI::EndOfCallingNumber);
+    const int endOfDialling = call.pulsedEnd ? nextDigit : addressComplete;
 
     std::vector<Exchange> exchanges;
-    if (call.aniFirst) {
-        exchanges.push_back({dialled[0], mf::CategoryThenCallingDigit});
+    if (call.callingNumberFirst) {
+        exchanges.push_back({dialled[0], sendCalling});
         exchanges.insert(exchanges.end(), callingNumber.begin(), callingNumber.end());
-        exchanges.push_back({endOfCalling, dialled.size() == 1 ? endOfDialling : mf::NextDigit});
+        exchanges.push_back({endOfCalling, dialled.size() == 1 ? endOfDialling : nextDigit});
         for (std::size_t i = 1; i < dialled.size(); ++i)
-            exchanges.push_back(
-                {dialled[i], i + 1 == dialled.size() ? endOfDialling : mf::NextDigit});
+            exchanges.push_back({dialled[i], i + 1 == dialled.size() ? endOfDialling : nextDigit});
     } else {
         for (std::size_t i = 0; i < dialled.size(); ++i)
-            exchanges.push_back({dialled[i], i + 1 == dialled.size() ? mf::CategoryThenCallingDigit
-                                                                     : mf::NextDigit});
+            exchanges.push_back({dialled[i], i + 1 == dialled.size() ? sendCalling : nextDigit});
         exchanges.insert(exchanges.end(), callingNumber.begin(), callingNumber.end());
         exchanges.push_back({endOfCalling, endOfDialling});
     }
     if (call.pulsedEnd)
-        exchanges.push_back({0, mf::ChangeToGroupB});
-    exchanges.push_back({call.category, call.result});
+        exchanges.push_back({0, addressComplete});
+    exchanges.push_back({call.category, call.bSignal});
     return exchanges;
 }
 
@@ -157,7 +162,7 @@ WrittenCall CallScripter::play(const CallPlan &call)
 
     std::int64_t clear = at + framesOf(call.ringSeconds);
     const Side backward = otherSide(forwardSide(call.direction));
-    const bool free = !call.congestion && rings(call.result);
+    const bool free = !call.congestion && isFree(variant_.meaningB(call.bSignal));
     if (free)
         timeline_.clip(call.channel, backward, at, clear, makeCadence(425, -10, 1000, 4000));
     if (call.answered && free) {
@@ -168,7 +173,7 @@ WrittenCall CallScripter::play(const CallPlan &call)
     written.clear = timeOf(clear);
 
     std::int64_t forwardIdle = clear;
-    if (written.answer && call.clears == Party::Called) {
+    if (written.answer && call.clears == calls::Party::Called) {
         send(call, false, clear, codes_.clearBack);
         forwardIdle = clear + randomMs(300, 1000);
         if (call.forcedRelease) {

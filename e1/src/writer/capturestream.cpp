@@ -27,7 +27,7 @@ std::unique_ptr<ChunkWriter> created(const std::filesystem::path &path)
 CaptureStream::CaptureStream(const CapturePlan &plan, const std::filesystem::path &path,
                              Timeline placed)
     : plan_(withoutCalls(plan)), path_(path), timeline_(std::move(placed)),
-      scripter_(timeline_, plan_.start, plan_.seed), out_(created(path)),
+      scripter_(timeline_, plan_.start, plan_.seed, *plan_.variant), out_(created(path)),
       network_(timeline_, plan_, Side::Network, *out_, plan_.seed * 2 + 1),
       pbx_(timeline_, plan_, Side::Pbx, *out_, plan_.seed * 2 + 2), order_(plan_.seed)
 {

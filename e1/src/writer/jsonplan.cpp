@@ -1,6 +1,6 @@
 #include "e1/writer/jsonplan.h"
 
-#include "e1/capture/utctime.h"
+#include "callstore/utctime.h"
 
 #include <cstdio>
 #include <fstream>
@@ -143,20 +143,21 @@ CallPlan callFrom(const json &description, const std::string &where)
     const auto direction = members.get<std::string>("direction", "incoming");
     if (direction != "incoming" && direction != "outgoing")
         Members::fail(members.path("direction"), "must be \"incoming\" or \"outgoing\"");
-    call.direction = direction == "incoming" ? CallDirection::Incoming : CallDirection::Outgoing;
+    call.direction =
+        direction == "incoming" ? calls::Direction::Incoming : calls::Direction::Outgoing;
     call.at = kFirstSeizure;
     readInRange(members, "at", call.at, kEarliestSeizure, 1e6);
     readInRange(members, "category", call.category, 1, 15);
-    call.ani = members.get<std::string>("ani", call.ani);
-    if (call.ani == "restricted") {
-        call.ani.clear();
-        call.aniRestricted = true;
+    call.callingNumber = members.get<std::string>("ani", call.callingNumber);
+    if (call.callingNumber == "restricted") {
+        call.callingNumber.clear();
+        call.callingNumberRestricted = true;
     }
-    if (!call.aniRestricted)
-        checkDigits(call.ani, 0, members.path("ani"));
-    call.dnis = members.get<std::string>("dnis", call.dnis);
-    checkDigits(call.dnis, 1, members.path("dnis"));
-    readInRange(members, "result", call.result, 1, 15);
+    if (!call.callingNumberRestricted)
+        checkDigits(call.callingNumber, 0, members.path("ani"));
+    call.dialledNumber = members.get<std::string>("dnis", call.dialledNumber);
+    checkDigits(call.dialledNumber, 1, members.path("dnis"));
+    readInRange(members, "result", call.bSignal, 1, 15);
     call.congestion = members.get<bool>("congestion", call.congestion);
     call.answered = members.get<bool>("answered", call.answered);
     readInRange(members, "ring", call.ringSeconds, 0, 3600);
@@ -164,8 +165,8 @@ CallPlan callFrom(const json &description, const std::string &where)
     const auto clears = members.get<std::string>("clears", "caller");
     if (clears != "caller" && clears != "called")
         Members::fail(members.path("clears"), "must be \"caller\" or \"called\"");
-    call.clears = clears == "caller" ? Party::Caller : Party::Called;
-    call.aniFirst = members.get<bool>("aniFirst", call.aniFirst);
+    call.clears = clears == "caller" ? calls::Party::Caller : calls::Party::Called;
+    call.callingNumberFirst = members.get<bool>("aniFirst", call.callingNumberFirst);
     call.pulsedEnd = members.get<bool>("pulsedEnd", call.pulsedEnd);
     readInRange(members, "endTimeout", call.endTimeoutSeconds, 0.1, 30);
     call.doubleAnswer = members.get<bool>("doubleAnswer", call.doubleAnswer);
@@ -246,7 +247,8 @@ CapturePlan planFromJson(const std::string &text)
     Members members(document, "");
     CapturePlan plan;
     if (const json *start = members.find("start")) {
-        const auto time = start->is_string() ? parseUtc(start->get<std::string>()) : std::nullopt;
+        const auto time =
+            start->is_string() ? calls::parseUtc(start->get<std::string>()) : std::nullopt;
         if (!time)
             Members::fail("start", "must be a UTC time such as \"2026-12-14T09:31:05Z\"");
         plan.start = *time;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "e1/calls/callrecord.h"
+#include "callstore/callrecord.h"
 #include "e1/decoder/decodersink.h"
 #include "e1/types.h"
 
@@ -19,12 +19,12 @@ public:
     void start();
     void push(Side side, std::uint8_t aLaw) { samples_[sideIndex(side)].push_back(aLaw); }
     // Hands over what both directions have; call after each chunk.
-    void deliver(const CallRecord &call, DecoderSink &sink);
+    void deliver(const calls::CallRecord &call, DecoderSink &sink);
     // Hands over everything, padding the shorter direction.
-    void finish(const CallRecord &call, DecoderSink &sink);
+    void finish(const calls::CallRecord &call, DecoderSink &sink);
 
 private:
-    void handOver(const CallRecord &call, DecoderSink &sink, std::size_t count);
+    void handOver(const calls::CallRecord &call, DecoderSink &sink, std::size_t count);
 
     std::vector<std::uint8_t> samples_[2];
 };

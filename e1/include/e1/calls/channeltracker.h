@@ -1,7 +1,7 @@
 #pragma once
 
+#include "callstore/callrecord.h"
 #include "e1/calls/callaudio.h"
-#include "e1/calls/callrecord.h"
 #include "e1/calls/listeningchannels.h"
 #include "e1/decoder/decoderoptions.h"
 #include "e1/decoder/decodersink.h"
@@ -20,7 +20,7 @@ class ChannelTracker final
 {
 public:
     ChannelTracker(int channel, const DecoderOptions &options, DecoderSink &sink,
-                   ListeningChannels &listening, std::uint64_t &lastCallId);
+                   ListeningChannels &listening);
 
     // A stable ABCD state from the CAS receiver.
     void lineChange(Side side, std::uint8_t abcd, CaptureTime since, bool initial);
@@ -59,15 +59,14 @@ private:
     const DecoderOptions &options_;
     DecoderSink &sink_;
     ListeningChannels &listening_;
-    std::uint64_t &lastCallId_;
 
     LineSignalling line_;
     MfReceiver forwardReceiver_{true};
     MfReceiver backwardReceiver_{false};
-    RegisterDecoder register_;
+    RegisterDecoder register_{*options_.variant};
     CallAudio audio_;
 
-    std::optional<CallRecord> call_;
+    std::optional<calls::CallRecord> call_;
     Side forwardSide_ = Side::Network;
     bool registerPhase_ = false;
     bool callerIdSent_ = false;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "e1/capture/chunk.h"
-#include "e1/signalling/linecodes.h"
+#include "e1/signalling/r2variant.h"
 
 #include <cstdint>
 
@@ -13,9 +13,11 @@ struct DecoderOptions
     std::uint8_t networkEndpoint = capture::kEndpointA;
     // Gather each call's audio for DecoderSink::callAudio.
     bool audio = false;
-    LineCodes lineCodes = kBrazilianLineCodes;
+    // The meanings of the trunk's R2 signals, and its line codes.
+    const R2Variant *variant = &kBrazil;
+    LineCodes lineCodes = kBrazil.lineCodes;
     // A register exchange that falls silent this long has failed (error 103).
-    CaptureTime registerTimeout = 20'000'000;
+    CaptureTime registerTimeout = calls::seconds(20);
 };
 
 } // namespace e1

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "e1/calls/callrecord.h"
+#include "callstore/callrecord.h"
 #include "e1/decoder/events.h"
 
 #include <cstdint>
@@ -16,16 +16,16 @@ class DecoderSink
 public:
     virtual ~DecoderSink() = default;
     virtual void event(const Event &) {}
-    virtual void callStarted(const CallRecord &) {}
+    virtual void callStarted(const calls::CallRecord &) {}
     // The register phase is over (B signal, answer, clear or time-out): the
     // numbers are as complete as they will be. Comes before the caller id.
-    virtual void registerEnded(const CallRecord &) {}
+    virtual void registerEnded(const calls::CallRecord &) {}
     // A-law, the same number of samples from each direction, in time order.
-    virtual void callAudio(const CallRecord &, std::span<const std::uint8_t> /*fromNetwork*/,
+    virtual void callAudio(const calls::CallRecord &, std::span<const std::uint8_t> /*fromNetwork*/,
                            std::span<const std::uint8_t> /*fromPbx*/)
     {
     }
-    virtual void callEnded(const CallRecord &) {}
+    virtual void callEnded(const calls::CallRecord &) {}
 };
 
 } // namespace e1

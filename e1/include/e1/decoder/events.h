@@ -18,7 +18,7 @@ enum class EventKind {
 };
 
 namespace status {
-// 1–7 are the B signal of the call's register phase.
+// 1–7: the meaning of the call's B signal (GroupB's values).
 inline constexpr int ClearBack = 20;
 inline constexpr int ReAnswer = 21;
 inline constexpr int Answer = 22;

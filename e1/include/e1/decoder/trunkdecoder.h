@@ -35,7 +35,6 @@ private:
     DecoderOptions options_;
     DecoderSink &sink_;
     ListeningChannels listening_;
-    std::uint64_t lastCallId_ = 0;
     ChannelTrackers channels_;
     SpanDecoder network_;
     SpanDecoder pbx_;

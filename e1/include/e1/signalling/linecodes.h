@@ -5,9 +5,10 @@
 
 namespace e1 {
 
-// The R2 line signals as ABCD nibbles. Seizure acknowledged, clear-back and
-// blocked share a code, as do seizure and forced release: the call's state
-// tells them apart. Trunks that differ get a table of their own.
+// The R2 line signals as ABCD nibbles, with Brazil's values. Seizure
+// acknowledged, clear-back and blocked share a code, as do seizure and forced
+// release: the call's state tells them apart. Trunks that differ get a table
+// of their own.
 struct LineCodes
 {
     std::uint8_t idle = 0b1001; // also clear-forward and release guard
@@ -23,8 +24,6 @@ struct LineCodes
 
     constexpr bool valid(std::uint8_t abcd) const { return (abcd & fixedMask) == fixedBits; }
 };
-
-inline constexpr LineCodes kBrazilianLineCodes{};
 
 // ABCD as written in the tables: "1001".
 inline std::string abcdText(std::uint8_t abcd)

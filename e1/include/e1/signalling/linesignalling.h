@@ -28,7 +28,7 @@ public:
         Unblocked,
     };
 
-    explicit LineSignalling(const LineCodes &codes = kBrazilianLineCodes) : codes_(codes) {}
+    explicit LineSignalling(const LineCodes &codes = {}) : codes_(codes) {}
 
     Signal change(Side side, std::uint8_t abcd);
 

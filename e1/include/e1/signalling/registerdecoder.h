@@ -1,27 +1,31 @@
 #pragma once
 
+#include "e1/signalling/r2variant.h"
+
 #include <optional>
 #include <string>
 
 namespace e1 {
 
 // Follows a compelled MF register exchange as the two registers do: each
-// backward signal says what the next forward signal will mean.
-//   A-1 next dialled digit; A-2 start again from the first digit; A-9 send
-//   the digit before the last again; A-3 change to group B (the category is
-//   repeated, then the B signal); A-4 congestion; A-5 the category the first
-//   time, then each digit of the calling number (I-12 restricted, I-15 end).
+// backward signal says, by its meaning in the variant, what the next forward
+// signal will mean: the next dialled digit, the dialled number again or its
+// last two digits again, the category then each calling-number digit (the
+// calling number ends with its end signal or its restriction), address
+// complete (the category is repeated, then the B signal), or congestion.
 // Before any backward signal the forward side sends the first dialled digit.
 class RegisterDecoder final
 {
 public:
+    explicit RegisterDecoder(const R2Variant &variant = kBrazil) : variant_(&variant) {}
+
     struct Result
     {
-        std::string dnis;
-        std::string ani;
-        bool aniRestricted = false;
+        std::string dialledNumber;
+        std::string callingNumber;
+        bool callingNumberRestricted = false;
         std::optional<int> category;
-        std::optional<int> result; // the B signal, or 4 after A-4
+        std::optional<int> bSignal; // congestion's after A-4
     };
 
     void forwardSignal(int signal);
@@ -36,6 +40,7 @@ private:
 
     void backwardGroupA(int signal);
 
+    const R2Variant *variant_;
     Result result_;
     Expect expect_ = Expect::DialledDigit;
     bool groupB_ = false;

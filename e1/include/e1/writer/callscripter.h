@@ -1,6 +1,6 @@
 #pragma once
 
-#include "e1/signalling/linecodes.h"
+#include "e1/signalling/r2variant.h"
 #include "e1/writer/captureplan.h"
 #include "e1/writer/timeline.h"
 
@@ -16,7 +16,7 @@ class CallScripter final
 public:
     // start: the capture time of the timeline's first frame.
     CallScripter(Timeline &timeline, CaptureTime start, std::uint32_t seed,
-                 const LineCodes &codes = kBrazilianLineCodes);
+                 const R2Variant &variant = kBrazil);
 
     // Throws std::invalid_argument for a call that cannot be played.
     WrittenCall play(const CallPlan &call);
@@ -35,6 +35,8 @@ private:
     std::int64_t pulsed(const CallPlan &call, std::int64_t at, int backward);
     std::int64_t conversation(const CallPlan &call, std::int64_t answer);
     std::int64_t randomMs(int low, int high);
+    // The variant's signal of a meaning; throws when it has none.
+    template <typename Meaning> int signal(Meaning meaning) const;
     void send(const CallPlan &call, bool forward, std::int64_t frame, std::uint8_t abcd);
 
     CaptureTime timeOf(std::int64_t frame) const { return start_ + frame * kFrameMicros; }
@@ -42,7 +44,8 @@ private:
     Timeline &timeline_;
     CaptureTime start_;
     std::mt19937 random_;
-    LineCodes codes_;
+    const R2Variant &variant_;
+    const LineCodes &codes_;
 };
 
 } // namespace e1

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "e1/calls/callrecord.h"
+#include "callstore/callrecord.h"
 #include "e1/capture/chunk.h"
+#include "e1/signalling/r2variant.h"
 #include "e1/types.h"
 #include "e1/writer/audiosource.h"
 
@@ -18,23 +19,23 @@ namespace e1 {
 struct CallPlan
 {
     int channel = 1;
-    CallDirection direction = CallDirection::Incoming;
+    calls::Direction direction = calls::Direction::Incoming;
     double at = 0; // seizure
     int category = 1;
-    std::string ani;
-    bool aniRestricted = false; // sends I-12 instead of the calling number
-    std::string dnis = "2000";
-    int result = 1; // the B signal
+    std::string callingNumber;
+    bool callingNumberRestricted = false; // sends I-12 instead of the calling number
+    std::string dialledNumber = "2000";
+    int bSignal = 1;
     // The exchange answers the first digit with A-4 instead: no B signal.
     bool congestion = false;
     bool answered = true;
     // Ringing before the answer; unanswered, how long the caller waits.
     double ringSeconds = 1;
     double holdSeconds = 2;
-    Party clears = Party::Caller;
+    calls::Party clears = calls::Party::Caller;
     // The calling number is asked for after the first dialled digit (as
     // Brazilian exchanges do), else after the last one.
-    bool aniFirst = true;
+    bool callingNumberFirst = true;
     // Dialling ends by time-out: the last digit gets A-1, and after the
     // time-out a pulsed A-3 follows.
     bool pulsedEnd = false;
@@ -82,6 +83,8 @@ struct FaultPlan
 
 struct CapturePlan
 {
+    // The meanings and line codes of the trunk's R2 signals.
+    const R2Variant *variant = &kBrazil;
     CaptureTime start = 1'796'549'400'000'000; // 2026-12-06T09:30:00Z
     // 0: until half a second after the last call has ended.
     double seconds = 0;

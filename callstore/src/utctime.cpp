@@ -1,26 +1,26 @@
-#include "e1/capture/utctime.h"
+#include "callstore/utctime.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 
-namespace e1 {
+namespace calls {
 
-std::string formatUtc(CaptureTime time)
+std::string formatUtc(Time time)
 {
     // Capture times are never before 1970.
-    const CaptureTime millis = std::max<CaptureTime>(time, 0) / 1000;
+    const Time millis = std::max<Time>(time, 0) / 1000;
     const auto seconds = static_cast<std::time_t>(millis / 1000);
     std::tm utc{};
     gmtime_r(&seconds, &utc);
     char text[96];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
                   utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                  static_cast<int>(millis - static_cast<CaptureTime>(seconds) * 1000));
+                  static_cast<int>(millis - static_cast<Time>(seconds) * 1000));
     return text;
 }
 
-std::optional<CaptureTime> parseUtc(std::string_view text)
+std::optional<Time> parseUtc(std::string_view text)
 {
     std::tm utc{};
     int millis = 0;
@@ -42,7 +42,7 @@ std::optional<CaptureTime> parseUtc(std::string_view text)
         return std::nullopt;
     utc.tm_year -= 1900;
     utc.tm_mon -= 1;
-    return static_cast<CaptureTime>(timegm(&utc)) * 1'000'000 + millis * 1000;
+    return seconds(timegm(&utc)) + milliseconds(millis);
 }
 
-} // namespace e1
+} // namespace calls

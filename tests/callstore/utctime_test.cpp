@@ -1,8 +1,8 @@
-#include "e1/capture/utctime.h"
+#include "callstore/utctime.h"
 
 #include <gtest/gtest.h>
 
-namespace e1 {
+namespace calls {
 namespace {
 
 TEST(UtcTime, FormatsToTheMillisecond)
@@ -26,4 +26,4 @@ TEST(UtcTime, RefusesOtherForms)
 }
 
 } // namespace
-} // namespace e1
+} // namespace calls

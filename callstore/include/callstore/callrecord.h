@@ -1,0 +1,43 @@
+#pragma once
+
+#include "callstore/time.h"
+
+#include <optional>
+#include <string>
+
+namespace calls {
+
+// Incoming calls are seized from the network side, outgoing ones by the PBX.
+enum class Direction { Incoming, Outgoing };
+
+enum class Party { Caller, Called };
+
+// One call on an E1 channel, from its seizure to its end: what the capture
+// decoder makes of a trunk and what the window makes of a port's events,
+// and what the call store keeps.
+struct CallRecord
+{
+    // The board (from 1) and the port of the first span that heard it; 0
+    // for a call decoded from a capture outside the boards.
+    int board = 0;
+    int port = 0;
+    int channel = 0; // 1–30
+    Direction direction = Direction::Incoming;
+    // The seizure, else the call's first event.
+    Time seizure = 0;
+    std::optional<Time> answer; // the first answer
+    std::optional<Time> clear;  // the clear that ended the conversation
+    std::optional<Party> clearedBy;
+    std::optional<Time> end; // back to idle; none while the call is open
+    std::string callingNumber;
+    bool callingNumberRestricted = false; // I-12: the caller withheld it
+    std::string dialledNumber;
+    std::optional<int> category; // group II signal
+    std::optional<int> bSignal;  // group B signal, or 4 after A-4 (congestion)
+    // The recording's file, empty when the call was not recorded.
+    std::string recording;
+
+    bool answered() const { return answer.has_value(); }
+};
+
+} // namespace calls
