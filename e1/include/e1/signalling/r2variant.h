@@ -92,6 +92,25 @@ private:
     constexpr const std::array<GroupI, 16> &groupOf(GroupI) const { return groupI; }
 };
 
+// A meaning carried by two signals of one group could not be sent: the
+// writer and the simulated boards look signals up by their meaning.
+template <typename Meaning>
+constexpr bool carriedOnce(const R2Variant &variant, Meaning meaning, int signal)
+{
+    return meaning == Meaning::Unused || variant.signalFor(meaning) == signal;
+}
+constexpr bool eachMeaningOnce(const R2Variant &variant)
+{
+    for (int signal = 1; signal <= 15; ++signal) {
+        const GroupI forward = variant.meaningI(signal);
+        if (!carriedOnce(variant, variant.meaningA(signal), signal) ||
+            !carriedOnce(variant, variant.meaningB(signal), signal) ||
+            (forward != GroupI::Digit && !carriedOnce(variant, forward, signal)))
+            return false;
+    }
+    return true;
+}
+
 // Whether a B signal's meaning is a free called line, which rings.
 constexpr bool isFree(GroupB meaning)
 {
@@ -124,5 +143,6 @@ inline constexpr R2Variant kBrazil = [] {
     variant.groupB[7] = GroupB::Unallocated;
     return variant;
 }();
+static_assert(eachMeaningOnce(kBrazil));
 
 } // namespace e1
