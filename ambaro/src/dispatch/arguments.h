@@ -16,6 +16,9 @@ class Arguments
 public:
     Arguments(std::string_view operation, const std::vector<Variant> &args, std::size_t count);
 
+    // The name of the operation they were passed to.
+    std::string_view operation() const { return operation_; }
+
     // A 16-bit number; a 32-bit variant is taken when its value fits.
     std::int16_t number(std::size_t index) const;
     // A buffer's address (null for address 0).

@@ -2,12 +2,9 @@
 
 #include "ambaro/members.h"
 #include "ambaro/textbuffer.h"
-#include "dispatch/arguments.h"
 #include "dispatch/registry.h"
 #include "encoding/cp1252.h"
 #include "model/codes.h"
-
-#include <stdexcept>
 
 namespace ambaro {
 
@@ -72,35 +69,6 @@ void BoardControl::settle()
     events_.flush();
 }
 
-// An operation that returns a code: a non-zero answer is returned with the
-// model unchanged; an answer of 0 carries the operation out as if it
-// succeeded; without an answer the model decides.
-template <typename Operation>
-Variant BoardControl::carryOut(std::string_view name, std::optional<int> key, Operation operation)
-{
-    const auto lock = engine_.lock();
-    engine_.catchUp();
-    const auto answer = loaded_.config.answers.result(name, key);
-    if (answer && *answer != 0)
-        return *answer;
-    const std::int16_t result = operation(answer.has_value());
-    // A script waiting for what the operation changed goes on at once.
-    script_.resume();
-    engine_.notify();
-    return answer ? std::int16_t{0} : result;
-}
-
-// An operation that returns a value: an answer replaces the model's.
-template <typename Query>
-Variant BoardControl::query(std::string_view name, std::optional<int> key, Query query)
-{
-    const auto lock = engine_.lock();
-    engine_.catchUp();
-    if (const auto answer = loaded_.config.answers.result(name, key))
-        return *answer;
-    return query();
-}
-
 std::int16_t BoardControl::enableDriver(bool force)
 {
     if (!force && !loaded_.valid())
@@ -123,88 +91,6 @@ std::int16_t BoardControl::disableDriver(bool force)
     if (!boards_.driverEnabled())
         captures_.stop();
     return result;
-}
-
-Variant BoardControl::invoke(int dispid, const std::vector<Variant> &args)
-{
-    const Member *operation = findMember(dispid);
-    if (!operation || operation->kind != Member::Kind::Operation)
-        throw DispatchError("unknown operation, dispatch id " + std::to_string(dispid));
-    const Arguments a(operation->name, args, operation->arguments);
-    const std::string_view name = operation->name;
-    switch (dispid) {
-    case dispid::EnableDriver:
-        return carryOut(name, {}, [&](bool force) { return enableDriver(force); });
-    case dispid::DisableDriver:
-        return carryOut(name, {}, [&](bool force) { return disableDriver(force); });
-    case dispid::SetRecordFormat: {
-        const int port = a.number(0), format = a.number(1);
-        return carryOut(name, port,
-                        [&](bool force) { return boards_.setRecordFormat(port, format, force); });
-    }
-    case dispid::RecordFile: {
-        const int port = a.number(0);
-        const std::u16string &path = a.text(1);
-        a.text(2); // a reserved text; these boards ignore it
-        return carryOut(name, port,
-                        [&](bool force) { return boards_.recordFile(port, path, force); });
-    }
-    case dispid::StopRecordFile: {
-        const int port = a.number(0);
-        return carryOut(name, port,
-                        [&](bool force) { return boards_.stopRecordFile(port, force); });
-    }
-    case dispid::SetStartupParameter: {
-        const int value = a.number(0);
-        return carryOut(name, {},
-                        [&](bool force) { return boards_.setStartupParameter(value, force); });
-    }
-    case dispid::GetPortCount:
-        return query(name, {}, [&] { return boards_.portCount(); });
-    case dispid::GetCardCount:
-        return query(name, {}, [&] { return boards_.boardCount(); });
-    case dispid::GetCallDirection: {
-        const int port = a.number(0);
-        return query(name, port, [&] { return boards_.callDirection(port); });
-    }
-    case dispid::SetCardSync: {
-        const int card = a.number(0), mode = a.number(1);
-        return carryOut(name, card,
-                        [&](bool force) { return boards_.setCardSync(card, mode, force); });
-    }
-    case dispid::SetAutoAlarm: {
-        const int card = a.number(0), mode = a.number(1);
-        return carryOut(name, card,
-                        [&](bool force) { return boards_.setAutoAlarm(card, mode, force); });
-    }
-    case dispid::EnableInputBuffer: {
-        const int port = a.number(0), mode = a.number(1);
-        return carryOut(name, port,
-                        [&](bool force) { return boards_.enableInputBuffer(port, mode, force); });
-    }
-    case dispid::DisableInputBuffer: {
-        const int port = a.number(0);
-        return carryOut(name, port,
-                        [&](bool force) { return boards_.disableInputBuffer(port, force); });
-    }
-    case dispid::GetErrorMessage:
-        return getErrorMessage(a.number(0), a.buffer(1));
-    case dispid::GetVersion:
-        return getVersion(a.buffer(0), a.number(1));
-    case dispid::CreateLogger: {
-        const int port = a.number(0), mode = a.number(1);
-        return carryOut(name, port,
-                        [&](bool force) { return boards_.createLogger(port, mode, force); });
-    }
-    case dispid::DestroyLogger: {
-        const int port = a.number(0);
-        return carryOut(name, port, [&](bool force) { return boards_.destroyLogger(port, force); });
-    }
-    default:
-        break;
-    }
-    // The operation table and the cases above name the same operations.
-    throw std::logic_error("no handler for " + std::string(name));
 }
 
 Variant BoardControl::getErrorMessage(int code, char *buffer)
@@ -236,47 +122,6 @@ Variant BoardControl::getVersion(char *buffer, int which)
         return code::InvalidParameter;
     writeText(buffer, kControlBufferSize, which == 0 ? kDllVersion : kControlVersion);
     return code::Ok;
-}
-
-std::int16_t BoardControl::property(int dispid, std::int16_t model)
-{
-    return loaded_.config.answers.property(findMember(dispid)->name).value_or(model);
-}
-
-Variant BoardControl::getProperty(int dispid)
-{
-    const auto lock = engine_.lock();
-    switch (dispid) {
-    case dispid::ConfigPath:
-        return configPath_;
-    case dispid::StockSigPath:
-        return stockSigPath_;
-    case dispid::BoardCount:
-        return property(dispid::BoardCount, boards_.boardCount());
-    case dispid::FirmwareVersion:
-        return property(dispid::FirmwareVersion, boards_.firmwareVersion());
-    case dispid::DriverVersion:
-        return property(dispid::DriverVersion, kDriverVersion);
-    case dispid::DriverEnabled:
-        return property(dispid::DriverEnabled,
-                        static_cast<std::int16_t>(boards_.driverEnabled() ? 1 : 0));
-    default:
-        throw DispatchError("unknown property, dispatch id " + std::to_string(dispid));
-    }
-}
-
-void BoardControl::putProperty(int dispid, const Variant &value)
-{
-    const auto lock = engine_.lock();
-    std::u16string *target = dispid == dispid::ConfigPath     ? &configPath_
-                             : dispid == dispid::StockSigPath ? &stockSigPath_
-                                                              : nullptr;
-    if (!target)
-        throw DispatchError("property " + std::to_string(dispid) + " cannot be written");
-    const auto *text = std::get_if<std::u16string>(&value);
-    if (!text)
-        throw DispatchError("property " + std::to_string(dispid) + " takes a string");
-    *target = *text;
 }
 
 std::int32_t BoardControl::readCall(std::string_view function, std::int32_t port, char *buffer)

@@ -46,6 +46,13 @@ public:
     void settle();
 
 private:
+    // A handler per operation and property, keyed by dispatch id as in
+    // members.h (dispatch/memberhandlers.cpp).
+    struct Handlers;
+
+    // The steps most operations' handlers come down to, with the
+    // configuration's answers in front of the model's own
+    // (dispatch/memberhandlers.cpp).
     template <typename Operation>
     Variant carryOut(std::string_view name, std::optional<int> key, Operation operation);
     template <typename Query>
@@ -54,8 +61,6 @@ private:
     std::int16_t disableDriver(bool force);
     Variant getErrorMessage(int code, char *buffer);
     Variant getVersion(char *buffer, int which);
-    // An integer property: the configuration's answer, else the model's value.
-    std::int16_t property(int dispid, std::int16_t model);
 
     LoadedConfig loaded_;
     EventQueue events_;
