@@ -10,8 +10,8 @@ namespace {
 
 using Members = ControlFixture;
 
-// The table and BoardControl's cases must name the same operations: one the
-// control does not handle ends in std::logic_error. Numbers stand in for
+// Every operation of the table reaches a handler that takes its arguments
+// and answers without a logic error of its own. Numbers stand in for
 // every argument, so an operation that takes a text or a buffer may still
 // refuse them with DispatchError.
 TEST_F(Members, EveryOperationOfTheTableIsDispatched)
