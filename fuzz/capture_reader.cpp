@@ -1,9 +1,9 @@
-// The capture decoder on arbitrary bytes as a capture file: every chunk and
-// problem the reader finds goes through the trunk decoder, with each call's
-// audio, as e1decode and the capture boards do. It must end without a crash,
-// a sanitizer's report, a hang or a leak.
-#include "e1/capture/capturereader.h"
-#include "e1/decoder/trunkdecoder.h"
+// The capture decoder on arbitrary bytes as a capture file: the table of
+// formats picks a reader, and every block, gap and problem it finds goes
+// through the trunk decoder, with each call's audio, as e1decode and the
+// capture boards do. It must end without a crash, a sanitizer's report, a
+// hang or a leak.
+#include "e1/decoder/capturedecoder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +13,7 @@
 
 namespace {
 
-// The reader reads files: the input becomes an anonymous file in memory.
+// Readers read files: the input becomes an anonymous file in memory.
 class MemoryFile final
 {
 public:
@@ -45,23 +45,14 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const MemoryFile file(data, size);
-    std::string error;
-    const auto reader = e1::CaptureReader::open(file.path(), error);
-    if (!reader)
-        return 0;
     e1::DecoderOptions options;
     options.audio = true;
     e1::DecoderSink sink;
-    e1::TrunkDecoder decoder(options, sink);
-    for (;;) {
-        const auto result = reader->next();
-        if (result == e1::CaptureReader::Result::End)
-            break;
-        if (result == e1::CaptureReader::Result::Problem)
-            decoder.problem(reader->problem());
-        else
-            decoder.chunk(reader->chunk());
-    }
-    decoder.finish();
+    std::string error;
+    const auto capture = e1::CaptureDecoder::open(file.path(), options, sink, error);
+    if (!capture)
+        return 0;
+    capture->decode();
+    capture->finish();
     return 0;
 }

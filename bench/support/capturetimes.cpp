@@ -1,8 +1,7 @@
 #include "capturetimes.h"
 
-#include "e1/capture/capturereader.h"
+#include "e1/decoder/capturedecoder.h"
 #include "e1/decoder/decodersink.h"
-#include "e1/decoder/trunkdecoder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,29 +25,18 @@ struct StatusSink : e1::DecoderSink
 
 std::optional<CaptureTimes> CaptureTimes::read(const std::filesystem::path &capture)
 {
+    CaptureTimes times;
+    StatusSink sink(times);
     std::string error;
-    auto reader = e1::CaptureReader::open(capture, error);
-    if (!reader) {
+    auto decoder = e1::CaptureDecoder::open(capture, e1::DecoderOptions{}, sink, error);
+    if (!decoder) {
         std::cerr << error << "\n";
         return std::nullopt;
     }
-    CaptureTimes times;
-    StatusSink sink(times);
-    e1::TrunkDecoder decoder(e1::DecoderOptions{}, sink);
-    for (;;) {
-        const auto result = reader->next();
-        if (result == e1::CaptureReader::Result::End)
-            break;
-        if (result == e1::CaptureReader::Result::Problem) {
-            decoder.problem(reader->problem());
-            continue;
-        }
-        if (times.origin == 0)
-            times.origin = reader->chunk().time;
-        times.last = reader->chunk().time;
-        decoder.chunk(reader->chunk());
-    }
-    decoder.finish();
+    decoder->decode();
+    decoder->finish();
+    times.origin = decoder->firstTime().value_or(0);
+    times.last = decoder->latestTime();
     return times;
 }
 

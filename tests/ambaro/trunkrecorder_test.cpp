@@ -1,11 +1,9 @@
 #include "controlfixture.h"
 
-#include "e1/capture/capturereader.h"
-#include "e1/decoder/trunkdecoder.h"
+#include "e1/decoder/capturedecoder.h"
 
 #include <algorithm>
 #include <functional>
-#include <optional>
 
 namespace ambaro::test {
 namespace {
@@ -35,24 +33,17 @@ ReadCapture readCapture(const std::filesystem::path &file)
 {
     ReadCapture read;
     std::string error;
-    auto reader = e1::CaptureReader::open(file, error);
-    if (!reader) {
+    auto capture = e1::CaptureDecoder::open(file, {}, read, error);
+    if (!capture) {
         read.problems.push_back(error);
         return read;
     }
-    e1::TrunkDecoder decoder({}, read);
-    std::optional<e1::CaptureTime> first;
-    for (auto result = reader->next(); result != e1::CaptureReader::Result::End;
-         result = reader->next()) {
-        if (result == e1::CaptureReader::Result::Problem) {
-            read.problems.push_back(reader->problem().message);
-            continue;
-        }
-        decoder.chunk(reader->chunk());
-        first = first.value_or(reader->chunk().time);
-        read.seconds = static_cast<double>(reader->chunk().time - *first) / 1e6;
-    }
-    decoder.finish();
+    capture->onProblem(
+        [&](const e1::ReadProblem &problem) { read.problems.push_back(problem.message); });
+    capture->decode();
+    capture->finish();
+    if (const auto first = capture->firstTime())
+        read.seconds = static_cast<double>(capture->latestTime() - *first) / 1e6;
     return read;
 }
 

@@ -1,7 +1,6 @@
 #include "decodedcapture.h"
 
-#include "e1/capture/capturereader.h"
-#include "e1/decoder/trunkdecoder.h"
+#include "e1/decoder/capturedecoder.h"
 #include "e1/writer/capturewriter.h"
 
 #include <atomic>
@@ -27,24 +26,15 @@ CollectingSink decodeFile(const std::filesystem::path &file, const DecoderOption
 {
     CollectingSink sink;
     std::string error;
-    auto reader = CaptureReader::open(file, error);
-    if (!reader) {
+    auto capture = CaptureDecoder::open(file, options, sink, error);
+    if (!capture) {
         sink.problems.push_back(error);
         return sink;
     }
-    TrunkDecoder decoder(options, sink);
-    for (;;) {
-        const auto result = reader->next();
-        if (result == CaptureReader::Result::End)
-            break;
-        if (result == CaptureReader::Result::Problem) {
-            sink.problems.push_back(reader->problem().message);
-            decoder.problem(reader->problem());
-        } else {
-            decoder.chunk(reader->chunk());
-        }
-    }
-    decoder.finish();
+    capture->onProblem(
+        [&](const ReadProblem &problem) { sink.problems.push_back(problem.message); });
+    capture->decode();
+    capture->finish();
     return sink;
 }
 

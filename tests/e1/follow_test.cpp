@@ -1,7 +1,6 @@
 #include "decodedcapture.h"
 
-#include "e1/capture/capturereader.h"
-#include "e1/decoder/trunkdecoder.h"
+#include "e1/decoder/capturedecoder.h"
 #include "e1/writer/capturewriter.h"
 
 #include <fstream>
@@ -10,20 +9,6 @@
 
 namespace e1::test {
 namespace {
-
-// Reads what the file holds now; returns when the reader meets its end.
-void readAvailable(CaptureReader &reader, TrunkDecoder &decoder, CollectingSink &sink)
-{
-    for (;;) {
-        const auto result = reader.next();
-        if (result == CaptureReader::Result::End)
-            return;
-        if (result == CaptureReader::Result::Problem)
-            sink.problems.push_back(reader.problem().message);
-        else
-            decoder.chunk(reader.chunk());
-    }
-}
 
 TEST(Follow, AFileDecodedAsItGrowsGivesTheSameCallsAsTheWholeFile)
 {
@@ -47,12 +32,13 @@ TEST(Follow, AFileDecodedAsItGrowsGivesTheSameCallsAsTheWholeFile)
     // The recorder writes in pieces that end anywhere, even inside a header.
     const auto growing = folder / "growing.e1cap";
     std::ofstream out(growing, std::ios::binary);
-    std::string error;
-    auto reader = CaptureReader::open(growing, error);
-    ASSERT_TRUE(reader) << error;
-    reader->setFollow(true);
     CollectingSink sink;
-    TrunkDecoder decoder({}, sink);
+    std::string error;
+    auto capture = CaptureDecoder::open(growing, {}, sink, error);
+    ASSERT_TRUE(capture) << error;
+    capture->setFollow(true);
+    capture->onProblem(
+        [&](const ReadProblem &problem) { sink.problems.push_back(problem.message); });
     const std::size_t pieces = 7;
     for (std::size_t piece = 0; piece < pieces; ++piece) {
         const std::size_t from = bytes.size() * piece / pieces + (piece ? 11 : 0);
@@ -60,11 +46,11 @@ TEST(Follow, AFileDecodedAsItGrowsGivesTheSameCallsAsTheWholeFile)
             piece + 1 == pieces ? bytes.size() : bytes.size() * (piece + 1) / pieces + 11;
         out.write(bytes.data() + from, static_cast<std::streamsize>(to - from));
         out.flush();
-        readAvailable(*reader, decoder, sink);
+        capture->decode();
     }
-    reader->stopFollowing();
-    readAvailable(*reader, decoder, sink);
-    decoder.finish();
+    capture->stopFollowing();
+    capture->decode();
+    capture->finish();
 
     const auto expected = decodeFile(whole);
     EXPECT_TRUE(sink.problems.empty());

@@ -1,6 +1,6 @@
 #include "decodedcapture.h"
 
-#include "e1/capture/capturereader.h"
+#include "e1/capture/tracerreader.h"
 #include "e1/framing/crc4.h"
 #include "e1/framing/timeslotzero.h"
 #include "e1/writer/capturewriter.h"
@@ -17,9 +17,9 @@ using Frame = std::vector<std::uint8_t>;
 std::vector<Frame> networkFrames(const std::filesystem::path &file)
 {
     std::string error;
-    auto reader = CaptureReader::open(file, error);
+    auto reader = TracerReader::open(file, error);
     std::vector<Frame> frames;
-    while (reader && reader->next() == CaptureReader::Result::Chunk) {
+    while (reader && reader->next() == TracerReader::Result::Frames) {
         const Chunk &chunk = reader->chunk();
         if (chunk.endpoint != capture::kEndpointA)
             continue;

@@ -5,8 +5,7 @@
 #include "options.h"
 #include "progress.h"
 
-#include "e1/capture/capturereader.h"
-#include "e1/decoder/trunkdecoder.h"
+#include "e1/decoder/capturedecoder.h"
 #include "e1/writer/capturewriter.h"
 #include "e1/writer/jsonplan.h"
 
@@ -22,12 +21,11 @@ namespace {
 constexpr int kOk = 0;
 constexpr int kBadFile = 1;
 constexpr int kBadArguments = 2;
-// Chunks between looks at the progress clock.
-constexpr int kChunksPerProgressCheck = 4096;
+// Items read between looks at the progress clock.
+constexpr std::size_t kItemsPerProgressCheck = 4096;
 // How often a followed file is looked at again once its end is reached.
 constexpr auto kFollowInterval = std::chrono::milliseconds(100);
 
-// Decodes one file; false when it could not be read or is not a capture.
 // Set by Ctrl+C or a termination request while following a file.
 volatile std::sig_atomic_t stopRequested = 0;
 
@@ -44,12 +42,13 @@ void stopOnInterrupt()
     sigaction(SIGTERM, &action, nullptr);
 }
 
+// Decodes one file; false when it could not be read or is not a capture.
 bool decodeFile(const std::filesystem::path &path, const e1::DecoderOptions &options,
                 e1::DecoderSink &sink, bool follow)
 {
     std::string error;
-    auto reader = e1::CaptureReader::open(path, error);
-    if (!reader) {
+    auto capture = e1::CaptureDecoder::open(path, options, sink, error);
+    if (!capture) {
         std::fprintf(stderr, "e1decode: %s\n", error.c_str());
         return false;
     }
@@ -57,39 +56,29 @@ bool decodeFile(const std::filesystem::path &path, const e1::DecoderOptions &opt
     const auto size = std::filesystem::file_size(path, sizeError);
     // A followed file has no end to measure against.
     e1decode::Progress progress(path.filename().string(), sizeError || follow ? 0 : size);
-    e1::TrunkDecoder decoder(options, sink);
-    reader->setFollow(follow);
-    bool readable = true;
-    int chunks = 0;
+    capture->setFollow(follow);
+    capture->onProblem([](const e1::ReadProblem &problem) {
+        std::fprintf(stderr, "e1decode: %s\n", problem.message.c_str());
+    });
+    e1::CaptureDecoder::Pass pass;
+    pass.maxItems = kItemsPerProgressCheck;
     for (;;) {
-        const auto result = reader->next();
-        if (result == e1::CaptureReader::Result::End) {
-            if (!follow)
-                break;
-            if (stopRequested) {
-                // What is left of a chunk cut short is reported now.
-                follow = false;
-                reader->stopFollowing();
-            } else {
-                std::this_thread::sleep_for(kFollowInterval);
-            }
+        if (capture->decode(pass) == e1::CaptureDecoder::Stop::PassFull) {
+            progress.update(capture->position());
             continue;
         }
-        if (result == e1::CaptureReader::Result::Problem) {
-            const e1::ReadProblem &problem = reader->problem();
-            std::fprintf(stderr, "e1decode: %s\n", problem.message.c_str());
-            if (problem.kind == e1::ReadProblem::Kind::NotACapture ||
-                problem.kind == e1::ReadProblem::Kind::Unreadable)
-                readable = false;
-            decoder.problem(problem);
-            continue;
+        if (!follow)
+            break;
+        if (stopRequested) {
+            // What is left of a record cut short is reported now.
+            follow = false;
+            capture->stopFollowing();
+        } else {
+            std::this_thread::sleep_for(kFollowInterval);
         }
-        decoder.chunk(reader->chunk());
-        if (++chunks % kChunksPerProgressCheck == 0)
-            progress.update(reader->position());
     }
-    decoder.finish();
-    return readable;
+    capture->finish();
+    return !capture->failure();
 }
 
 int writeCapture(const e1decode::Options &options)

@@ -10,11 +10,11 @@ namespace {
 // A followed file that stops growing this long (model seconds) has lost its
 // signal; the recorder writes several chunks every millisecond.
 constexpr double kStarvedSeconds = 2;
-// The chunks decoded before what they gave is handed over: about half a
+// The items decoded before what they gave is handed over: about half a
 // second of the trunk (each direction sends a chunk about every
 // millisecond), so that a long stretch, such as a followed file's backlog,
 // is raised as it is decoded rather than gathered whole.
-constexpr std::size_t kChunksPerPass = 1000;
+constexpr std::size_t kItemsPerPass = 1000;
 
 std::string openProblem(const std::filesystem::path &file)
 {
@@ -42,71 +42,36 @@ bool CaptureDecoding::open(double now, std::string &problem)
         problem = openProblem(source_.file);
         return false;
     }
-    reader_ = e1::CaptureReader::open(source_.file, reason);
-    if (!reader_) {
-        problem = openProblem(source_.file);
-        return false;
-    }
-    reader_->setFollow(source_.follow);
     e1::DecoderOptions options;
     options.networkEndpoint = source_.networkEndpoint;
     // Each call's sound, for the ports that record it.
     options.audio = true;
     e1::DecoderSink &sink = *this;
-    decoder_ = std::make_unique<e1::TrunkDecoder>(options, sink);
+    capture_ = e1::CaptureDecoder::open(source_.file, options, sink, reason);
+    if (!capture_) {
+        problem = openProblem(source_.file);
+        return false;
+    }
+    capture_->setFollow(source_.follow);
     openedAt_ = now;
     lastData_ = now;
-    // The first chunk tells whether the file is a capture, and where its
-    // time begins; a problem after that is the decoder's to report.
-    switch (reader_->next()) {
-    case e1::CaptureReader::Result::Chunk:
-        origin_ = reader_->chunk().time;
-        hold(reader_->chunk());
-        break;
-    case e1::CaptureReader::Result::Problem:
-        if (reader_->problem().kind == e1::ReadProblem::Kind::NotACapture) {
-            problem = "não é uma captura do e1-tracer";
-            return false;
-        }
-        if (reader_->problem().kind == e1::ReadProblem::Kind::Unreadable) {
-            problem = "não foi possível ler o arquivo";
-            return false;
-        }
-        // Damage at the very start: reported with the first step.
-        earlyProblem_ = reader_->problem();
-        break;
-    case e1::CaptureReader::Result::End:
-        break;
+    // The first item tells whether the file is a capture, and where its
+    // time begins; it is decoded with the first step, and a problem after
+    // it is the decoder's to report.
+    capture_->readAhead();
+    itemsAtLastLook_ = capture_->itemsRead();
+    if (const auto &failure = capture_->failure()) {
+        problem = failure->kind == e1::ReadProblem::Kind::NotACapture
+                      ? "não é uma captura do e1-tracer"
+                      : "não foi possível ler o arquivo";
+        return false;
     }
     return true;
-}
-
-void CaptureDecoding::hold(const e1::Chunk &chunk)
-{
-    held_.emplace();
-    held_->frames.assign(chunk.frames.begin(), chunk.frames.end());
-    held_->chunk = chunk;
-    held_->chunk.frames = held_->frames;
-}
-
-void CaptureDecoding::decodeHeld()
-{
-    if (!held_)
-        return;
-    const HeldChunk chunk = std::move(*held_);
-    held_.reset();
-    e1::Chunk decoded = chunk.chunk;
-    decoded.frames = chunk.frames;
-    decoder_->chunk(decoded);
 }
 
 bool CaptureDecoding::decodeUntil(double now, ReplayBatch &batch)
 {
     batch_ = &batch;
-    if (earlyProblem_) {
-        decoder_->problem(*earlyProblem_);
-        earlyProblem_.reset();
-    }
     const bool done = ended_ || readUntil(now);
     batch.starved = starved_;
     batch_ = nullptr;
@@ -117,42 +82,26 @@ bool CaptureDecoding::readUntil(double now)
 {
     // A followed file is read as far as it is written; a file that is not
     // followed at the capture's own pace.
-    const auto due = [&](e1::CaptureTime time) {
-        return source_.follow || time - origin_ <= calls::fromSeconds(now - openedAt_);
-    };
-    if (held_) {
-        if (!due(held_->chunk.time))
-            return true;
-        decodeHeld();
-    }
-    for (std::size_t chunks = 0; !cancelled_; ++chunks) {
-        if (chunks == kChunksPerPass)
-            return false;
-        const auto result = reader_->next();
-        if (result == e1::CaptureReader::Result::End)
-            break;
-        gotData_ = true;
-        if (result == e1::CaptureReader::Result::Problem) {
-            decoder_->problem(reader_->problem());
-            continue;
-        }
-        const e1::Chunk &chunk = reader_->chunk();
-        if (origin_ == 0)
-            origin_ = chunk.time;
-        if (!due(chunk.time)) {
-            hold(chunk);
-            return true;
-        }
-        decoder_->chunk(chunk);
-    }
-    if (cancelled_)
+    e1::CaptureDecoder::Pass pass;
+    pass.maxItems = kItemsPerPass;
+    pass.cancelled = &cancelled_;
+    if (!source_.follow)
+        pass.upTo = calls::fromSeconds(now - openedAt_);
+    switch (capture_->decode(pass)) {
+    case e1::CaptureDecoder::Stop::PassFull:
+        return false;
+    case e1::CaptureDecoder::Stop::NotDue:
+    case e1::CaptureDecoder::Stop::Cancelled:
         return true;
+    case e1::CaptureDecoder::Stop::End:
+        break;
+    }
     if (source_.follow) {
         // What the file held when it was opened is data of that moment,
         // however late the first look at it.
-        if (gotData_)
+        if (capture_->itemsRead() != itemsAtLastLook_)
             lastData_ = looked_ ? now : openedAt_;
-        gotData_ = false;
+        itemsAtLastLook_ = capture_->itemsRead();
         looked_ = true;
         starved_ = now - lastData_ >= kStarvedSeconds;
     } else {
@@ -160,7 +109,7 @@ bool CaptureDecoding::readUntil(double now)
         // (callEnded without an end).
         ended_ = true;
         batch_->items.emplace_back(ReplayBatch::CaptureEnd{});
-        decoder_->finish();
+        capture_->finish();
     }
     return true;
 }

@@ -4,17 +4,14 @@
 #include "model/capturesource.h"
 #include "model/replaybatch.h"
 
-#include "e1/capture/capturereader.h"
+#include "e1/decoder/capturedecoder.h"
 #include "e1/decoder/decodersink.h"
-#include "e1/decoder/trunkdecoder.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace ambaro {
 
@@ -32,29 +29,19 @@ public:
     CaptureDecoding(const CaptureDecoding &) = delete;
     CaptureDecoding &operator=(const CaptureDecoding &) = delete;
 
-    // Opens the capture and reads its first chunk, at model time now; false,
+    // Opens the capture and reads its first item, at model time now; false,
     // with the reason in Portuguese, for a file that is missing, unreadable
     // or not a capture.
     bool open(double now, std::string &problem);
     // Decodes what the capture holds up to now (model seconds, counted at
     // the capture's own pace from open()) into batch; false when it stopped
-    // after a pass's worth of chunks with more due (call again).
+    // after a pass's worth of items with more due (call again).
     bool decodeUntil(double now, ReplayBatch &batch);
     // Makes a step in progress return early: the board is going away.
     void cancel() { cancelled_ = true; }
 
 private:
-    // Holds a chunk read ahead of its time; its frames are copied out of the
-    // reader's buffer.
-    struct HeldChunk
-    {
-        e1::Chunk chunk;
-        std::vector<std::uint8_t> frames;
-    };
-
     bool readUntil(double now);
-    void hold(const e1::Chunk &chunk);
-    void decodeHeld();
 
     void event(const e1::Event &event) override;
     void callStarted(const calls::CallRecord &call) override;
@@ -66,18 +53,15 @@ private:
     int board_;
     CaptureSource source_;
     const Boards &boards_;
-    std::unique_ptr<e1::CaptureReader> reader_;
-    std::unique_ptr<e1::TrunkDecoder> decoder_;
-    std::optional<HeldChunk> held_;
-    e1::CaptureTime origin_ = 0;
+    std::unique_ptr<e1::CaptureDecoder> capture_;
     double openedAt_ = 0;
     double lastData_ = 0;
-    // A look at a followed file has found chunks, and when the first ended.
-    bool gotData_ = false;
+    // What a followed file had given when its end was last met, and whether
+    // it has been met.
+    std::uint64_t itemsAtLastLook_ = 0;
     bool looked_ = false;
     bool starved_ = false;
     bool ended_ = false;
-    std::optional<e1::ReadProblem> earlyProblem_;
     std::atomic<bool> cancelled_ = false;
     // Where the decoder's reports go during a step.
     ReplayBatch *batch_ = nullptr;

@@ -164,7 +164,7 @@ void ChannelTracker::endRegisterPhase(CaptureTime time)
     updateListening();
 }
 
-void ChannelTracker::afterChunk(CaptureTime now)
+void ChannelTracker::afterBlock(CaptureTime now)
 {
     if (options_.audio && call_)
         audio_.deliver(*call_, sink_);

@@ -87,14 +87,14 @@ void SpanDecoder::frame(const std::uint8_t *frame, CaptureTime time)
     reportAlarms(time);
 }
 
-void SpanDecoder::frames(std::span<const std::uint8_t> frames, CaptureTime chunkTime)
+void SpanDecoder::frames(std::span<const std::uint8_t> frames, CaptureTime blockTime)
 {
     const auto count = static_cast<CaptureTime>(frames.size() / kFrameBytes);
-    if (const int missing = slips_.push(chunkTime, static_cast<int>(count)))
-        emitAlarm(alarm::Slip, true, chunkTime - count * kFrameMicros,
+    if (const int missing = slips_.push(blockTime, static_cast<int>(count)))
+        emitAlarm(alarm::Slip, true, blockTime - count * kFrameMicros,
                   std::to_string(missing) + " frames missing");
     for (CaptureTime i = 0; i < count; ++i)
-        frame(frames.data() + i * kFrameBytes, chunkTime - (count - 1 - i) * kFrameMicros);
+        frame(frames.data() + i * kFrameBytes, blockTime - (count - 1 - i) * kFrameMicros);
 }
 
 void SpanDecoder::dataLost()
@@ -106,7 +106,7 @@ void SpanDecoder::dataLost()
     wasAligned_ = false;
 }
 
-void SpanDecoder::usbError(CaptureTime time)
+void SpanDecoder::gap(CaptureTime time)
 {
     dataLost();
     sink_.event({EventKind::Error, time, 0, side_, error::UsbDataLost, false,

@@ -5,7 +5,7 @@
 namespace e1 {
 
 namespace {
-// A direction without a chunk for this long has lost its signal.
+// A direction without a block for this long has lost its signal.
 constexpr CaptureTime kNoDataTimeout = calls::milliseconds(100);
 } // namespace
 
@@ -39,29 +39,36 @@ void TrunkDecoder::watchForSilentSide(Side heard, CaptureTime time)
     }
 }
 
-void TrunkDecoder::chunk(const Chunk &chunk)
+void TrunkDecoder::noteTime(CaptureTime time)
 {
     if (!firstTime_)
-        firstTime_ = chunk.time;
-    lastTime_ = std::max(lastTime_, chunk.time);
-    const Side side = sideOf(chunk.endpoint);
-    if (chunk.usbError()) {
-        span(side).usbError(chunk.time);
+        firstTime_ = time;
+    lastTime_ = std::max(lastTime_, time);
+}
+
+void TrunkDecoder::frames(const FrameBlock &block)
+{
+    noteTime(block.time);
+    const Side side = sideOf(block.endpoint);
+    watchForSilentSide(side, block.time);
+    if (block.frames.empty())
         return;
-    }
-    watchForSilentSide(side, chunk.time);
-    if (chunk.frames.empty())
-        return;
-    span(side).frames(chunk.frames, chunk.time);
+    span(side).frames(block.frames, block.time);
     for (const int channel : listening_.list())
-        channels_[channel]->afterChunk(chunk.time);
+        channels_[channel]->afterBlock(block.time);
+}
+
+void TrunkDecoder::gap(const FrameBlock &block)
+{
+    noteTime(block.time);
+    span(sideOf(block.endpoint)).gap(block.time);
 }
 
 void TrunkDecoder::problem(const ReadProblem &problem)
 {
     sink_.event({EventKind::Error, lastTime_, 0, Side::Network, error::DamagedCapture, false,
                  problem.message});
-    // Whose frames were in the damaged chunk cannot be told.
+    // Whose frames were in the damaged record cannot be told.
     network_.dataLost();
     pbx_.dataLost();
 }

@@ -11,22 +11,22 @@ constexpr double kSlipFrames = 32; // 4 ms, beyond USB jitter
 constexpr double kCreepFramesPerSecond = 2;
 } // namespace
 
-int SlipDetector::push(CaptureTime chunkTime, int frames)
+int SlipDetector::push(CaptureTime blockTime, int frames)
 {
     if (!started_) {
         started_ = true;
-        origin_ = chunkTime - frames * kFrameMicros;
-        lastTime_ = chunkTime;
+        origin_ = blockTime - frames * kFrameMicros;
+        lastTime_ = blockTime;
         received_ = frames;
         baseline_ = 0;
         suspect_ = false;
         return 0;
     }
     received_ += frames;
-    const double elapsedSeconds = calls::inSeconds(chunkTime - lastTime_);
-    lastTime_ = std::max(lastTime_, chunkTime);
+    const double elapsedSeconds = calls::inSeconds(blockTime - lastTime_);
+    lastTime_ = std::max(lastTime_, blockTime);
     const double shortfall =
-        static_cast<double>(chunkTime - origin_) / kFrameMicros - static_cast<double>(received_);
+        static_cast<double>(blockTime - origin_) / kFrameMicros - static_cast<double>(received_);
     baseline_ =
         std::min(shortfall, baseline_ + std::max(0.0, elapsedSeconds) * kCreepFramesPerSecond);
     if (shortfall - baseline_ <= kSlipFrames) {

@@ -10,7 +10,7 @@
 namespace e1 {
 
 // Pairs the two directions' samples of one call: each direction arrives in
-// its own chunks, so the sink gets them in equal runs. A direction that stops
+// its own blocks, so the sink gets them in equal runs. A direction that stops
 // (no data) is filled with idle A-law so that the other one flows on.
 class CallAudio final
 {
@@ -18,7 +18,7 @@ public:
     CallAudio();
     void start();
     void push(Side side, std::uint8_t aLaw) { samples_[sideIndex(side)].push_back(aLaw); }
-    // Hands over what both directions have; call after each chunk.
+    // Hands over what both directions have; call after each block.
     void deliver(const calls::CallRecord &call, DecoderSink &sink);
     // Hands over everything, padding the shorter direction.
     void finish(const calls::CallRecord &call, DecoderSink &sink);

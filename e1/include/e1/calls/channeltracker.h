@@ -37,8 +37,8 @@ public:
         if (options_.audio && call_)
             audio_.push(side, aLaw);
     }
-    // After each chunk: hands over audio and watches the register's time.
-    void afterChunk(CaptureTime now);
+    // After each block: hands over audio and watches the register's time.
+    void afterBlock(CaptureTime now);
     // The end of the capture: reports a call still open.
     void finish();
 

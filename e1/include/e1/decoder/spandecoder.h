@@ -25,10 +25,11 @@ public:
     SpanDecoder(Side side, DecoderSink &sink, ChannelTrackers &channels,
                 ListeningChannels &listening);
 
-    // The frames of one chunk; chunkTime is when the chunk arrived.
-    void frames(std::span<const std::uint8_t> frames, CaptureTime chunkTime);
-    void usbError(CaptureTime time);
-    // Frames went missing knowingly (a USB error, a damaged chunk): find the
+    // The frames of one block; blockTime is when the block arrived.
+    void frames(std::span<const std::uint8_t> frames, CaptureTime blockTime);
+    // The capturing hardware lost data (the tracer's USB error): error 101.
+    void gap(CaptureTime time);
+    // Frames went missing knowingly (a gap, a damaged record): find the
     // frame and multiframe again without raising alarms or slips.
     void dataLost();
     void setNoData(bool noData, CaptureTime time);

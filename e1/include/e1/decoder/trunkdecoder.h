@@ -1,8 +1,7 @@
 #pragma once
 
 #include "e1/calls/listeningchannels.h"
-#include "e1/capture/capturereader.h"
-#include "e1/capture/chunk.h"
+#include "e1/capture/framesource.h"
 #include "e1/decoder/decoderoptions.h"
 #include "e1/decoder/decodersink.h"
 #include "e1/decoder/spandecoder.h"
@@ -12,9 +11,10 @@
 
 namespace e1 {
 
-// Decodes one trunk, both directions, chunk by chunk, in the order the
-// capture holds them. Feed it chunks (and the reader's problems) as they
-// come; finish() at the end of the capture reports the calls still open.
+// Decodes one trunk, both directions, block by block, in the order the
+// capture holds them. Feed it what a FrameSource reads as it comes (as
+// CaptureDecoder does); finish() at the end of the capture reports the calls
+// still open.
 class TrunkDecoder final
 {
 public:
@@ -22,13 +22,16 @@ public:
     TrunkDecoder(const TrunkDecoder &) = delete;
     TrunkDecoder &operator=(const TrunkDecoder &) = delete;
 
-    void chunk(const Chunk &chunk);
-    // A damaged or truncated chunk, reported as an error event.
+    void frames(const FrameBlock &block);
+    // Data of the block's direction was lost before its time.
+    void gap(const FrameBlock &block);
+    // Damage or a truncated end, reported as an error event.
     void problem(const ReadProblem &problem);
     void finish();
 
 private:
     Side sideOf(std::uint8_t endpoint) const;
+    void noteTime(CaptureTime time);
     SpanDecoder &span(Side side) { return side == Side::Network ? network_ : pbx_; }
     void watchForSilentSide(Side heard, CaptureTime time);
 

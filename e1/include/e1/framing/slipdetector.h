@@ -5,17 +5,17 @@
 namespace e1 {
 
 // Finds frames missing from one direction by comparing the frames received
-// with the time the chunks' timestamps say has passed. Timestamps are taken
+// with the time the blocks' timestamps say has passed. Timestamps are taken
 // at USB arrival and jitter by a few milliseconds, and the host's clock
 // drifts against the line's: the comparison is made against the smallest
 // shortfall seen, which creeps up slowly, and a shortfall must hold for two
-// chunks in a row before it counts.
+// blocks in a row before it counts.
 class SlipDetector final
 {
 public:
-    // Frames found missing just before this chunk, 0 when none.
-    int push(CaptureTime chunkTime, int frames);
-    // Data was lost knowingly (a USB error): start again.
+    // Frames found missing just before this block, 0 when none.
+    int push(CaptureTime blockTime, int frames);
+    // Data was lost knowingly (a gap): start again.
     void restart() { started_ = false; }
 
 private:

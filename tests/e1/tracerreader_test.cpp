@@ -1,7 +1,7 @@
 #include "decodedcapture.h"
 
-#include "e1/capture/capturereader.h"
 #include "e1/capture/chunkwriter.h"
+#include "e1/capture/tracerreader.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -17,10 +17,10 @@ std::vector<std::uint8_t> framesOf(int count, std::uint8_t fill)
     return std::vector<std::uint8_t>(static_cast<std::size_t>(count * kFrameBytes), fill);
 }
 
-std::unique_ptr<CaptureReader> openReader(const std::filesystem::path &file)
+std::unique_ptr<TracerReader> openReader(const std::filesystem::path &file)
 {
     std::string error;
-    auto reader = CaptureReader::open(file, error);
+    auto reader = TracerReader::open(file, error);
     EXPECT_TRUE(reader) << error;
     return reader;
 }
@@ -32,14 +32,14 @@ void appendBytes(const std::filesystem::path &file, const std::vector<std::uint8
               static_cast<std::streamsize>(bytes.size()));
 }
 
-class CaptureReaderTest : public ::testing::Test
+class TracerReaderTest : public ::testing::Test
 {
 protected:
     ScratchFolder folder_;
     std::filesystem::path file_ = folder_ / "capture.e1cap";
 };
 
-TEST_F(CaptureReaderTest, ReadsChunksAsWritten)
+TEST_F(TracerReaderTest, ReadsChunksAsWritten)
 {
     {
         auto writer = ChunkWriter::create(file_);
@@ -49,53 +49,53 @@ TEST_F(CaptureReaderTest, ReadsChunksAsWritten)
         writer->writeUsbError(kTime + 2000, capture::kEndpointA);
     }
     auto reader = openReader(file_);
-    ASSERT_EQ(reader->next(), CaptureReader::Result::Chunk);
+    ASSERT_EQ(reader->next(), TracerReader::Result::Frames);
     EXPECT_EQ(reader->chunk().time, kTime);
     EXPECT_EQ(reader->chunk().endpoint, capture::kEndpointA);
     EXPECT_EQ(reader->chunk().frameCount(), 8);
     EXPECT_EQ(reader->chunk().firstFramePosition, 5);
     EXPECT_EQ(reader->chunk().frames[0], 0x11);
 
-    ASSERT_EQ(reader->next(), CaptureReader::Result::Chunk);
+    ASSERT_EQ(reader->next(), TracerReader::Result::Frames);
     EXPECT_EQ(reader->chunk().time, kTime + 1000);
     EXPECT_EQ(reader->chunk().endpoint, capture::kEndpointB);
     EXPECT_EQ(reader->chunk().frameCount(), 12);
     EXPECT_EQ(reader->chunk().offset, 23u + 4u + 8u * 32u);
 
-    ASSERT_EQ(reader->next(), CaptureReader::Result::Chunk);
+    ASSERT_EQ(reader->next(), TracerReader::Result::Gap);
     EXPECT_TRUE(reader->chunk().usbError());
     EXPECT_EQ(reader->chunk().frameCount(), 0);
-    EXPECT_EQ(reader->next(), CaptureReader::Result::End);
+    EXPECT_EQ(reader->next(), TracerReader::Result::End);
 }
 
-TEST_F(CaptureReaderTest, RefusesAFileThatIsNotACaptureNamingFileAndOffset)
+TEST_F(TracerReaderTest, RefusesAFileThatIsNotACaptureNamingFileAndOffset)
 {
     appendBytes(file_, std::vector<std::uint8_t>(100, 'x'));
     auto reader = openReader(file_);
-    ASSERT_EQ(reader->next(), CaptureReader::Result::Problem);
+    ASSERT_EQ(reader->next(), TracerReader::Result::Problem);
     EXPECT_EQ(reader->problem().kind, ReadProblem::Kind::NotACapture);
     EXPECT_NE(reader->problem().message.find(file_.string()), std::string::npos);
     EXPECT_NE(reader->problem().message.find("offset 0"), std::string::npos);
-    EXPECT_EQ(reader->next(), CaptureReader::Result::End);
+    EXPECT_EQ(reader->next(), TracerReader::Result::End);
 }
 
-TEST_F(CaptureReaderTest, RefusesAnEmptyFile)
+TEST_F(TracerReaderTest, RefusesAnEmptyFile)
 {
     appendBytes(file_, {});
     auto reader = openReader(file_);
-    ASSERT_EQ(reader->next(), CaptureReader::Result::Problem);
+    ASSERT_EQ(reader->next(), TracerReader::Result::Problem);
     EXPECT_EQ(reader->problem().kind, ReadProblem::Kind::NotACapture);
 }
 
-TEST_F(CaptureReaderTest, WaitsForAnEmptyFileItFollows)
+TEST_F(TracerReaderTest, WaitsForAnEmptyFileItFollows)
 {
     appendBytes(file_, {});
     auto reader = openReader(file_);
     reader->setFollow(true);
-    EXPECT_EQ(reader->next(), CaptureReader::Result::End);
+    EXPECT_EQ(reader->next(), TracerReader::Result::End);
 }
 
-TEST_F(CaptureReaderTest, ResumesAtTheNextChunkAfterDamage)
+TEST_F(TracerReaderTest, ResumesAtTheNextChunkAfterDamage)
 {
     std::uint64_t damageAt = 0;
     {
@@ -109,19 +109,19 @@ TEST_F(CaptureReaderTest, ResumesAtTheNextChunkAfterDamage)
         writer->writeFrames(kTime + 1000, capture::kEndpointB, 0, framesOf(8, 2));
     }
     auto reader = openReader(file_);
-    ASSERT_EQ(reader->next(), CaptureReader::Result::Chunk);
-    ASSERT_EQ(reader->next(), CaptureReader::Result::Problem);
+    ASSERT_EQ(reader->next(), TracerReader::Result::Frames);
+    ASSERT_EQ(reader->next(), TracerReader::Result::Problem);
     EXPECT_EQ(reader->problem().kind, ReadProblem::Kind::Damaged);
     EXPECT_EQ(reader->problem().offset, damageAt);
     EXPECT_NE(reader->problem().message.find("offset " + std::to_string(damageAt)),
               std::string::npos);
-    ASSERT_EQ(reader->next(), CaptureReader::Result::Chunk);
+    ASSERT_EQ(reader->next(), TracerReader::Result::Frames);
     EXPECT_EQ(reader->chunk().time, kTime + 1000);
     EXPECT_EQ(reader->chunk().frames[0], 2);
-    EXPECT_EQ(reader->next(), CaptureReader::Result::End);
+    EXPECT_EQ(reader->next(), TracerReader::Result::End);
 }
 
-TEST_F(CaptureReaderTest, ReportsATruncatedLastChunkAndKeepsWhatCameBefore)
+TEST_F(TracerReaderTest, ReportsATruncatedLastChunkAndKeepsWhatCameBefore)
 {
     std::uint64_t lastAt = 0;
     {
@@ -132,14 +132,14 @@ TEST_F(CaptureReaderTest, ReportsATruncatedLastChunkAndKeepsWhatCameBefore)
         writer->truncate(lastAt + 100);
     }
     auto reader = openReader(file_);
-    ASSERT_EQ(reader->next(), CaptureReader::Result::Chunk);
-    ASSERT_EQ(reader->next(), CaptureReader::Result::Problem);
+    ASSERT_EQ(reader->next(), TracerReader::Result::Frames);
+    ASSERT_EQ(reader->next(), TracerReader::Result::Problem);
     EXPECT_EQ(reader->problem().kind, ReadProblem::Kind::Truncated);
     EXPECT_EQ(reader->problem().offset, lastAt);
-    EXPECT_EQ(reader->next(), CaptureReader::Result::End);
+    EXPECT_EQ(reader->next(), TracerReader::Result::End);
 }
 
-TEST_F(CaptureReaderTest, FollowsAFileThatGrowsInTheMiddleOfAChunk)
+TEST_F(TracerReaderTest, FollowsAFileThatGrowsInTheMiddleOfAChunk)
 {
     std::vector<std::uint8_t> whole;
     {
@@ -156,18 +156,18 @@ TEST_F(CaptureReaderTest, FollowsAFileThatGrowsInTheMiddleOfAChunk)
 
     auto reader = openReader(file_);
     reader->setFollow(true);
-    ASSERT_EQ(reader->next(), CaptureReader::Result::Chunk);
-    EXPECT_EQ(reader->next(), CaptureReader::Result::End);
-    EXPECT_EQ(reader->next(), CaptureReader::Result::End);
+    ASSERT_EQ(reader->next(), TracerReader::Result::Frames);
+    EXPECT_EQ(reader->next(), TracerReader::Result::End);
+    EXPECT_EQ(reader->next(), TracerReader::Result::End);
 
     appendBytes(file_, {whole.begin() + firstChunk + 10, whole.end()});
-    ASSERT_EQ(reader->next(), CaptureReader::Result::Chunk);
+    ASSERT_EQ(reader->next(), TracerReader::Result::Frames);
     EXPECT_EQ(reader->chunk().time, kTime + 1000);
     EXPECT_EQ(reader->chunk().frames.back(), 2);
-    EXPECT_EQ(reader->next(), CaptureReader::Result::End);
+    EXPECT_EQ(reader->next(), TracerReader::Result::End);
 }
 
-TEST_F(CaptureReaderTest, StoppingFollowReportsTheChunkLeftIncomplete)
+TEST_F(TracerReaderTest, StoppingFollowReportsTheChunkLeftIncomplete)
 {
     {
         auto writer = ChunkWriter::create(file_);
@@ -176,9 +176,9 @@ TEST_F(CaptureReaderTest, StoppingFollowReportsTheChunkLeftIncomplete)
     }
     auto reader = openReader(file_);
     reader->setFollow(true);
-    ASSERT_EQ(reader->next(), CaptureReader::Result::End);
+    ASSERT_EQ(reader->next(), TracerReader::Result::End);
     reader->stopFollowing();
-    EXPECT_EQ(reader->next(), CaptureReader::Result::Problem);
+    EXPECT_EQ(reader->next(), TracerReader::Result::Problem);
 }
 
 // A header that is wrong in one field, after a sound first chunk.
@@ -190,7 +190,7 @@ struct BadHeader
     std::uint64_t micros;
 };
 
-class CaptureReaderBadHeaderTest : public ::testing::TestWithParam<BadHeader>
+class TracerReaderBadHeaderTest : public ::testing::TestWithParam<BadHeader>
 {
 };
 
@@ -208,7 +208,7 @@ std::vector<std::uint8_t> header(std::int16_t length, std::uint8_t endpoint, std
     return bytes;
 }
 
-TEST_P(CaptureReaderBadHeaderTest, IsReportedAsDamageAndSkipped)
+TEST_P(TracerReaderBadHeaderTest, IsReportedAsDamageAndSkipped)
 {
     ScratchFolder folder;
     const auto file = folder / "capture.e1cap";
@@ -219,14 +219,14 @@ TEST_P(CaptureReaderBadHeaderTest, IsReportedAsDamageAndSkipped)
         writer->writeFrames(kTime + 1000, capture::kEndpointA, 0, framesOf(1, 3));
     }
     auto reader = openReader(file);
-    ASSERT_EQ(reader->next(), CaptureReader::Result::Chunk);
-    ASSERT_EQ(reader->next(), CaptureReader::Result::Problem);
+    ASSERT_EQ(reader->next(), TracerReader::Result::Frames);
+    ASSERT_EQ(reader->next(), TracerReader::Result::Problem);
     EXPECT_EQ(reader->problem().kind, ReadProblem::Kind::Damaged);
-    ASSERT_EQ(reader->next(), CaptureReader::Result::Chunk);
+    ASSERT_EQ(reader->next(), TracerReader::Result::Frames);
     EXPECT_EQ(reader->chunk().frames[0], 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Headers, CaptureReaderBadHeaderTest,
+INSTANTIATE_TEST_SUITE_P(Headers, TracerReaderBadHeaderTest,
                          ::testing::Values(BadHeader{"UnknownEndpoint", 4 + 32, 0x83, 0},
                                            BadHeader{"MicrosecondsBeyondASecond", 4 + 32, 0x81,
                                                      1'000'000},
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Headers, CaptureReaderBadHeaderTest,
                                            BadHeader{"FarTooManyFrames", 4 + 32 * 200, 0x81, 0}),
                          [](const auto &info) { return info.param.name; });
 
-TEST_F(CaptureReaderTest, ChunksOfFourBytesOrLessCarryNoFrames)
+TEST_F(TracerReaderTest, ChunksOfFourBytesOrLessCarryNoFrames)
 {
     {
         auto writer = ChunkWriter::create(file_);
@@ -242,12 +242,12 @@ TEST_F(CaptureReaderTest, ChunksOfFourBytesOrLessCarryNoFrames)
         writer->writeRaw(header(0, capture::kEndpointB, 0));
     }
     auto reader = openReader(file_);
-    ASSERT_EQ(reader->next(), CaptureReader::Result::Chunk);
+    ASSERT_EQ(reader->next(), TracerReader::Result::Frames);
     EXPECT_EQ(reader->chunk().length, 4);
     EXPECT_EQ(reader->chunk().frameCount(), 0);
-    ASSERT_EQ(reader->next(), CaptureReader::Result::Chunk);
+    ASSERT_EQ(reader->next(), TracerReader::Result::Frames);
     EXPECT_EQ(reader->chunk().length, 0);
-    EXPECT_EQ(reader->next(), CaptureReader::Result::End);
+    EXPECT_EQ(reader->next(), TracerReader::Result::End);
 }
 
 } // namespace

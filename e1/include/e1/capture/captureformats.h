@@ -1,0 +1,18 @@
+#pragma once
+
+#include "e1/capture/framesource.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace e1 {
+
+// Opens a capture file of any format there is a reader for, told by its
+// first bytes; until a followed file holds enough of them, the source waits
+// (End). nullptr, with the reason in error, when the file cannot be opened.
+// A file of no known format is refused by the source's first problem
+// (NotACapture), as a reader refuses a file it cannot make sense of.
+std::unique_ptr<FrameSource> openCapture(const std::filesystem::path &path, std::string &error);
+
+} // namespace e1

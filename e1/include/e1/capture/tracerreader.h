@@ -1,0 +1,58 @@
+#pragma once
+
+#include "e1/capture/bufferedfile.h"
+#include "e1/capture/chunk.h"
+#include "e1/capture/framesource.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace e1 {
+
+// Reads an e1-tracer capture chunk by chunk: a chunk of frames is a block,
+// a chunk of a USB error a gap. Damage is skipped to the next chunk magic.
+class TracerReader final : public FrameSource
+{
+public:
+    // Whether a file that begins with these bytes is the tracer's: it starts
+    // with a chunk magic.
+    static bool recognises(std::span<const std::uint8_t> firstBytes);
+    // nullptr, with the reason in error, when the file cannot be opened.
+    static std::unique_ptr<TracerReader> open(const std::filesystem::path &path,
+                                              std::string &error);
+    // Reads the file from where it stands.
+    explicit TracerReader(std::unique_ptr<BufferedFile> file);
+
+    Result next() override;
+    const FrameBlock &block() const override { return block_; }
+    const ReadProblem &problem() const override { return problem_; }
+    void setFollow(bool follow) override { follow_ = follow; }
+    void stopFollowing() override { follow_ = false; }
+    std::uint64_t position() const override { return file_->position(); }
+
+    // The chunk behind the last block or gap, header as written.
+    const Chunk &chunk() const { return chunk_; }
+    const std::filesystem::path &path() const { return file_->path(); }
+
+private:
+    Result report(ReadProblem::Kind kind, std::uint64_t offset, const std::string &what);
+    Result refuse(std::uint64_t offset, const std::string &why);
+    Result endOfData();
+    // Skips to the next chunk magic after a damaged header; false at the end of the data.
+    bool resynchronise();
+    bool headerIsSound(int length, std::uint8_t endpoint, std::uint64_t seconds,
+                       std::uint64_t micros) const;
+
+    std::unique_ptr<BufferedFile> file_;
+    bool follow_ = false;
+    bool sawChunk_ = false;
+    bool refused_ = false;
+    Chunk chunk_;
+    FrameBlock block_;
+    ReadProblem problem_;
+};
+
+} // namespace e1

@@ -1,0 +1,118 @@
+#include "e1/decoder/capturedecoder.h"
+
+#include "e1/capture/captureformats.h"
+
+namespace e1 {
+
+std::unique_ptr<CaptureDecoder> CaptureDecoder::open(const std::filesystem::path &path,
+                                                     const DecoderOptions &options,
+                                                     DecoderSink &sink, std::string &error)
+{
+    auto source = openCapture(path, error);
+    if (!source)
+        return nullptr;
+    return std::make_unique<CaptureDecoder>(std::move(source), options, sink);
+}
+
+CaptureDecoder::CaptureDecoder(std::unique_ptr<FrameSource> source, const DecoderOptions &options,
+                               DecoderSink &sink)
+    : source_(std::move(source)), decoder_(options, sink)
+{
+}
+
+FrameSource::Result CaptureDecoder::read()
+{
+    const auto result = source_->next();
+    if (result == FrameSource::Result::End)
+        return result;
+    ++itemsRead_;
+    if (result == FrameSource::Result::Problem) {
+        if (source_->problem().endsReading() && !failure_)
+            failure_ = source_->problem();
+        return result;
+    }
+    const CaptureTime time = source_->block().time;
+    if (!firstTime_)
+        firstTime_ = time;
+    latestTime_ = time;
+    return result;
+}
+
+void CaptureDecoder::hold(FrameSource::Result result)
+{
+    held_.emplace();
+    held_->result = result;
+    if (result == FrameSource::Result::Problem) {
+        held_->problem = source_->problem();
+        return;
+    }
+    held_->block = source_->block();
+    held_->frames.assign(held_->block.frames.begin(), held_->block.frames.end());
+    held_->block.frames = held_->frames;
+}
+
+bool CaptureDecoder::due(const FrameBlock &block, const Pass &pass) const
+{
+    return !pass.upTo || block.time - *firstTime_ <= *pass.upTo;
+}
+
+void CaptureDecoder::handBlock(FrameSource::Result result, const FrameBlock &block)
+{
+    if (result == FrameSource::Result::Gap)
+        decoder_.gap(block);
+    else
+        decoder_.frames(block);
+}
+
+void CaptureDecoder::handProblem(const ReadProblem &problem)
+{
+    if (onProblem_)
+        onProblem_(problem);
+    decoder_.problem(problem);
+}
+
+void CaptureDecoder::readAhead()
+{
+    const auto result = read();
+    if (result != FrameSource::Result::End)
+        hold(result);
+}
+
+CaptureDecoder::Stop CaptureDecoder::decode(const Pass &pass)
+{
+    if (held_) {
+        if (held_->result == FrameSource::Result::Problem) {
+            handProblem(held_->problem);
+        } else {
+            if (!due(held_->block, pass))
+                return Stop::NotDue;
+            handBlock(held_->result, held_->block);
+        }
+        held_.reset();
+    }
+    for (std::size_t items = 0;; ++items) {
+        if (pass.cancelled && *pass.cancelled)
+            return Stop::Cancelled;
+        if (items == pass.maxItems)
+            return Stop::PassFull;
+        const auto result = read();
+        if (result == FrameSource::Result::End)
+            return Stop::End;
+        if (result == FrameSource::Result::Problem) {
+            handProblem(source_->problem());
+            continue;
+        }
+        if (!due(source_->block(), pass)) {
+            hold(result);
+            return Stop::NotDue;
+        }
+        handBlock(result, source_->block());
+    }
+}
+
+CaptureDecoder::Stop CaptureDecoder::decode()
+{
+    return decode(Pass{});
+}
+
+} // namespace e1
