@@ -334,11 +334,12 @@ TEST_F(E1DecodeTest, ATruncatedCaptureIsReportedAndItsCallsKept)
 
 TEST_F(E1DecodeTest, AnInvalidCallListIsRefusedNamingTheMember)
 {
-    const CommandRun result =
-        run("--write-capture " + writePlan(R"({"calls": [{"channel": 0}]})").string() + " " +
-            capture_.string());
+    const auto plan = writePlan(R"({"calls": [{"channel": 0}]})");
+    const CommandRun result = run("--write-capture " + plan.string() + " " + capture_.string());
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("calls[0].channel"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err, "e1decode: " + plan.string() +
+                              ": calls[0].channel: must be an integer from 1 to 30\n");
 }
 
 // A call given no time seizes after the tap has heard the idle line, so it
@@ -357,7 +358,8 @@ TEST_F(E1DecodeTest, ACallListsCallsSeizeOnceTheIdleLineIsHeard)
         run("--write-capture " + writePlan(R"({"calls": [{"at": 0}]})").string() + " " +
             capture_.string());
     EXPECT_EQ(early.status, 1);
-    EXPECT_NE(early.err.find("calls[0].at must be from 0.05"), std::string::npos) << early.err;
+    EXPECT_NE(early.err.find("calls[0].at: must be a number from 0.05"), std::string::npos)
+        << early.err;
 }
 
 } // namespace

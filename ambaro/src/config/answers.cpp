@@ -3,6 +3,7 @@
 #include "ambaro/members.h"
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 namespace ambaro {
@@ -17,12 +18,25 @@ std::vector<std::string> namesOf(const JsonNode &object)
     return names;
 }
 
+// A member name that is an integer written in decimal (an optional minus
+// sign and digits) within the 16-bit range, or nothing.
+std::optional<std::int16_t> decimalKey(std::string_view key)
+{
+    const std::string_view digits = key.starts_with('-') ? key.substr(1) : key;
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    std::int16_t value = 0;
+    const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), value);
+    if (error != std::errc() || end != key.data() + key.size())
+        return std::nullopt;
+    return value;
+}
+
 int keyOf(const JsonNode &object, const std::string &name)
 {
     const auto key = decimalKey(name);
     if (!key)
-        JsonNode(object.value().at(name), object.path() + "[\"" + name + "\"]")
-            .fail("a chave deve ser um inteiro decimal de 16 bits");
+        object.failKey(name, "a chave deve ser um inteiro decimal de 16 bits");
     return *key;
 }
 

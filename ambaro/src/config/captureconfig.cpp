@@ -31,12 +31,8 @@ CaptureSource parseCapture(const JsonNode &node)
         node.member("file").fail("deve nomear um arquivo de captura");
     if (node.has("network"))
         source.networkEndpoint = parseEndpoint(node.member("network"));
-    if (node.has("follow")) {
-        const JsonNode follow = node.member("follow");
-        if (!follow.value().is_boolean())
-            follow.fail("deve ser true ou false");
-        source.follow = follow.value().get<bool>();
-    }
+    if (node.has("follow"))
+        source.follow = node.member("follow").boolean();
     return source;
 }
 } // namespace

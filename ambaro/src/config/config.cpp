@@ -3,23 +3,16 @@
 #include "ambaro/members.h"
 #include "config/captureconfig.h"
 #include "encoding/utf8.h"
+#include "jsonreader/numbertext.h"
 #include "model/boards.h"
 
 #include <algorithm>
 #include <limits>
 #include <span>
-#include <sstream>
 
 namespace ambaro {
 
 namespace {
-std::string describe(double value)
-{
-    std::ostringstream text;
-    text << value;
-    return text.str();
-}
-
 // The highest speed: a day of traffic in under nine seconds.
 constexpr double kMaxSpeed = 10000;
 // Upper bounds that keep a configuration's numbers meaningful.
@@ -46,8 +39,8 @@ TrafficSettings parseTraffic(const JsonNode &node, double speed)
         optional(name, field, 0, kMaxRate);
         const double most = kMaxPerRealSecond * period / speed;
         if (node.has(name) && field > most)
-            node.member(name).fail("deve ser um número de 0 a " + describe(most) + " com speed " +
-                                   describe(speed));
+            node.member(name).fail("deve ser um número de 0 a " + jsonreader::numberText(most) +
+                                   " com speed " + jsonreader::numberText(speed));
     };
     rate("callsPerMinute", traffic.callsPerMinute, 60);
     optional("meanHoldSeconds", traffic.meanHoldSeconds, 0, kMaxSeconds);
@@ -170,8 +163,8 @@ ScriptStep parseStep(const JsonNode &step, int boards)
 
 Config readConfig(std::string_view text)
 {
-    const nlohmann::json document = readJson(text);
-    const JsonNode root(document, "");
+    const nlohmann::json document = jsonreader::readJson(text, kConfigPhrases);
+    const JsonNode root(document, kConfigPhrases);
     root.allowMembers({"boards", "answers", "captures", "record", "script", "speed", "traffic"});
     Config config;
     if (root.has("captures")) {

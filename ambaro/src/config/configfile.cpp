@@ -1,13 +1,11 @@
 #include "config/configfile.h"
 
-#include <algorithm>
-#include <cerrno>
+#include "config/jsonreader.h"
+#include "jsonreader/textfile.h"
+
 #include <cstdlib>
-#include <fcntl.h>
 #include <iostream>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace ambaro {
@@ -15,56 +13,6 @@ namespace ambaro {
 namespace {
 constexpr const char *kEnvironmentVariable = "AMBARO_CONFIG";
 constexpr const char *kFileName = "ambaro.json";
-constexpr const char *kTooLarge = "o arquivo tem mais de 64 MB";
-
-// Reads a regular file of at most kMaxConfigBytes into text; else tells why
-// not. It is opened without waiting, so that a FIFO is refused rather than
-// waited on, and its kind is told by what was opened, not by an earlier look.
-std::string readText(const std::filesystem::path &path, std::string &text)
-{
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        return "não foi possível abrir o arquivo";
-    const struct Closer
-    {
-        int descriptor;
-        ~Closer() { ::close(descriptor); }
-    } closer{descriptor};
-    struct stat status = {};
-    if (::fstat(descriptor, &status) != 0)
-        return "não foi possível ler o arquivo";
-    if (S_ISDIR(status.st_mode))
-        return "é uma pasta, não um arquivo";
-    if (S_ISFIFO(status.st_mode))
-        return "é um FIFO, não um arquivo comum";
-    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
-        return "é um dispositivo, não um arquivo comum";
-    if (!S_ISREG(status.st_mode))
-        return "não é um arquivo comum";
-    if (static_cast<std::uintmax_t>(status.st_size) > kMaxConfigBytes)
-        return kTooLarge;
-    // The file may grow while it is read: never more than the limit.
-    text.resize(static_cast<std::size_t>(status.st_size));
-    std::size_t length = 0;
-    for (;;) {
-        if (length == text.size()) {
-            if (length > kMaxConfigBytes)
-                return kTooLarge;
-            text.resize(std::min<std::size_t>(std::max<std::size_t>(2 * length, 4096),
-                                              kMaxConfigBytes + 1));
-        }
-        const ssize_t got = ::read(descriptor, text.data() + length, text.size() - length);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return "não foi possível ler o arquivo";
-        if (got == 0)
-            break;
-        length += static_cast<std::size_t>(got);
-    }
-    text.resize(length);
-    return {};
-}
 
 std::filesystem::path programFolder()
 {
@@ -83,24 +31,15 @@ LoadedConfig loadConfigFile(const std::filesystem::path &path)
 {
     LoadedConfig loaded;
     loaded.source = path.string();
-    std::string text;
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
-        loaded.problem = "o arquivo não existe";
-    } else {
-        try {
-            loaded.problem = readText(path, text);
-            if (loaded.problem.empty()) {
-                loaded.config = parseConfig(text);
-                // A capture named by a relative path lies beside the configuration.
-                for (CaptureSource &capture : loaded.config.captures)
-                    capture.file = path.parent_path() / capture.file;
-                if (!loaded.config.record.empty())
-                    loaded.config.record = path.parent_path() / loaded.config.record;
-            }
-        } catch (const std::exception &error) {
-            loaded.problem = error.what();
-        }
+    try {
+        loaded.config = parseConfig(jsonreader::readText(path, kConfigPhrases));
+        // A capture named by a relative path lies beside the configuration.
+        for (CaptureSource &capture : loaded.config.captures)
+            capture.file = path.parent_path() / capture.file;
+        if (!loaded.config.record.empty())
+            loaded.config.record = path.parent_path() / loaded.config.record;
+    } catch (const std::exception &error) {
+        loaded.problem = error.what();
     }
     if (!loaded.valid()) {
         loaded.config = Config{};

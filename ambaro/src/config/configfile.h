@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/config.h"
+#include "jsonreader/textfile.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -28,9 +29,8 @@ struct LoadedConfig
 // standard error.
 LoadedConfig loadConfig();
 
-// The largest configuration file read: far beyond any sensible one, and a
-// bound on what a wrong path (a device, a huge log) can cost.
-inline constexpr std::uintmax_t kMaxConfigBytes = 64 * 1024 * 1024;
+// The largest configuration file read.
+inline constexpr std::uintmax_t kMaxConfigBytes = jsonreader::kMaxTextBytes;
 
 // Reads a regular file of at most kMaxConfigBytes; anything else is a problem.
 LoadedConfig loadConfigFile(const std::filesystem::path &path);

@@ -1,84 +1,24 @@
 #include "e1/writer/jsonplan.h"
 
 #include "callstore/utctime.h"
+#include "jsonreader/document.h"
+#include "jsonreader/jsonnode.h"
+#include "jsonreader/textfile.h"
 
-#include <cstdio>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <set>
-#include <sstream>
+#include <algorithm>
+#include <limits>
+#include <type_traits>
+#include <vector>
 
 namespace e1 {
 
 namespace {
-using nlohmann::json;
+using jsonreader::JsonNode;
+
+// e1decode speaks English.
+constexpr const jsonreader::Phrases &kPhrases = jsonreader::kEnglish;
 
 constexpr std::size_t kMaxDigits = 20;
-
-// Reads one object's members, refusing any it does not know.
-class Members final
-{
-public:
-    Members(const json &object, std::string where) : object_(object), where_(std::move(where))
-    {
-        if (!object_.is_object())
-            fail(where_, "must be an object");
-    }
-    ~Members() = default;
-
-    template <typename T> T get(const std::string &name, T fallback)
-    {
-        known_.insert(name);
-        if (!object_.contains(name))
-            return fallback;
-        try {
-            return object_.at(name).get<T>();
-        } catch (const json::exception &) {
-            fail(path(name), "has the wrong type");
-        }
-    }
-    const json *find(const std::string &name)
-    {
-        known_.insert(name);
-        return object_.contains(name) ? &object_.at(name) : nullptr;
-    }
-    std::string path(const std::string &name) const
-    {
-        return where_.empty() ? name : where_ + "." + name;
-    }
-    void checkAllKnown() const
-    {
-        for (const auto &[name, value] : object_.items()) {
-            if (!known_.count(name))
-                fail(path(name), "is not a known member");
-        }
-    }
-    [[noreturn]] static void fail(const std::string &where, const std::string &what)
-    {
-        throw PlanError(where + " " + what);
-    }
-
-private:
-    const json &object_;
-    std::string where_;
-    std::set<std::string> known_;
-};
-
-Side sideFrom(const std::string &text, const std::string &where)
-{
-    if (text == "network")
-        return Side::Network;
-    if (text == "pbx")
-        return Side::Pbx;
-    Members::fail(where, "must be \"network\" or \"pbx\"");
-}
-
-std::string numberText(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
 
 // A tap learns each channel's idle state from the first multiframes it
 // hears; a channel already seized then is a call in progress, which the
@@ -86,112 +26,151 @@ std::string numberText(double value)
 constexpr double kEarliestSeizure = 0.05;
 constexpr double kFirstSeizure = 0.1;
 
-void checkRange(double value, double low, double high, const std::string &where)
-{
-    if (!(value >= low && value <= high))
-        Members::fail(where, "must be from " + numberText(low) + " to " + numberText(high));
-}
-
-// Reads a number member, which keeps value when absent, and checks its range.
+// Reads a number member, which keeps value when absent, and checks its
+// range; an integer field takes integers only.
 template <typename T>
-void readInRange(Members &members, const std::string &name, T &value, double low, double high)
+void readInRange(const JsonNode &object, std::string_view name, T &value,
+                 std::type_identity_t<T> low, std::type_identity_t<T> high)
 {
-    value = members.get<T>(name, value);
-    checkRange(value, low, high, members.path(name));
+    if (!object.has(name))
+        return;
+    if constexpr (std::is_integral_v<T>)
+        value = static_cast<T>(object.member(name).integer(low, high));
+    else
+        value = object.member(name).number(low, high);
 }
 
-void checkDigits(const std::string &digits, std::size_t least, const std::string &where)
+void readFlag(const JsonNode &object, std::string_view name, bool &value)
+{
+    if (object.has(name))
+        value = object.member(name).boolean();
+}
+
+std::string textOr(const JsonNode &object, std::string_view name, std::string fallback)
+{
+    return object.has(name) ? object.member(name).text() : fallback;
+}
+
+Side sideFrom(const JsonNode &object, const char *fallback)
+{
+    const std::string side = textOr(object, "side", fallback);
+    if (side == "network")
+        return Side::Network;
+    if (side == "pbx")
+        return Side::Pbx;
+    object.member("side").fail("must be \"network\" or \"pbx\"");
+}
+
+void checkDigits(const JsonNode &object, std::string_view name, const std::string &digits,
+                 std::size_t least)
 {
     if (digits.size() < least || digits.size() > kMaxDigits ||
         digits.find_first_not_of("0123456789") != std::string::npos)
-        Members::fail(where, "must be " + std::to_string(least) + " to " +
+        object.member(name).fail("must be " + std::to_string(least) + " to " +
                                  std::to_string(kMaxDigits) + " digits");
 }
 
-std::shared_ptr<AudioSource> audioFrom(const json *description, const std::string &where)
+std::shared_ptr<AudioSource> audioFrom(const JsonNode &object, std::string_view name)
 {
-    if (!description)
+    if (!object.has(name))
         return nullptr;
-    Members members(*description, where);
-    const auto type = members.get<std::string>("type", "silence");
-    const double frequency = members.get<double>("frequency", 440);
-    const double level = members.get<double>("level", -15);
-    const int burstMs = members.get<int>("burstMs", 1200);
-    const int pauseMs = members.get<int>("pauseMs", 1200);
-    const int delayMs = members.get<int>("delayMs", 0);
-    members.checkAllKnown();
-    checkRange(frequency, 50, 3900, members.path("frequency"));
-    checkRange(level, -60, 3, members.path("level"));
+    const JsonNode audio = object.member(name);
+    audio.allowMembers({"type", "frequency", "level", "burstMs", "pauseMs", "delayMs"});
+    const std::string type = textOr(audio, "type", "silence");
+    double frequency = 440;
+    double level = -15;
+    int burstMs = 1200;
+    int pauseMs = 1200;
+    int delayMs = 0;
+    readInRange(audio, "frequency", frequency, 50, 3900);
+    readInRange(audio, "level", level, -60, 3);
+    readInRange(audio, "burstMs", burstMs, 1, 60000);
+    readInRange(audio, "pauseMs", pauseMs, 0, 60000);
+    readInRange(audio, "delayMs", delayMs, 0, 60000);
     if (type == "silence")
         return makeSilence();
     if (type == "tone")
         return makeTone(frequency, level);
-    if (type == "talk") {
-        checkRange(burstMs, 1, 60000, members.path("burstMs"));
-        checkRange(pauseMs, 0, 60000, members.path("pauseMs"));
-        checkRange(delayMs, 0, 60000, members.path("delayMs"));
+    if (type == "talk")
         return makeCadence(frequency, level, burstMs, pauseMs, delayMs);
-    }
-    Members::fail(members.path("type"), "must be \"silence\", \"tone\" or \"talk\"");
+    audio.member("type").fail("must be \"silence\", \"tone\" or \"talk\"");
 }
 
-CallPlan callFrom(const json &description, const std::string &where)
+CallPlan callFrom(const JsonNode &object)
 {
-    Members members(description, where);
+    object.allowMembers({"channel",
+                         "direction",
+                         "at",
+                         "category",
+                         "ani",
+                         "dnis",
+                         "result",
+                         "congestion",
+                         "answered",
+                         "ring",
+                         "hold",
+                         "clears",
+                         "aniFirst",
+                         "pulsedEnd",
+                         "endTimeout",
+                         "doubleAnswer",
+                         "meteringPulses",
+                         "forcedRelease",
+                         "glare",
+                         "callerAudio",
+                         "calledAudio"});
     CallPlan call;
-    readInRange(members, "channel", call.channel, 1, kChannels);
-    const auto direction = members.get<std::string>("direction", "incoming");
+    readInRange(object, "channel", call.channel, 1, kChannels);
+    const std::string direction = textOr(object, "direction", "incoming");
     if (direction != "incoming" && direction != "outgoing")
-        Members::fail(members.path("direction"), "must be \"incoming\" or \"outgoing\"");
+        object.member("direction").fail("must be \"incoming\" or \"outgoing\"");
     call.direction =
         direction == "incoming" ? calls::Direction::Incoming : calls::Direction::Outgoing;
     call.at = kFirstSeizure;
-    readInRange(members, "at", call.at, kEarliestSeizure, 1e6);
-    readInRange(members, "category", call.category, 1, 15);
-    call.callingNumber = members.get<std::string>("ani", call.callingNumber);
+    readInRange(object, "at", call.at, kEarliestSeizure, 1e6);
+    readInRange(object, "category", call.category, 1, 15);
+    call.callingNumber = textOr(object, "ani", call.callingNumber);
     if (call.callingNumber == "restricted") {
         call.callingNumber.clear();
         call.callingNumberRestricted = true;
+    } else {
+        checkDigits(object, "ani", call.callingNumber, 0);
     }
-    if (!call.callingNumberRestricted)
-        checkDigits(call.callingNumber, 0, members.path("ani"));
-    call.dialledNumber = members.get<std::string>("dnis", call.dialledNumber);
-    checkDigits(call.dialledNumber, 1, members.path("dnis"));
-    readInRange(members, "result", call.bSignal, 1, 15);
-    call.congestion = members.get<bool>("congestion", call.congestion);
-    call.answered = members.get<bool>("answered", call.answered);
-    readInRange(members, "ring", call.ringSeconds, 0, 3600);
-    readInRange(members, "hold", call.holdSeconds, 0, 86400);
-    const auto clears = members.get<std::string>("clears", "caller");
+    call.dialledNumber = textOr(object, "dnis", call.dialledNumber);
+    checkDigits(object, "dnis", call.dialledNumber, 1);
+    readInRange(object, "result", call.bSignal, 1, 15);
+    readFlag(object, "congestion", call.congestion);
+    readFlag(object, "answered", call.answered);
+    readInRange(object, "ring", call.ringSeconds, 0, 3600);
+    readInRange(object, "hold", call.holdSeconds, 0, 86400);
+    const std::string clears = textOr(object, "clears", "caller");
     if (clears != "caller" && clears != "called")
-        Members::fail(members.path("clears"), "must be \"caller\" or \"called\"");
+        object.member("clears").fail("must be \"caller\" or \"called\"");
     call.clears = clears == "caller" ? calls::Party::Caller : calls::Party::Called;
-    call.callingNumberFirst = members.get<bool>("aniFirst", call.callingNumberFirst);
-    call.pulsedEnd = members.get<bool>("pulsedEnd", call.pulsedEnd);
-    readInRange(members, "endTimeout", call.endTimeoutSeconds, 0.1, 30);
-    call.doubleAnswer = members.get<bool>("doubleAnswer", call.doubleAnswer);
-    readInRange(members, "meteringPulses", call.meteringPulses, 0, 1000);
-    call.forcedRelease = members.get<bool>("forcedRelease", call.forcedRelease);
-    call.glare = members.get<bool>("glare", call.glare);
-    call.callerAudio = audioFrom(members.find("callerAudio"), members.path("callerAudio"));
-    call.calledAudio = audioFrom(members.find("calledAudio"), members.path("calledAudio"));
-    members.checkAllKnown();
+    readFlag(object, "aniFirst", call.callingNumberFirst);
+    readFlag(object, "pulsedEnd", call.pulsedEnd);
+    readInRange(object, "endTimeout", call.endTimeoutSeconds, 0.1, 30);
+    readFlag(object, "doubleAnswer", call.doubleAnswer);
+    readInRange(object, "meteringPulses", call.meteringPulses, 0, 1000);
+    readFlag(object, "forcedRelease", call.forcedRelease);
+    readFlag(object, "glare", call.glare);
+    call.callerAudio = audioFrom(object, "callerAudio");
+    call.calledAudio = audioFrom(object, "calledAudio");
     return call;
 }
 
-BlockingPlan blockingFrom(const json &description, const std::string &where)
+BlockingPlan blockingFrom(const JsonNode &object)
 {
-    Members members(description, where);
+    object.allowMembers({"channel", "side", "at", "seconds"});
     BlockingPlan blocking;
-    readInRange(members, "channel", blocking.channel, 1, kChannels);
-    blocking.side = sideFrom(members.get<std::string>("side", "pbx"), members.path("side"));
-    readInRange(members, "at", blocking.at, 0, 1e6);
-    readInRange(members, "seconds", blocking.seconds, 0.001, 1e6);
-    members.checkAllKnown();
+    readInRange(object, "channel", blocking.channel, 1, kChannels);
+    blocking.side = sideFrom(object, "pbx");
+    readInRange(object, "at", blocking.at, 0, 1e6);
+    readInRange(object, "seconds", blocking.seconds, 0.001, 1e6);
     return blocking;
 }
 
-FaultPlan faultFrom(const json &description, const std::string &where)
+FaultPlan faultFrom(const JsonNode &object)
 {
     static const std::pair<const char *, FaultPlan::Kind> kKinds[] = {
         {"los", FaultPlan::Kind::LossOfSignal},
@@ -205,77 +184,65 @@ FaultPlan faultFrom(const json &description, const std::string &where)
         {"lof", FaultPlan::Kind::FrameLoss},
         {"damaged", FaultPlan::Kind::DamagedChunk},
     };
-    Members members(description, where);
+    object.allowMembers({"kind", "side", "at", "seconds", "frames"});
     FaultPlan fault;
-    const auto kind = members.get<std::string>("kind", "");
-    const auto found = std::find_if(std::begin(kKinds), std::end(kKinds),
-                                    [&](const auto &entry) { return kind == entry.first; });
+    const std::string kind = object.member("kind").text();
+    const auto found =
+        std::ranges::find_if(kKinds, [&](const auto &entry) { return kind == entry.first; });
     if (found == std::end(kKinds))
-        Members::fail(members.path("kind"), "is not a known fault");
+        object.member("kind").fail("is not a known fault");
     fault.kind = found->second;
-    fault.side = sideFrom(members.get<std::string>("side", "network"), members.path("side"));
-    readInRange(members, "at", fault.at, 0, 1e6);
-    readInRange(members, "seconds", fault.seconds, 0.001, 1e6);
-    readInRange(members, "frames", fault.frames, 1, 80000);
-    members.checkAllKnown();
+    fault.side = sideFrom(object, "network");
+    readInRange(object, "at", fault.at, 0, 1e6);
+    readInRange(object, "seconds", fault.seconds, 0.001, 1e6);
+    readInRange(object, "frames", fault.frames, 1, 80000);
     return fault;
 }
 
-template <typename T, typename Read>
-std::vector<T> listFrom(Members &members, const std::string &name, Read read)
+// The items of a list member, each read by read; none when it is absent.
+template <typename Read> auto listFrom(const JsonNode &object, std::string_view name, Read read)
 {
-    std::vector<T> items;
-    const json *list = members.find(name);
-    if (!list)
+    std::vector<std::invoke_result_t<Read, const JsonNode &>> items;
+    if (!object.has(name))
         return items;
-    if (!list->is_array())
-        Members::fail(members.path(name), "must be a list");
-    for (std::size_t i = 0; i < list->size(); ++i)
-        items.push_back(read((*list)[i], members.path(name) + "[" + std::to_string(i) + "]"));
+    const JsonNode list = object.member(name);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        items.push_back(read(list.item(i)));
     return items;
 }
 } // namespace
 
 CapturePlan planFromJson(const std::string &text)
 {
-    json document;
-    try {
-        document = json::parse(text);
-    } catch (const json::exception &problem) {
-        throw PlanError(std::string("not valid JSON: ") + problem.what());
-    }
-    Members members(document, "");
+    const nlohmann::json document = jsonreader::readJson(text, kPhrases);
+    const JsonNode root(document, kPhrases);
+    root.allowMembers(
+        {"start", "seconds", "seed", "network", "truncated", "crc4", "calls", "blocked", "faults"});
     CapturePlan plan;
-    if (const json *start = members.find("start")) {
-        const auto time =
-            start->is_string() ? calls::parseUtc(start->get<std::string>()) : std::nullopt;
+    if (root.has("start")) {
+        const JsonNode start = root.member("start");
+        const auto time = start.isText() ? calls::parseUtc(start.text()) : std::nullopt;
         if (!time)
-            Members::fail("start", "must be a UTC time such as \"2026-12-14T09:31:05Z\"");
+            start.fail("must be a UTC time such as \"2026-12-14T09:31:05Z\"");
         plan.start = *time;
     }
-    readInRange(members, "seconds", plan.seconds, 0, 86400);
-    plan.seed = members.get<std::uint32_t>("seed", plan.seed);
-    const auto network = members.get<std::string>("network", "0x81");
+    readInRange(root, "seconds", plan.seconds, 0, 86400);
+    readInRange(root, "seed", plan.seed, 0, std::numeric_limits<std::uint32_t>::max());
+    const std::string network = textOr(root, "network", "0x81");
     if (network != "0x81" && network != "0x82")
-        Members::fail("network", "must be \"0x81\" or \"0x82\"");
+        root.member("network").fail("must be \"0x81\" or \"0x82\"");
     plan.networkEndpoint = network == "0x81" ? capture::kEndpointA : capture::kEndpointB;
-    plan.truncated = members.get<bool>("truncated", plan.truncated);
-    plan.crc4 = members.get<bool>("crc4", plan.crc4);
-    plan.calls = listFrom<CallPlan>(members, "calls", callFrom);
-    plan.blockings = listFrom<BlockingPlan>(members, "blocked", blockingFrom);
-    plan.faults = listFrom<FaultPlan>(members, "faults", faultFrom);
-    members.checkAllKnown();
+    readFlag(root, "truncated", plan.truncated);
+    readFlag(root, "crc4", plan.crc4);
+    plan.calls = listFrom(root, "calls", callFrom);
+    plan.blockings = listFrom(root, "blocked", blockingFrom);
+    plan.faults = listFrom(root, "faults", faultFrom);
     return plan;
 }
 
 CapturePlan planFromJsonFile(const std::filesystem::path &path)
 {
-    std::ifstream in(path);
-    if (!in)
-        throw PlanError("cannot read " + path.string());
-    std::stringstream text;
-    text << in.rdbuf();
-    return planFromJson(text.str());
+    return planFromJson(jsonreader::readText(path, kPhrases));
 }
 
 } // namespace e1
