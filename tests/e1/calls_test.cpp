@@ -1,3 +1,4 @@
+#include "casenames.h"
 #include "decodedcapture.h"
 
 #include <gtest/gtest.h>
@@ -118,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                     c.category = 8;
                     c.result = 5;
                 })),
-    [](const auto &info) { return info.param.name; });
+    byName);
 
 TEST(DecodedCalls, DoubleAnswerAndMeteringGiveClearBackAndReAnswerButOneEnd)
 {

@@ -1,3 +1,5 @@
+#include "casenames.h"
+
 #include "e1/writer/jsonplan.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadPlan{"BadStart", R"({"start": "yesterday"})", "start"},
         BadPlan{"BadAudio", R"({"calls": [{"callerAudio": {"type": "song"}}]})",
                 "calls[0].callerAudio.type"}),
-    [](const auto &info) { return info.param.name; });
+    byName);
 
 } // namespace
 } // namespace e1
