@@ -1,5 +1,5 @@
 #include "ambaro/dll.h"
-#include "casename.h"
+#include "casenames.h"
 #include "controlfixture.h"
 #include "model/codes.h"
 
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"Vacant",
                  R"({"port": 1, "result": 7})",
                  {"R2 1 1", "R2 31 13", "ID 1 1140041234", "LS 1 7", "R2 1 9", "R2 31 9"}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    byName);
 
 TEST_F(CallFlow, TheCallsDirectionAndNumbersCanBeReadOnBothSpans)
 {

@@ -1,5 +1,5 @@
 #include "capturefixture.h"
-#include "casename.h"
+#include "casenames.h"
 #include "encoding/cp1252.h"
 #include "model/codes.h"
 
@@ -89,8 +89,7 @@ TEST_P(CapturePace, EventsComeAtTheirCaptureTimeOverTheSpeed)
     EXPECT_TRUE(contains(describe(takeEvents()), "LS 1 23"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, CapturePace, ::testing::Values(1, 10),
-                         [](const auto &info) { return "Speed" + caseNumber(info.param); });
+INSTANTIATE_TEST_SUITE_P(Speeds, CapturePace, ::testing::Values(1, 10), byNumber("Speed"));
 
 struct UnusableCase
 {
@@ -125,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnusableCase{"missing", "missing.e1cap", "o arquivo não existe"},
                       UnusableCase{"folder", "folder", "é uma pasta, não um arquivo"},
                       UnusableCase{"text", "notes.txt", "não é uma captura do e1-tracer"}),
-    [](const auto &info) { return caseName(info.param.name); });
+    byName);
 
 TEST_F(CaptureBoard, DamageLaterInTheFileIsAnErrorEventAndTheReplayGoesOn)
 {

@@ -1,5 +1,5 @@
 #include "capturefixture.h"
-#include "casename.h"
+#include "casenames.h"
 
 #include <fstream>
 #include <iterator>
@@ -57,7 +57,7 @@ TEST_P(CaptureFollow, GivesTheEventsOfTheWholeFileWhereverItIsCut)
 
 INSTANTIATE_TEST_SUITE_P(Cuts, CaptureFollow, ::testing::Values(0.0, 0.37, 0.81),
                          [](const auto &info) {
-                             return "At" + caseNumber(std::lround(info.param * 100)) + "Percent";
+                             return "At" + numberName(std::lround(info.param * 100)) + "Percent";
                          });
 
 TEST_F(CaptureFixture, AFollowedFileThatStopsGrowingLosesItsSignalUntilDataComesBack)

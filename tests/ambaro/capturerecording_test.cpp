@@ -1,5 +1,5 @@
 #include "capturefixture.h"
-#include "casename.h"
+#include "casenames.h"
 #include "wavreader.h"
 
 #include "e1/writer/audiosource.h"
@@ -140,7 +140,7 @@ TEST_P(CaptureRecordFormat, IsTheFilesFormat)
 INSTANTIATE_TEST_SUITE_P(Formats, CaptureRecordFormat,
                          ::testing::Values(FormatCase{1, 6, 8}, FormatCase{2, 1, 16},
                                            FormatCase{3, 7, 8}),
-                         [](const auto &info) { return "Format" + caseNumber(info.param.format); });
+                         [](const auto &info) { return "Format" + numberName(info.param.format); });
 
 } // namespace
 } // namespace ambaro::test

@@ -1,6 +1,6 @@
 #include "ambaro/dll.h"
 #include "capturefixture.h"
-#include "casename.h"
+#include "casenames.h"
 #include "model/codes.h"
 
 #include <fstream>
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, CaptureCall,
                                                     {"1", "22", "23"},
                                                     {"1", "9"},
                                                     {"13", "5", "9"}}),
-                         [](const auto &info) { return caseName(info.param.name); });
+                         byName);
 
 } // namespace
 } // namespace ambaro::test

@@ -1,4 +1,4 @@
-#include "casename.h"
+#include "casenames.h"
 #include "config/config.h"
 #include "config/configfile.h"
 #include "config/jsonreader.h"
@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{R"({"captures": [{"file": "a", "follow": "yes"}]})",
                     "captures[0].follow: deve ser true ou false"}),
     [](const auto &info) {
-        return "Case" + std::to_string(info.index) + "_" + caseName(info.param.json);
+        return "Case" + std::to_string(info.index) + "_" + wordsName(info.param.json);
     });
 
 // The problem parseConfig finds in a configuration, or "accepted".
@@ -343,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
                             std::filesystem::resize_file(path, kMaxConfigBytes);
                         },
                         "JSON inválido na linha 1, coluna 2"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    byName);
 
 TEST_F(ConfigFile, MissingFileIsAProblem)
 {

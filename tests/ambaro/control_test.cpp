@@ -1,5 +1,5 @@
 #include "ambaro/members.h"
-#include "casename.h"
+#include "casenames.h"
 #include "controlfixture.h"
 #include "encoding/cp1252.h"
 #include "model/codes.h"
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ParameterCase{dispid::SetStartupParameter, -1, code::InvalidParameter}),
     [](const auto &info) {
         return std::string(ambaro::findMember(info.param.dispid)->name) + "_" +
-               caseNumber(info.param.value);
+               numberName(info.param.value);
     });
 
 TEST_F(Control, EveryReturnedCodeHasItsOwnText)

@@ -1,4 +1,4 @@
-#include "casename.h"
+#include "casenames.h"
 #include "controlfixture.h"
 #include "encoding/cp1252.h"
 #include "filesizelimit.h"
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Ending{"StopRecordFile", dispid::StopRecordFile, stopstatus::Requested},
                       Ending{"DestroyLogger", dispid::DestroyLogger, stopstatus::LoggerDestroyed},
                       Ending{"DisableDriver", dispid::DisableDriver, stopstatus::DriverDisabled}),
-    [](const auto &info) { return std::string(info.param.name); });
+    byName);
 
 struct FormatCase
 {

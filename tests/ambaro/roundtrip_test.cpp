@@ -1,5 +1,5 @@
 #include "capturefixture.h"
-#include "casename.h"
+#include "casenames.h"
 
 #include <map>
 #include <sstream>
@@ -60,8 +60,7 @@ TEST_P(RoundTrip, TheCaptureBoardRaisesWhatTheSimulatedBoardRaised)
     EXPECT_GE(calls, 12u) << "a busy board";
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RoundTrip, ::testing::Values(1, 7),
-                         [](const auto &info) { return "Seed" + caseNumber(info.param); });
+INSTANTIATE_TEST_SUITE_P(Seeds, RoundTrip, ::testing::Values(1, 7), byNumber("Seed"));
 
 } // namespace
 } // namespace ambaro::test

@@ -1,5 +1,5 @@
 #include "ambaro/textbuffer.h"
-#include "casename.h"
+#include "casenames.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, WriteText,
                                            TextCase{"abcdef", 4, "abcd"},
                                            TextCase{"\xE7\xE3o", 4, std::string("\xE7\xE3o\0", 4)}),
                          [](const auto &info) {
-                             return caseName(info.param.text) + "_Into" +
+                             return wordsName(info.param.text) + "_Into" +
                                     std::to_string(info.param.size) + "Bytes";
                          });
 

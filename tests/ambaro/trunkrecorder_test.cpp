@@ -1,3 +1,4 @@
+#include "casenames.h"
 #include "controlfixture.h"
 
 #include "e1/decoder/capturedecoder.h"
@@ -144,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Captures, UnwritableCaptureTest,
                                                                   "/dev/full");
                                                           },
                                                           {1, 0.5}}),
-                         [](const auto &info) { return info.param.name; });
+                         byName);
 
 } // namespace
 } // namespace ambaro::test

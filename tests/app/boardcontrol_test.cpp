@@ -86,7 +86,7 @@ struct FailedStart
 
 std::string caseName(const FailedStart &c)
 {
-    return "Code" + signedName(c.code);
+    return "Code" + numberName(c.code);
 }
 
 // Listed, and named in ctest, by its name rather than its bytes.
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailedStart{-32768, "x", "Nao foi possivel inicializar a placa.nRet -32768 (x) "},
         FailedStart{32767, "<b>bold</b>",
                     "Nao foi possivel inicializar a placa.nRet 32767 (<b>bold</b>) "}),
-    [](const auto &info) { return caseName(info.param); });
+    byCaseName);
 
 TEST_F(BoardControl, ErrorTextKeepsWhatTheLibraryLastWrote)
 {

@@ -90,7 +90,7 @@ struct StatusCase
 
 std::string caseName(const StatusCase &c)
 {
-    return "Status" + signedName(c.status);
+    return "Status" + numberName(c.status);
 }
 
 // Listed, and named in ctest, by its name rather than its bytes.
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Table, EveryLoggerStatus,
                                            StatusCase{8, false}, StatusCase{19, false},
                                            StatusCase{24, false}, StatusCase{100, false},
                                            StatusCase{-1, false}, StatusCase{32767, false}),
-                         [](const auto &info) { return caseName(info.param); });
+                         byCaseName);
 
 TEST_F(CallMonitoring, OnlyDirectionOneIsIncoming)
 {
@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RecordingSwitch,
                                            SwitchCase{"UntickedDuringTheCall", true, false},
                                            SwitchCase{"TickedDuringTheCall", false, true},
                                            SwitchCase{"UntickedThroughout", false, false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         byName);
 
 TEST_F(CallMonitoring, ARecordingIsStoppedOnce)
 {
@@ -364,7 +364,7 @@ struct StopCase
 
 std::string caseName(const StopCase &c)
 {
-    return "Status" + signedName(c.status);
+    return "Status" + numberName(c.status);
 }
 
 // Listed, and named in ctest, by its name rather than its bytes.
@@ -397,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RecordStop,
                                                3, "(OnRecordStop) - Erro ao gravar arquivo.nRet 3"},
                                            StopCase{4, "(OnRecordStop) - Parou de gravar"},
                                            StopCase{-1, "(OnRecordStop) - Parou de gravar"}),
-                         [](const auto &info) { return caseName(info.param); });
+                         byCaseName);
 
 TEST_F(CallMonitoring, FailedControlCallsAreReportedWithTheirCodes)
 {

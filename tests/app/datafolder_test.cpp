@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{
             "ReadOnlyDataHomeWithoutHome", false, {{"XDG_DATA_HOME", "/data"}}, "/data/e1logger"},
         FolderCase{"ReadOnlyNeitherVariable", false, {}, "/opt/e1logger"}),
-    [](const testing::TestParamInfo<FolderCase> &info) { return info.param.name; });
+    byName);
 
 class TemporaryFolder : public testing::Test
 {

@@ -1,3 +1,4 @@
+#include "casenames.h"
 #include "windowfixture.h"
 
 #include <QCheckBox>
@@ -114,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         Placement{"memEntrantes", "GroupBox2", {4, 24, 330, 181}, nullptr, nullptr},
         Placement{"tlx", "GroupBox2", {104, 72, 32, 32}, nullptr, nullptr},
         Placement{"memSaintes", "GroupBox3", {8, 16, 324, 205}, nullptr, nullptr}),
-    [](const auto &info) { return std::string(info.param.name); });
+    byName);
 
 using Window = WindowFixture;
 

@@ -1,4 +1,5 @@
 #include "applicationerror.h"
+#include "casenames.h"
 #include "filebytes.h"
 #include "logfile.h"
 #include "panes/logpane.h"
@@ -70,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"<10:15:00>Grava\xe7\xe3o N\xba 1", "\x80\x93\x94\xff"},
                  "<10:15:00>Grava\xe7\xe3o N\xba 1\r\n\x80\x93\x94\xff\r\n"},
         SaveCase{"LinesBeyondOneChunk", {"a", kLongLine, "b"}, "a\r\n" + kLongLine + "\r\nb\r\n"}),
-    [](const testing::TestParamInfo<SaveCase> &info) { return info.param.name; });
+    byName);
 
 TEST(SaveLogErrors, AFileThatCannotBeCreatedRaisesAnError)
 {

@@ -1,3 +1,4 @@
+#include "casenames.h"
 #include "filebytes.h"
 #include "windowfixture.h"
 
@@ -101,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ChannelFilter,
                                            FilterCase{"LeadingBlank", " 7", {7}},
                                            FilterCase{"Hexadecimal", "$23", {35, 65}},
                                            FilterCase{"NoSuchPort", "99", {}}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         byName);
 
 struct UnreadableCase
 {
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnreadableCase{"Dollar", "$"}, UnreadableCase{"HexPrefix", "0x"},
                       UnreadableCase{"TrailingBlank", "7 "},
                       UnreadableCase{"TooLarge", "2147483648"}, UnreadableCase{"Markup", "<b>1"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    byName);
 
 TEST_F(LogPanes, UnreadableFilterBoxDoesNotHoldUpTheHandler)
 {

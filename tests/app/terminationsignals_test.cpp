@@ -1,3 +1,4 @@
+#include "casenames.h"
 #include "terminationsignals.h"
 #include "windowfixture.h"
 
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SecondRequest,
                                            InsistenceCase{"TenSecondsLater", 10, true},
                                            InsistenceCase{"ElevenSecondsLater", 11, false},
                                            InsistenceCase{"AMinuteLater", 60, false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         byName);
 
 TEST_F(TerminationRequests, WithTheLibraryStoppedTheFirstRequestClosesTheWindow)
 {
@@ -141,4 +142,4 @@ TEST_P(TerminationSignal, IsRefusedOnceThenStopsTheLibraryAndEndsTheProgram)
 INSTANTIATE_TEST_SUITE_P(Table, TerminationSignal,
                          ::testing::Values(SignalCase{"Term", SIGTERM}, SignalCase{"Int", SIGINT},
                                            SignalCase{"Hangup", SIGHUP}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         byName);

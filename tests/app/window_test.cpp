@@ -1,3 +1,4 @@
+#include "casenames.h"
 #include "windowfixture.h"
 
 #include "ambaro/dispids.h"
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         VersionCase{"OcxWritesNothing", 0, "4.1.0", 0, nullptr, "Versão DLL -> 4.1.0",
                     "Versão OCX -> 4.1.0"},
         VersionCase{"NeitherWrites", 0, nullptr, 0, nullptr, "Versão DLL -> ", "Versão OCX -> "}),
-    [](const auto &info) { return std::string(info.param.name); });
+    byName);
 
 using MainWindow = WindowFixture;
 
@@ -146,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ConfigPathCase{"English", false, true, false, "Program Files/Ambaro4"},
                       ConfigPathCase{"Neither", false, false, false, nullptr},
                       ConfigPathCase{"OnlyFiles", true, true, true, nullptr}),
-    [](const auto &info) { return std::string(info.param.name); });
+    byName);
 
 TEST_F(MainWindow, RefusesToCloseWhileTheLibraryRuns)
 {

@@ -1,3 +1,4 @@
+#include "casenames.h"
 #include "decodedcapture.h"
 
 #include <gtest/gtest.h>
@@ -121,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                     c.category = 8;
                     c.bSignal = 5;
                 })),
-    [](const auto &info) { return info.param.name; });
+    byName);
 
 TEST(DecodedCalls, DoubleAnswerAndMeteringGiveClearBackAndReAnswerButOneEnd)
 {

@@ -1,3 +1,5 @@
+#include "casenames.h"
+
 #include "decodedcapture.h"
 
 #include "e1/capture/captureformats.h"
@@ -119,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                    FrameSource::Result::Problem, "no chunk header"},
         FirstBytes{"TracerMagicThenNonsense", withFirst(Bytes(40, 0xFF), kMagic),
                    FrameSource::Result::Problem, "no chunk header"}),
-    [](const auto &info) { return info.param.name; });
+    byName);
 
 TEST(CaptureFormats, AFollowedFileIsToldOnceItHoldsAHeader)
 {

@@ -1,3 +1,4 @@
+#include "casenames.h"
 #include "decodedcapture.h"
 
 #include "e1/writer/callscripter.h"
@@ -127,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      plan.seconds = 20;
                                      plan.seed = 8;
                                  }}),
-    [](const auto &info) { return info.param.name; });
+    byName);
 
 TEST(CaptureStream, RefusesACallBeforeWhatIsWritten)
 {

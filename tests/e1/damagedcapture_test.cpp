@@ -1,3 +1,4 @@
+#include "casenames.h"
 #include "decodedcapture.h"
 
 #include "e1/writer/capturewriter.h"
@@ -67,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Damages, DamagedCaptureTest,
                          ::testing::Values(Damage{"AFewPlacesInFrames", 5, 1, false},
                                            Damage{"ManyPlaces", 300, 2, true},
                                            Damage{"EverywhereAtRandom", 3000, 3, true}),
-                         [](const auto &info) { return info.param.name; });
+                         byName);
 
 } // namespace
 } // namespace e1::test

@@ -1,3 +1,4 @@
+#include "casenames.h"
 #include "decodedcapture.h"
 
 #include "filebytes.h"
@@ -126,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{"FollowTwoFiles", "--follow a.e1cap b.e1cap", "--follow takes one"},
         BadArguments{"RecordWithoutFolder", "x.e1cap --record", "needs a folder"},
         BadArguments{"WriteCaptureWithOneFile", "--write-capture a.json", "needs a JSON file"}),
-    [](const auto &info) { return info.param.name; });
+    byName);
 
 TEST_F(E1DecodeTest, PrintsOneCsvLinePerCall)
 {

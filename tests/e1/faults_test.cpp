@@ -1,3 +1,4 @@
+#include "casenames.h"
 #include "decodedcapture.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"ON", "OFF"}},
                       FaultCase{
                           "Slip", fault(FaultPlan::Kind::Slip, Side::Pbx), alarm::Slip, {"ON"}}),
-    [](const auto &info) { return info.param.name; });
+    byName);
 
 TEST(Faults, UsbErrorIsALibraryErrorAndNoAlarm)
 {

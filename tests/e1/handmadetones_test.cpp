@@ -1,3 +1,4 @@
+#include "casenames.h"
 #include "decodedcapture.h"
 
 #include "e1/signalling/mfsignal.h"
@@ -114,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Registers{"Uneven", {30, 150, 45, 80, 35}},
                       Registers{"QuietForwardLoudBackward", {50, 60}, 0.12, 1.7},
                       Registers{"EndOfDiallingByPulsedA3", {40, 70, 55}, 1, 1, true}),
-    [](const auto &info) { return info.param.name; });
+    byName);
 
 } // namespace
 } // namespace e1::test

@@ -1,3 +1,5 @@
+#include "casenames.h"
+
 #include "e1/writer/jsonplan.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadPlan{"NestedTooDeep",
                 R"({"calls": )" + std::string(100, '[') + std::string(100, ']') + "}",
                 "JSON nested more than 100 levels deep"}),
-    [](const auto &info) { return info.param.name; });
+    byName);
 
 } // namespace
 } // namespace e1

@@ -1,3 +1,5 @@
+#include "casenames.h"
+
 #include "e1/signalling/linesignalling.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, LineSignallingTest,
                                                      {P, k1101, Signal::SeizureAcknowledged},
                                                      {N, kIdle, Signal::ClearForward},
                                                      {P, kIdle, Signal::Released}}}),
-                         [](const auto &info) { return info.param.name; });
+                         byName);
 
 TEST(LineSignalling, ACallInProgressAtTheStartIsNotACall)
 {

@@ -1,3 +1,5 @@
+#include "casenames.h"
+
 #include "e1/signalling/mfreceiver.h"
 #include "e1/signalling/mfsignal.h"
 #include "e1/spandsp.h"
@@ -76,7 +78,7 @@ TEST_P(MfReceiverSignalsTest, IgnoresTheOtherDirectionsTones)
 INSTANTIATE_TEST_SUITE_P(Directions, MfReceiverSignalsTest,
                          ::testing::Values(Direction{"Forward", true},
                                            Direction{"Backward", false}),
-                         [](const auto &info) { return info.param.name; });
+                         byName);
 
 TEST(MfReceiver, IgnoresABurstShorterThanTwoBlocks)
 {

@@ -1,3 +1,5 @@
+#include "casenames.h"
+
 #include "e1/signalling/registerdecoder.h"
 
 #include <gtest/gtest.h>
@@ -147,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  8,
                  7}),
-    [](const auto &info) { return info.param.name; });
+    byName);
 
 TEST(RegisterDecoder, IgnoresSignalsAfterTheResult)
 {

@@ -1,3 +1,5 @@
+#include "casenames.h"
+
 #include "e1/framing/slipdetector.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Clocks, SlipDetectorQuietTest,
                          ::testing::Values(Clock{"Steady", 0, 0}, Clock{"UsbJitter", 2500, 0},
                                            Clock{"HostFast", 800, 150},
                                            Clock{"HostSlow", 800, -150}),
-                         [](const auto &info) { return info.param.name; });
+                         byName);
 
 TEST(SlipDetector, ReportsMissingFramesOnceAgainstJitter)
 {

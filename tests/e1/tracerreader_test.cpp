@@ -1,3 +1,4 @@
+#include "casenames.h"
 #include "decodedcapture.h"
 
 #include "e1/capture/chunkwriter.h"
@@ -232,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Headers, TracerReaderBadHeaderTest,
                                                      1'000'000},
                                            BadHeader{"PartOfAFrame", 4 + 31, 0x81, 0},
                                            BadHeader{"FarTooManyFrames", 4 + 32 * 200, 0x81, 0}),
-                         [](const auto &info) { return info.param.name; });
+                         byName);
 
 TEST_F(TracerReaderTest, ChunksOfFourBytesOrLessCarryNoFrames)
 {

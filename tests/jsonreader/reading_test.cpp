@@ -1,3 +1,5 @@
+#include "casenames.h"
+
 #include "jsonreader/document.h"
 #include "jsonreader/jsonerror.h"
 #include "jsonreader/jsonnode.h"
@@ -114,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"KeyAtFault", R"({"a": {"x1": 0}})",
                 [](const JsonNode &root) { root.member("a").failKey("x1", "?"); }, "a[\"x1\"]: ?",
                 "a[\"x1\"]: ?"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    byName);
 
 TEST(Reading, NestingUpToTheLimitIsRead)
 {

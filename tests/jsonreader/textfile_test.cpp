@@ -1,3 +1,5 @@
+#include "casenames.h"
+
 #include "jsonreader/jsonerror.h"
 #include "jsonreader/textfile.h"
 
@@ -75,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                        std::filesystem::resize_file(path, kMaxTextBytes + 1);
                    },
                    "o arquivo tem mais de 64 MB", "the file is larger than 64 MB"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    byName);
 
 } // namespace
 } // namespace jsonreader

@@ -1,3 +1,5 @@
+#include "casenames.h"
+
 #include "panes/linestore.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "\r\n"},
         StoreCase{
             "LineLongerThanAChunk", {"a", kLongLine, "b"}, "a\r\n" + kLongLine + "\r\nb\r\n"}),
-    [](const testing::TestParamInfo<StoreCase> &info) { return info.param.name; });
+    byName);
 
 TEST(LineStore, ReadsEveryLineBackAcrossChunks)
 {

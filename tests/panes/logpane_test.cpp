@@ -1,3 +1,5 @@
+#include "casenames.h"
+
 #include "panes/logpane.h"
 
 #include <QAccessible>
@@ -276,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {0, 0},
                 {{Qt::Key_Right, kShift}, {Qt::Key_Right, {}}},
                 u""}),
-    [](const testing::TestParamInfo<KeyCase> &info) { return info.param.name; });
+    byName);
 
 TEST_F(LogPaneSelection, ControlCCopiesTheSelectionAsUnicode)
 {

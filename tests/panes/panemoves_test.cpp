@@ -1,3 +1,5 @@
+#include "casenames.h"
+
 #include "panes/panemoves.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +103,6 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"EndOfAnEmptyLine", {1, 0}, PaneMove::EndOfRow, {1, 0}},
         MoveCase{"StartOfText", {3, 1}, PaneMove::StartOfText, {0, 0}},
         MoveCase{"EndOfText", {0, 4}, PaneMove::EndOfText, {4, 1}}),
-    [](const ::testing::TestParamInfo<MoveCase> &info) { return info.param.name; });
+    byName);
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "casenames.h"
 #include "filesizelimit.h"
 #include "wav/wavwriter.h"
 
@@ -50,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, WavWriterOnAFullDisk,
                                            FullDisk{"Pcm16PartOfTheHeaderFits", format::Pcm16, 20},
                                            FullDisk{"ALawNothingFits", format::ALaw, 0},
                                            FullDisk{"MuLawPartOfTheHeaderFits", format::MuLaw, 44}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         byName);
 
 TEST_F(WavWriterFile, WhatIsNotARegularFileIsNeverRemoved)
 {

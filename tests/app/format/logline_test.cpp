@@ -25,7 +25,7 @@ struct Conversion
 
 std::string caseName(const Conversion &c)
 {
-    return "Text" + textName(c.text);
+    return "Text" + spelledName(c.text);
 }
 
 // Listed, and named in ctest, by its name rather than its bytes.
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Conversion{"--1", std::nullopt}, Conversion{"- 1", std::nullopt},
                       Conversion{"$G", std::nullopt}, Conversion{"12a", std::nullopt},
                       Conversion{"0x-1", std::nullopt}),
-    [](const auto &info) { return caseName(info.param); });
+    byCaseName);
 
 TEST(ChannelFilter, BlankMeansNoFilter)
 {

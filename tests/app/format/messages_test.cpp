@@ -1,3 +1,5 @@
+#include "casenames.h"
+
 #include "format/messages.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +158,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "(OnRecordStop) - InputBuffer desabilitado com sucesso"},
         MessageCase{"DisableInputBufferFailed", [] { return msg::disableInputBufferText(6); },
                     "(OnRecordStop) - Erro ao desabilitar InputBuffer.nRet 6"}),
-    [](const ::testing::TestParamInfo<MessageCase> &info) { return info.param.name; });
+    byName);
 
 } // namespace

@@ -48,7 +48,7 @@ struct AlarmCase
 
 std::string caseName(const AlarmCase &c)
 {
-    return "Code" + signedName(c.code) + "Data" + signedName(c.data);
+    return "Code" + numberName(c.code) + "Data" + numberName(c.data);
 }
 
 // Listed, and named in ctest, by its name rather than its bytes.
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         AlarmCase{128, 0, " ->Sincronismo de quadro OFF"}, AlarmCase{0, 1, nullptr},
         AlarmCase{3, 1, nullptr}, AlarmCase{256, 1, nullptr}, AlarmCase{-1, 1, nullptr},
         AlarmCase{255, 0, nullptr}),
-    [](const auto &info) { return caseName(info.param); });
+    byCaseName);
 
 TEST(E1AlarmCard, CardIsWrittenSigned)
 {
@@ -106,7 +106,7 @@ struct StatusCase
 
 std::string caseName(const StatusCase &c)
 {
-    return "Status" + signedName(c.status);
+    return "Status" + numberName(c.status);
 }
 
 // Listed, and named in ctest, by its name rather than its bytes.
@@ -145,4 +145,4 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{23, nullptr}, StatusCase{0, nullptr}, StatusCase{8, nullptr},
         StatusCase{19, nullptr}, StatusCase{24, nullptr}, StatusCase{100, nullptr},
         StatusCase{-1, nullptr}),
-    [](const auto &info) { return caseName(info.param); });
+    byCaseName);
