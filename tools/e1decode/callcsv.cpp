@@ -8,11 +8,13 @@ const char *const kCallCsvHeader =
     "start,end,channel,direction,category,ani,dnis,result,answered,duration";
 
 namespace {
+// An MF signal, or nothing when the call never got that far.
 std::string number(const std::optional<int> &value)
 {
     return value ? std::to_string(*value) : std::string();
 }
 
+// Seconds to the millisecond, as spreadsheets read them.
 std::string seconds(e1::CaptureTime micros)
 {
     char text[32];
@@ -25,16 +27,14 @@ std::string seconds(e1::CaptureTime micros)
 
 std::string callCsvLine(const calls::CallRecord &call)
 {
-    const bool answered = call.answer.has_value();
-    const e1::CaptureTime duration =
-        answered && call.clear ? std::max<e1::CaptureTime>(0, *call.clear - *call.answer) : 0;
+    // A call still open when the capture ended has no end time.
     return calls::formatUtc(call.seizure) + ',' + (call.end ? calls::formatUtc(*call.end) : "") +
            ',' + std::to_string(call.channel) + ',' +
            (call.direction == calls::Direction::Incoming ? "incoming" : "outgoing") + ',' +
            number(call.category) + ',' +
            (call.callingNumberRestricted ? "restricted" : call.callingNumber) + ',' +
-           call.dialledNumber + ',' + number(call.bSignal) + ',' + (answered ? "yes" : "no") + ',' +
-           seconds(duration);
+           call.dialledNumber + ',' + number(call.bSignal) + ',' +
+           (call.answered() ? "yes" : "no") + ',' + seconds(call.talkTime());
 }
 
 void CallCsv::callEnded(const calls::CallRecord &call)

@@ -18,6 +18,7 @@
 
 namespace {
 
+// The exit statuses, as the usage text lists them.
 constexpr int kOk = 0;
 constexpr int kBadFile = 1;
 constexpr int kBadArguments = 2;
@@ -126,11 +127,13 @@ int decode(const e1decode::Options &options)
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
         stopOnInterrupt();
     }
+    // Each file is a trunk of its own: a bad one does not stop the others.
     int status = kOk;
     for (const auto &file : options.files) {
         if (!decodeFile(file, decoderOptions, sinks, options.follow))
             status = kBadFile;
     }
+    // Recordings that failed did not stop the decoding: they are told at the end.
     if (recorder) {
         for (const std::string &failure : recorder->failures())
             std::fprintf(stderr, "e1decode: %s\n", failure.c_str());

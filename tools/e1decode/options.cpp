@@ -34,6 +34,7 @@ ParsedOptions failure(std::string message)
 ParsedOptions parseOptions(const std::vector<std::string> &arguments)
 {
     Options options;
+    // Calls and events share standard output: one of them per run.
     bool modeChosen = false;
     auto chooseMode = [&](Options::Mode mode) {
         if (modeChosen && options.mode != mode)
@@ -72,6 +73,7 @@ ParsedOptions parseOptions(const std::vector<std::string> &arguments)
         } else if (argument == "--follow") {
             options.follow = true;
         } else if (argument.size() > 1 && argument[0] == '-') {
+            // A lone "-" is left to be a file name.
             return failure("unknown option " + argument);
         } else {
             options.files.emplace_back(argument);

@@ -17,6 +17,7 @@ Progress::Progress(std::string name, std::uintmax_t size)
 
 Progress::~Progress()
 {
+    // The line the progress took is wiped, so that what follows starts clean.
     if (shown_)
         std::fprintf(stderr, "\r\033[K");
 }

@@ -38,6 +38,10 @@ struct CallRecord
     std::string recording;
 
     bool answered() const { return answer.has_value(); }
+    // How long the parties talked: from the answer to the clear that ended
+    // the conversation (the called party's clear-back when it hung up
+    // first); 0 for a call never answered.
+    Time talkTime() const { return answer && clear && *clear > *answer ? *clear - *answer : 0; }
 };
 
 } // namespace calls
