@@ -1,13 +1,16 @@
 #pragma once
 
 #include <csignal>
+#include <iostream>
 #include <sys/resource.h>
 
 namespace wav::test {
 
 // While it lives, every write of the process beyond the given file size
 // fails as on a full disk (EFBIG); the signal such a write raises is
-// ignored meanwhile. It spares the tests a real full file system.
+// ignored meanwhile. It spares the tests a real full file system. The
+// limit holds for the test's own output too when that goes to a file: the
+// standard streams that failed meanwhile are made usable again after it.
 class FileSizeLimit
 {
 public:
@@ -23,6 +26,8 @@ public:
     {
         ::setrlimit(RLIMIT_FSIZE, &saved_);
         std::signal(SIGXFSZ, previous_);
+        std::cout.clear();
+        std::cerr.clear();
     }
 
     FileSizeLimit(const FileSizeLimit &) = delete;
