@@ -57,8 +57,10 @@ std::filesystem::path recordingFolder(const std::filesystem::path &root, const R
 std::filesystem::path recordingPath(const std::filesystem::path &root, const RecordingName &name,
                                     int copy)
 {
-    const std::string suffix = copy > 1 ? "-" + std::to_string(copy) : std::string();
-    return inFolder(root, name) + '/' + name.stem + suffix + ".wav";
+    std::string path = inFolder(root, name) + '/' + name.stem;
+    if (copy > 1)
+        path.append("-").append(std::to_string(copy));
+    return path.append(".wav");
 }
 
 std::filesystem::path

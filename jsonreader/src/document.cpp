@@ -129,7 +129,7 @@ private:
                 // The value inside is the array's last item, or the next one.
                 const std::size_t items = each.value->size();
                 const std::size_t index = i + 1 < open_.size() ? items - 1 : items;
-                path += "[" + std::to_string(index) + "]";
+                path.append("[").append(std::to_string(index)).append("]");
             } else {
                 path += (path.empty() ? "" : ".") + each.name;
             }

@@ -17,7 +17,7 @@ std::string dispidName(int dispid)
     if (const ambaro::Member *member = ambaro::findMember(dispid);
         member && member->kind != ambaro::Member::Kind::Event)
         return std::string(member->name);
-    return "#" + std::to_string(dispid);
+    return std::string("#").append(std::to_string(dispid));
 }
 
 namespace {
@@ -57,7 +57,7 @@ std::string describe(const FakeControl::Call &call)
     }
     std::string text = name + "(";
     for (std::size_t i = 0; i < call.args.size(); ++i)
-        text += (i ? "," : "") + describeValue(call.args[i]);
+        text.append(i ? "," : "").append(describeValue(call.args[i]));
     return text + ")";
 }
 

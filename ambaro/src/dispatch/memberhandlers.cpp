@@ -53,6 +53,17 @@ constexpr const Handler *handlerOf(const std::array<Handler, Count> &handlers, i
     return nullptr;
 }
 
+// The checks below compare values, not pointers: with the null sanitizer on,
+// GCC does not evaluate a pointer test in a constant expression.
+constexpr bool isMember(int dispid, Member::Kind kind)
+{
+    for (const Member &member : kMembers) {
+        if (member.dispid == dispid)
+            return member.kind == kind;
+    }
+    return false;
+}
+
 // Every member of the kind has one handler and every handler names a member
 // of the kind: there are as many handlers as members, each naming its own.
 template <typename Handler, std::size_t Count>
@@ -64,11 +75,12 @@ constexpr bool oneHandlerPerMember(const std::array<Handler, Count> &handlers, M
             ++members;
     }
     for (std::size_t i = 0; i < Count; ++i) {
-        const Member *member = findMember(handlers[i].dispid);
-        if (!member || member->kind != kind)
+        if (!isMember(handlers[i].dispid, kind))
             return false;
-        if (handlerOf(handlers, handlers[i].dispid) != &handlers[i])
-            return false; // an earlier handler has the same id
+        for (std::size_t earlier = 0; earlier < i; ++earlier) {
+            if (handlers[earlier].dispid == handlers[i].dispid)
+                return false;
+        }
     }
     return members == Count;
 }
@@ -77,9 +89,17 @@ constexpr bool oneHandlerPerMember(const std::array<Handler, Count> &handlers, M
 constexpr bool numbersWhereAnswered(const auto &properties)
 {
     for (const PropertyHandler &property : properties) {
-        const Member *member = findMember(property.dispid);
         const bool number = property.number != nullptr;
-        if (!member || member->integer != number || number == (property.text != nullptr))
+        const bool text = property.text != nullptr;
+        bool found = false;
+        bool integer = false;
+        for (const Member &member : kMembers) {
+            if (member.dispid == property.dispid) {
+                found = true;
+                integer = member.integer;
+            }
+        }
+        if (!found || integer != number || number == text)
             return false;
     }
     return true;
