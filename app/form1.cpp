@@ -24,6 +24,8 @@ TForm1Cls::TForm1Cls(Host host, QWidget *parent) : QWidget(parent), host_(std::m
     for (QLabel *label : {lblQtdePlacas, lblQtdeCanais, lblCanaisEmGravacao})
         styleValueLabel(label);
     showLogo(Image1);
+    for (LogPane *pane : {memStatus, memEntrantes, memSaintes})
+        connect(pane, &LogPane::linesKeptInMemory, this, &TForm1Cls::reportLinesInMemory);
     memEntrantes->appendLine({});
     memSaintes->appendLine({});
     move(442, 292);
@@ -169,6 +171,17 @@ void TForm1Cls::WriteOutgoingLog(std::int32_t Port, std::string_view Text)
 {
     if (chkMostrarLog->isChecked())
         memSaintes->appendLine(logLine(timeText(), Port, PortLabel::NPort, Text));
+}
+
+// Once, whichever pane it was and whatever the filter shows: the panes go on
+// working, only the machine's memory is at stake.
+void TForm1Cls::reportLinesInMemory(const std::filesystem::path &cacheFolder)
+{
+    if (linesInMemoryReported_)
+        return;
+    linesInMemoryReported_ = true;
+    memStatus->appendLine(
+        logLine(timeText(), 0, PortLabel::Porta, msg::linesInMemoryText(cacheFolder.string())));
 }
 
 void TForm1Cls::btnLimpaLogClick()

@@ -68,6 +68,7 @@ private:
     void lineOff(short Port);
     std::filesystem::path newRecordingPath(short Port, TimePoint now);
     bool closeQueryAllows();
+    void reportLinesInMemory(const std::filesystem::path &cacheFolder);
     void commitData(QSessionManager &manager);
 
     Host host_;
@@ -86,4 +87,6 @@ private:
     CallsInProgress calls_{[this](const calls::CallRecord &call) { emit callEnded(call); }};
     // When the close guard last refused a termination request.
     std::optional<TimePoint> terminationRefusedAt_;
+    // Whether the user has been told that the panes keep lines in memory.
+    bool linesInMemoryReported_ = false;
 };

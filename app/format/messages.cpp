@@ -34,6 +34,11 @@ const std::string EnableSamplesFailed =
 const std::string DestroyLoggerFailed =
     cp1252::fromUtf8("Erro ao desativar controle de gravação.nRet ");
 const std::string LoggerDestroyed = cp1252::fromUtf8("Controle de gravação *Desativado*");
+const std::string LinesInMemoryAt =
+    cp1252::fromUtf8("Aviso: não foi possível guardar as linhas do log em ");
+const std::string LinesInMemoryAtEnd = cp1252::fromUtf8("; elas ficam na memória");
+const std::string LinesInMemoryNoFolder = cp1252::fromUtf8(
+    "Aviso: sem pasta de cache para guardar as linhas do log; elas ficam na memória");
 const std::string LineReady = cp1252::fromUtf8("(OnLoggerEvent) - Logger LineReady ");
 const std::string Incoming = cp1252::fromUtf8("Entrante");
 const std::string Outgoing = cp1252::fromUtf8("Sainte");
@@ -127,6 +132,13 @@ std::string enableSamplesFailedText(std::int32_t code)
 std::string destroyLoggerText(std::int32_t code)
 {
     return outcome(code, DestroyLoggerFailed, LoggerDestroyed);
+}
+
+std::string linesInMemoryText(std::string_view cacheFolder)
+{
+    if (cacheFolder.empty())
+        return LinesInMemoryNoFolder;
+    return LinesInMemoryAt + outsideText(cp1252::fromUtf8(cacheFolder)) + LinesInMemoryAtEnd;
 }
 
 std::string lineReadyStatusText(bool incoming, std::string_view callingNumber,

@@ -21,6 +21,9 @@ std::string ocxVersionText(std::int32_t code, std::span<const char> version);
 
 // Logs
 extern const std::string LogSaved;
+// The panes keep their lines in memory: the user's cache folder (its path,
+// as the system gives it) could not take them, or there is none (empty).
+std::string linesInMemoryText(std::string_view cacheFolder);
 
 // Start-up and shutdown
 extern const std::string StartingBoard;

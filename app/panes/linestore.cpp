@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -16,6 +17,8 @@ constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
 constexpr std::string_view kLineBreak = "\r\n";
 
 } // namespace
+
+LineStore::LineStore(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
 void LineStore::Unmap::operator()(char *bytes) const
 {
@@ -50,17 +53,37 @@ void LineStore::startChunk(std::size_t minimum)
 {
     // A line longer than a chunk gets a larger chunk, in whole huge pages.
     const std::size_t capacity = (minimum + kChunkBytes - 1) / kChunkBytes * kChunkBytes;
-    std::unique_ptr<char, Unmap> bytes(platform::mapPages(capacity), Unmap{capacity});
+    char *inFile = folder_ ? mapFromFile(capacity) : nullptr;
+    std::unique_ptr<char, Unmap> bytes(inFile ? inFile : platform::mapPages(capacity),
+                                       Unmap{capacity});
     Chunk &chunk = chunks_.emplace_back();
     chunk.bytes = std::move(bytes);
     chunk.capacity = capacity;
     chunk.firstLine = lineCount_;
     chunk.firstByte = savedSize_;
+    chunk.inFile = inFile != nullptr;
+}
+
+// Each chunk tries the file again, so that the store goes back to it once
+// the folder can be used or the disk has room.
+char *LineStore::mapFromFile(std::size_t capacity)
+{
+    try {
+        if (!file_)
+            file_ = std::make_unique<platform::PageFile>(*folder_);
+        return file_->mapPages(capacity);
+    } catch (const std::system_error &) {
+        fileRefused_ = true;
+        return nullptr;
+    }
 }
 
 void LineStore::clear()
 {
     chunks_ = std::deque<Chunk>();
+    if (file_)
+        file_->clear();
+    fileRefused_ = false;
     lineCount_ = 0;
     savedSize_ = 0;
 }
@@ -123,5 +146,13 @@ std::size_t LineStore::allocatedBytes() const
     std::size_t bytes = 0;
     for (const Chunk &chunk : chunks_)
         bytes += chunk.capacity;
+    return bytes;
+}
+
+std::size_t LineStore::memoryBytes() const
+{
+    std::size_t bytes = 0;
+    for (const Chunk &chunk : chunks_)
+        bytes += chunk.inFile ? 0 : chunk.capacity;
     return bytes;
 }

@@ -47,8 +47,11 @@ LogPane::~LogPane() = default;
 
 void LogPane::appendLine(std::string_view line)
 {
+    const bool refused = lines_.fileRefused();
     lines_.append(line);
     scheduleRefresh();
+    if (!refused && lines_.fileRefused())
+        emit linesKeptInMemory(*lines_.folder());
 }
 
 void LogPane::clearLines()

@@ -2,6 +2,7 @@
 
 #include "linestore.h"
 #include "paneposition.h"
+#include "platform/pagefile.h"
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
@@ -9,6 +10,7 @@
 
 #include <compare>
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -18,10 +20,11 @@ class QMenu;
 class QTextLayout;
 
 // A read-only pane of log lines, kept for the life of the process. Lines are
-// Windows-1252 bytes in a LineStore; only the lines in view are converted to
-// Unicode, laid out (wrapped at the pane's width) and drawn. The vertical
-// scroll bar counts lines. New lines are shown at most once per display frame,
-// and the view follows them while it is at the bottom.
+// Windows-1252 bytes in a LineStore, in a file of the user's cache folder (in
+// memory where that folder cannot take them); only the lines in view are
+// converted to Unicode, laid out (wrapped at the pane's width) and drawn. The
+// vertical scroll bar counts lines. New lines are shown at most once per
+// display frame, and the view follows them while it is at the bottom.
 //
 // logpane.cpp is the view: lines, rows, scrolling, painting and geometry.
 // logpaneinput.cpp is the selection and what the mouse, the keys, the
@@ -71,6 +74,11 @@ public:
     // How many display rows the line takes at the pane's present width.
     int rowCount(std::size_t line) const;
 
+signals:
+    // Lines are being kept in the process's memory, since the store's file in
+    // the folder could not take them; raised again only after clearLines().
+    void linesKeptInMemory(const std::filesystem::path &folder);
+
 protected:
     void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -118,7 +126,7 @@ private:
     void selectionChanged();
     void extendSelection(Position to);
 
-    LineStore lines_;
+    LineStore lines_{platform::cacheFolder()};
     Row top_{};
     bool follow_ = true;
     bool syncingScrollBar_ = false;

@@ -11,7 +11,8 @@ namespace platform {
 // offers them. Throws std::bad_alloc when the system refuses.
 char *mapPages(std::size_t size);
 
-// Gives back memory from mapPages, with the size it was asked for.
+// Gives back memory from mapPages or PageFile::mapPages (pagefile.h), with
+// the size it was asked for.
 void unmapPages(char *bytes, std::size_t size);
 
 } // namespace platform

@@ -1,4 +1,5 @@
 #include "casenames.h"
+#include "environmentvariable.h"
 #include "filebytes.h"
 #include "windowfixture.h"
 
@@ -302,4 +303,43 @@ TEST_F(LogPanes, ReadMeOpensTheFileBesideTheProgram)
     window().btnLeiaMe->click();
     EXPECT_EQ(documentsOpened, std::vector<std::string>{(folder() / "Leiame.txt").string()});
     EXPECT_EQ(withoutTime(statusLines()).size(), 2) << "nothing of its own is written";
+}
+
+// The window whose panes cannot keep their lines in the user's cache folder:
+// it is named under a file.
+class LogPanesWithoutCache : public WindowFixture
+{
+protected:
+    LogPanesWithoutCache()
+    {
+        std::ofstream(blocked_) << "x";
+        openWindow();
+    }
+
+    std::string warning() const
+    {
+        return "<" + timeText() + ">" +
+               cp("Aviso: não foi possível guardar as linhas do log em " +
+                  (blocked_ / "e1logger").string() + "; elas ficam na memória");
+    }
+
+private:
+    QTemporaryDir temporary_;
+    std::filesystem::path blocked_ = std::filesystem::path(temporary_.path().toStdString()) / "x";
+    EnvironmentVariable cacheHome_{"XDG_CACHE_HOME", blocked_.c_str()};
+};
+
+TEST_F(LogPanesWithoutCache, TellsOnceThatTheLinesStayInMemory)
+{
+    ASSERT_EQ(statusLines().size(), 3);
+    EXPECT_EQ(statusLines()[0], warning()) << "before the version lines";
+    EXPECT_EQ(incomingLines(), std::vector<std::string>{""});
+
+    raise(id::OnR2Received, {std::int16_t{35}, std::int16_t{9}});
+    window().btnLimpaLog->click();
+    raise(id::OnR2Received, {std::int16_t{35}, std::int16_t{9}});
+    EXPECT_EQ(statusLines(), std::vector<std::string>{"<" + timeText() + ">(Porta 35) R2 ---> 9"})
+        << "not told again";
+    EXPECT_EQ(window().memStatus->lines().memoryBytes(),
+              window().memStatus->lines().allocatedBytes());
 }

@@ -1,4 +1,5 @@
 #include "casenames.h"
+#include "environmentvariable.h"
 
 #include "panes/logpane.h"
 
@@ -8,12 +9,15 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -363,6 +367,51 @@ TEST_F(LogPaneSelection, ScreenReadersReadTheTextAsUnicode)
     EXPECT_EQ(start, 4);
     EXPECT_EQ(end, 10);
     EXPECT_EQ(text->offsetAtPoint(pane.viewport()->mapToGlobal(pointOf({1, 3}))), 11);
+}
+
+// A pane in a cache folder of its own, inside a temporary folder.
+class LogPaneCache : public testing::Test
+{
+protected:
+    std::filesystem::path temporary() const { return temporary_.path().toStdString(); }
+
+    std::vector<std::filesystem::path> toldKeptInMemory(LogPane &pane, std::size_t lines)
+    {
+        std::vector<std::filesystem::path> told;
+        const QObject listening;
+        QObject::connect(&pane, &LogPane::linesKeptInMemory, &listening,
+                         [&told](const std::filesystem::path &folder) { told.push_back(folder); });
+        for (std::size_t i = 0; i < lines; ++i)
+            pane.appendLine("<09:00:00>linha " + std::to_string(i) + std::string(80, '.'));
+        return told;
+    }
+
+private:
+    QTemporaryDir temporary_;
+};
+
+TEST_F(LogPaneCache, KeepsItsLinesInTheUsersCacheFolder)
+{
+    const EnvironmentVariable cacheHome("XDG_CACHE_HOME", temporary().c_str());
+    LogPane pane;
+    EXPECT_TRUE(toldKeptInMemory(pane, 50'000).empty());
+    EXPECT_EQ(pane.line(49'999), "<09:00:00>linha 49999" + std::string(80, '.'));
+    EXPECT_EQ(pane.lines().folder(), temporary() / "e1logger");
+    EXPECT_EQ(pane.lines().memoryBytes(), 0u);
+    EXPECT_GT(pane.lines().diskBytes(), 0u);
+}
+
+TEST_F(LogPaneCache, SaysOnceWhenTheCacheFolderCannotTakeItsLines)
+{
+    std::ofstream(temporary() / "arquivo") << "x";
+    const EnvironmentVariable cacheHome("XDG_CACHE_HOME", (temporary() / "arquivo").c_str());
+    LogPane pane;
+    const std::filesystem::path folder = temporary() / "arquivo" / "e1logger";
+    EXPECT_EQ(toldKeptInMemory(pane, 50'000), std::vector{folder}) << "once for several chunks";
+    EXPECT_EQ(pane.line(49'999), "<09:00:00>linha 49999" + std::string(80, '.'));
+
+    pane.clearLines();
+    EXPECT_EQ(toldKeptInMemory(pane, 1), std::vector{folder}) << "again after a clear";
 }
 
 } // namespace

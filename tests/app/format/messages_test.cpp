@@ -69,6 +69,17 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "Vers\xe3o OCX -> ?4?"},
         MessageCase{"LogSaved", [] { return msg::LogSaved; }, "Log salvo com sucesso"},
+        MessageCase{"LinesInMemory",
+                    [] { return msg::linesInMemoryText("/home/jos\xc3\xa9/.cache/e1logger"); },
+                    "Aviso: n\xe3o foi poss\xedvel guardar as linhas do log em "
+                    "/home/jos\xe9/.cache/e1logger; elas ficam na mem\xf3ria"},
+        MessageCase{"LinesInMemoryControlCharacters",
+                    [] { return msg::linesInMemoryText("/tmp/a\nb\xe2\x82\xac"); },
+                    "Aviso: n\xe3o foi poss\xedvel guardar as linhas do log em /tmp/a?b\x80; "
+                    "elas ficam na mem\xf3ria"},
+        MessageCase{"LinesInMemoryWithoutCacheFolder", [] { return msg::linesInMemoryText(""); },
+                    "Aviso: sem pasta de cache para guardar as linhas do log; elas ficam na "
+                    "mem\xf3ria"},
         MessageCase{"StartingBoard", [] { return msg::StartingBoard; }, "Iniciando Placa..."},
         MessageCase{"StartFailed", [] { return msg::startFailedText(-2, buffer("Sem placa")); },
                     "Nao foi possivel inicializar a placa.nRet -2 (Sem placa) "},
