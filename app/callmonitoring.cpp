@@ -97,10 +97,12 @@ std::filesystem::path TForm1Cls::newRecordingPath(short Port, TimePoint now)
     const std::filesystem::path path = calls::freeRecordingPath(
         host_.programFolder, calls::portRecordingName(Port, localTime(now)),
         [this](const std::filesystem::path &candidate) {
-            // A name that cannot be checked is tried: RecordFile reports it.
+            // A link takes its name even where it leads nowhere: RecordFile
+            // never writes through one. A name that cannot be checked is
+            // tried: RecordFile reports it.
             std::error_code unknown;
             return recordingNames_.contains(candidate) ||
-                   std::filesystem::exists(candidate, unknown);
+                   std::filesystem::exists(std::filesystem::symlink_status(candidate, unknown));
         });
     recordingNames_.insert(path);
     return path;

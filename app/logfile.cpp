@@ -2,7 +2,8 @@
 
 #include "applicationerror.h"
 #include "panes/logpane.h"
-#include "platform/replacementfile.h"
+
+#include "outputfile/replacementfile.h"
 
 #include <cstring>
 
@@ -10,7 +11,7 @@ void saveLog(const LogPane &pane, const std::filesystem::path &file)
 {
     // Written beside the old file and renamed over it once on the disk: a
     // save that fails (a full disk) leaves the previous log whole.
-    platform::ReplacementFile out(file);
+    outputfile::ReplacementFile out(file);
     if (const int error = out.open())
         throw ApplicationError::cannotCreateFile(file, std::strerror(error));
     // The store keeps its lines in their saved form, so each block is one

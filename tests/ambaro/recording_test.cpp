@@ -3,6 +3,7 @@
 #include "encoding/cp1252.h"
 #include "filesizelimit.h"
 #include "model/codes.h"
+#include "takennames.h"
 #include "wavreader.h"
 
 namespace ambaro::test {
@@ -106,6 +107,26 @@ TEST_F(Recording, StoppedWhenTheDiskIsFullItsLossIsALibraryError)
     EXPECT_EQ(std::string(buffer),
               cp1252::fromUtf8("Não foi possível gravar o arquivo de gravação"));
 }
+
+class RecordingOverATakenName : public Recording,
+                                public ::testing::WithParamInterface<::test::Taken>
+{
+};
+
+// RecordFile never replaces a file nor writes through a link: the window
+// picks a free name, and one taken since is refused.
+TEST_P(RecordingOverATakenName, IsRefusedAndLeavesItAsItWas)
+{
+    const auto elsewhere = folder() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    ::test::take(folder() / "a.wav", GetParam(), elsewhere);
+    EXPECT_EQ(code(call(dispid::RecordFile, 1, pathOf("a.wav"), u"")), code::FileNotCreated);
+    ::test::expectUntouched(folder() / "a.wav", GetParam(), elsewhere);
+    EXPECT_TRUE(takeEvents().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, RecordingOverATakenName, ::testing::ValuesIn(::test::kTakenNames),
+                         byCaseName);
 
 TEST_F(Recording, APortRecordsOneFileAtATime)
 {

@@ -1,5 +1,6 @@
 #include "casenames.h"
 #include "controlfixture.h"
+#include "takennames.h"
 
 #include "e1/decoder/capturedecoder.h"
 
@@ -146,6 +147,35 @@ INSTANTIATE_TEST_SUITE_P(Captures, UnwritableCaptureTest,
                                                           },
                                                           {1, 0.5}}),
                          byName);
+
+class TrunkCaptureOverATakenName : public ControlFixture,
+                                   public ::testing::WithParamInterface<::test::Taken>
+{
+};
+
+// The capture is never written over what has its name, nor through a link:
+// it is refused at once, as a capture that cannot be created, saying why.
+TEST_P(TrunkCaptureOverATakenName, IsRefusedAndLeavesItAsItWas)
+{
+    const auto capture = folder() / "session.e1cap";
+    const auto elsewhere = folder() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    ::test::take(capture, GetParam(), elsewhere);
+    ::testing::internal::CaptureStderr();
+    create(R"({"traffic": {"callsPerMinute": 60, "alarmsPerHour": 0, "errorsPerHour": 0},
+               "record": ")" +
+           capture.string() + "\"}");
+    advance(5);
+    const auto events = describe(takeEvents());
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "ER 1 105"), 1)
+        << ::testing::PrintToString(events);
+    EXPECT_NE(errors.find(capture.string() + " exists already"), std::string::npos) << errors;
+    ::test::expectUntouched(capture, GetParam(), elsewhere);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, TrunkCaptureOverATakenName,
+                         ::testing::ValuesIn(::test::kTakenNames), byCaseName);
 
 } // namespace
 } // namespace ambaro::test

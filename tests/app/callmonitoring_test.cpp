@@ -1,5 +1,6 @@
 #include "casenames.h"
 #include "filebytes.h"
+#include "takennames.h"
 #include "windowfixture.h"
 
 #include "ambaro/dispids.h"
@@ -345,6 +346,30 @@ TEST_F(CallMonitoring, RecordingsNeverTakeANameAlreadyUsed)
                   "RecordFile(7,\"" + recording("14/GLogger07-20240131_142306.wav") + "\",\"\")"}));
     EXPECT_EQ(fileBytes(folder() / "14/GLogger08-20240131_142305.wav"), "an earlier recording");
 }
+
+class CallMonitoringOverATakenName : public CallMonitoring,
+                                     public ::testing::WithParamInterface<::test::Taken>
+{
+};
+
+// A link at a recording's name, even one that leads nowhere, takes the name
+// as a file does: the recording goes to the next copy.
+TEST_P(CallMonitoringOverATakenName, TheRecordingTakesTheNextName)
+{
+    const auto elsewhere = folder() / "elsewhere";
+    std::filesystem::create_directories(folder() / "14");
+    std::filesystem::create_directories(elsewhere);
+    ::test::take(folder() / "14/GLogger07-20240131_142305.wav", GetParam(), elsewhere);
+    lineReady(7);
+    EXPECT_EQ(
+        control().journal(id::RecordFile),
+        (std::vector<std::string>{"RecordFile(7,\"" +
+                                  recording("14/GLogger07-20240131_142305-2.wav") + "\",\"\")"}));
+    ::test::expectUntouched(folder() / "14/GLogger07-20240131_142305.wav", GetParam(), elsewhere);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, CallMonitoringOverATakenName,
+                         ::testing::ValuesIn(::test::kTakenNames), byCaseName);
 
 TEST_F(CallMonitoring, RecordEventsCountWithoutBound)
 {

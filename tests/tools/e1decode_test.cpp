@@ -1,68 +1,15 @@
 #include "casenames.h"
-#include "decodedcapture.h"
+#include "e1decoderun.h"
 
 #include "filebytes.h"
 #include "wavreader.h"
 
-#include "e1/writer/capturewriter.h"
-
 #include <algorithm>
-#include <array>
-#include <csignal>
-#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace e1::test {
 namespace {
-
-struct CommandRun
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::vector<std::string> lines(const std::string &text)
-{
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
-}
-
-class E1DecodeTest : public ::testing::Test
-{
-protected:
-    CommandRun run(const std::string &arguments)
-    {
-        const auto err = folder_ / "stderr.txt";
-        const std::string command =
-            std::string(E1DECODE_PATH) + " " + arguments + " 2>" + err.string();
-        CommandRun result;
-        FILE *pipe = popen(command.c_str(), "r");
-        std::array<char, 4096> buffer;
-        for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-            result.out.append(buffer.data(), got);
-        const int status = pclose(pipe);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.err = fileBytes(err);
-        return result;
-    }
-    std::filesystem::path writePlan(const std::string &json)
-    {
-        const auto path = folder_ / "calls.json";
-        std::ofstream(path) << json;
-        return path;
-    }
-    ScratchFolder folder_;
-    std::filesystem::path capture_ = folder_ / "trunk.e1cap";
-};
 
 // The recording whose name starts and ends so: the milliseconds of the start
 // depend on where in the multiframe the channel's signalling rides.
@@ -78,16 +25,6 @@ std::optional<std::filesystem::path> recordingNamed(const std::filesystem::path 
     }
     return std::nullopt;
 }
-
-constexpr const char *kTwoCalls = R"({
-  "start": "2026-12-14T09:31:05Z",
-  "calls": [
-    {"channel": 1, "direction": "incoming", "at": 0.12, "ani": "1140041234", "dnis": "2000",
-     "ring": 0.5, "hold": 1.5, "callerAudio": {"type": "tone", "frequency": 700}},
-    {"channel": 20, "direction": "outgoing", "at": 0.2, "ani": "restricted", "dnis": "31",
-     "result": 2, "answered": false, "ring": 0.4}
-  ]
-})";
 
 TEST_F(E1DecodeTest, HelpExitsWithZero)
 {
@@ -198,81 +135,6 @@ TEST_F(E1DecodeTest, RecordsEachCallMixedOrInStereo)
         EXPECT_GT(level, 0.03);
     }
 }
-
-// e1decode running in the background, its standard output read as it comes.
-class Background final
-{
-public:
-    explicit Background(const std::vector<std::string> &arguments)
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(fds[1], STDOUT_FILENO);
-            close(fds[0]);
-            close(fds[1]);
-            std::vector<char *> argv;
-            for (const auto &argument : arguments)
-                argv.push_back(const_cast<char *>(argument.c_str()));
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        out_ = fds[0];
-    }
-    ~Background()
-    {
-        if (out_ >= 0)
-            close(out_);
-        if (pid_ > 0 && !waited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    // Reads until the text appears, false at the end of the output or after
-    // 20 s of silence (a guard against hanging, not a measure).
-    bool readUntil(const std::string &text)
-    {
-        while (output_.find(text) == std::string::npos) {
-            if (!readMore())
-                return false;
-        }
-        return true;
-    }
-    int interruptAndWait()
-    {
-        kill(pid_, SIGINT);
-        while (readMore()) {
-        }
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        waited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    const std::string &output() const { return output_; }
-
-private:
-    bool readMore()
-    {
-        pollfd ready{out_, POLLIN, 0};
-        if (poll(&ready, 1, 20'000) <= 0)
-            return false;
-        char buffer[4096];
-        const ssize_t got = read(out_, buffer, sizeof buffer);
-        if (got <= 0)
-            return false;
-        output_.append(buffer, static_cast<std::size_t>(got));
-        return true;
-    }
-
-    pid_t pid_ = -1;
-    int out_ = -1;
-    bool waited_ = false;
-    std::string output_;
-};
 
 TEST_F(E1DecodeTest, FollowsACaptureAsItIsRecorded)
 {

@@ -1,5 +1,6 @@
 #include "casenames.h"
 #include "filesizelimit.h"
+#include "takennames.h"
 #include "wav/wavwriter.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,32 @@ TEST_F(WavWriterFile, IsKeptWhenItsHeaderFitsExactly)
     ASSERT_TRUE(std::filesystem::exists(path_));
     EXPECT_EQ(std::filesystem::file_size(path_), 44u);
 }
+
+class WavWriterOverATakenName : public ::testing::TestWithParam<::test::Taken>
+{
+protected:
+    WavWriterOverATakenName() { std::filesystem::create_directories(elsewhere_); }
+    ~WavWriterOverATakenName() override { std::filesystem::remove_all(folder_); }
+
+    std::filesystem::path folder_ =
+        std::filesystem::temp_directory_path() / ("wavwriter-taken-" + std::to_string(::getpid()));
+    std::filesystem::path elsewhere_ = folder_ / "elsewhere";
+    std::filesystem::path path_ = folder_ / "call.wav";
+};
+
+// A recording is a new file: whatever has its name is kept, a link is not
+// written through, and the caller learns the name is taken.
+TEST_P(WavWriterOverATakenName, IsRefusedAsTaken)
+{
+    ::test::take(path_, GetParam(), elsewhere_);
+    std::error_code error;
+    EXPECT_EQ(WavWriter::create(path_, format::Pcm16, 1, error), nullptr);
+    EXPECT_EQ(error, std::errc::file_exists);
+    ::test::expectUntouched(path_, GetParam(), elsewhere_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, WavWriterOverATakenName, ::testing::ValuesIn(::test::kTakenNames),
+                         byCaseName);
 
 } // namespace
 } // namespace wav

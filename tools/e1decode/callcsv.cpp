@@ -2,6 +2,8 @@
 
 #include "callstore/utctime.h"
 
+#include <cstdio>
+
 namespace e1decode {
 
 const char *const kCallCsvHeader =
@@ -39,7 +41,7 @@ std::string callCsvLine(const calls::CallRecord &call)
 
 void CallCsv::callEnded(const calls::CallRecord &call)
 {
-    std::fprintf(out_, "%s\n", callCsvLine(call).c_str());
+    out_.line(callCsvLine(call));
 }
 
 } // namespace e1decode

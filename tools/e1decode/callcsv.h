@@ -1,8 +1,9 @@
 #pragma once
 
+#include "lineoutput.h"
+
 #include "e1/decoder/decodersink.h"
 
-#include <cstdio>
 #include <string>
 
 namespace e1decode {
@@ -16,11 +17,11 @@ std::string callCsvLine(const calls::CallRecord &call);
 class CallCsv final : public e1::DecoderSink
 {
 public:
-    explicit CallCsv(std::FILE *out) : out_(out) {}
+    explicit CallCsv(LineOutput &out) : out_(out) {}
     void callEnded(const calls::CallRecord &call) override;
 
 private:
-    std::FILE *out_;
+    LineOutput &out_;
 };
 
 } // namespace e1decode

@@ -1,41 +1,48 @@
 #include "callrecorder.h"
 
+#include "outputerror.h"
+
 #include "callstore/recordingname.h"
-#include "callstore/utctime.h"
 #include "e1/signalling/alawtable.h"
 
+#include <algorithm>
+
 namespace e1decode {
+
+namespace {
+// How far a header may lag its data: half a second of sound, as the
+// board library's recordings.
+constexpr std::uint64_t kHeaderLag = wav::kSampleRate / 2;
+} // namespace
 
 CallRecorder::CallRecorder(std::filesystem::path folder, bool stereo)
     : folder_(std::move(folder)), stereo_(stereo)
 {
 }
 
-void CallRecorder::fail(const std::string &what, const calls::CallRecord &call)
-{
-    failures_.push_back(what + " the recording of the call on channel " +
-                        std::to_string(call.channel) + " at " + calls::formatUtc(call.seizure));
-}
-
 void CallRecorder::callStarted(const calls::CallRecord &call)
 {
-    const std::filesystem::path path = calls::freeRecordingPath(
-        folder_, calls::channelRecordingName(call),
-        [](const std::filesystem::path &candidate) { return std::filesystem::exists(candidate); });
-    auto writer = wav::WavWriter::create(path, wav::format::Pcm16, stereo_ ? 2 : 1);
-    if (!writer) {
-        failures_.push_back("cannot create " + path.string());
-        return;
-    }
-    open_[static_cast<std::size_t>(call.channel)] = std::move(writer);
+    Open &recording = open_[static_cast<std::size_t>(call.channel)];
+    // Each copy of the name is tried by creating it: a name is taken when
+    // creating it finds something there, never by a look that a link or
+    // another program could make wrong before the file is made.
+    std::error_code error;
+    recording.path = calls::freeRecordingPath(
+        folder_, calls::channelRecordingName(call), [&](const std::filesystem::path &candidate) {
+            recording.writer =
+                wav::WavWriter::create(candidate, wav::format::Pcm16, stereo_ ? 2 : 1, error);
+            return !recording.writer && error == std::errc::file_exists;
+        });
+    if (!recording.writer)
+        throw OutputError("cannot create " + recording.path.string() + ": " + error.message());
 }
 
 void CallRecorder::callAudio(const calls::CallRecord &call,
                              std::span<const std::uint8_t> fromNetwork,
                              std::span<const std::uint8_t> fromPbx)
 {
-    auto &writer = open_[static_cast<std::size_t>(call.channel)];
-    if (!writer)
+    Open &recording = open_[static_cast<std::size_t>(call.channel)];
+    if (!recording.writer)
         return;
     samples_.clear();
     if (stereo_) {
@@ -47,20 +54,39 @@ void CallRecorder::callAudio(const calls::CallRecord &call,
     } else {
         e1::appendMixed(fromNetwork, fromPbx, samples_);
     }
-    if (!writer->append(samples_)) {
-        fail("cannot write", call);
-        writer.reset();
+    write(recording, samples_);
+}
+
+void CallRecorder::write(Open &recording, std::span<const std::int16_t> samples)
+{
+    wav::WavWriter &writer = *recording.writer;
+    const std::size_t channels = stereo_ ? 2 : 1;
+    while (!samples.empty()) {
+        const std::uint64_t room = kHeaderLag - (writer.samples() - writer.headerSamples());
+        const std::size_t count =
+            std::min<std::size_t>(samples.size(), static_cast<std::size_t>(room) * channels);
+        if (!writer.append(samples.first(count)))
+            fail(recording);
+        samples = samples.subspan(count);
+        if (writer.samples() - writer.headerSamples() >= kHeaderLag && !writer.updateHeader())
+            fail(recording);
     }
 }
 
 void CallRecorder::callEnded(const calls::CallRecord &call)
 {
-    auto &writer = open_[static_cast<std::size_t>(call.channel)];
-    if (!writer)
+    Open &recording = open_[static_cast<std::size_t>(call.channel)];
+    if (!recording.writer)
         return;
-    if (!writer->close())
-        fail("cannot finish", call);
-    writer.reset();
+    if (!recording.writer->close())
+        fail(recording);
+    recording.writer.reset();
+}
+
+void CallRecorder::fail(const Open &recording)
+{
+    throw OutputError("cannot write " + recording.path.string() + ": " +
+                      recording.writer->error().message());
 }
 
 } // namespace e1decode

@@ -7,7 +7,6 @@
 #include <array>
 #include <filesystem>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace e1decode {
@@ -15,7 +14,10 @@ namespace e1decode {
 // Writes each call's audio to its own WAV file as it is decoded, named after
 // the call's seizure, channel and direction (calls::channelRecordingName):
 // mono with both directions mixed, or stereo with the network→PBX direction
-// on the left.
+// on the left. Each file is new: a name that anything has (a file, a
+// folder, a link) goes to the next copy. A header lags its data by half a
+// second of sound at most, so a run killed at any moment leaves playable
+// files. Throws OutputError when a file cannot be created or written.
 class CallRecorder final : public e1::DecoderSink
 {
 public:
@@ -26,18 +28,22 @@ public:
                    std::span<const std::uint8_t> fromPbx) override;
     void callEnded(const calls::CallRecord &call) override;
 
-    // Files that could not be created or written, for the user.
-    const std::vector<std::string> &failures() const { return failures_; }
-
 private:
-    void fail(const std::string &what, const calls::CallRecord &call);
+    struct Open
+    {
+        std::unique_ptr<wav::WavWriter> writer;
+        std::filesystem::path path;
+    };
+
+    // Writes the samples, refreshing the header as they go.
+    void write(Open &recording, std::span<const std::int16_t> samples);
+    [[noreturn]] void fail(const Open &recording);
 
     std::filesystem::path folder_;
     bool stereo_;
     // A channel carries one call at a time: its recording, while it is open.
-    std::array<std::unique_ptr<wav::WavWriter>, e1::kChannels + 1> open_;
+    std::array<Open, e1::kChannels + 1> open_;
     std::vector<std::int16_t> samples_;
-    std::vector<std::string> failures_;
 };
 
 } // namespace e1decode

@@ -101,7 +101,7 @@ std::string eventCsvLine(const e1::Event &event)
 
 void EventLines::event(const e1::Event &event)
 {
-    std::fprintf(out_, "%s\n", eventCsvLine(event).c_str());
+    out_.line(eventCsvLine(event));
 }
 
 } // namespace e1decode

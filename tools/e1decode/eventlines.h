@@ -1,8 +1,9 @@
 #pragma once
 
+#include "lineoutput.h"
+
 #include "e1/decoder/decodersink.h"
 
-#include <cstdio>
 #include <string>
 
 namespace e1decode {
@@ -15,11 +16,11 @@ std::string eventCsvLine(const e1::Event &event);
 class EventLines final : public e1::DecoderSink
 {
 public:
-    explicit EventLines(std::FILE *out) : out_(out) {}
+    explicit EventLines(LineOutput &out) : out_(out) {}
     void event(const e1::Event &event) override;
 
 private:
-    std::FILE *out_;
+    LineOutput &out_;
 };
 
 } // namespace e1decode

@@ -2,7 +2,9 @@
 #include "callrecorder.h"
 #include "eventlines.h"
 #include "fanoutsink.h"
+#include "lineoutput.h"
 #include "options.h"
+#include "outputerror.h"
 #include "progress.h"
 
 #include "e1/decoder/capturedecoder.h"
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -22,6 +25,7 @@ namespace {
 constexpr int kOk = 0;
 constexpr int kBadFile = 1;
 constexpr int kBadArguments = 2;
+constexpr int kOutputFailed = 3;
 // Items read between looks at the progress clock.
 constexpr std::size_t kItemsPerProgressCheck = 4096;
 // How often a followed file is looked at again once its end is reached.
@@ -87,6 +91,9 @@ int writeCapture(const e1decode::Options &options)
     try {
         e1::writeCapture(e1::planFromJsonFile(options.files[0]), options.files[1]);
         return kOk;
+    } catch (const e1::CaptureWriteError &failure) {
+        std::fprintf(stderr, "e1decode: %s\n", failure.what());
+        return kOutputFailed;
     } catch (const std::exception &problem) {
         std::fprintf(stderr, "e1decode: %s: %s\n", options.files[0].c_str(), problem.what());
         return kBadFile;
@@ -99,45 +106,40 @@ int decode(const e1decode::Options &options)
     decoderOptions.networkEndpoint = options.networkEndpoint;
     decoderOptions.audio = options.recordFolder.has_value();
 
+    // A call's line is written when the call ends, and a followed capture's
+    // events as they come; other events wait for a buffer of whole lines.
+    e1decode::LineOutput out(STDOUT_FILENO, "standard output",
+                             options.follow || options.mode == e1decode::Options::Mode::Calls);
     e1decode::FanoutSink sinks;
-    e1decode::CallCsv calls(stdout);
-    e1decode::EventLines events(stdout);
+    e1decode::CallCsv calls(out);
+    e1decode::EventLines events(out);
     if (options.mode == e1decode::Options::Mode::Events) {
-        std::printf("%s\n", e1decode::kEventCsvHeader);
+        out.line(e1decode::kEventCsvHeader);
         sinks.add(events);
     } else {
-        std::printf("%s\n", e1decode::kCallCsvHeader);
+        out.line(e1decode::kCallCsvHeader);
         sinks.add(calls);
     }
     std::unique_ptr<e1decode::CallRecorder> recorder;
     if (options.recordFolder) {
         std::error_code error;
         std::filesystem::create_directories(*options.recordFolder, error);
-        if (!std::filesystem::is_directory(*options.recordFolder)) {
-            std::fprintf(stderr, "e1decode: cannot make the folder %s\n",
-                         options.recordFolder->c_str());
-            return kBadArguments;
-        }
+        if (!std::filesystem::is_directory(*options.recordFolder))
+            throw e1decode::OutputError("cannot make the folder " + options.recordFolder->string() +
+                                        (error ? ": " + error.message() : std::string()));
         recorder = std::make_unique<e1decode::CallRecorder>(*options.recordFolder, options.stereo);
         sinks.add(*recorder);
     }
 
-    if (options.follow) {
-        // Lines are wanted as they come, not when a buffer fills.
-        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (options.follow)
         stopOnInterrupt();
-    }
     // Each file is a trunk of its own: a bad one does not stop the others.
     int status = kOk;
     for (const auto &file : options.files) {
         if (!decodeFile(file, decoderOptions, sinks, options.follow))
             status = kBadFile;
     }
-    // Recordings that failed did not stop the decoding: they are told at the end.
-    if (recorder) {
-        for (const std::string &failure : recorder->failures())
-            std::fprintf(stderr, "e1decode: %s\n", failure.c_str());
-    }
+    out.flush();
     return status;
 }
 
@@ -157,6 +159,13 @@ int main(int argc, char **argv)
     case e1decode::Options::Mode::WriteCapture:
         return writeCapture(parsed.options);
     default:
-        return decode(parsed.options);
+        // An output that cannot be written ends the run at once: what
+        // follows would be lost as well.
+        try {
+            return decode(parsed.options);
+        } catch (const e1decode::OutputError &failure) {
+            std::fprintf(stderr, "e1decode: %s\n", failure.what());
+            return kOutputFailed;
+        }
     }
 }

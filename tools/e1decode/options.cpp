@@ -21,7 +21,8 @@ Decodes e1-tracer captures of an E1 trunk with Brazilian MFC-R2 signalling.
   --help            show this text
 
 Exit status: 0 done, 1 a file could not be read or is not a capture,
-2 bad arguments.
+2 bad arguments, 3 an output could not be written (standard output, a
+recording, the capture to write; the message names it).
 )";
 
 namespace {

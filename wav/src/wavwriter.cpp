@@ -2,10 +2,12 @@
 
 #include "wav/g711.h"
 
+#include "outputfile/newfile.h"
+
 #include <array>
+#include <cerrno>
 #include <limits>
 #include <string_view>
-#include <sys/stat.h>
 #include <system_error>
 #include <vector>
 
@@ -53,26 +55,31 @@ private:
 } // namespace
 
 std::unique_ptr<WavWriter> WavWriter::create(const std::filesystem::path &path, int format,
-                                             int channels)
+                                             int channels, std::error_code &error)
 {
-    std::FILE *file = std::fopen(path.c_str(), "wb");
-    if (!file)
+    std::FILE *file = outputfile::createNewStream(path);
+    if (!file) {
+        error.assign(errno, std::generic_category());
         return nullptr;
-    struct stat status = {};
-    const bool regular = ::fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
+    }
     std::unique_ptr<WavWriter> writer(new WavWriter(file, format, channels));
     if (!writer->writeHeader()) {
         // A file without even its header (a full disk) is no recording:
-        // leave nothing behind. Only a regular file is removed; a path such
-        // as /dev/full names something that is not the recording's.
+        // leave nothing behind.
+        error = writer->error();
         writer->abandon();
-        if (regular) {
-            std::error_code ignored;
-            std::filesystem::remove(path, ignored);
-        }
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
         return nullptr;
     }
     return writer;
+}
+
+std::unique_ptr<WavWriter> WavWriter::create(const std::filesystem::path &path, int format,
+                                             int channels)
+{
+    std::error_code ignored;
+    return create(path, format, channels, ignored);
 }
 
 WavWriter::WavWriter(std::FILE *file, int format, int channels)
@@ -104,8 +111,10 @@ bool WavWriter::append(std::span<const std::int16_t> samples)
     const auto channels = static_cast<std::uint64_t>(channels_);
     // A RIFF file cannot describe more than 4 GiB.
     if (headerSize() + (samples_ * channels + samples.size()) * width + 1 >
-        std::numeric_limits<std::uint32_t>::max())
+        std::numeric_limits<std::uint32_t>::max()) {
+        error_ = std::make_error_code(std::errc::file_too_large);
         return false;
+    }
     std::vector<unsigned char> bytes;
     bytes.reserve(samples.size() * width);
     for (const std::int16_t sample : samples) {
@@ -120,7 +129,7 @@ bool WavWriter::append(std::span<const std::int16_t> samples)
         }
     }
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-        return false;
+        return failed();
     samples_ += samples.size() / channels;
     return true;
 }
@@ -159,9 +168,18 @@ bool WavWriter::writeHeader()
     header.text("data");
     header.u32(data);
     const auto &bytes = header.bytes();
-    return std::fseek(file_, 0, SEEK_SET) == 0 &&
-           std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size() &&
-           std::fseek(file_, 0, SEEK_END) == 0 && std::fflush(file_) == 0;
+    if (std::fseek(file_, 0, SEEK_SET) != 0 ||
+        std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() ||
+        std::fseek(file_, 0, SEEK_END) != 0 || std::fflush(file_) != 0)
+        return failed();
+    headerSamples_ = samples_;
+    return true;
+}
+
+bool WavWriter::failed()
+{
+    error_.assign(errno, std::generic_category());
+    return false;
 }
 
 bool WavWriter::updateHeader()
@@ -180,9 +198,10 @@ bool WavWriter::close()
     if (!file_)
         return true;
     bool written = writeHeader();
-    if (dataBytes() & 1)
-        written = std::fputc(0, file_) != EOF && written;
-    written = std::fclose(file_) == 0 && written;
+    if (dataBytes() & 1 && std::fputc(0, file_) == EOF)
+        written = failed();
+    if (std::fclose(file_) != 0)
+        written = failed();
     file_ = nullptr;
     return written;
 }

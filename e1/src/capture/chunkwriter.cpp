@@ -2,8 +2,13 @@
 
 #include "e1/capture/chunk.h"
 
+#include "outputfile/newfile.h"
+#include "outputfile/replacementfile.h"
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 namespace e1 {
@@ -18,12 +23,46 @@ template <typename T> void putLittleEndian(std::uint8_t *to, T value)
 
 std::unique_ptr<ChunkWriter> ChunkWriter::create(const std::filesystem::path &path)
 {
-    std::FILE *file = std::fopen(path.c_str(), "wb");
-    return file ? std::unique_ptr<ChunkWriter>(new ChunkWriter(file)) : nullptr;
+    std::FILE *file = outputfile::createNewStream(path);
+    return file ? std::unique_ptr<ChunkWriter>(new ChunkWriter(file, path, nullptr)) : nullptr;
+}
+
+std::unique_ptr<ChunkWriter> ChunkWriter::replace(const std::filesystem::path &path)
+{
+    auto replacement = std::make_unique<outputfile::ReplacementFile>(path);
+    if (const int error = replacement->open()) {
+        errno = error;
+        return nullptr;
+    }
+    // The stream has a descriptor of its own, so that closing it leaves the
+    // replacement's to be synced and closed before the rename.
+    const int descriptor = ::dup(replacement->descriptor());
+    std::FILE *file = descriptor < 0 ? nullptr : ::fdopen(descriptor, "wb");
+    if (!file) {
+        const int error = errno;
+        if (descriptor >= 0)
+            ::close(descriptor);
+        replacement.reset();
+        errno = error;
+        return nullptr;
+    }
+    return std::unique_ptr<ChunkWriter>(new ChunkWriter(file, path, std::move(replacement)));
+}
+
+ChunkWriter::ChunkWriter(std::FILE *file, std::filesystem::path path,
+                         std::unique_ptr<outputfile::ReplacementFile> replacement)
+    : file_(file), path_(std::move(path)), replacement_(std::move(replacement))
+{
 }
 
 ChunkWriter::~ChunkWriter()
 {
+    if (replacement_) {
+        // A replacement never closed is abandoned: its temporary file goes
+        // with it, and whatever had the name stays.
+        std::fclose(file_);
+        return;
+    }
     close();
 }
 
@@ -59,30 +98,60 @@ bool ChunkWriter::writeRaw(std::span<const std::uint8_t> bytes)
     if (bytes.empty())
         return true;
     size_ += bytes.size();
-    return std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+        return failed();
+    return true;
 }
 
 bool ChunkWriter::flush()
 {
-    return file_ && std::fflush(file_) == 0;
+    if (!file_)
+        return false;
+    if (std::fflush(file_) != 0)
+        return failed();
+    return true;
 }
 
 bool ChunkWriter::truncate(std::uint64_t size)
 {
-    if (!file_ || std::fflush(file_) != 0)
+    if (!file_)
         return false;
+    if (std::fflush(file_) != 0)
+        return failed();
     size_ = std::min(size, size_);
-    return ftruncate(fileno(file_), static_cast<off_t>(size_)) == 0 &&
-           std::fseek(file_, 0, SEEK_END) == 0;
+    if (ftruncate(fileno(file_), static_cast<off_t>(size_)) != 0 ||
+        std::fseek(file_, 0, SEEK_END) != 0)
+        return failed();
+    return true;
 }
 
 bool ChunkWriter::close()
 {
     if (!file_)
         return true;
-    const bool closed = std::fclose(file_) == 0;
+    bool closed = std::fclose(file_) == 0;
+    if (!closed)
+        failed();
     file_ = nullptr;
+    if (closed && replacement_) {
+        error_ = replacement_->flush();
+        if (error_ == 0)
+            error_ = replacement_->commit();
+        closed = error_ == 0;
+    }
+    replacement_.reset();
     return closed;
+}
+
+bool ChunkWriter::failed()
+{
+    error_ = errno;
+    return false;
+}
+
+std::string ChunkWriter::failure() const
+{
+    return "cannot write " + path_.string() + ": " + std::strerror(error_);
 }
 
 } // namespace e1

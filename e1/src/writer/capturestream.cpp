@@ -3,6 +3,9 @@
 #include "e1/writer/capturewriter.h"
 #include "e1/writer/frametime.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace e1 {
 
 namespace {
@@ -15,19 +18,23 @@ CapturePlan withoutCalls(const CapturePlan &plan)
     return settings;
 }
 
-std::unique_ptr<ChunkWriter> created(const std::filesystem::path &path)
+std::unique_ptr<ChunkWriter> created(const std::filesystem::path &path,
+                                     CaptureStream::Creation creation)
 {
-    auto out = ChunkWriter::create(path);
-    if (!out)
-        throw CaptureWriteError("cannot create " + path.string());
-    return out;
+    auto out = creation == CaptureStream::Creation::New ? ChunkWriter::create(path)
+                                                        : ChunkWriter::replace(path);
+    if (out)
+        return out;
+    if (errno == EEXIST)
+        throw CaptureWriteError(path.string() + " exists already");
+    throw CaptureWriteError("cannot create " + path.string() + ": " + std::strerror(errno));
 }
 } // namespace
 
 CaptureStream::CaptureStream(const CapturePlan &plan, const std::filesystem::path &path,
-                             Timeline placed)
-    : plan_(withoutCalls(plan)), path_(path), timeline_(std::move(placed)),
-      scripter_(timeline_, plan_.start, plan_.seed, *plan_.variant), out_(created(path)),
+                             Timeline placed, Creation creation)
+    : plan_(withoutCalls(plan)), timeline_(std::move(placed)),
+      scripter_(timeline_, plan_.start, plan_.seed, *plan_.variant), out_(created(path, creation)),
       network_(timeline_, plan_, Side::Network, *out_, plan_.seed * 2 + 1),
       pbx_(timeline_, plan_, Side::Pbx, *out_, plan_.seed * 2 + 2), order_(plan_.seed)
 {
@@ -55,7 +62,7 @@ void CaptureStream::writeUntil(std::int64_t frame)
 {
     writeMilliseconds(frame / kFramesPerMs);
     if (!out_->flush())
-        throw CaptureWriteError("cannot write " + path_.string());
+        throw CaptureWriteError(out_->failure());
 }
 
 void CaptureStream::finish()
@@ -66,7 +73,7 @@ void CaptureStream::finish()
     if (plan_.truncated)
         out_->truncate(lastChunkStart_ + (out_->size() - lastChunkStart_) / 2);
     if (!out_->close())
-        throw CaptureWriteError("cannot write " + path_.string());
+        throw CaptureWriteError(out_->failure());
 }
 
 } // namespace e1

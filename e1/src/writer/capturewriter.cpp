@@ -38,7 +38,7 @@ std::vector<WrittenCall> writeCapture(const CapturePlan &plan, const std::filesy
 
 void writeTimeline(Timeline timeline, const CapturePlan &plan, const std::filesystem::path &path)
 {
-    CaptureStream stream(plan, path, std::move(timeline));
+    CaptureStream stream(plan, path, std::move(timeline), CaptureStream::Creation::Replacing);
     stream.finish();
 }
 

@@ -13,10 +13,10 @@ namespace {
 constexpr double kLatePollShare = 0.02;
 constexpr std::size_t kLatePollFrames = 4;
 
-void check(bool written)
+void check(bool written, const ChunkWriter &out)
 {
     if (!written)
-        throw CaptureWriteError("cannot write the capture");
+        throw CaptureWriteError(out.failure());
 }
 
 std::uint8_t endpointOf(Side side, std::uint8_t networkEndpoint)
@@ -82,7 +82,8 @@ void ChunkStream::send(std::size_t frames, CaptureTime lastFrameEnd)
     const std::size_t bytes = frames * kFrameBytes;
     check(out_.writeFrames(arrival(lastFrameEnd), endpoint_,
                            static_cast<int>(pendingFirst_ % kMultiframeFrames),
-                           std::span(pending_).first(bytes)));
+                           std::span(pending_).first(bytes)),
+          out_);
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(bytes));
     pendingFirst_ += static_cast<std::int64_t>(frames);
 }
@@ -106,13 +107,13 @@ void ChunkStream::millisecond(std::int64_t ms)
     }
     if (startsAt(FaultPlan::Kind::UsbError, ms)) {
         dropPending(first + kFramesPerMs);
-        check(out_.writeUsbError(arrival(now), endpoint_));
+        check(out_.writeUsbError(arrival(now), endpoint_), out_);
         return;
     }
     if (startsAt(FaultPlan::Kind::DamagedChunk, ms)) {
         // A magic with nonsense behind it, as a damaged header looks.
         const std::array<std::uint8_t, 29> garbage{0x0D, 0x60, 0x15, 0xE1, 0xAB, 0xAB};
-        check(out_.writeRaw(garbage));
+        check(out_.writeRaw(garbage), out_);
     }
     const std::size_t waiting = pending_.size() / kFrameBytes;
     std::size_t frames = waiting;

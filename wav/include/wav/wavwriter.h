@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <system_error>
 
 namespace wav {
 
@@ -28,8 +29,13 @@ class WavWriter
 {
 public:
     // nullptr when the file cannot be created, or its header cannot be
-    // written (the file is then removed). Stereo files take their samples
-    // interleaved, left first.
+    // written (the file is then removed); error says why. The file is new:
+    // a name that anything already has (a file, a folder, a symbolic link,
+    // even one that leads nowhere) is refused with EEXIST, and nothing is
+    // written through a link. Stereo files take their samples interleaved,
+    // left first.
+    static std::unique_ptr<WavWriter> create(const std::filesystem::path &path, int format,
+                                             int channels, std::error_code &error);
     static std::unique_ptr<WavWriter> create(const std::filesystem::path &path, int format,
                                              int channels = 1);
     ~WavWriter();
@@ -42,8 +48,11 @@ public:
     bool updateHeader();
     bool close();
 
-    // Samples written, per channel.
+    // Samples written, per channel, and those the header describes.
     std::uint64_t samples() const { return samples_; }
+    std::uint64_t headerSamples() const { return headerSamples_; }
+    // Why the last write that failed did.
+    std::error_code error() const { return error_; }
 
 private:
     WavWriter(std::FILE *file, int format, int channels);
@@ -51,6 +60,8 @@ private:
     std::uint32_t headerSize() const;
     std::uint32_t dataBytes() const;
     bool writeHeader();
+    // Notes errno as the reason; false.
+    bool failed();
     // Closes the file without writing anything more.
     void abandon();
 
@@ -58,6 +69,8 @@ private:
     int format_;
     int channels_;
     std::uint64_t samples_ = 0;
+    std::uint64_t headerSamples_ = 0;
+    std::error_code error_;
 };
 
 } // namespace wav

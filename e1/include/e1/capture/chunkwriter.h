@@ -7,6 +7,11 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string>
+
+namespace outputfile {
+class ReplacementFile;
+}
 
 namespace e1 {
 
@@ -14,8 +19,16 @@ namespace e1 {
 class ChunkWriter final
 {
 public:
-    // nullptr when the file cannot be created.
+    // A new file: nullptr, with errno telling why, when it cannot be
+    // created or anything already has the name (EEXIST: a file, a folder, a
+    // symbolic link, even one that leads nowhere; nothing is written
+    // through a link).
     static std::unique_ptr<ChunkWriter> create(const std::filesystem::path &path);
+    // A file written beside path that takes its place once close() has
+    // written it whole; until then whatever has the name stays as it was,
+    // and a writer destroyed before leaves nothing behind. nullptr, with
+    // errno, when it cannot be created.
+    static std::unique_ptr<ChunkWriter> replace(const std::filesystem::path &path);
     ~ChunkWriter();
     ChunkWriter(const ChunkWriter &) = delete;
     ChunkWriter &operator=(const ChunkWriter &) = delete;
@@ -33,13 +46,23 @@ public:
     bool close();
 
     std::uint64_t size() const { return size_; }
+    // The last write, flush or close that failed, naming the file:
+    // "cannot write PATH: reason".
+    std::string failure() const;
 
 private:
-    explicit ChunkWriter(std::FILE *file) : file_(file) {}
+    ChunkWriter(std::FILE *file, std::filesystem::path path,
+                std::unique_ptr<outputfile::ReplacementFile> replacement);
     bool writeHeader(CaptureTime time, std::uint8_t endpoint, std::int16_t length);
+    // Notes errno as the reason; false.
+    bool failed();
 
     std::FILE *file_;
+    std::filesystem::path path_;
+    // The file that takes the target's place at close(), when replacing.
+    std::unique_ptr<outputfile::ReplacementFile> replacement_;
     std::uint64_t size_ = 0;
+    int error_ = 0;
 };
 
 } // namespace e1

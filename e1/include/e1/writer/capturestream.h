@@ -20,11 +20,23 @@ namespace e1 {
 class CaptureStream final
 {
 public:
+    // How the file takes its name.
+    enum class Creation {
+        // A new file, written as time goes; whatever has the name (a file,
+        // a link) is never replaced nor written through.
+        New,
+        // Written beside the name, it takes the name's place at finish(),
+        // whole; until then whatever has the name stays as it was.
+        Replacing,
+    };
+
     // Creates the file. The plan gives the start, seed, endpoints, faults,
     // truncation and length (its calls are not played); placed is what the
     // timeline holds from the start. Throws CaptureWriteError when the file
-    // cannot be created.
-    CaptureStream(const CapturePlan &plan, const std::filesystem::path &path, Timeline placed = {});
+    // cannot be created, saying why (a new file's name is taken: "PATH
+    // exists already").
+    CaptureStream(const CapturePlan &plan, const std::filesystem::path &path, Timeline placed = {},
+                  Creation creation = Creation::New);
 
     // Plays a call that starts no earlier than what is written. Throws
     // std::invalid_argument for a call that cannot be played.
@@ -39,7 +51,6 @@ private:
     void writeMilliseconds(std::int64_t until);
 
     CapturePlan plan_;
-    std::filesystem::path path_;
     Timeline timeline_;
     CallScripter scripter_;
     std::unique_ptr<ChunkWriter> out_;

@@ -19,7 +19,10 @@ struct CaptureWriteError : std::runtime_error
 // with the USB's irregularities, timestamps with arrival jitter, and the
 // planned faults. Returns the times given to each call, in plan order.
 // Throws std::invalid_argument for a plan that cannot be played and
-// CaptureWriteError when the file cannot be written.
+// CaptureWriteError when the file cannot be written. The file is written
+// beside path and takes its place once whole: a file or link of that name
+// is replaced (nothing is written through a link), and a capture that
+// fails leaves whatever had the name as it was.
 std::vector<WrittenCall> writeCapture(const CapturePlan &plan, const std::filesystem::path &path);
 
 // Writes what a timeline holds, placed by hand; the plan gives the start,

@@ -5,9 +5,9 @@
 
 // A file written whole before it takes the place of the file of its name:
 // until commit() succeeds the old file stays as it was, and a replacement
-// that is abandoned or fails leaves nothing behind. The rest of the program
-// uses only this interface; replacementfile.cpp is its POSIX version.
-namespace platform {
+// that is abandoned or fails leaves nothing behind. What had the name (a
+// file, a symbolic link) is replaced, never written through.
+namespace outputfile {
 
 class ReplacementFile final
 {
@@ -25,6 +25,9 @@ public:
     int flush();
     int commit();
 
+    // The temporary file, for a writer of its own; open until flush().
+    int descriptor() const { return descriptor_; }
+
 private:
     void discard();
 
@@ -34,4 +37,4 @@ private:
     bool committed_ = false;
 };
 
-} // namespace platform
+} // namespace outputfile

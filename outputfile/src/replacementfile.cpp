@@ -1,4 +1,6 @@
-#include "replacementfile.h"
+#include "outputfile/replacementfile.h"
+
+#include "outputfile/newfile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -6,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform {
+namespace outputfile {
 
 ReplacementFile::ReplacementFile(std::filesystem::path target) : target_(std::move(target)) {}
 
@@ -22,12 +24,13 @@ int ReplacementFile::open()
     const std::string base = target_.string() + ".tmp" + std::to_string(::getpid()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::filesystem::path candidate = base + std::to_string(attempt);
-        descriptor_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        descriptor_ = createNew(candidate);
         if (descriptor_ >= 0) {
             temporary_ = std::move(candidate);
-            // The new file keeps the permissions the old one had.
+            // The new file keeps the permissions of the file it replaces
+            // (not those of where a link leads).
             struct stat old = {};
-            if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+            if (::lstat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode))
                 ::fchmod(descriptor_, old.st_mode & 07777);
             return 0;
         }
@@ -83,4 +86,4 @@ void ReplacementFile::discard()
         ::unlink(temporary_.c_str());
 }
 
-} // namespace platform
+} // namespace outputfile
