@@ -163,6 +163,9 @@ CallStore::CallStore(const std::filesystem::path &file, OpenMode mode,
             db.execute("PRAGMA journal_mode = WAL");
             db.execute("PRAGMA synchronous = FULL");
         }
+        // Pages kept in memory, at most 32 MB: the indexes of millions of
+        // calls are a few gigabytes, and a search touches few of their pages.
+        db.execute("PRAGMA cache_size = -32768");
         schema::bringUpToDate(db, schema::upgrades(), connection_->readOnly);
     } catch (const sql::Error &failure) {
         throw StoreError(file, failure.what());
