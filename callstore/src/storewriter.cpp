@@ -14,9 +14,10 @@
 namespace calls {
 
 namespace {
-// How long the first of a batch waits for others: what is added is
-// committed within this and the commit's own time, well inside a second.
-constexpr auto kGatherTime = std::chrono::milliseconds(500);
+// How long the first of a batch waits for others, so that a busy site's
+// calls share a commit (and its sync): what is added is committed within
+// this and the commit's own time, well inside a second.
+constexpr auto kGatherTime = std::chrono::milliseconds(250);
 // Items per transaction, so that a long queue is written in steps.
 constexpr std::size_t kMaxBatch = 10'000;
 // Hashes of recordings closed before their call was added, kept until it is.
@@ -51,6 +52,18 @@ public:
     bool failing() const { return failing_; }
     std::chrono::steady_clock::time_point nextAttempt() const { return nextAttempt_; }
 
+    // Opens the store (making it when missing) before any call comes, so
+    // that it exists for the program's searches and a failure is known
+    // early.
+    void open()
+    {
+        try {
+            openStore();
+        } catch (const StoreError &error) {
+            fail(error);
+        }
+    }
+
     // Commits the batch in one transaction; false, with the batch intact,
     // when the store cannot be written.
     bool write(std::vector<Item> &batch, std::int64_t dropped)
@@ -64,21 +77,14 @@ public:
         std::vector<std::pair<StoredCall, bool>> added;
         PendingHashes pending = pending_;
         try {
-            if (!store_)
-                store_.emplace(settings_.file, CallStore::OpenMode::CreateIfMissing,
-                               settings_.busyTimeout);
+            openStore();
             store_->write([&] {
                 for (const Item &item : batch)
                     std::visit([&](const auto &what) { apply(what, pending, added, refusals); },
                                item.what);
             });
         } catch (const StoreError &error) {
-            store_.reset();
-            nextAttempt_ = std::chrono::steady_clock::now() + settings_.retryInterval;
-            if (!failing_) {
-                failing_ = true;
-                report({StoreHealth::State::Failing, settings_.file, error.reason(), 0});
-            }
+            fail(error);
             return false;
         }
         pending_ = std::move(pending);
@@ -125,6 +131,24 @@ private:
             return sha256;
         }
     };
+
+    void openStore()
+    {
+        if (!store_)
+            store_.emplace(settings_.file, CallStore::OpenMode::CreateIfMissing,
+                           settings_.busyTimeout);
+    }
+
+    // Reopened at the next attempt: the file may have been replaced.
+    void fail(const StoreError &error)
+    {
+        store_.reset();
+        nextAttempt_ = std::chrono::steady_clock::now() + settings_.retryInterval;
+        if (!failing_) {
+            failing_ = true;
+            report({StoreHealth::State::Failing, settings_.file, error.reason(), 0});
+        }
+    }
 
     // Hashes, outside the transaction, the recordings closed without one.
     void hashRecordings(std::vector<Item> &batch, std::vector<std::string> &refusals)
@@ -198,6 +222,9 @@ StoreWriter::~StoreWriter()
     {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
+        // One attempt at once, even while failing; retries then go on until
+        // the limit.
+        hurry_ = true;
         stopBy_ = std::chrono::steady_clock::now() + settings_.exitLimit;
     }
     wake_.notify_all();
@@ -242,13 +269,13 @@ bool StoreWriter::flush(std::chrono::milliseconds limit)
 void StoreWriter::run()
 {
     Worker worker(settings_, callbacks_);
+    worker.open();
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
         if (queue_.empty())
             break;
         if (worker.failing()) {
-            // Stopping does not hurry a retry: the exit limit ends the wait.
             const auto due =
                 stopping_ ? std::min(worker.nextAttempt(), stopBy_) : worker.nextAttempt();
             wake_.wait_until(lock, due, [&] { return hurry_; });

@@ -106,6 +106,20 @@ TEST_F(StoreWriterTest, CommitsWhatIsAddedAndTellsTheIds)
     EXPECT_TRUE(got.health.empty());
 }
 
+TEST_F(StoreWriterTest, TheStoreIsMadeAsTheWriterStarts)
+{
+    StoreWriter writer(settings(file_), callbacks());
+    // The file appears before its schema is committed.
+    const auto opens = [&] {
+        try {
+            return CallStore(file_, CallStore::OpenMode::ReadOnly).count({}).calls == 0;
+        } catch (const StoreError &) {
+            return false;
+        }
+    };
+    EXPECT_TRUE(test::waitUntil(opens));
+}
+
 TEST_F(StoreWriterTest, CommitsWithinASecondWithoutBeingAsked)
 {
     StoreWriter writer(settings(file_), callbacks());
@@ -266,7 +280,7 @@ TEST_F(StoreWriterTest, PastTheQueuesBoundNewCallsAreDroppedAndCounted)
         writer.add("Matriz", callOnChannel(channel));
     ASSERT_TRUE(test::waitUntil([&] { return healthStates().size() == 2; }));
     EXPECT_EQ(healthStates(),
-              (std::vector{StoreHealth::State::Dropping, StoreHealth::State::Failing}));
+              (std::vector{StoreHealth::State::Failing, StoreHealth::State::Dropping}));
 
     std::filesystem::create_directories(file.parent_path());
     ASSERT_TRUE(writer.flush(20s));

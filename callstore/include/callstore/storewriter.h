@@ -69,8 +69,8 @@ struct WriterCallbacks
 // never waits for the disk: what is added is committed within a second, in
 // one transaction with whatever else arrived meanwhile. One writer per store
 // in a process. The store is opened (created if missing) on the writer's
-// thread; while it cannot be written, calls wait in the queue and the
-// writer tries again every retryInterval.
+// thread as it starts; while it cannot be written, calls wait in the queue
+// and the writer tries again every retryInterval.
 class StoreWriter final
 {
 public:
