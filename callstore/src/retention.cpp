@@ -38,6 +38,19 @@ std::uintmax_t keptBytes(const CallStore &store, const std::filesystem::path &re
 SweepResult sweepRecordings(CallStore &store, const std::filesystem::path &recordings,
                             const RetentionPolicy &policy, Time now, const RecordingOpen &isOpen)
 {
+    return sweepRecordings(store, recordings, policy, now, isOpen,
+                           [&store](const std::vector<std::int64_t> &callIds, Time when) {
+                               store.write([&] {
+                                   for (const std::int64_t id : callIds)
+                                       store.markRecordingRemoved(id, when);
+                               });
+                           });
+}
+
+SweepResult sweepRecordings(const CallStore &store, const std::filesystem::path &recordings,
+                            const RetentionPolicy &policy, Time now, const RecordingOpen &isOpen,
+                            const MarkRemoved &markRemoved)
+{
     SweepResult result;
     // A rule not set keeps everything.
     const std::int64_t firstKeptId = policy.days ? detail::callIdBase(now - *policy.days * kDay)
@@ -89,10 +102,8 @@ SweepResult sweepRecordings(CallStore &store, const std::filesystem::path &recor
             file.removeEmptyFolders();
             removed.push_back(recording.callId);
         }
-        store.write([&] {
-            for (const std::int64_t id : removed)
-                store.markRecordingRemoved(id, now);
-        });
+        if (!removed.empty())
+            markRemoved(std::move(removed), now);
     }
     return result;
 }

@@ -196,6 +196,13 @@ private:
             pending.put(item.path, item.sha256);
     }
 
+    void apply(const RemovalItem &item, PendingHashes &, std::vector<std::pair<StoredCall, bool>> &,
+               std::vector<std::string> &)
+    {
+        for (const std::int64_t id : item.callIds)
+            store_->markRecordingRemoved(id, item.when);
+    }
+
     void report(const StoreHealth &health) const
     {
         if (callbacks_.health)
@@ -242,7 +249,12 @@ void StoreWriter::recordingClosed(std::string path, std::string sha256)
     enqueue(RecordingItem{std::move(path), std::move(sha256)});
 }
 
-void StoreWriter::enqueue(std::variant<CallItem, RecordingItem> what)
+void StoreWriter::recordingsRemoved(std::vector<std::int64_t> callIds, Time when)
+{
+    enqueue(RemovalItem{std::move(callIds), when});
+}
+
+void StoreWriter::enqueue(What what)
 {
     {
         const std::lock_guard lock(mutex_);

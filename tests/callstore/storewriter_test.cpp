@@ -3,6 +3,7 @@
 
 #include "callstore/callstore.h"
 #include "callstore/integrity.h"
+#include "callstore/retention.h"
 #include "callstore/storewriter.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +190,37 @@ INSTANTIATE_TEST_SUITE_P(Orders, RecordingHashTest,
                                            HashOrder{"HashGivenAfter", false, true},
                                            HashOrder{"HashGivenBefore", true, true}),
                          byName);
+
+TEST_F(StoreWriterTest, ASweepsRemovalsAreMarkedThroughTheWriter)
+{
+    const std::string old = "08/GLogger01-20261201_081500.wav";
+    const std::string recent = "09/GLogger01-20261214_093105.wav";
+    test::writeFile(folder_ / old, "old sound");
+    test::writeFile(folder_ / recent, "recent sound");
+    CallRecord oldCall = answeredCall("2026-12-01T08:15:00Z", 1, "1155501234", "2000");
+    oldCall.recording = old;
+    {
+        StoreWriter writer(settings(file_), callbacks());
+        writer.add("Matriz", oldCall);
+        writer.add("Matriz", callOnChannel(2, recent));
+        ASSERT_TRUE(writer.flush(20s));
+        const CallStore reader(file_, CallStore::OpenMode::ReadOnly);
+        const Time now = test::at("2026-12-14T12:00:00Z");
+        const SweepResult swept = sweepRecordings(
+            reader, folder_.path(), {.days = 7, .gigabytes = std::nullopt}, now,
+            [](const std::string &) { return false; },
+            [&](std::vector<std::int64_t> ids, Time when) {
+                writer.recordingsRemoved(std::move(ids), when);
+            });
+        EXPECT_EQ(swept.files, 1);
+        ASSERT_TRUE(writer.flush(20s));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_ / old));
+    EXPECT_TRUE(std::filesystem::exists(folder_ / recent));
+    const auto kept = CallStore(file_).recordings(0, 10);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].path, recent);
+}
 
 TEST_F(StoreWriterTest, ARecordingThatCannotBeReadIsReported)
 {

@@ -42,4 +42,14 @@ using RecordingOpen = std::function<bool(const std::string &path)>;
 SweepResult sweepRecordings(CallStore &store, const std::filesystem::path &recordings,
                             const RetentionPolicy &policy, Time now, const RecordingOpen &isOpen);
 
+// Records that the recordings of these calls were removed at `when`.
+using MarkRemoved = std::function<void(std::vector<std::int64_t> callIds, Time when)>;
+
+// The same sweep, reading the store through `store` and handing each slice's
+// marks to `markRemoved`: a process whose writes all go through its
+// StoreWriter passes them on to it.
+SweepResult sweepRecordings(const CallStore &store, const std::filesystem::path &recordings,
+                            const RetentionPolicy &policy, Time now, const RecordingOpen &isOpen,
+                            const MarkRemoved &markRemoved);
+
 } // namespace calls

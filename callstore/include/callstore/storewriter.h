@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 #include <variant>
+#include <vector>
 
 namespace calls {
 
@@ -88,6 +89,8 @@ public:
     // SHA-256 is set beside its call. Without `sha256` the writer hashes the
     // file on its own thread. The call may be added before or after.
     void recordingClosed(std::string path, std::string sha256 = {});
+    // Retention removed the recordings of these calls at `when`.
+    void recordingsRemoved(std::vector<std::int64_t> callIds, Time when);
     // Waits until everything queued before it is committed, at most
     // `limit`: false when some is still waiting.
     bool flush(std::chrono::milliseconds limit);
@@ -103,15 +106,21 @@ private:
         std::string path;
         std::string sha256;
     };
+    struct RemovalItem
+    {
+        std::vector<std::int64_t> callIds;
+        Time when = 0;
+    };
+    using What = std::variant<CallItem, RecordingItem, RemovalItem>;
     struct Item
     {
         std::uint64_t sequence;
         std::chrono::steady_clock::time_point queuedAt;
-        std::variant<CallItem, RecordingItem> what;
+        What what;
     };
     class Worker;
 
-    void enqueue(std::variant<CallItem, RecordingItem> what);
+    void enqueue(What what);
     void run();
 
     const WriterSettings settings_;
