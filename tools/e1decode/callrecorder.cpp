@@ -23,11 +23,19 @@ void CallRecorder::callStarted(const calls::CallRecord &call)
         folder_, calls::channelRecordingName(call),
         [](const std::filesystem::path &candidate) { return std::filesystem::exists(candidate); });
     auto writer = wav::WavWriter::create(path, wav::format::Pcm16, stereo_ ? 2 : 1);
+    auto &kept = paths_[static_cast<std::size_t>(call.channel)];
+    kept.clear();
     if (!writer) {
         failures_.push_back("cannot create " + path.string());
         return;
     }
     open_[static_cast<std::size_t>(call.channel)] = std::move(writer);
+    kept = path;
+}
+
+const std::filesystem::path &CallRecorder::recordingOf(int channel) const
+{
+    return paths_[static_cast<std::size_t>(channel)];
 }
 
 void CallRecorder::callAudio(const calls::CallRecord &call,

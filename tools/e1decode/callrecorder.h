@@ -26,6 +26,10 @@ public:
                    std::span<const std::uint8_t> fromPbx) override;
     void callEnded(const calls::CallRecord &call) override;
 
+    // The file of the channel's latest call, once created; empty when its
+    // call has none.
+    const std::filesystem::path &recordingOf(int channel) const;
+
     // Files that could not be created or written, for the user.
     const std::vector<std::string> &failures() const { return failures_; }
 
@@ -36,6 +40,7 @@ private:
     bool stereo_;
     // A channel carries one call at a time: its recording, while it is open.
     std::array<std::unique_ptr<wav::WavWriter>, e1::kChannels + 1> open_;
+    std::array<std::filesystem::path, e1::kChannels + 1> paths_;
     std::vector<std::int16_t> samples_;
     std::vector<std::string> failures_;
 };

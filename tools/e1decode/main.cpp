@@ -4,6 +4,7 @@
 #include "fanoutsink.h"
 #include "options.h"
 #include "progress.h"
+#include "storeoutput.h"
 
 #include "e1/decoder/capturedecoder.h"
 #include "e1/writer/capturewriter.h"
@@ -120,6 +121,12 @@ int decode(const e1decode::Options &options)
         recorder = std::make_unique<e1decode::CallRecorder>(*options.recordFolder, options.stereo);
         sinks.add(*recorder);
     }
+    // After the recorder, which closes a call's recording as the call ends.
+    std::unique_ptr<e1decode::StoreOutput> store;
+    if (options.storeFile) {
+        store = std::make_unique<e1decode::StoreOutput>(*options.storeFile, recorder.get());
+        sinks.add(*store);
+    }
 
     if (options.follow) {
         // Lines are wanted as they come, not when a buffer fills.
@@ -134,6 +141,12 @@ int decode(const e1decode::Options &options)
     if (recorder) {
         for (const std::string &failure : recorder->failures())
             std::fprintf(stderr, "e1decode: %s\n", failure.c_str());
+    }
+    if (store) {
+        for (const std::string &problem : store->finish()) {
+            std::fprintf(stderr, "e1decode: %s\n", problem.c_str());
+            status = kBadFile;
+        }
     }
     return status;
 }
