@@ -77,7 +77,12 @@ void TForm1Cls::lineReady(short Port)
         const std::filesystem::path path = newRecordingPath(Port, now);
         const short recordCode = tlx->RecordFile(Port, wideText(path), QString());
         recordedCalls_.insert(Port);
-        calls_.recording(Port, path.lexically_relative(host_.programFolder).string());
+        const std::string relative = path.lexically_relative(host_.programFolder).string();
+        calls_.recording(Port, relative);
+        if (recordCode == 0) {
+            recordingOfPort_[Port] = relative;
+            storage_->recordingStarted(relative);
+        }
         WriteLog(Port, msg::recordFileText(recordCode));
     }
 
@@ -141,6 +146,8 @@ void TForm1Cls::tlxRecordStop(QObject *, short Port, short StopStatus)
 {
     runHandler([&] {
         WriteLog(Port, msg::recordStopText(StopStatus));
+        if (auto recording = recordingOfPort_.extract(Port))
+            storage_->recordingStopped(recording.mapped());
         --RecordingCount;
         setValueCaption(lblCanaisEmGravacao, QString::number(RecordingCount));
         const short code = tlx->DisableInputBuffer(Port);

@@ -10,11 +10,6 @@ constexpr int kLastBSignal = 7;
 constexpr int kClearBack = 20;
 constexpr int kReAnswer = 21;
 
-calls::Time timeOf(TimePoint at)
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count();
-}
-
 int sideOf(std::int32_t port)
 {
     return isFirstSpan(port) ? 0 : 1;

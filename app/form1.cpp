@@ -4,11 +4,13 @@
 #include "format/messages.h"
 #include "logfile.h"
 #include "windowlook.h"
+#include "windowsettings.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QSessionManager>
+#include <QTimer>
 
 #include <array>
 
@@ -33,6 +35,27 @@ TForm1Cls::TForm1Cls(Host host, QWidget *parent) : QWidget(parent), host_(std::m
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm1Cls::commitData);
 
     runHandler([this] { FormCreate(this); });
+    openCallStorage();
+}
+
+void TForm1Cls::openCallStorage()
+{
+    const WindowSettings settings =
+        readWindowSettings(host_.settingsFile, host_.hostName, host_.programFolder);
+    for (const std::string &problem : settings.problems)
+        WriteLog(0, problem);
+    storage_ = std::make_unique<CallStorage>(settings.site, settings.storeFile, host_.programFolder,
+                                             settings.retention);
+    connect(storage_.get(), &CallStorage::statusLine, this,
+            [this](const std::string &line) { WriteLog(0, line); });
+    connect(this, &TForm1Cls::callEnded, storage_.get(), &CallStorage::add);
+    if (!storage_->retains())
+        return;
+    constexpr auto kSweepInterval = std::chrono::minutes(10);
+    auto *sweeps = new QTimer(this);
+    connect(sweeps, &QTimer::timeout, this, [this] { storage_->sweep(timeOf(host_.now())); });
+    sweeps->start(kSweepInterval);
+    storage_->sweep(timeOf(host_.now()));
 }
 
 void TForm1Cls::FormCreate(QObject *)

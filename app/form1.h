@@ -1,6 +1,7 @@
 #pragma once
 
 #include "callsinprogress.h"
+#include "callstorage.h"
 #include "format/logline.h"
 #include "host.h"
 #include "ui_form1.h"
@@ -8,6 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -69,6 +72,7 @@ private:
     std::filesystem::path newRecordingPath(short Port, TimePoint now);
     bool closeQueryAllows();
     void reportLinesInMemory(const std::filesystem::path &cacheFolder);
+    void openCallStorage();
     void commitData(QSessionManager &manager);
 
     Host host_;
@@ -85,6 +89,11 @@ private:
     TimePoint recordingNamesSecond_;
     // The calls on the boards' channels, from their first event to their end.
     CallsInProgress calls_{[this](const calls::CallRecord &call) { emit callEnded(call); }};
+    // The calls that ended, their recordings' hashes and retention.
+    std::unique_ptr<CallStorage> storage_;
+    // The recording each port is writing, relative to the program folder,
+    // from its start to OnRecordStop.
+    std::map<short, std::string> recordingOfPort_;
     // When the close guard last refused a termination request.
     std::optional<TimePoint> terminationRefusedAt_;
     // Whether the user has been told that the panes keep lines in memory.

@@ -1,10 +1,12 @@
 #include "host.h"
 
 #include "ambaro/control.h"
+#include "callstore/storelocation.h"
 #include "datafolder.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QSysInfo>
 #include <QUrl>
 
 Host Host::system()
@@ -24,6 +26,9 @@ Host Host::system()
         std::error_code ignored;
         std::filesystem::create_directories(host.programFolder, ignored);
     }
+    host.settingsFile = calls::findSettingsFile(executableFolder, calls::processEnvironment);
+    if (const QString name = QSysInfo::machineHostName(); !name.isEmpty())
+        host.hostName = name.toStdString();
     host.driveRoot = "/";
     // The window asks for Leiame.txt in its folder; an installed program
     // keeps it with the rest of its documentation.

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 
 // What the window takes from the machine it runs on: the telephony control
 // and DLL, the clock, its folders and the desktop. Tests supply their own.
@@ -17,6 +19,10 @@ struct Host
     // Where logs and recordings go and Leiame.txt is asked for: the
     // executable's folder, or the user's data folder for an installed program.
     std::filesystem::path programFolder;
+    // The window's settings, e1logger.conf, when there is one.
+    std::optional<std::filesystem::path> settingsFile;
+    // The machine's name: the site the calls are kept under by default.
+    std::string hostName = "e1logger";
     // The root the program-files folders are looked for under.
     std::filesystem::path driveRoot;
     // Opens a document with the desktop's default program for its type.

@@ -6,6 +6,7 @@ e1logger_build_packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   nlohmann-json3-dev libspandsp-dev
+  libsqlite3-dev libssl-dev
   fonts-dejavu-core
 )
 # The demonstration on a virtual display: the display, the mouse, a screenshot.

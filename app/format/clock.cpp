@@ -30,3 +30,8 @@ double dateTimeOf(TimePoint when)
                                (millisecond < 0 ? millisecond + 1000 : millisecond) / 1000.0;
     return (date - epoch).count() + secondOfDay / 86400.0;
 }
+
+calls::Time timeOf(TimePoint when)
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(when.time_since_epoch()).count();
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "callstore/time.h"
+
 #include <chrono>
 #include <ctime>
 #include <string>
@@ -7,6 +9,9 @@
 using TimePoint = std::chrono::system_clock::time_point;
 
 std::tm localTime(TimePoint when);
+
+// A moment as the call store counts it.
+calls::Time timeOf(TimePoint when);
 
 // The time of day in the locale's long time format (LC_TIME's %X), in the
 // panes' code page.

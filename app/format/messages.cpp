@@ -62,6 +62,55 @@ const std::string DisableInputBufferFailed =
 const std::string InputBufferDisabled =
     cp1252::fromUtf8("(OnRecordStop) - InputBuffer desabilitado com sucesso");
 
+const std::string Settings = cp1252::fromUtf8("Configuração ");
+const std::string SettingsUnreadable =
+    cp1252::fromUtf8(": o arquivo não pode ser lido; usados os valores padrão");
+const std::string SettingRejected = cp1252::fromUtf8(": valor inválido em ");
+const std::string SettingExpected = cp1252::fromUtf8(" (esperado ");
+const std::string SettingDefaultKept = cp1252::fromUtf8("); usado o padrão: ");
+const std::string Store = cp1252::fromUtf8("Banco de chamadas ");
+const std::string StoreFailing = cp1252::fromUtf8(": não foi possível gravar (");
+const std::string StoreFailingKept = cp1252::fromUtf8("); as chamadas aguardam e seguem nos logs");
+const std::string StoreDropping =
+    cp1252::fromUtf8(": a fila está cheia, chamadas novas estão sendo perdidas");
+const std::string StoreWritingAgain = cp1252::fromUtf8(": gravando novamente");
+const std::string StoreLost = cp1252::fromUtf8(" chamadas perdidas");
+const std::string StoreRefused = cp1252::fromUtf8("Banco de chamadas: ");
+const std::string RetentionSweep = cp1252::fromUtf8("Retenção: ");
+const std::string RetentionRemoved = cp1252::fromUtf8(" gravações removidas, ");
+const std::string RetentionBytes = cp1252::fromUtf8(" bytes");
+
+struct SettingText
+{
+    const char *key;
+    std::string expected;
+    std::string kept;
+};
+
+SettingText settingText(Setting setting)
+{
+    switch (setting) {
+    case Setting::Site:
+        return {"site", cp1252::fromUtf8("um nome"), cp1252::fromUtf8("o nome da máquina")};
+    case Setting::StoreFile:
+        return {"store/file", cp1252::fromUtf8("um arquivo"),
+                cp1252::fromUtf8("Chamadas.db na pasta dos logs")};
+    case Setting::RetentionDays:
+        return {"retention/days", cp1252::fromUtf8("um número inteiro de dias, 1 ou mais"),
+                cp1252::fromUtf8("manter todas as gravações")};
+    case Setting::RetentionGigabytes:
+        break;
+    }
+    return {"retention/gigabytes", cp1252::fromUtf8("um número de gigabytes maior que 0"),
+            cp1252::fromUtf8("manter todas as gravações")};
+}
+
+// A path or a reason from outside, UTF-8, as it may go into a line.
+std::string outsideUtf8(std::string_view text)
+{
+    return outsideText(cp1252::fromUtf8(text));
+}
+
 std::string withCode(const std::string &message, std::int32_t code)
 {
     return message + std::to_string(code);
@@ -205,5 +254,50 @@ const std::string MfSecondSpan = "MF " + std::string(8, '-') + "> ";
 const std::string CallerId = cp1252::fromUtf8("(OnCallerID) - CallerID:");
 const std::string AlarmBoard = cp1252::fromUtf8("(OnE1Alarm) - Placa ");
 const std::string ErrorDetected = cp1252::fromUtf8("(OnErrorDetected) - Erro: ");
+
+std::string settingsUnreadableText(std::string_view file)
+{
+    return Settings + outsideUtf8(file) + SettingsUnreadable;
+}
+
+std::string settingRejectedText(std::string_view file, Setting setting, std::string_view value)
+{
+    const SettingText text = settingText(setting);
+    return Settings + outsideUtf8(file) + SettingRejected + text.key + " = \"" +
+           outsideUtf8(value) + "\"" + SettingExpected + text.expected + SettingDefaultKept +
+           text.kept;
+}
+
+std::string storeFailingText(std::string_view file, std::string_view reason)
+{
+    return Store + outsideUtf8(file) + StoreFailing + outsideUtf8(reason) + StoreFailingKept;
+}
+
+std::string storeDroppingText(std::string_view file)
+{
+    return Store + outsideUtf8(file) + StoreDropping;
+}
+
+std::string storeWritingAgainText(std::string_view file, std::int64_t lost)
+{
+    const std::string writing = Store + outsideUtf8(file) + StoreWritingAgain;
+    return lost > 0 ? writing + "; " + std::to_string(lost) + StoreLost : writing;
+}
+
+std::string storeRefusedText(std::string_view problem)
+{
+    return StoreRefused + outsideUtf8(problem);
+}
+
+std::string retentionSweepText(std::int64_t files, std::uint64_t bytes)
+{
+    return RetentionSweep + std::to_string(files) + RetentionRemoved + std::to_string(bytes) +
+           RetentionBytes;
+}
+
+std::string retentionFailureText(std::string_view problem)
+{
+    return RetentionSweep + outsideUtf8(problem);
+}
 
 } // namespace msg

@@ -67,6 +67,23 @@ extern const std::string Recording;
 std::string recordStopText(std::int32_t stopStatus);
 std::string disableInputBufferText(std::int32_t code);
 
+// The window's settings (e1logger.conf): a file QSettings cannot read, and
+// a value refused, named with its file, key and value, and the default kept.
+enum class Setting { Site, StoreFile, RetentionDays, RetentionGigabytes };
+std::string settingsUnreadableText(std::string_view file);
+std::string settingRejectedText(std::string_view file, Setting setting, std::string_view value);
+
+// The call store. Paths are UTF-8; reasons come from outside.
+std::string storeFailingText(std::string_view file, std::string_view reason);
+std::string storeDroppingText(std::string_view file);
+std::string storeWritingAgainText(std::string_view file, std::int64_t lost);
+// A call or a recording's hash the store will never take.
+std::string storeRefusedText(std::string_view problem);
+// One line per retention sweep, and one for each recording it could not
+// remove.
+std::string retentionSweepText(std::int64_t files, std::uint64_t bytes);
+std::string retentionFailureText(std::string_view problem);
+
 // Pieces of the signalling and alarm texts (signalling.h).
 extern const std::string R2FirstSpan;
 extern const std::string R2SecondSpan;

@@ -44,9 +44,7 @@ RecordingName channelRecordingName(const CallRecord &call)
     }
     std::array<char, 8> channel{};
     std::snprintf(channel.data(), channel.size(), "%02d", call.channel);
-    return {{},
-            stamp + "-ch" + channel.data() + '-' +
-                (call.direction == Direction::Incoming ? "incoming" : "outgoing")};
+    return {{}, stamp + "-ch" + channel.data() + '-' + directionName(call.direction)};
 }
 
 std::filesystem::path recordingFolder(const std::filesystem::path &root, const RecordingName &name)

@@ -20,6 +20,14 @@ std::string formatUtc(Time time)
     return text;
 }
 
+std::string formatSeconds(Time span)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld.%03lld", static_cast<long long>(span / kMicrosPerSecond),
+                  static_cast<long long>(span % kMicrosPerSecond / 1000));
+    return text;
+}
+
 std::optional<Time> parseUtc(std::string_view text)
 {
     std::tm utc{};

@@ -4,6 +4,7 @@
 #include "windowfixture.h"
 
 #include "ambaro/dispids.h"
+#include "callstore/callstore.h"
 #include "modulestate.h"
 
 #include <QMessageBox>
@@ -290,8 +291,11 @@ TEST_F(LogPanes, SaveThatCannotCreateAFileStopsThereWithAnError)
     EXPECT_TRUE(std::filesystem::exists(folder() / "Log.txt"));
     EXPECT_FALSE(std::filesystem::exists(folder() / "Log_Saintes.txt"));
     std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(folder()))
-        names.push_back(entry.path().filename().string());
+    for (const auto &entry : std::filesystem::directory_iterator(folder())) {
+        // The call store and its journal are the window's own.
+        if (!entry.path().filename().string().starts_with(calls::kStoreFileName))
+            names.push_back(entry.path().filename().string());
+    }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Log.txt", "Log_Entrantes.txt"}))
         << "no temporary file is left";

@@ -40,6 +40,8 @@ Host WindowFixture::host()
     host.now = [this] { return now_; };
     host.programFolder = folder_.path().toStdString();
     host.driveRoot = root_.path().toStdString();
+    host.settingsFile = settingsFile;
+    host.hostName = "Matriz";
     host.openDocument = [this](const std::filesystem::path &document) {
         documentsOpened.push_back(document.string());
     };

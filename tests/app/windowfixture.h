@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ protected:
     // What each DLL function writes for a port; a port not listed gets no write.
     std::map<int, std::string> e1Numbers;
     std::map<int, std::string> callerIds;
+    // The window's settings file, when the test writes one.
+    std::optional<std::filesystem::path> settingsFile;
 
     // Raises an event and lets the window handle it.
     void raise(int dispid, std::vector<ambaro::Variant> args);

@@ -37,6 +37,11 @@ void CallRecorder::callStarted(const calls::CallRecord &call)
         throw OutputError("cannot create " + recording.path.string() + ": " + error.message());
 }
 
+const std::filesystem::path &CallRecorder::recordingOf(int channel) const
+{
+    return open_[static_cast<std::size_t>(channel)].path;
+}
+
 void CallRecorder::callAudio(const calls::CallRecord &call,
                              std::span<const std::uint8_t> fromNetwork,
                              std::span<const std::uint8_t> fromPbx)

@@ -28,6 +28,10 @@ public:
                    std::span<const std::uint8_t> fromPbx) override;
     void callEnded(const calls::CallRecord &call) override;
 
+    // The file of the channel's latest call, once created; empty before the
+    // channel's first call.
+    const std::filesystem::path &recordingOf(int channel) const;
+
 private:
     struct Open
     {

@@ -6,6 +6,7 @@
 #include "options.h"
 #include "outputerror.h"
 #include "progress.h"
+#include "storeoutput.h"
 
 #include "e1/decoder/capturedecoder.h"
 #include "e1/writer/capturewriter.h"
@@ -130,6 +131,12 @@ int decode(const e1decode::Options &options)
         recorder = std::make_unique<e1decode::CallRecorder>(*options.recordFolder, options.stereo);
         sinks.add(*recorder);
     }
+    // After the recorder, which closes a call's recording as the call ends.
+    std::unique_ptr<e1decode::StoreOutput> store;
+    if (options.storeFile) {
+        store = std::make_unique<e1decode::StoreOutput>(*options.storeFile, recorder.get());
+        sinks.add(*store);
+    }
 
     if (options.follow)
         stopOnInterrupt();
@@ -140,6 +147,12 @@ int decode(const e1decode::Options &options)
             status = kBadFile;
     }
     out.flush();
+    if (store) {
+        for (const std::string &problem : store->finish()) {
+            std::fprintf(stderr, "e1decode: %s\n", problem.c_str());
+            status = kOutputFailed;
+        }
+    }
     return status;
 }
 

@@ -3,7 +3,7 @@
 namespace e1decode {
 
 const char *const kUsage =
-    R"(Usage: e1decode [--network 0x81|0x82] [--calls | --events] [--record DIR [--stereo]] FILE...
+    R"(Usage: e1decode [--network 0x81|0x82] [--calls | --events] [--record DIR [--stereo]] [--store FILE.db] FILE...
        e1decode [options] --follow FILE
        e1decode --write-capture CALLS.json OUT.e1cap
 Decodes e1-tracer captures of an E1 trunk with Brazilian MFC-R2 signalling.
@@ -14,6 +14,9 @@ Decodes e1-tracer captures of an E1 trunk with Brazilian MFC-R2 signalling.
   --record DIR      also write each call's audio to DIR as a WAV file
                     (16-bit PCM, 8 kHz, both directions mixed)
   --stereo          with --record: one direction per channel (left: network to PBX)
+  --store FILE.db   also keep the calls in that call store (made if missing),
+                    with their recordings' paths and hashes under --record;
+                    a call already there is not kept twice
   --network EP      the tracer endpoint that carries the network to PBX
                     direction (default 0x81)
   --follow          keep decoding FILE as it is recorded, until Ctrl+C
@@ -22,7 +25,7 @@ Decodes e1-tracer captures of an E1 trunk with Brazilian MFC-R2 signalling.
 
 Exit status: 0 done, 1 a file could not be read or is not a capture,
 2 bad arguments, 3 an output could not be written (standard output, a
-recording, the capture to write; the message names it).
+recording, the store, the capture to write; the message names it).
 )";
 
 namespace {
@@ -69,6 +72,10 @@ ParsedOptions parseOptions(const std::vector<std::string> &arguments)
             if (!hasValue)
                 return failure("--record needs a folder");
             options.recordFolder = arguments[++i];
+        } else if (argument == "--store") {
+            if (!hasValue)
+                return failure("--store needs a file");
+            options.storeFile = arguments[++i];
         } else if (argument == "--stereo") {
             options.stereo = true;
         } else if (argument == "--follow") {
@@ -88,8 +95,8 @@ ParsedOptions parseOptions(const std::vector<std::string> &arguments)
     if (options.mode == Options::Mode::WriteCapture) {
         if (options.files.size() != 2)
             return failure("--write-capture needs a JSON file and the capture to write");
-        if (options.recordFolder)
-            return failure("--record does not go with --write-capture");
+        if (options.recordFolder || options.storeFile)
+            return failure("--record and --store do not go with --write-capture");
     } else if (options.files.empty()) {
         return failure("no capture file given");
     }

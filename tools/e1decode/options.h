@@ -15,6 +15,8 @@ struct Options
     std::uint8_t networkEndpoint = 0x81;
     std::optional<std::filesystem::path> recordFolder;
     bool stereo = false;
+    // A call store the calls are kept in as well.
+    std::optional<std::filesystem::path> storeFile;
     // Keep decoding as the file grows, until interrupted.
     bool follow = false;
     std::vector<std::filesystem::path> files;

@@ -10,6 +10,12 @@ namespace calls {
 // Incoming calls are seized from the network side, outgoing ones by the PBX.
 enum class Direction { Incoming, Outgoing };
 
+// "incoming" or "outgoing": in recordings' names, CSV and the store.
+constexpr const char *directionName(Direction direction)
+{
+    return direction == Direction::Incoming ? "incoming" : "outgoing";
+}
+
 enum class Party { Caller, Called };
 
 // One call on an E1 channel, from its seizure to its end: what the capture

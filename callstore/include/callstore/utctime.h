@@ -12,5 +12,7 @@ namespace calls {
 std::string formatUtc(Time time);
 // The same form, with or without the milliseconds; nullopt when it is not one.
 std::optional<Time> parseUtc(std::string_view text);
+// A span as seconds to the millisecond, rounded down: 1.500.
+std::string formatSeconds(Time span);
 
 } // namespace calls

@@ -1,0 +1,134 @@
+#include "callstorage.h"
+
+#include "callstore/callstore.h"
+#include "format/messages.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+CallStorage::CallStorage(std::string site, const std::filesystem::path &file,
+                         std::filesystem::path recordings, calls::RetentionPolicy retention,
+                         QObject *parent)
+    : QObject(parent), site_(std::move(site)), file_(file), recordings_(std::move(recordings)),
+      retention_(retention)
+{
+    calls::WriterSettings settings;
+    settings.file = file_;
+    settings.recordings = recordings_;
+    calls::WriterCallbacks callbacks;
+    callbacks.health = [this](const calls::StoreHealth &health) {
+        const std::string file = health.file.string();
+        switch (health.state) {
+        case calls::StoreHealth::State::Failing:
+            tell(msg::storeFailingText(file, health.reason), health.message());
+            break;
+        case calls::StoreHealth::State::Dropping:
+            tell(msg::storeDroppingText(file), health.message());
+            break;
+        case calls::StoreHealth::State::Writing:
+            tell(msg::storeWritingAgainText(file, health.dropped), health.message());
+            break;
+        }
+    };
+    callbacks.refused = [this](const std::string &problem) {
+        tell(msg::storeRefusedText(problem), problem);
+    };
+    writer_ = std::make_unique<calls::StoreWriter>(std::move(settings), std::move(callbacks));
+    if (retains())
+        sweeper_ = std::thread([this] { runSweeps(); });
+}
+
+CallStorage::~CallStorage()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    sweepAsked_.notify_all();
+    if (sweeper_.joinable())
+        sweeper_.join();
+    // Commits what is queued before the window goes.
+    writer_.reset();
+}
+
+void CallStorage::add(const calls::CallRecord &call)
+{
+    try {
+        writer_->add(site_, call);
+    } catch (const std::invalid_argument &refusal) {
+        tell(msg::storeRefusedText(refusal.what()), refusal.what());
+    }
+}
+
+void CallStorage::recordingStarted(const std::string &path)
+{
+    const std::lock_guard lock(mutex_);
+    openRecordings_.insert(path);
+}
+
+void CallStorage::recordingStopped(const std::string &path)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        openRecordings_.erase(path);
+    }
+    writer_->recordingClosed(path);
+}
+
+void CallStorage::sweep(calls::Time now)
+{
+    if (!retains())
+        return;
+    {
+        const std::lock_guard lock(mutex_);
+        sweepAt_ = now;
+    }
+    sweepAsked_.notify_all();
+}
+
+void CallStorage::tell(std::string line, const std::string &onStandardError)
+{
+    if (!onStandardError.empty())
+        std::fprintf(stderr, "e1logger: %s\n", onStandardError.c_str());
+    QMetaObject::invokeMethod(
+        this, [this, line = std::move(line)] { emit statusLine(line); }, Qt::QueuedConnection);
+}
+
+bool CallStorage::recordingOpen(const std::string &path)
+{
+    const std::lock_guard lock(mutex_);
+    return openRecordings_.contains(path);
+}
+
+void CallStorage::runSweeps()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        sweepAsked_.wait(lock, [&] { return stopping_ || sweepAt_; });
+        if (stopping_)
+            return;
+        const calls::Time now = *sweepAt_;
+        sweepAt_.reset();
+        lock.unlock();
+        std::error_code missing;
+        if (std::filesystem::exists(file_, missing)) {
+            try {
+                const calls::CallStore store(file_, calls::CallStore::OpenMode::ReadOnly);
+                const calls::SweepResult result = calls::sweepRecordings(
+                    store, recordings_, retention_, now,
+                    [this](const std::string &path) { return recordingOpen(path); },
+                    [this](std::vector<std::int64_t> ids, calls::Time when) {
+                        writer_->recordingsRemoved(std::move(ids), when);
+                    });
+                for (const std::string &failure : result.failures)
+                    tell(msg::retentionFailureText(failure), failure);
+                tell(msg::retentionSweepText(result.files, result.bytes), {});
+            } catch (const calls::StoreError &error) {
+                tell(msg::retentionFailureText(error.what()), error.what());
+            }
+        } else {
+            tell(msg::retentionSweepText(0, 0), {});
+        }
+        lock.lock();
+    }
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "callstore/callrecord.h"
+#include "callstore/retention.h"
+#include "callstore/storewriter.h"
+
+#include <QObject>
+
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+// The window's call store: the calls it saw end, their recordings' hashes
+// and the retention of its recordings. Writes go through one StoreWriter,
+// sweeps run on a thread of their own; neither ever holds up the UI thread.
+// What the store has to say comes back as status lines, on the UI thread.
+class CallStorage final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CallStorage)
+
+public:
+    // `recordings` is the folder the calls' recording paths are relative to.
+    CallStorage(std::string site, const std::filesystem::path &file,
+                std::filesystem::path recordings, calls::RetentionPolicy retention,
+                QObject *parent = nullptr);
+    ~CallStorage() override;
+
+    void add(const calls::CallRecord &call);
+    // A recording (relative path) is being written: no sweep removes it.
+    void recordingStarted(const std::string &path);
+    // It is closed: its SHA-256 goes beside its call.
+    void recordingStopped(const std::string &path);
+    // Removes what the retention no longer keeps, on the sweeps' thread; a
+    // sweep asked for while one runs is done after it. Nothing without a
+    // retention rule.
+    void sweep(calls::Time now);
+    bool retains() const { return retention_.days || retention_.gigabytes; }
+
+signals:
+    // A line for the status pane, in Windows-1252.
+    void statusLine(const std::string &line);
+
+private:
+    // Called from any thread; what also goes to standard error, if anything.
+    void tell(std::string line, const std::string &onStandardError);
+    bool recordingOpen(const std::string &path);
+    void runSweeps();
+
+    const std::string site_;
+    const std::filesystem::path file_;
+    const std::filesystem::path recordings_;
+    const calls::RetentionPolicy retention_;
+
+    std::mutex mutex_;
+    std::condition_variable sweepAsked_;
+    std::set<std::string> openRecordings_;
+    std::optional<calls::Time> sweepAt_;
+    bool stopping_ = false;
+
+    std::unique_ptr<calls::StoreWriter> writer_;
+    std::thread sweeper_;
+};

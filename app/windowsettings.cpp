@@ -1,0 +1,74 @@
+#include "windowsettings.h"
+
+#include "callstore/callstore.h"
+#include "format/messages.h"
+
+#include <QSettings>
+#include <QStringList>
+
+#include <cmath>
+
+namespace {
+
+// A value as the user wrote it: QSettings reads a text with commas as a list.
+QString writtenValue(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QStringLiteral(", "));
+    return value.toString();
+}
+
+} // namespace
+
+WindowSettings readWindowSettings(const std::optional<std::filesystem::path> &file,
+                                  const std::string &hostName,
+                                  const std::filesystem::path &dataFolder)
+{
+    WindowSettings settings{hostName, dataFolder / calls::kStoreFileName, {}, {}};
+    if (!file)
+        return settings;
+    QSettings ini(QString::fromStdString(file->string()), QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError) {
+        settings.problems.push_back(msg::settingsUnreadableText(file->string()));
+        return settings;
+    }
+    const auto reject = [&](msg::Setting setting, const QString &value) {
+        settings.problems.push_back(
+            msg::settingRejectedText(file->string(), setting, value.toStdString()));
+    };
+
+    if (ini.contains(QStringLiteral("site"))) {
+        const QString site = writtenValue(ini.value(QStringLiteral("site"))).trimmed();
+        if (site.isEmpty())
+            reject(msg::Setting::Site, site);
+        else
+            settings.site = site.toStdString();
+    }
+    if (ini.contains(QStringLiteral("store/file"))) {
+        const QString named = writtenValue(ini.value(QStringLiteral("store/file"))).trimmed();
+        if (named.isEmpty())
+            reject(msg::Setting::StoreFile, named);
+        else
+            settings.storeFile = dataFolder / named.toStdString();
+    }
+    if (ini.contains(QStringLiteral("retention/days"))) {
+        const QString text = writtenValue(ini.value(QStringLiteral("retention/days"))).trimmed();
+        bool isNumber = false;
+        const int days = text.toInt(&isNumber);
+        if (!isNumber || days < 1)
+            reject(msg::Setting::RetentionDays, text);
+        else
+            settings.retention.days = days;
+    }
+    if (ini.contains(QStringLiteral("retention/gigabytes"))) {
+        const QString text =
+            writtenValue(ini.value(QStringLiteral("retention/gigabytes"))).trimmed();
+        bool isNumber = false;
+        const double gigabytes = text.toDouble(&isNumber);
+        if (!isNumber || !std::isfinite(gigabytes) || gigabytes <= 0)
+            reject(msg::Setting::RetentionGigabytes, text);
+        else
+            settings.retention.gigabytes = gigabytes;
+    }
+    return settings;
+}

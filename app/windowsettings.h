@@ -1,0 +1,28 @@
+#pragma once
+
+#include "callstore/retention.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The window's own settings, from e1logger.conf (INI). A key that is absent
+// keeps its default; a bad value is told and its default kept.
+struct WindowSettings
+{
+    // The name the calls are kept under; by default the host's name.
+    std::string site;
+    // The call store; by default Chamadas.db in the data folder.
+    std::filesystem::path storeFile;
+    // By default every recording is kept.
+    calls::RetentionPolicy retention;
+    // One status line (Windows-1252) for each bad value.
+    std::vector<std::string> problems;
+};
+
+// Reads `file` (none: every default). A relative store/file is taken inside
+// the data folder.
+WindowSettings readWindowSettings(const std::optional<std::filesystem::path> &file,
+                                  const std::string &hostName,
+                                  const std::filesystem::path &dataFolder);

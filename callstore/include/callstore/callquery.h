@@ -1,0 +1,64 @@
+#pragma once
+
+#include "callstore/callrecord.h"
+#include "callstore/storedcall.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace calls {
+
+// Which calls a search wants. Every member left empty matches every call.
+struct CallFilter
+{
+    // Calls whose seizure is at or after `from` and before `to`.
+    std::optional<Time> from;
+    std::optional<Time> to;
+    // Digits found anywhere in the calling or the dialled number. Three
+    // digits or more go through the numbers' index; one or two are looked
+    // for in the calls newest first, which stops as soon as the page is full.
+    std::string number;
+    std::optional<int> port;
+    std::optional<Direction> direction;
+    bool answeredOnly = false;
+    std::optional<std::string> site;
+};
+
+// The orders a search can give, each with its index. Start is the seizure,
+// the default, newest first.
+enum class SortColumn { Start, Port, Direction, CallingNumber, DialledNumber, Result, Duration };
+
+// Where a page begins: just after the call with this sort value and id, in
+// the search's order (keyset paging: as fast deep in ten million calls as at
+// the top). Made by pageKey() from the last call of the page before.
+struct PageKey
+{
+    std::variant<std::int64_t, std::string> value;
+    std::int64_t id = 0;
+};
+
+struct CallQuery
+{
+    CallFilter filter;
+    SortColumn sortBy = SortColumn::Start;
+    bool descending = true;
+    std::optional<PageKey> after;
+    int limit = 100;
+};
+
+// The key of a call in a search sorted by `column`. A call without a B
+// signal sorts as if its result were 0.
+PageKey pageKey(const StoredCall &call, SortColumn column);
+
+// The calls a filter matches, counted up to a cap: counting every match of
+// ten million is a scan, and a browser only needs "more than 10 000".
+struct MatchCount
+{
+    std::int64_t calls = 0;
+    // The cap was reached: there are at least `calls`.
+    bool atLeast = false;
+};
+
+} // namespace calls

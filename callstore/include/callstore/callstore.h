@@ -1,0 +1,111 @@
+#pragma once
+
+#include "callstore/callquery.h"
+#include "callstore/callrecord.h"
+#include "callstore/storedcall.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace calls {
+
+// The store cannot be opened, read or written. what() is
+// "cannot use the store FILE: reason"; a caller that says what it was doing
+// builds its own text from file() and reason().
+class StoreError : public std::runtime_error
+{
+public:
+    StoreError(std::filesystem::path file, std::string reason);
+    const std::filesystem::path &file() const { return file_; }
+    const std::string &reason() const { return reason_; }
+
+private:
+    std::filesystem::path file_;
+    std::string reason_;
+};
+
+// A recording the store knows and retention has not removed.
+struct StoredRecording
+{
+    std::int64_t callId = 0;
+    // Relative to the recordings' folder, as the call names it.
+    std::string path;
+    // Empty until the recording was closed.
+    std::string sha256;
+};
+
+// The store's file name in the data folder.
+inline constexpr const char *kStoreFileName = "Chamadas.db";
+
+// One connection to a call store: an SQLite file (WAL, synchronous FULL)
+// with one table of calls. Open one per thread that searches; the writes of
+// a running logger go through a StoreWriter. A file of an older schema is
+// upgraded on opening; one of a newer schema is refused.
+class CallStore final
+{
+public:
+    enum class OpenMode {
+        ReadOnly,        // never writes it: an older schema is refused
+        MustExist,       // upgrades an older schema
+        CreateIfMissing, // and makes an empty or missing file a store
+    };
+
+    // The schema this program writes; PRAGMA user_version of the file.
+    static constexpr int kSchemaVersion = 1;
+    // How long a write waits for another program that holds the store.
+    static constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
+
+    explicit CallStore(const std::filesystem::path &file, OpenMode mode = OpenMode::MustExist,
+                       std::chrono::milliseconds busyTimeout = kDefaultBusyTimeout);
+    ~CallStore();
+    CallStore(CallStore &&) noexcept;
+    CallStore &operator=(CallStore &&) noexcept;
+
+    const std::filesystem::path &file() const;
+    // Opened read-only: the file or its folder cannot be written.
+    bool readOnly() const;
+
+    // The calls matching the query, in its order, at most its limit. A
+    // number part that is not digits only is refused (std::invalid_argument).
+    std::vector<StoredCall> search(const CallQuery &query) const;
+    // The calls matching the filter, counted up to `cap`.
+    MatchCount count(const CallFilter &filter, std::int64_t cap = 10'000) const;
+    std::optional<StoredCall> call(std::int64_t id) const;
+    // The plan SQLite chooses for the search, one step a line, as
+    // EXPLAIN QUERY PLAN tells it: for tests and benchmarks.
+    std::string explain(const CallQuery &query) const;
+
+    // Keeps a call, unless one of the same site, board, channel and seizure
+    // is there already: either way its id, and whether it was new. A record
+    // the store cannot keep (channel outside 1–30, no site, a seizure
+    // before 1970) is refused with std::invalid_argument.
+    struct Added
+    {
+        std::int64_t id = 0;
+        bool isNew = false;
+    };
+    Added add(std::string_view site, const CallRecord &call, std::string_view recordingSha256 = {});
+    // Sets the hash of the calls whose recording is `path`; how many.
+    std::int64_t setRecordingHash(std::string_view path, std::string_view sha256);
+    void markRecordingRemoved(std::int64_t callId, Time when);
+    // Runs `steps` in one transaction: all of their writes or none.
+    void write(const std::function<void()> &steps);
+
+    // Recordings not removed by retention, oldest call first, after the
+    // call `afterId`, at most `limit`: a sweep walks them a slice at a time.
+    std::vector<StoredRecording> recordings(std::int64_t afterId, std::size_t limit) const;
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> connection_;
+};
+
+} // namespace calls

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "callstore/callrecord.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace calls {
+
+// A call as the store keeps it. Its id follows the seizure: the seizure in
+// milliseconds since the epoch, times 1000, plus the rank of the call among
+// those that began in the same millisecond. So newest first is highest id
+// first, everywhere.
+struct StoredCall
+{
+    std::int64_t id = 0;
+    // Which logger heard the call, when one store gathers several.
+    std::string site;
+    // Times to the millisecond. The store keeps the conversation's length
+    // (CallRecord::conversation), not the clear: `clear` reads back as the
+    // answer plus that length, and `clearedBy` is not kept.
+    CallRecord call;
+    // The recording's SHA-256 in lowercase hex, once the recording is closed.
+    std::string recordingSha256;
+    // When retention removed the recording; the call stays.
+    std::optional<Time> recordingRemoved;
+};
+
+} // namespace calls

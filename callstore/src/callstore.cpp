@@ -1,0 +1,358 @@
+#include "callstore/callstore.h"
+
+#include "callid.h"
+#include "schema.h"
+#include "searchsql.h"
+#include "sqlite.h"
+#include "storable.h"
+
+#include "callstore/utctime.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace calls {
+
+StoreError::StoreError(std::filesystem::path file, std::string reason)
+    : std::runtime_error("cannot use the store " + file.string() + ": " + reason),
+      file_(std::move(file)), reason_(std::move(reason))
+{
+}
+
+struct CallStore::Connection
+{
+    Connection(std::filesystem::path path, sql::Database::Open mode)
+        : file(std::move(path)), db(file, mode)
+    {
+    }
+
+    // A statement prepared once and kept, ready to be bound.
+    sql::Statement &cached(std::optional<sql::Statement> &slot, const char *text)
+    {
+        if (!slot)
+            slot.emplace(db.prepare(text));
+        slot->reset();
+        return *slot;
+    }
+
+    std::filesystem::path file;
+    sql::Database db;
+    bool readOnly = false;
+    std::optional<sql::Statement> existing;
+    std::optional<sql::Statement> lastIdOfMillisecond;
+    std::optional<sql::Statement> insert;
+    std::optional<sql::Statement> setHash;
+    std::optional<sql::Statement> markRemoved;
+};
+
+namespace {
+
+template <typename Work> auto guarded(const std::filesystem::path &file, Work &&work)
+{
+    try {
+        return work();
+    } catch (const sql::Error &error) {
+        throw StoreError(file, error.what());
+    }
+}
+
+void bindAll(sql::Statement &statement, const std::vector<detail::Binding> &bindings)
+{
+    int index = 1;
+    for (const detail::Binding &binding : bindings) {
+        if (binding.isText)
+            statement.bind(index++, binding.text);
+        else
+            statement.bind(index++, binding.number);
+    }
+}
+
+std::optional<Time> optionalTime(const sql::Statement &row, int column)
+{
+    const auto text = row.optionalText(column);
+    return text ? parseUtc(*text) : std::nullopt;
+}
+
+std::optional<int> optionalInt(const sql::Statement &row, int column)
+{
+    const auto value = row.optionalInteger(column);
+    return value ? std::optional(static_cast<int>(*value)) : std::nullopt;
+}
+
+std::optional<std::string> optionalUtc(const std::optional<Time> &time)
+{
+    return time ? std::optional(formatUtc(*time)) : std::nullopt;
+}
+
+// The columns of detail::kCallColumns, in order.
+StoredCall readStoredCall(const sql::Statement &row)
+{
+    StoredCall stored;
+    stored.id = row.integer(0);
+    stored.site = row.text(1);
+    CallRecord &call = stored.call;
+    call.board = static_cast<int>(row.integer(2));
+    call.port = static_cast<int>(row.integer(3));
+    call.channel = static_cast<int>(row.integer(4));
+    call.direction = row.text(5) == directionName(Direction::Outgoing) ? Direction::Outgoing
+                                                                       : Direction::Incoming;
+    call.seizure = optionalTime(row, 6).value_or(0);
+    call.answer = optionalTime(row, 7);
+    call.end = optionalTime(row, 8);
+    if (call.answer)
+        call.clear = *call.answer + milliseconds(row.integer(9));
+    call.callingNumber = row.text(10);
+    call.callingNumberRestricted = row.integer(11) != 0;
+    call.dialledNumber = row.text(12);
+    call.category = optionalInt(row, 13);
+    call.bSignal = optionalInt(row, 14);
+    call.recording = row.text(15);
+    stored.recordingSha256 = row.text(16);
+    stored.recordingRemoved = optionalTime(row, 17);
+    return stored;
+}
+
+sql::Database::Open openMode(CallStore::OpenMode mode)
+{
+    switch (mode) {
+    case CallStore::OpenMode::ReadOnly:
+        return sql::Database::Open::ReadOnly;
+    case CallStore::OpenMode::MustExist:
+        return sql::Database::Open::ReadWrite;
+    case CallStore::OpenMode::CreateIfMissing:
+        break;
+    }
+    return sql::Database::Open::ReadWriteCreate;
+}
+
+// The statements of a search; a number part sorted by another column than
+// the seizure is counted first, to choose how to look for it.
+std::vector<detail::SearchSql> statementsFor(sql::Database &db, const CallQuery &query)
+{
+    bool few = false;
+    if (detail::countsNumberMatches(query)) {
+        const detail::SearchSql sql = detail::numberMatchesSql(query.filter.number);
+        auto statement = db.prepare(sql.text);
+        bindAll(statement, sql.bindings);
+        statement.bind(2, detail::kFewNumberMatches);
+        statement.step();
+        few = statement.integer(0) < detail::kFewNumberMatches;
+    }
+    return detail::searchSql(query, few);
+}
+
+} // namespace
+
+CallStore::CallStore(const std::filesystem::path &file, OpenMode mode,
+                     std::chrono::milliseconds busyTimeout)
+{
+    std::error_code error;
+    if (mode != OpenMode::CreateIfMissing && !std::filesystem::exists(file, error))
+        throw StoreError(file, "no such file");
+    try {
+        connection_ = std::make_unique<Connection>(file, openMode(mode));
+        sql::Database &db = connection_->db;
+        db.setBusyTimeout(busyTimeout);
+        connection_->readOnly = db.readOnly();
+        if (!connection_->readOnly) {
+            // WAL: readers never wait for the writer, and a commit is one
+            // append. FULL syncs the log at each commit, so that a power cut
+            // loses no call committed before it; NORMAL would sync only at
+            // checkpoints.
+            db.execute("PRAGMA journal_mode = WAL");
+            db.execute("PRAGMA synchronous = FULL");
+        }
+        // Pages kept in memory, at most 32 MB: the indexes of millions of
+        // calls are a few gigabytes, and a search touches few of their pages.
+        db.execute("PRAGMA cache_size = -32768");
+        schema::bringUpToDate(db, schema::upgrades(), connection_->readOnly);
+    } catch (const sql::Error &failure) {
+        throw StoreError(file, failure.what());
+    } catch (const schema::Refused &refusal) {
+        throw StoreError(file, refusal.what());
+    }
+}
+
+CallStore::~CallStore() = default;
+CallStore::CallStore(CallStore &&) noexcept = default;
+CallStore &CallStore::operator=(CallStore &&) noexcept = default;
+
+const std::filesystem::path &CallStore::file() const
+{
+    return connection_->file;
+}
+
+bool CallStore::readOnly() const
+{
+    return connection_->readOnly;
+}
+
+std::vector<StoredCall> CallStore::search(const CallQuery &query) const
+{
+    const std::size_t limit = static_cast<std::size_t>(std::max(query.limit, 0));
+    return guarded(file(), [&] {
+        std::vector<StoredCall> found;
+        for (const detail::SearchSql &sql : statementsFor(connection_->db, query)) {
+            if (found.size() == limit)
+                break;
+            auto statement = connection_->db.prepare(sql.text);
+            bindAll(statement, sql.bindings);
+            statement.bind(static_cast<int>(sql.bindings.size()) + 1,
+                           static_cast<std::int64_t>(limit - found.size()));
+            while (statement.step())
+                found.push_back(readStoredCall(statement));
+        }
+        return found;
+    });
+}
+
+MatchCount CallStore::count(const CallFilter &filter, std::int64_t cap) const
+{
+    const detail::SearchSql sql = detail::countSql(filter);
+    return guarded(file(), [&] {
+        auto statement = connection_->db.prepare(sql.text);
+        bindAll(statement, sql.bindings);
+        statement.bind(static_cast<int>(sql.bindings.size()) + 1, cap);
+        statement.step();
+        const std::int64_t counted = statement.integer(0);
+        return MatchCount{counted, counted >= cap};
+    });
+}
+
+std::optional<StoredCall> CallStore::call(std::int64_t id) const
+{
+    return guarded(file(), [&]() -> std::optional<StoredCall> {
+        auto statement = connection_->db.prepare(std::string("SELECT ") + detail::kCallColumns +
+                                                 " FROM calls AS c WHERE c.id = ?");
+        statement.bind(1, id);
+        if (!statement.step())
+            return std::nullopt;
+        return readStoredCall(statement);
+    });
+}
+
+std::string CallStore::explain(const CallQuery &query) const
+{
+    return guarded(file(), [&] {
+        std::string plan;
+        for (const detail::SearchSql &sql : statementsFor(connection_->db, query)) {
+            auto statement = connection_->db.prepare("EXPLAIN QUERY PLAN " + sql.text);
+            bindAll(statement, sql.bindings);
+            statement.bind(static_cast<int>(sql.bindings.size()) + 1, std::int64_t{query.limit});
+            while (statement.step())
+                plan += statement.text(3) + '\n';
+        }
+        return plan;
+    });
+}
+
+CallStore::Added CallStore::add(std::string_view site, const CallRecord &call,
+                                std::string_view recordingSha256)
+{
+    detail::checkStorable(site, call);
+    const std::string start = formatUtc(call.seizure);
+    Connection &c = *connection_;
+    return guarded(file(), [&]() -> Added {
+        auto &existing =
+            c.cached(c.existing, "SELECT id FROM calls "
+                                 "WHERE site = ?1 AND board = ?2 AND channel = ?3 AND start = ?4");
+        existing.bind(1, site).bind(2, call.board).bind(3, call.channel).bind(4, start);
+        if (existing.step()) {
+            const Added found{existing.integer(0), false};
+            existing.reset();
+            return found;
+        }
+        const std::int64_t base = detail::callIdBase(call.seizure);
+        auto &last =
+            c.cached(c.lastIdOfMillisecond, "SELECT max(id) FROM calls WHERE id >= ?1 AND id < ?2");
+        last.bind(1, base).bind(2, base + detail::kIdsPerMillisecond);
+        last.step();
+        const std::int64_t id = last.isNull(0) ? base : last.integer(0) + 1;
+        last.reset();
+        if (id >= base + detail::kIdsPerMillisecond)
+            throw std::invalid_argument("more than " + std::to_string(detail::kIdsPerMillisecond) +
+                                        " calls seized at " + start);
+
+        auto &insert = c.cached(
+            c.insert,
+            "INSERT INTO calls (id, site, board, port, channel, direction, start, answer, \"end\", "
+            "duration, ani, ani_restricted, dnis, category, result, answered, recording, "
+            "recording_sha256) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
+            "?18) ON CONFLICT (site, board, channel, start) DO NOTHING");
+        insert.bind(1, id).bind(2, site).bind(3, call.board).bind(4, call.port);
+        insert.bind(5, call.channel).bind(6, directionName(call.direction)).bind(7, start);
+        insert.bind(8, optionalUtc(call.answer)).bind(9, optionalUtc(call.end));
+        insert.bind(10, call.talkTime() / milliseconds(1));
+        insert.bind(11, call.callingNumber).bind(12, call.callingNumberRestricted ? 1 : 0);
+        insert.bind(13, call.dialledNumber).bind(14, call.category).bind(15, call.bSignal);
+        insert.bind(16, call.answered() ? 1 : 0);
+        if (call.recording.empty())
+            insert.bindNull(17);
+        else
+            insert.bind(17, call.recording);
+        if (recordingSha256.empty())
+            insert.bindNull(18);
+        else
+            insert.bind(18, recordingSha256);
+        try {
+            insert.step();
+        } catch (const sql::Error &error) {
+            if (error.code() == SQLITE_CONSTRAINT)
+                throw std::invalid_argument(error.what());
+            throw;
+        }
+        return {id, true};
+    });
+}
+
+std::int64_t CallStore::setRecordingHash(std::string_view path, std::string_view sha256)
+{
+    Connection &c = *connection_;
+    return guarded(file(), [&] {
+        auto &update =
+            c.cached(c.setHash, "UPDATE calls SET recording_sha256 = ?1 WHERE recording = ?2");
+        update.bind(1, sha256).bind(2, path);
+        update.step();
+        return c.db.changes();
+    });
+}
+
+void CallStore::markRecordingRemoved(std::int64_t callId, Time when)
+{
+    Connection &c = *connection_;
+    guarded(file(), [&] {
+        auto &update =
+            c.cached(c.markRemoved, "UPDATE calls SET recording_removed = ?1 WHERE id = ?2");
+        update.bind(1, formatUtc(when)).bind(2, callId);
+        update.step();
+    });
+}
+
+void CallStore::write(const std::function<void()> &steps)
+{
+    guarded(file(), [&] {
+        sql::Transaction transaction(connection_->db);
+        steps();
+        transaction.commit();
+    });
+}
+
+std::vector<StoredRecording> CallStore::recordings(std::int64_t afterId, std::size_t limit) const
+{
+    return guarded(file(), [&] {
+        auto statement = connection_->db.prepare(
+            "SELECT id, recording, coalesce(recording_sha256, '') "
+            "FROM calls INDEXED BY calls_recordings_kept "
+            "WHERE recording IS NOT NULL AND recording_removed IS NULL AND id > ?1 "
+            "ORDER BY id LIMIT ?2");
+        statement.bind(1, afterId).bind(2, static_cast<std::int64_t>(limit));
+        std::vector<StoredRecording> found;
+        while (statement.step())
+            found.push_back({statement.integer(0), statement.text(1), statement.text(2)});
+        return found;
+    });
+}
+
+} // namespace calls

@@ -1,0 +1,85 @@
+#include "callstore/integrity.h"
+
+#include "recordingfile.h"
+#include "sha256.h"
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include <fcntl.h>
+
+namespace calls {
+
+namespace {
+// Recordings read from the store at a time.
+constexpr std::size_t kSlice = 1000;
+
+std::system_error readError(const std::filesystem::path &file)
+{
+    return {errno, std::generic_category(), "cannot read " + file.string()};
+}
+} // namespace
+
+std::string sha256OfFile(const std::filesystem::path &file)
+{
+    const detail::Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd)
+        throw readError(file);
+    auto hash = detail::sha256OfDescriptor(fd.get());
+    if (!hash)
+        throw readError(file);
+    return *hash;
+}
+
+const char *problemName(RecordingProblem::Kind kind)
+{
+    switch (kind) {
+    case RecordingProblem::Kind::Differs:
+        return "differs";
+    case RecordingProblem::Kind::Missing:
+        return "missing";
+    case RecordingProblem::Kind::Unreadable:
+        break;
+    }
+    return "unreadable";
+}
+
+VerifyReport verifyRecordings(const CallStore &store, const std::filesystem::path &recordings)
+{
+    VerifyReport report;
+    std::int64_t after = 0;
+    for (auto slice = store.recordings(after, kSlice); !slice.empty();
+         slice = store.recordings(after, kSlice)) {
+        for (const StoredRecording &recording : slice) {
+            after = recording.callId;
+            const auto problem = [&](RecordingProblem::Kind kind, std::string detail = {}) {
+                report.problems.push_back(
+                    {recording.callId, recording.path, kind, std::move(detail)});
+            };
+            const detail::RecordingFile file(recordings, recording.path);
+            if (file.state() == detail::RecordingFile::State::Missing) {
+                problem(RecordingProblem::Kind::Missing);
+                continue;
+            }
+            if (file.state() != detail::RecordingFile::State::Regular) {
+                problem(RecordingProblem::Kind::Unreadable, file.problem());
+                continue;
+            }
+            if (recording.sha256.empty())
+                continue;
+            const detail::Descriptor fd = file.openForReading();
+            const auto hash = fd ? detail::sha256OfDescriptor(fd.get()) : std::nullopt;
+            if (!hash) {
+                problem(RecordingProblem::Kind::Unreadable, std::strerror(errno));
+                continue;
+            }
+            ++report.checked;
+            if (*hash != recording.sha256)
+                problem(RecordingProblem::Kind::Differs);
+        }
+    }
+    return report;
+}
+
+} // namespace calls

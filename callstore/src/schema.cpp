@@ -1,0 +1,125 @@
+#include "schema.h"
+
+#include <array>
+
+namespace calls::schema {
+
+namespace {
+
+// Version 1. Times are UTC text, 2026-12-14T09:31:05.120Z, which sorts as
+// time does. `duration` is the conversation in whole milliseconds (0 when not
+// answered). The id follows the seizure (StoredCall), so that the primary key
+// is also the order of time. `end` is a keyword in SQL, hence the quotes.
+void createVersion1(sql::Database &db)
+{
+    db.execute(R"(
+CREATE TABLE calls (
+    id INTEGER PRIMARY KEY,
+    site TEXT NOT NULL,
+    board INTEGER NOT NULL,
+    port INTEGER NOT NULL,
+    channel INTEGER NOT NULL CHECK (channel BETWEEN 1 AND 30),
+    direction TEXT NOT NULL CHECK (direction IN ('incoming', 'outgoing')),
+    start TEXT NOT NULL,
+    answer TEXT,
+    "end" TEXT,
+    duration INTEGER NOT NULL,
+    ani TEXT NOT NULL,
+    ani_restricted INTEGER NOT NULL CHECK (ani_restricted IN (0, 1)),
+    dnis TEXT NOT NULL,
+    category INTEGER,
+    result INTEGER,
+    answered INTEGER NOT NULL CHECK (answered IN (0, 1)),
+    recording TEXT,
+    recording_sha256 TEXT,
+    recording_removed TEXT,
+    UNIQUE (site, board, channel, start)
+);
+
+-- A rowid index is ordered by (column, id): each serves a filter newest
+-- first and a sort with its keyset.
+CREATE INDEX calls_site ON calls (site);
+CREATE INDEX calls_port ON calls (port);
+CREATE INDEX calls_direction ON calls (direction);
+CREATE INDEX calls_ani ON calls (ani);
+CREATE INDEX calls_dnis ON calls (dnis);
+CREATE INDEX calls_result ON calls (coalesce(result, 0));
+CREATE INDEX calls_duration ON calls (duration);
+CREATE INDEX calls_recording ON calls (recording) WHERE recording IS NOT NULL;
+CREATE INDEX calls_recordings_kept ON calls (id)
+    WHERE recording IS NOT NULL AND recording_removed IS NULL;
+
+-- Parts of numbers: trigrams of the calling and the dialled number, kept in
+-- step with the table by the triggers, rowid = id.
+CREATE VIRTUAL TABLE calls_numbers USING fts5 (
+    ani, dnis, content = 'calls', content_rowid = 'id',
+    tokenize = 'trigram', detail = 'full', columnsize = 0
+);
+CREATE TRIGGER calls_numbers_insert AFTER INSERT ON calls BEGIN
+    INSERT INTO calls_numbers (rowid, ani, dnis) VALUES (new.id, new.ani, new.dnis);
+END;
+CREATE TRIGGER calls_numbers_delete AFTER DELETE ON calls BEGIN
+    INSERT INTO calls_numbers (calls_numbers, rowid, ani, dnis)
+        VALUES ('delete', old.id, old.ani, old.dnis);
+END;
+CREATE TRIGGER calls_numbers_update AFTER UPDATE OF id, ani, dnis ON calls BEGIN
+    INSERT INTO calls_numbers (calls_numbers, rowid, ani, dnis)
+        VALUES ('delete', old.id, old.ani, old.dnis);
+    INSERT INTO calls_numbers (rowid, ani, dnis) VALUES (new.id, new.ani, new.dnis);
+END;
+)");
+}
+
+constexpr std::array<Upgrade, 1> kUpgrades = {createVersion1};
+
+int userVersion(sql::Database &db)
+{
+    auto statement = db.prepare("PRAGMA user_version");
+    statement.step();
+    return static_cast<int>(statement.integer(0));
+}
+
+bool hasTables(sql::Database &db)
+{
+    auto statement = db.prepare("SELECT count(*) FROM sqlite_schema");
+    statement.step();
+    return statement.integer(0) > 0;
+}
+
+} // namespace
+
+std::span<const Upgrade> upgrades()
+{
+    return kUpgrades;
+}
+
+void bringUpToDate(sql::Database &db, std::span<const Upgrade> steps, bool readOnly)
+{
+    const int known = static_cast<int>(steps.size());
+    const auto check = [&](int version) {
+        if (version > known)
+            throw Refused("it was written by a newer e1logger (schema version " +
+                          std::to_string(version) + "; this one knows up to " +
+                          std::to_string(known) + ")");
+        if (version == 0 && (readOnly || hasTables(db)))
+            throw Refused("it is not a call store");
+        if (version < known && readOnly)
+            throw Refused("it has schema version " + std::to_string(version) +
+                          " and must be upgraded to " + std::to_string(known) +
+                          ", which needs writing it");
+    };
+    check(userVersion(db));
+    if (userVersion(db) == known)
+        return;
+    sql::Transaction transaction(db);
+    // Another program may have upgraded it meanwhile.
+    const int version = userVersion(db);
+    check(version);
+    for (int step = version; step < known; ++step)
+        steps[static_cast<std::size_t>(step)](db);
+    // A pragma takes no parameters; the number is the program's own.
+    db.execute(("PRAGMA user_version = " + std::to_string(known)).c_str());
+    transaction.commit();
+}
+
+} // namespace calls::schema

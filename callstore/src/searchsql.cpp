@@ -1,0 +1,236 @@
+#include "searchsql.h"
+
+#include "callid.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+namespace calls::detail {
+
+const char *const kCallColumns =
+    "c.id, c.site, c.board, c.port, c.channel, c.direction, c.start, c.answer, c.\"end\", "
+    "c.duration, c.ani, c.ani_restricted, c.dnis, c.category, c.result, c.recording, "
+    "c.recording_sha256, c.recording_removed";
+
+namespace {
+
+// Trigrams need three characters; a shorter part is looked for row by row.
+constexpr std::size_t kShortestIndexedPart = 3;
+
+// The expression each order sorts on, as its index is made (schema.cpp), by
+// SortColumn.
+constexpr std::array<const char *, 7> kSortExpressions = {
+    "c.id", "c.port", "c.direction", "c.ani", "c.dnis", "coalesce(c.result, 0)", "c.duration"};
+
+const char *sortExpression(SortColumn column)
+{
+    return kSortExpressions[static_cast<std::size_t>(column)];
+}
+
+bool numberIndexed(const CallFilter &filter)
+{
+    if (!std::all_of(filter.number.begin(), filter.number.end(),
+                     [](char c) { return c >= '0' && c <= '9'; }))
+        throw std::invalid_argument("a number part is digits only: " + filter.number);
+    return filter.number.size() >= kShortestIndexedPart;
+}
+
+// The phrase query of the numbers' index: the digits, quoted.
+std::string numberPhrase(const std::string &number)
+{
+    return '"' + number + '"';
+}
+
+// How a statement finds the number part.
+enum class NumberLookup {
+    None,       // no part
+    Scan,       // instr() on each call the statement walks
+    LeadIndex,  // the numbers' index leads, walked in id order (newest first)
+    IndexedIds, // the ids the numbers' index matches, then sorted
+};
+
+class Builder
+{
+public:
+    Builder(const CallFilter &filter, NumberLookup lookup)
+        : idColumn_(lookup == NumberLookup::LeadIndex ? "calls_numbers.rowid" : "c.id")
+    {
+        switch (lookup) {
+        case NumberLookup::None:
+            break;
+        case NumberLookup::Scan:
+            where("(instr(c.ani, ?) > 0 OR instr(c.dnis, ?) > 0)");
+            bind(filter.number);
+            bind(filter.number);
+            break;
+        case NumberLookup::LeadIndex:
+            from_ = " FROM calls_numbers CROSS JOIN calls AS c";
+            where("calls_numbers MATCH ?");
+            bind(numberPhrase(filter.number));
+            where("c.id = calls_numbers.rowid");
+            break;
+        case NumberLookup::IndexedIds:
+            where("c.id IN (SELECT rowid FROM calls_numbers WHERE calls_numbers MATCH ?)");
+            bind(numberPhrase(filter.number));
+            break;
+        }
+        if (filter.from) {
+            where(idColumn_ + " >= ?");
+            bind(firstIdFrom(*filter.from));
+        }
+        if (filter.to) {
+            where(idColumn_ + " < ?");
+            bind(firstIdFrom(*filter.to));
+        }
+        if (filter.port) {
+            where("c.port = ?");
+            bind(*filter.port);
+        }
+        if (filter.direction) {
+            where("c.direction = ?");
+            bind(std::string(directionName(*filter.direction)));
+        }
+        if (filter.answeredOnly)
+            where("c.answered = 1");
+        if (filter.site) {
+            where("c.site = ?");
+            bind(*filter.site);
+        }
+    }
+
+    const std::string &idColumn() const { return idColumn_; }
+    void where(const std::string &term) { where_.push_back(term); }
+    void bind(std::int64_t number) { sql_.bindings.push_back({number, {}, false}); }
+    void bind(const std::string &text) { sql_.bindings.push_back({0, text, true}); }
+    void bind(const std::variant<std::int64_t, std::string> &value)
+    {
+        if (const auto *text = std::get_if<std::string>(&value))
+            bind(*text);
+        else
+            bind(std::get<std::int64_t>(value));
+    }
+
+    SearchSql select(const std::string &columns, const std::string &tail)
+    {
+        std::string text = "SELECT " + columns + from_;
+        for (std::size_t i = 0; i < where_.size(); ++i)
+            text += (i == 0 ? " WHERE " : " AND ") + where_[i];
+        sql_.text = text + tail;
+        return std::move(sql_);
+    }
+
+private:
+    std::string idColumn_;
+    std::string from_ = " FROM calls AS c";
+    std::vector<std::string> where_;
+    SearchSql sql_;
+};
+
+// Newest (or oldest) first: the primary key is the order, and with a number
+// part the numbers' index leads in the same order, so that the walk stops
+// at the limit however many calls match.
+SearchSql byTime(const CallQuery &query, bool indexed)
+{
+    const char *order = query.descending ? " DESC" : " ASC";
+    Builder builder(query.filter, indexed                       ? NumberLookup::LeadIndex
+                                  : query.filter.number.empty() ? NumberLookup::None
+                                                                : NumberLookup::Scan);
+    if (query.after) {
+        builder.where(builder.idColumn() + (query.descending ? " < ?" : " > ?"));
+        builder.bind(query.after->id);
+    }
+    return builder.select(kCallColumns, " ORDER BY " + builder.idColumn() + order + " LIMIT ?");
+}
+
+enum class KeysetPart {
+    All,       // a first page: the whole order
+    SameValue, // the calls with the key's value, after its id
+    Beyond,    // the calls past the key's value
+};
+
+SearchSql byColumn(const CallQuery &query, NumberLookup lookup, KeysetPart part)
+{
+    const char *order = query.descending ? " DESC" : " ASC";
+    const char *past = query.descending ? " < ?" : " > ?";
+    const std::string key = sortExpression(query.sortBy);
+    Builder builder(query.filter, lookup);
+    if (part == KeysetPart::SameValue) {
+        builder.where(key + " = ?");
+        builder.bind(query.after->value);
+        builder.where(std::string("c.id") + past);
+        builder.bind(query.after->id);
+        return builder.select(kCallColumns, std::string(" ORDER BY c.id") + order + " LIMIT ?");
+    }
+    if (part == KeysetPart::Beyond) {
+        builder.where(key + past);
+        builder.bind(query.after->value);
+    }
+    return builder.select(kCallColumns, " ORDER BY " + key + order + ", c.id" + order + " LIMIT ?");
+}
+
+} // namespace
+
+bool countsNumberMatches(const CallQuery &query)
+{
+    return numberIndexed(query.filter) && query.sortBy != SortColumn::Start;
+}
+
+SearchSql numberMatchesSql(const std::string &number)
+{
+    return {"SELECT count(*) FROM (SELECT 1 FROM calls_numbers WHERE calls_numbers MATCH ?1 "
+            "LIMIT ?2)",
+            {{0, numberPhrase(number), true}}};
+}
+
+std::vector<SearchSql> searchSql(const CallQuery &query, bool fewNumberMatches)
+{
+    const bool indexed = numberIndexed(query.filter);
+    if (query.sortBy == SortColumn::Start)
+        return {byTime(query, indexed)};
+    const NumberLookup lookup = query.filter.number.empty()   ? NumberLookup::None
+                                : indexed && fewNumberMatches ? NumberLookup::IndexedIds
+                                                              : NumberLookup::Scan;
+    if (!query.after)
+        return {byColumn(query, lookup, KeysetPart::All)};
+    return {byColumn(query, lookup, KeysetPart::SameValue),
+            byColumn(query, lookup, KeysetPart::Beyond)};
+}
+
+SearchSql countSql(const CallFilter &filter)
+{
+    Builder builder(filter, numberIndexed(filter)   ? NumberLookup::LeadIndex
+                            : filter.number.empty() ? NumberLookup::None
+                                                    : NumberLookup::Scan);
+    SearchSql sql = builder.select("1", " LIMIT ?");
+    sql.text = "SELECT count(*) FROM (" + sql.text + ")";
+    return sql;
+}
+
+} // namespace calls::detail
+
+namespace calls {
+
+PageKey pageKey(const StoredCall &stored, SortColumn column)
+{
+    const CallRecord &call = stored.call;
+    switch (column) {
+    case SortColumn::Start:
+        break;
+    case SortColumn::Port:
+        return {std::int64_t{call.port}, stored.id};
+    case SortColumn::Direction:
+        return {std::string(directionName(call.direction)), stored.id};
+    case SortColumn::CallingNumber:
+        return {call.callingNumber, stored.id};
+    case SortColumn::DialledNumber:
+        return {call.dialledNumber, stored.id};
+    case SortColumn::Result:
+        return {std::int64_t{call.bSignal.value_or(0)}, stored.id};
+    case SortColumn::Duration:
+        return {call.talkTime() / milliseconds(1), stored.id};
+    }
+    return {stored.id, stored.id};
+}
+
+} // namespace calls

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "callstore/callquery.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace calls::detail {
+
+// A parameter's value: a number, or text.
+struct Binding
+{
+    std::int64_t number = 0;
+    std::string text;
+    bool isText = false;
+};
+
+// One SQL statement of a search: the text is made of the program's own
+// fragments only, every value from the query is a parameter, bound in this
+// order. A statement that lists calls ends in "LIMIT ?", the one parameter
+// left for the runner: how many calls the page still needs.
+struct SearchSql
+{
+    std::string text;
+    std::vector<Binding> bindings;
+};
+
+// The columns of a call, in the order readStoredCall() reads them, of the
+// table named c.
+extern const char *const kCallColumns;
+
+// Up to this many calls matching a number part are sorted by another column
+// than the seizure; a part that matches more is looked for along that
+// column's index instead, where a page fills quickly.
+inline constexpr std::int64_t kFewNumberMatches = 20'000;
+
+// Whether a search must first count its number part's matches (up to
+// kFewNumberMatches) to choose how to look for it: sorted by another column
+// than the seizure, with a part the numbers' index holds.
+bool countsNumberMatches(const CallQuery &query);
+// Counts the calls a number part matches, up to the cap given as parameter 2.
+SearchSql numberMatchesSql(const std::string &number);
+
+// The statements of a search, run in turn until the page is full. A page
+// after a key in an order other than the seizure's is two: first the calls
+// with the key's own sort value after its id, then those past that value;
+// each walks its index from a seek, however deep the page. `fewNumberMatches`
+// comes from numberMatchesSql when countsNumberMatches.
+std::vector<SearchSql> searchSql(const CallQuery &query, bool fewNumberMatches);
+// Counts the calls a filter matches, up to a cap given as its last parameter.
+SearchSql countSql(const CallFilter &filter);
+
+} // namespace calls::detail

@@ -1,0 +1,137 @@
+// The window keeps each call that ends in its store, with its recording's
+// hash once the recording stops, and tells the settings it refuses.
+#include "windowfixture.h"
+
+#include "ambaro/dispids.h"
+#include "callstore/callstore.h"
+#include "callstore/integrity.h"
+#include "casenames.h"
+
+#include <QElapsedTimer>
+
+#include <fstream>
+
+namespace id = ambaro::dispid;
+
+namespace {
+
+constexpr int kSeizure = 0b0001;
+
+// Polls the window's store, turning the event loop, until `condition`
+// holds for the calls found, or 20 s pass.
+bool storeShows(const std::filesystem::path &file,
+                const std::function<bool(const std::vector<calls::StoredCall> &)> &condition)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 20'000) {
+        std::error_code missing;
+        if (std::filesystem::exists(file, missing)) {
+            try {
+                const calls::CallStore store(file, calls::CallStore::OpenMode::ReadOnly);
+                if (condition(store.search({})))
+                    return true;
+            } catch (const calls::StoreError &) {
+                // Not made yet: the writer opens it on its own thread.
+            }
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return false;
+}
+
+class StoredCalls : public WindowFixture
+{
+protected:
+    void writeSettings(const std::string &text)
+    {
+        settingsFile = folder() / "e1logger.conf";
+        std::ofstream(*settingsFile) << text;
+    }
+    std::filesystem::path store() const { return folder() / "Chamadas.db"; }
+};
+
+TEST_F(StoredCalls, AnEndedCallIsKeptWithItsRecordingsHash)
+{
+    openWindow();
+    e1Numbers[5] = "4002";
+    callerIds[5] = "1133224455";
+    control().answer(id::GetCallDirection, std::int16_t{1});
+    raise(id::OnR2Received, {std::int16_t{5}, std::int16_t{kSeizure}});
+    raise(id::OnLoggerEvent, {std::int16_t{5}, std::int16_t{22}});
+    const std::string recording = "14/GLogger05-20240131_142305.wav";
+    std::ofstream(folder() / recording) << "RIFF and the call's sound";
+    setClock(2024, 1, 31, 14, 24, 35);
+    raise(id::OnLoggerEvent, {std::int16_t{5}, std::int16_t{23}});
+    raise(id::OnRecordStop, {std::int16_t{5}, std::int16_t{0}});
+
+    const std::string sha256 = calls::sha256OfFile(folder() / recording);
+    ASSERT_TRUE(storeShows(store(), [&](const std::vector<calls::StoredCall> &found) {
+        return found.size() == 1 && !found[0].recordingSha256.empty();
+    }));
+    const calls::StoredCall stored = calls::CallStore(store()).search({}).at(0);
+    EXPECT_EQ(stored.site, "Matriz");
+    EXPECT_EQ(stored.call.port, 5);
+    EXPECT_EQ(stored.call.direction, calls::Direction::Incoming);
+    EXPECT_EQ(stored.call.callingNumber, "1133224455");
+    EXPECT_EQ(stored.call.dialledNumber, "4002");
+    EXPECT_EQ(stored.call.recording, recording);
+    EXPECT_EQ(stored.recordingSha256, sha256);
+}
+
+TEST_F(StoredCalls, TheSettingsNameTheSiteAndTheStore)
+{
+    writeSettings("site=Filial Norte\n[store]\nfile=calls/Norte.db\n");
+    std::filesystem::create_directories(folder() / "calls");
+    openWindow();
+    raise(id::OnR2Received, {std::int16_t{3}, std::int16_t{kSeizure}});
+    raise(id::OnR2Received, {std::int16_t{3}, std::int16_t{0b1001}});
+    raise(id::OnR2Received, {std::int16_t{33}, std::int16_t{0b1001}});
+    ASSERT_TRUE(storeShows(folder() / "calls" / "Norte.db",
+                           [](const std::vector<calls::StoredCall> &found) {
+                               return found.size() == 1 && found[0].site == "Filial Norte";
+                           }));
+}
+
+struct BadSetting
+{
+    std::string name;
+    std::string file;
+    std::string line;
+};
+
+void PrintTo(const BadSetting &setting, std::ostream *out)
+{
+    *out << setting.name;
+}
+
+class BadSettings : public StoredCalls, public ::testing::WithParamInterface<BadSetting>
+{
+};
+
+TEST_P(BadSettings, AreToldWithTheirFileKeyAndValueAndTheDefaultIsKept)
+{
+    writeSettings(GetParam().file);
+    openWindow();
+    const std::string file = settingsFile->string();
+    EXPECT_EQ(statusLines().back(),
+              cp("<14:23:05>Configuração " + file + ": valor inválido em " + GetParam().line));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, BadSettings,
+    ::testing::Values(
+        BadSetting{"DaysNotANumber", "[retention]\ndays=ten\n",
+                   "retention/days = \"ten\" (esperado um número inteiro de dias, 1 ou mais); "
+                   "usado o padrão: manter todas as gravações"},
+        BadSetting{"NoDays", "[retention]\ndays=0\n",
+                   "retention/days = \"0\" (esperado um número inteiro de dias, 1 ou mais); "
+                   "usado o padrão: manter todas as gravações"},
+        BadSetting{"GigabytesWithAComma", "[retention]\ngigabytes=1,5\n",
+                   "retention/gigabytes = \"1, 5\" (esperado um número de gigabytes maior que "
+                   "0); usado o padrão: manter todas as gravações"},
+        BadSetting{"EmptySite", "site=\n",
+                   "site = \"\" (esperado um nome); usado o padrão: o nome da máquina"}),
+    byName);
+
+} // namespace

@@ -1,0 +1,151 @@
+#include "storefixture.h"
+
+#include "schema.h"
+#include "sqlite.h"
+
+#include "callstore/callstore.h"
+
+#include <gtest/gtest.h>
+
+namespace calls {
+namespace {
+
+int userVersion(const std::filesystem::path &file)
+{
+    sql::Database db(file, sql::Database::Open::ReadOnly);
+    auto statement = db.prepare("PRAGMA user_version");
+    statement.step();
+    return static_cast<int>(statement.integer(0));
+}
+
+// The reason a store is refused, or "" when it opens.
+std::string refusal(const std::filesystem::path &file, CallStore::OpenMode mode)
+{
+    try {
+        CallStore store(file, mode);
+        return {};
+    } catch (const StoreError &error) {
+        EXPECT_EQ(error.file(), file);
+        return error.reason();
+    }
+}
+
+class SchemaTest : public ::testing::Test
+{
+protected:
+    test::TempFolder folder_;
+    std::filesystem::path file_ = folder_ / "Chamadas.db";
+};
+
+TEST_F(SchemaTest, AMissingFileBecomesAStoreOfTheCurrentVersion)
+{
+    CallStore(file_, CallStore::OpenMode::CreateIfMissing);
+    EXPECT_EQ(userVersion(file_), CallStore::kSchemaVersion);
+    EXPECT_EQ(static_cast<int>(schema::upgrades().size()), CallStore::kSchemaVersion);
+}
+
+TEST_F(SchemaTest, AnEmptyFileGetsTheSchema)
+{
+    test::writeFile(file_, "");
+    CallStore store(file_, CallStore::OpenMode::MustExist);
+    store.add("Matriz", test::answeredCall("2026-12-14T09:31:05Z", 1, "1155501234", "2000"));
+    EXPECT_EQ(userVersion(file_), CallStore::kSchemaVersion);
+}
+
+TEST_F(SchemaTest, AMissingFileIsNotMadeUnlessAsked)
+{
+    EXPECT_EQ(refusal(file_, CallStore::OpenMode::MustExist), "no such file");
+    EXPECT_EQ(refusal(file_, CallStore::OpenMode::ReadOnly), "no such file");
+    EXPECT_FALSE(std::filesystem::exists(file_));
+}
+
+TEST_F(SchemaTest, ReadOnlyLeavesAnEmptyFileAlone)
+{
+    test::writeFile(file_, "");
+    EXPECT_EQ(refusal(file_, CallStore::OpenMode::ReadOnly), "it is not a call store");
+    EXPECT_EQ(std::filesystem::file_size(file_), 0u);
+}
+
+TEST_F(SchemaTest, ANewerStoreIsRefusedAndLeftAlone)
+{
+    CallStore(file_, CallStore::OpenMode::CreateIfMissing);
+    {
+        sql::Database db(file_, sql::Database::Open::ReadWrite);
+        db.execute("PRAGMA user_version = 7");
+    }
+    for (const auto mode : {CallStore::OpenMode::ReadOnly, CallStore::OpenMode::MustExist,
+                            CallStore::OpenMode::CreateIfMissing})
+        EXPECT_EQ(refusal(file_, mode),
+                  "it was written by a newer e1logger (schema version 7; this one knows up to 1)");
+    EXPECT_EQ(userVersion(file_), 7);
+}
+
+TEST_F(SchemaTest, AnotherDatabaseIsRefused)
+{
+    {
+        sql::Database db(file_, sql::Database::Open::ReadWriteCreate);
+        db.execute("CREATE TABLE invoices (id INTEGER PRIMARY KEY)");
+    }
+    EXPECT_EQ(refusal(file_, CallStore::OpenMode::CreateIfMissing), "it is not a call store");
+}
+
+TEST_F(SchemaTest, AFileThatIsNotSQLiteIsRefused)
+{
+    test::writeFile(file_, std::string(4096, 'x'));
+    EXPECT_EQ(refusal(file_, CallStore::OpenMode::CreateIfMissing), "file is not a database");
+}
+
+// The upgrade machinery, with a second version made for the test: a file
+// of version 1 is taken to 2 in place, its calls kept.
+void addNotes(sql::Database &db)
+{
+    db.execute("ALTER TABLE calls ADD COLUMN notes TEXT NOT NULL DEFAULT ''");
+}
+
+TEST_F(SchemaTest, AnOlderStoreIsUpgradedKeepingItsCalls)
+{
+    {
+        CallStore store(file_, CallStore::OpenMode::CreateIfMissing);
+        store.add("Matriz", test::answeredCall("2026-12-14T09:31:05Z", 1, "1155501234", "2000"));
+    }
+    const std::vector<schema::Upgrade> twoVersions = {schema::upgrades()[0], addNotes};
+    {
+        sql::Database db(file_, sql::Database::Open::ReadWrite);
+        schema::bringUpToDate(db, twoVersions, false);
+        auto notes = db.prepare("SELECT count(*), min(notes) FROM calls");
+        ASSERT_TRUE(notes.step());
+        EXPECT_EQ(notes.integer(0), 1);
+        EXPECT_EQ(notes.text(1), "");
+        // Already current: nothing runs again.
+        schema::bringUpToDate(db, twoVersions, false);
+    }
+    EXPECT_EQ(userVersion(file_), 2);
+}
+
+TEST_F(SchemaTest, AnOlderStoreOpenedReadOnlyIsRefused)
+{
+    CallStore(file_, CallStore::OpenMode::CreateIfMissing);
+    const std::vector<schema::Upgrade> twoVersions = {schema::upgrades()[0], addNotes};
+    sql::Database db(file_, sql::Database::Open::ReadOnly);
+    EXPECT_THROW(schema::bringUpToDate(db, twoVersions, true), schema::Refused);
+}
+
+TEST_F(SchemaTest, AnUpgradeThatFailsLeavesTheOldVersion)
+{
+    CallStore(file_, CallStore::OpenMode::CreateIfMissing);
+    const auto failing = [](sql::Database &db) {
+        db.execute("ALTER TABLE calls ADD COLUMN notes TEXT");
+        db.execute("ALTER TABLE no_such_table ADD COLUMN x TEXT");
+    };
+    const std::vector<schema::Upgrade> twoVersions = {schema::upgrades()[0], failing};
+    {
+        sql::Database db(file_, sql::Database::Open::ReadWrite);
+        EXPECT_THROW(schema::bringUpToDate(db, twoVersions, false), sql::Error);
+    }
+    EXPECT_EQ(userVersion(file_), 1);
+    sql::Database db(file_, sql::Database::Open::ReadOnly);
+    EXPECT_THROW(db.prepare("SELECT notes FROM calls"), sql::Error);
+}
+
+} // namespace
+} // namespace calls

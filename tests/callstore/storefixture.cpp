@@ -1,0 +1,74 @@
+#include "storefixture.h"
+
+#include "callstore/utctime.h"
+
+#include <atomic>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include <unistd.h>
+
+namespace calls::test {
+
+TempFolder::TempFolder()
+{
+    static std::atomic<int> count{0};
+    path_ = std::filesystem::temp_directory_path() /
+            ("callstore_tests-" + std::to_string(::getpid()) + "-" + std::to_string(count++));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+Time at(std::string_view utc)
+{
+    const auto time = parseUtc(utc);
+    if (!time)
+        throw std::invalid_argument("not a UTC time: " + std::string(utc));
+    return *time;
+}
+
+CallRecord answeredCall(std::string_view seizure, int channel, std::string calling,
+                        std::string dialled, Time talk)
+{
+    CallRecord call;
+    call.board = 1;
+    call.port = channel;
+    call.channel = channel;
+    call.seizure = at(seizure);
+    call.answer = call.seizure + seconds(5);
+    call.clear = *call.answer + talk;
+    call.clearedBy = Party::Caller;
+    call.end = *call.clear + seconds(1);
+    call.callingNumber = std::move(calling);
+    call.dialledNumber = std::move(dialled);
+    call.category = 1;
+    call.bSignal = 1;
+    return call;
+}
+
+void writeFile(const std::filesystem::path &file, std::string_view bytes)
+{
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+} // namespace calls::test

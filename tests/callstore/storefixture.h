@@ -1,0 +1,44 @@
+#pragma once
+
+#include "callstore/callrecord.h"
+#include "callstore/callstore.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace calls::test {
+
+// A folder of its own for each test, removed after it.
+class TempFolder final
+{
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder &) = delete;
+    TempFolder &operator=(const TempFolder &) = delete;
+    const std::filesystem::path &path() const { return path_; }
+    std::filesystem::path operator/(const std::string &name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A moment written as the store writes it: 2026-12-14T09:31:05.120Z.
+Time at(std::string_view utc);
+
+// An answered incoming call on board 1, seized at `seizure`, answered 5 s
+// later and cleared after `talk`, back to idle a second after.
+CallRecord answeredCall(std::string_view seizure, int channel, std::string calling,
+                        std::string dialled, Time talk = seconds(30));
+
+// Writes `bytes` to a file, making its folders.
+void writeFile(const std::filesystem::path &file, std::string_view bytes);
+
+// Polls `condition` until it holds or `limit` passes: whether it held.
+bool waitUntil(const std::function<bool()> &condition,
+               std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+} // namespace calls::test

@@ -1,0 +1,96 @@
+// e1decode --store: the calls of a capture kept in a call store, with their
+// recordings' hashes, once however often the capture is decoded.
+#include "storefixture.h"
+
+#include "callstore/callstore.h"
+#include "callstore/integrity.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sys/wait.h>
+
+namespace calls {
+namespace {
+
+constexpr const char *kTwoCalls = R"({
+  "start": "2026-12-14T09:31:05Z",
+  "calls": [
+    {"channel": 1, "direction": "incoming", "at": 0.12, "ani": "1140041234", "dnis": "2000",
+     "ring": 0.5, "hold": 1.5, "callerAudio": {"type": "tone", "frequency": 700}},
+    {"channel": 20, "direction": "outgoing", "at": 0.2, "ani": "", "dnis": "31",
+     "result": 2, "answered": false, "ring": 0.4}
+  ]
+})";
+
+int exitStatus(const std::string &command)
+{
+    const int status = std::system((command + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class E1DecodeStoreTest : public ::testing::Test
+{
+protected:
+    E1DecodeStoreTest()
+    {
+        std::ofstream(folder_ / "calls.json") << kTwoCalls;
+        EXPECT_EQ(exitStatus(std::string(E1DECODE_PATH) + " --write-capture " +
+                             (folder_ / "calls.json").string() + " " + capture_.string()),
+                  0);
+    }
+    int decodeIntoTheStore()
+    {
+        return exitStatus(std::string(E1DECODE_PATH) + " --record " + (folder_ / "rec").string() +
+                          " --store " + store_.string() + " " + capture_.string());
+    }
+
+    test::TempFolder folder_;
+    std::filesystem::path capture_ = folder_ / "trunk.e1cap";
+    std::filesystem::path store_ = folder_ / "calls.db";
+};
+
+TEST_F(E1DecodeStoreTest, KeepsEachCallWithItsRecordingsHash)
+{
+    ASSERT_EQ(decodeIntoTheStore(), 0);
+    const std::vector<StoredCall> found = CallStore(store_).search({});
+    ASSERT_EQ(found.size(), 2u);
+    const StoredCall &outgoing = found[0];
+    const StoredCall &incoming = found[1];
+    EXPECT_EQ(incoming.call.channel, 1);
+    EXPECT_EQ(incoming.call.direction, Direction::Incoming);
+    EXPECT_EQ(incoming.call.callingNumber, "1140041234");
+    EXPECT_EQ(incoming.call.dialledNumber, "2000");
+    EXPECT_TRUE(incoming.call.answered());
+    ASSERT_TRUE(incoming.call.recording.starts_with("rec/")) << incoming.call.recording;
+    EXPECT_EQ(incoming.recordingSha256, sha256OfFile(folder_ / incoming.call.recording));
+    EXPECT_EQ(outgoing.call.channel, 20);
+    EXPECT_EQ(outgoing.call.direction, Direction::Outgoing);
+    EXPECT_FALSE(outgoing.call.answered());
+    EXPECT_EQ(outgoing.call.bSignal, 2);
+    EXPECT_EQ(exitStatus(std::string(E1CALLS_PATH) + " --verify --store " + store_.string()), 0);
+}
+
+TEST_F(E1DecodeStoreTest, DecodingTheSameCaptureAgainAddsNoCall)
+{
+    ASSERT_EQ(decodeIntoTheStore(), 0);
+    const std::vector<StoredCall> first = CallStore(store_).search({});
+    ASSERT_EQ(decodeIntoTheStore(), 0);
+    const std::vector<StoredCall> second = CallStore(store_).search({});
+    ASSERT_EQ(second.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(second[i].id, first[i].id);
+        EXPECT_EQ(second[i].call.recording, first[i].call.recording);
+        EXPECT_EQ(second[i].recordingSha256, first[i].recordingSha256);
+    }
+}
+
+TEST_F(E1DecodeStoreTest, AStoreThatCannotBeWrittenExitsWithThree)
+{
+    store_ = folder_ / "missing" / "calls.db";
+    EXPECT_EQ(decodeIntoTheStore(), 3);
+}
+
+} // namespace
+} // namespace calls

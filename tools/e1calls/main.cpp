@@ -1,0 +1,138 @@
+#include "csvrows.h"
+#include "options.h"
+
+#include "callstore/callstore.h"
+#include "callstore/integrity.h"
+#include "callstore/storelocation.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kDifferences = 1;
+constexpr int kBadArguments = 2;
+constexpr int kOutputFailed = 3;
+// Calls read from the store at a time: memory stays flat however many match.
+constexpr std::int64_t kPage = 1000;
+
+// Standard output, remembering the first failure to write it.
+class Output
+{
+public:
+    void text(const std::string &text)
+    {
+        if (error_ == 0 && std::fputs(text.c_str(), stdout) == EOF)
+            error_ = errno;
+    }
+    void line(const std::string &line) { text(line + '\n'); }
+    // Flushes; 0, or the error that stopped the output.
+    int finish()
+    {
+        if (error_ == 0 && std::fflush(stdout) != 0)
+            error_ = errno;
+        return error_;
+    }
+    bool failed() const { return error_ != 0; }
+
+private:
+    int error_ = 0;
+};
+
+int outputFailed(int error)
+{
+    std::fprintf(stderr, "e1calls: cannot write the output: %s\n", std::strerror(error));
+    return kOutputFailed;
+}
+
+std::filesystem::path programFolder()
+{
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::current_path(error) : program.parent_path();
+}
+
+// The store and its recordings' folder the options name, else the window's.
+calls::StoreLocation location(const e1calls::Options &options)
+{
+    calls::StoreLocation location;
+    if (options.store) {
+        location = {*options.store, options.store->parent_path()};
+        if (location.recordings.empty())
+            location.recordings = ".";
+    } else {
+        const auto folder = programFolder();
+        location =
+            calls::storeLocation(folder, calls::folderWritable(folder), calls::processEnvironment);
+    }
+    if (options.recordings)
+        location.recordings = *options.recordings;
+    return location;
+}
+
+int search(const calls::CallStore &store, const e1calls::Options &options, Output &out)
+{
+    out.line(e1calls::kCallsHeader);
+    calls::CallQuery query;
+    query.filter = options.filter;
+    std::int64_t left = options.limit.value_or(INT64_MAX);
+    while (left > 0 && !out.failed()) {
+        query.limit = static_cast<int>(std::min(left, kPage));
+        const auto page = store.search(query);
+        for (const calls::StoredCall &call : page)
+            out.line(e1calls::callLine(call));
+        if (static_cast<std::int64_t>(page.size()) < query.limit)
+            break;
+        left -= query.limit;
+        query.after = calls::pageKey(page.back(), query.sortBy);
+    }
+    return kOk;
+}
+
+int verify(const calls::CallStore &store, const std::filesystem::path &recordings, Output &out)
+{
+    const calls::VerifyReport report = calls::verifyRecordings(store, recordings);
+    out.line(e1calls::kProblemsHeader);
+    for (const calls::RecordingProblem &problem : report.problems)
+        out.line(e1calls::problemLine(problem));
+    return report.problems.empty() ? kOk : kDifferences;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const auto parsed = e1calls::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "e1calls: %s\n%s", parsed.error.c_str(), e1calls::kUsage);
+        return kBadArguments;
+    }
+    const e1calls::Options &options = parsed.options;
+    Output out;
+    if (options.mode == e1calls::Options::Mode::Help) {
+        out.text(e1calls::kUsage);
+        const int error = out.finish();
+        return error == 0 ? kOk : outputFailed(error);
+    }
+    const calls::StoreLocation where = location(options);
+    int status = kOk;
+    try {
+        const calls::CallStore store(where.file, calls::CallStore::OpenMode::ReadOnly);
+        status = options.mode == e1calls::Options::Mode::Verify
+                     ? verify(store, where.recordings, out)
+                     : search(store, options, out);
+    } catch (const calls::StoreError &error) {
+        std::fprintf(stderr, "e1calls: cannot read the store %s: %s\n", error.file().c_str(),
+                     error.reason().c_str());
+        return kBadArguments;
+    }
+    if (const int error = out.finish(); error != 0)
+        return outputFailed(error);
+    return status;
+}

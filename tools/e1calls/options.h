@@ -1,0 +1,42 @@
+#pragma once
+
+#include "callstore/callquery.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace e1calls {
+
+struct Options
+{
+    enum class Mode { Search, Verify, Help };
+    Mode mode = Mode::Search;
+    // Else the window's store.
+    std::optional<std::filesystem::path> store;
+    // Else the store's folder when --store names it, the window's data
+    // folder when it does not.
+    std::optional<std::filesystem::path> recordings;
+    calls::CallFilter filter;
+    // Else every matching call.
+    std::optional<std::int64_t> limit;
+};
+
+// The options, or a message for a command line that makes no sense.
+struct ParsedOptions
+{
+    Options options;
+    std::string error;
+};
+
+ParsedOptions parseOptions(const std::vector<std::string> &arguments);
+
+// A time as the store writes it (2026-12-14T09:31:05Z, with or without
+// milliseconds), or a date, 2026-12-14, meaning its first moment.
+std::optional<calls::Time> parseTimeArgument(std::string_view text);
+
+extern const char *const kUsage;
+
+} // namespace e1calls

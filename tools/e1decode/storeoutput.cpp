@@ -1,0 +1,82 @@
+#include "storeoutput.h"
+
+#include <chrono>
+#include <climits>
+
+#include <unistd.h>
+
+namespace e1decode {
+
+namespace {
+// How long the end of the run waits for a store that cannot be written.
+constexpr auto kFinishLimit = std::chrono::seconds(10);
+
+std::filesystem::path folderOf(const std::filesystem::path &file)
+{
+    const auto folder = file.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+std::string hostName()
+{
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
+        return "e1decode";
+    return name;
+}
+
+calls::WriterSettings settingsFor(const std::filesystem::path &file)
+{
+    calls::WriterSettings settings;
+    settings.file = file;
+    settings.recordings = folderOf(file);
+    // finish() has waited already.
+    settings.exitLimit = std::chrono::seconds(1);
+    return settings;
+}
+} // namespace
+
+StoreOutput::StoreOutput(const std::filesystem::path &file, const CallRecorder *recorder)
+    : site_(hostName()), folder_(std::filesystem::absolute(folderOf(file))), recorder_(recorder),
+      writer_(settingsFor(file), {{},
+                                  [this](const calls::StoreHealth &health) {
+                                      if (health.state != calls::StoreHealth::State::Writing)
+                                          problem(health.message());
+                                  },
+                                  [this](const std::string &refused) { problem(refused); }})
+{
+}
+
+void StoreOutput::callEnded(const calls::CallRecord &call)
+{
+    calls::CallRecord kept = call;
+    const std::filesystem::path recording =
+        recorder_ ? recorder_->recordingOf(call.channel) : std::filesystem::path();
+    if (!recording.empty())
+        kept.recording =
+            std::filesystem::absolute(recording).lexically_relative(folder_).generic_string();
+    try {
+        writer_.add(site_, kept);
+    } catch (const std::invalid_argument &refusal) {
+        problem(refusal.what());
+        return;
+    }
+    if (!kept.recording.empty())
+        writer_.recordingClosed(kept.recording);
+}
+
+std::vector<std::string> StoreOutput::finish()
+{
+    if (!writer_.flush(kFinishLimit))
+        problem("some calls could not be written to the store");
+    const std::lock_guard lock(mutex_);
+    return problems_;
+}
+
+void StoreOutput::problem(std::string text)
+{
+    const std::lock_guard lock(mutex_);
+    problems_.push_back(std::move(text));
+}
+
+} // namespace e1decode

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "callrecorder.h"
+
+#include "callstore/storewriter.h"
+#include "e1/decoder/decodersink.h"
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace e1decode {
+
+// Keeps each decoded call in a call store, with its recording (as a path
+// relative to the store's folder) and the recording's hash when a recorder
+// wrote one. A call already there (same site, board, channel and seizure)
+// is not kept twice, so a capture decoded again adds nothing.
+class StoreOutput final : public e1::DecoderSink
+{
+public:
+    // The calls are kept under this machine's name. `recorder`, if any, is
+    // handed each call's end before this sink.
+    StoreOutput(const std::filesystem::path &file, const CallRecorder *recorder);
+
+    void callEnded(const calls::CallRecord &call) override;
+
+    // Waits until every call is committed: the problems met, for the user.
+    std::vector<std::string> finish();
+
+private:
+    void problem(std::string text);
+
+    std::string site_;
+    std::filesystem::path folder_;
+    const CallRecorder *recorder_;
+    std::mutex mutex_;
+    std::vector<std::string> problems_;
+    calls::StoreWriter writer_;
+};
+
+} // namespace e1decode
