@@ -10,8 +10,10 @@
 #include <array>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <poll.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -203,8 +205,15 @@ TEST_F(E1DecodeTest, RecordsEachCallMixedOrInStereo)
 class Background final
 {
 public:
-    explicit Background(const std::vector<std::string> &arguments)
+    struct Setting
     {
+        // Standard error goes to this file.
+        std::optional<std::filesystem::path> errors;
+    };
+
+    explicit Background(const std::vector<std::string> &arguments, const Setting &setting = {})
+    {
+        const std::string errorFile = setting.errors ? setting.errors->string() : std::string();
         int fds[2];
         if (pipe(fds) != 0)
             return;
@@ -213,6 +222,11 @@ public:
             dup2(fds[1], STDOUT_FILENO);
             close(fds[0]);
             close(fds[1]);
+            if (!errorFile.empty()) {
+                const int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                dup2(err, STDERR_FILENO);
+                close(err);
+            }
             std::vector<char *> argv;
             for (const auto &argument : arguments)
                 argv.push_back(const_cast<char *>(argument.c_str()));
@@ -245,8 +259,16 @@ public:
     int interruptAndWait()
     {
         kill(pid_, SIGINT);
+        return waitForExit();
+    }
+    // The exit status once the child ends by itself; -1 when its output
+    // stays open through 20 s of silence (a guard, as above).
+    int waitForExit()
+    {
         while (readMore()) {
         }
+        if (!closed_)
+            return -1;
         int status = 0;
         waitpid(pid_, &status, 0);
         waited_ = true;
@@ -262,8 +284,10 @@ private:
             return false;
         char buffer[4096];
         const ssize_t got = read(out_, buffer, sizeof buffer);
-        if (got <= 0)
+        if (got <= 0) {
+            closed_ = true;
             return false;
+        }
         output_.append(buffer, static_cast<std::size_t>(got));
         return true;
     }
@@ -271,6 +295,7 @@ private:
     pid_t pid_ = -1;
     int out_ = -1;
     bool waited_ = false;
+    bool closed_ = false;
     std::string output_;
 };
 
@@ -291,6 +316,57 @@ TEST_F(E1DecodeTest, FollowsACaptureAsItIsRecorded)
     EXPECT_EQ(e1decode.interruptAndWait(), 0);
     EXPECT_NE(e1decode.output().find(",1,network,callerid,1140041234,"), std::string::npos);
 }
+
+// Files that cannot be followed: following ends at once with the error.
+enum class Unfollowable { NotACapture, Folder, Device, Missing };
+
+struct UnfollowableCase
+{
+    std::string name;
+    Unfollowable file;
+    std::string error;
+};
+
+class E1DecodeUnfollowableTest : public E1DecodeTest,
+                                 public ::testing::WithParamInterface<UnfollowableCase>
+{
+};
+
+TEST_P(E1DecodeUnfollowableTest, FollowingExitsWithOneAndSaysWhy)
+{
+    std::filesystem::path file = capture_;
+    switch (GetParam().file) {
+    case Unfollowable::NotACapture:
+        std::ofstream(file) << "RIFF....WAVEfmt this is not a capture";
+        break;
+    case Unfollowable::Folder:
+        file = folder_ / "captures";
+        std::filesystem::create_directory(file);
+        break;
+    case Unfollowable::Device:
+        file = "/dev/zero";
+        break;
+    case Unfollowable::Missing:
+        break;
+    }
+    const auto errors = folder_ / "stderr.txt";
+    Background e1decode({E1DECODE_PATH, "--follow", "--events", file.string()}, {.errors = errors});
+    EXPECT_EQ(e1decode.waitForExit(), 1);
+    const std::string err = fileBytes(errors);
+    EXPECT_NE(err.find("e1decode: " + file.string() + ": " + GetParam().error), std::string::npos)
+        << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, E1DecodeUnfollowableTest,
+    ::testing::Values(UnfollowableCase{"NotACapture", Unfollowable::NotACapture,
+                                       "not an e1-tracer capture (no chunk header) at offset 0"},
+                      UnfollowableCase{"Folder", Unfollowable::Folder, "read error at offset 0"},
+                      UnfollowableCase{"Device", Unfollowable::Device,
+                                       "not an e1-tracer capture (no chunk header) at offset 0"},
+                      UnfollowableCase{"Missing", Unfollowable::Missing,
+                                       "No such file or directory"}),
+    byName);
 
 TEST_F(E1DecodeTest, RecordingsNeverOverwriteEachOther)
 {
