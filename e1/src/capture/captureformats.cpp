@@ -52,6 +52,10 @@ public:
     {
         return reader_ ? reader_->position() : file_->position();
     }
+    const std::filesystem::path &path() const override
+    {
+        return reader_ ? reader_->path() : file_->path();
+    }
 
 private:
     Result refuse(ReadProblem problem);

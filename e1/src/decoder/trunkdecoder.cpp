@@ -68,6 +68,9 @@ void TrunkDecoder::problem(const ReadProblem &problem)
 {
     sink_.event({EventKind::Error, lastTime_, 0, Side::Network, error::DamagedCapture, false,
                  problem.message});
+    // A stamp that lies loses no frame.
+    if (problem.kind == ReadProblem::Kind::ImplausibleTime)
+        return;
     // Whose frames were in the damaged record cannot be told.
     network_.dataLost();
     pbx_.dataLost();
