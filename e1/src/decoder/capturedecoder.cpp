@@ -30,6 +30,8 @@ FrameSource::Result CaptureDecoder::read()
         const ReadProblem &problem = source_->problem();
         if (problem.endsReading() && !failure_)
             failure_ = problem;
+        if (problem.kind == ReadProblem::Kind::FileChanged)
+            clock_.restart();
         return result;
     }
     block_ = source_->block();

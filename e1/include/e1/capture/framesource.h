@@ -19,6 +19,9 @@ struct ReadProblem
         Unreadable,  // the system failed to read the file
         // A block's time cannot be true: it is dated by its frames instead.
         ImplausibleTime,
+        // A followed file was truncated, replaced or deleted: what comes
+        // next is read from the start of the file its path names.
+        FileChanged,
     };
     Kind kind = Kind::Damaged;
     std::uint64_t offset = 0;

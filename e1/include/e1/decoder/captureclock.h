@@ -43,6 +43,9 @@ public:
     // A stamp ahead that no block came to confirm, when there is one: the
     // capture has ended.
     std::optional<std::uint64_t> unconfirmed() const;
+    // The blocks come from the start of another recording: their stamps
+    // begin anew.
+    void restart() { *this = CaptureClock(); }
 
 private:
     struct Suspect
