@@ -1,6 +1,8 @@
 #include "capturefixture.h"
 #include "casenames.h"
+#include "encoding/cp1252.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -82,6 +84,70 @@ TEST_F(CaptureFixture, AFollowedFileThatStopsGrowingLosesItsSignalUntilDataComes
     EXPECT_EQ(valuesOf(describe(takeEvents()), "AL", 1),
               (std::vector<std::string>{"0 1 1", "0 16 0"}));
 }
+
+// What becomes of a followed file, as tail -F sees it: the recorder starts
+// again into the same file (truncating it), a new recording is moved onto
+// its name, or the file is deleted and a new one appears later.
+enum class Change { Truncated, Replaced, Deleted };
+
+std::string caseName(Change change)
+{
+    switch (change) {
+    case Change::Truncated:
+        return "Truncated";
+    case Change::Replaced:
+        return "Replaced";
+    case Change::Deleted:
+        break;
+    }
+    return "Deleted";
+}
+
+class CaptureFollowChange : public CaptureFixture, public ::testing::WithParamInterface<Change>
+{
+};
+
+TEST_P(CaptureFollowChange, IsAnErrorOnceAndTheNewRecordingIsLogged)
+{
+    e1::CapturePlan plan;
+    plan.calls = {plannedCall(3, calls::Direction::Incoming, 0.2)};
+    const auto file = writeCapture(plan, "live.e1cap");
+    plan.start += calls::seconds(60);
+    plan.calls = {plannedCall(9, calls::Direction::Outgoing, 0.2)};
+    const auto later = writeCapture(plan, "later.e1cap");
+    createWithCaptures({file}, {}, R"(, "follow": true)");
+    const auto first = replay(1);
+    EXPECT_EQ(valuesOf(first, "LS", 3), (std::vector<std::string>{"1", "22", "23"}));
+    switch (GetParam()) {
+    case Change::Truncated:
+        std::filesystem::resize_file(file, 0);
+        advance(0.1);
+        append(file, bytesOf(later));
+        break;
+    case Change::Replaced:
+        std::filesystem::rename(later, file);
+        break;
+    case Change::Deleted:
+        std::filesystem::remove(file);
+        advance(3);
+        std::filesystem::rename(later, file);
+        break;
+    }
+    advance(1);
+    const auto lines = describe(takeEvents());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "ER 1 107"), 1);
+    EXPECT_EQ(valuesOf(lines, "ID", 9), std::vector<std::string>{"1130302001"});
+    EXPECT_EQ(valuesOf(lines, "LS", 9), (std::vector<std::string>{"1", "22", "23"}));
+    char buffer[256];
+    call(dispid::GetErrorMessage, 107, buffer);
+    EXPECT_EQ(
+        std::string(buffer),
+        cp1252::fromUtf8("O arquivo da captura seguida foi truncado, substituído ou removido"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, CaptureFollowChange,
+                         ::testing::Values(Change::Truncated, Change::Replaced, Change::Deleted),
+                         byCaseName);
 
 } // namespace
 } // namespace ambaro::test

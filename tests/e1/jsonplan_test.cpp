@@ -21,7 +21,8 @@ TEST(JsonPlan, ReadsEveryMember)
                                  "burstMs": 800, "pauseMs": 900, "delayMs": 100},
                  "calledAudio": {"type": "tone", "frequency": 1000}}],
       "blocked": [{"channel": 3, "side": "network", "at": 2, "seconds": 4}],
-      "faults": [{"kind": "slip", "side": "pbx", "at": 3, "frames": 40}]
+      "faults": [{"kind": "slip", "side": "pbx", "at": 3, "frames": 40},
+                 {"kind": "wrongTime", "at": 5, "seconds": 0.2, "shift": -30}]
     })");
     EXPECT_EQ(plan.start, 1'797'240'665'000'000);
     EXPECT_EQ(plan.seconds, 20);
@@ -46,9 +47,11 @@ TEST(JsonPlan, ReadsEveryMember)
     EXPECT_TRUE(call.callerAudio && call.calledAudio);
     ASSERT_EQ(plan.blockings.size(), 1u);
     EXPECT_EQ(plan.blockings[0].side, Side::Network);
-    ASSERT_EQ(plan.faults.size(), 1u);
+    ASSERT_EQ(plan.faults.size(), 2u);
     EXPECT_EQ(plan.faults[0].kind, FaultPlan::Kind::Slip);
     EXPECT_EQ(plan.faults[0].frames, 40);
+    EXPECT_EQ(plan.faults[1].kind, FaultPlan::Kind::WrongTime);
+    EXPECT_EQ(plan.faults[1].shift, -30);
 }
 
 struct BadPlan

@@ -5,8 +5,11 @@
 #include "wavreader.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace e1::test {
 namespace {
@@ -153,6 +156,127 @@ TEST_F(E1DecodeTest, FollowsACaptureAsItIsRecorded)
     EXPECT_EQ(e1decode.interruptAndWait(), 0);
     EXPECT_NE(e1decode.output().find(",1,network,callerid,1140041234,"), std::string::npos);
 }
+
+// Files that cannot be followed: following ends at once with the error.
+enum class Unfollowable { NotACapture, Folder, Device, Missing };
+
+struct UnfollowableCase
+{
+    std::string name;
+    Unfollowable file;
+    std::string error;
+};
+
+class E1DecodeUnfollowableTest : public E1DecodeTest,
+                                 public ::testing::WithParamInterface<UnfollowableCase>
+{
+};
+
+TEST_P(E1DecodeUnfollowableTest, FollowingExitsWithOneAndSaysWhy)
+{
+    std::filesystem::path file = capture_;
+    switch (GetParam().file) {
+    case Unfollowable::NotACapture:
+        std::ofstream(file) << "RIFF....WAVEfmt this is not a capture";
+        break;
+    case Unfollowable::Folder:
+        file = folder_ / "captures";
+        std::filesystem::create_directory(file);
+        break;
+    case Unfollowable::Device:
+        file = "/dev/zero";
+        break;
+    case Unfollowable::Missing:
+        break;
+    }
+    const auto errors = folder_ / "stderr.txt";
+    Background e1decode({E1DECODE_PATH, "--follow", "--events", file.string()}, {.errors = errors});
+    EXPECT_EQ(e1decode.waitForExit(), 1);
+    const std::string err = fileBytes(errors);
+    EXPECT_NE(err.find("e1decode: " + file.string() + ": " + GetParam().error), std::string::npos)
+        << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, E1DecodeUnfollowableTest,
+    ::testing::Values(UnfollowableCase{"NotACapture", Unfollowable::NotACapture,
+                                       "not an e1-tracer capture (no chunk header) at offset 0"},
+                      UnfollowableCase{"Folder", Unfollowable::Folder, "read error at offset 0"},
+                      UnfollowableCase{"Device", Unfollowable::Device,
+                                       "not an e1-tracer capture (no chunk header) at offset 0"},
+                      UnfollowableCase{"Missing", Unfollowable::Missing,
+                                       "No such file or directory"}),
+    byName);
+
+// A followed file that the recorder starts again (truncating it), that a
+// new recording replaces, or that is deleted and made again.
+enum class Change { Truncated, Replaced, Deleted };
+
+struct ChangeCase
+{
+    std::string name;
+    Change change;
+    std::string report;
+};
+
+class E1DecodeFollowChangeTest : public E1DecodeTest,
+                                 public ::testing::WithParamInterface<ChangeCase>
+{
+};
+
+constexpr const char *kLaterCall = R"({
+  "start": "2026-12-14T09:35:00Z",
+  "calls": [{"channel": 5, "at": 0.1, "ani": "1133224455", "dnis": "77", "ring": 0.3, "hold": 0.5}]
+})";
+
+TEST_P(E1DecodeFollowChangeTest, IsReportedOnceAndTheNewFileDecoded)
+{
+    run("--write-capture " + writePlan(kTwoCalls).string() + " " + capture_.string());
+    const auto later = folder_ / "later.e1cap";
+    run("--write-capture " + writePlan(kLaterCall).string() + " " + later.string());
+    const auto errors = folder_ / "stderr.txt";
+    Background e1decode({E1DECODE_PATH, "--follow", "--events", capture_.string()},
+                        {.errors = errors});
+    ASSERT_TRUE(e1decode.readUntil(",1,network,status,23,")) << e1decode.output();
+    switch (GetParam().change) {
+    case Change::Truncated: {
+        std::filesystem::resize_file(capture_, 0);
+        ASSERT_TRUE(e1decode.readUntil(",error,107,")) << e1decode.output();
+        const std::string bytes = fileBytes(later);
+        std::ofstream(capture_, std::ios::binary | std::ios::app)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        break;
+    }
+    case Change::Replaced:
+        std::filesystem::rename(later, capture_);
+        break;
+    case Change::Deleted:
+        std::filesystem::remove(capture_);
+        ASSERT_TRUE(e1decode.readUntil(",error,107,")) << e1decode.output();
+        std::filesystem::rename(later, capture_);
+        break;
+    }
+    ASSERT_TRUE(e1decode.readUntil(",5,network,callerid,1133224455,")) << e1decode.output();
+    EXPECT_EQ(e1decode.interruptAndWait(), 0);
+    const std::string err = fileBytes(errors);
+    EXPECT_NE(err.find("e1decode: " + capture_.string() + ": " + GetParam().report),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(lines(err).size(), 1u) << err;
+    const auto events = lines(e1decode.output());
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const std::string &line) {
+                                return line.find(",error,107,") != std::string::npos;
+                            }),
+              1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, E1DecodeFollowChangeTest,
+    ::testing::Values(ChangeCase{"Truncated", Change::Truncated, "truncated at offset "},
+                      ChangeCase{"Replaced", Change::Replaced, "replaced at offset "},
+                      ChangeCase{"Deleted", Change::Deleted, "deleted at offset "}),
+    byName);
 
 TEST_F(E1DecodeTest, RecordingsNeverOverwriteEachOther)
 {

@@ -73,7 +73,8 @@ bool decodeFile(const std::filesystem::path &path, const e1::DecoderOptions &opt
             progress.update(capture->position());
             continue;
         }
-        if (!follow)
+        // A file that is no capture, or cannot be read, is not waited for.
+        if (!follow || capture->failure())
             break;
         if (stopRequested) {
             // What is left of a record cut short is reported now.

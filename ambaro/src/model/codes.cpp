@@ -47,6 +47,8 @@ std::string errorText(int value)
         return "Sinalização de linha inválida no canal 16";
     case boarderror::RecordingNotWritten:
         return "Não foi possível gravar o arquivo de gravação";
+    case boarderror::CaptureFileChanged:
+        return "O arquivo da captura seguida foi truncado, substituído ou removido";
     default:
         return "Código de erro desconhecido: " + std::to_string(value);
     }

@@ -42,6 +42,8 @@ inline constexpr std::int16_t Last = LineSignalling;
 // The library stopped a recording, or finished it, without writing all of
 // it (a full disk, a removed folder).
 inline constexpr std::int16_t RecordingNotWritten = 105;
+// A capture board's followed capture was truncated, replaced or deleted.
+inline constexpr std::int16_t CaptureFileChanged = e1::error::CaptureFileChanged;
 } // namespace boarderror
 
 // Why a recording stopped: the StopStatus of OnRecordStop.

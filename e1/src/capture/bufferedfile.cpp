@@ -30,6 +30,11 @@ BufferedFile::~BufferedFile()
     std::fclose(file_);
 }
 
+std::optional<FileStatus> BufferedFile::status() const
+{
+    return FileStatus::of(fileno(file_));
+}
+
 std::span<const std::uint8_t> BufferedFile::available() const
 {
     return std::span<const std::uint8_t>(buffer_).subspan(begin_, end_ - begin_);

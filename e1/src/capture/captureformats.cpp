@@ -2,6 +2,7 @@
 
 #include "e1/capture/bufferedfile.h"
 #include "e1/capture/tracerreader.h"
+#include "followedpath.h"
 
 #include <algorithm>
 #include <iterator>
@@ -51,6 +52,10 @@ public:
     std::uint64_t position() const override
     {
         return reader_ ? reader_->position() : file_->position();
+    }
+    const std::filesystem::path &path() const override
+    {
+        return reader_ ? reader_->path() : file_->path();
     }
 
 private:
@@ -103,6 +108,11 @@ FrameSource::Result FormatProbe::next()
     return reader_->next();
 }
 
+std::unique_ptr<FrameSource> probe(std::unique_ptr<BufferedFile> file)
+{
+    return std::make_unique<FormatProbe>(std::move(file));
+}
+
 } // namespace
 
 std::unique_ptr<FrameSource> openCapture(const std::filesystem::path &path, std::string &error)
@@ -110,7 +120,8 @@ std::unique_ptr<FrameSource> openCapture(const std::filesystem::path &path, std:
     auto file = BufferedFile::open(path, error);
     if (!file)
         return nullptr;
-    return std::make_unique<FormatProbe>(std::move(file));
+    // A file replaced while it is followed may be of another format.
+    return std::make_unique<FollowedPath>(std::move(file), probe);
 }
 
 } // namespace e1

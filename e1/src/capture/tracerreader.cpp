@@ -140,7 +140,7 @@ FrameSource::Result TracerReader::next()
                         : std::span<const std::uint8_t>();
     file_->consume(capture::kHeaderBytes + payload);
     sawChunk_ = true;
-    block_ = {chunk_.time, chunk_.endpoint, chunk_.frames};
+    block_ = {chunk_.time, chunk_.endpoint, chunk_.frames, offset};
     return chunk_.usbError() ? Result::Gap : Result::Frames;
 }
 

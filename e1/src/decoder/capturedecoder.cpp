@@ -16,7 +16,7 @@ std::unique_ptr<CaptureDecoder> CaptureDecoder::open(const std::filesystem::path
 
 CaptureDecoder::CaptureDecoder(std::unique_ptr<FrameSource> source, const DecoderOptions &options,
                                DecoderSink &sink)
-    : source_(std::move(source)), decoder_(options, sink)
+    : source_(std::move(source)), networkEndpoint_(options.networkEndpoint), decoder_(options, sink)
 {
 }
 
@@ -27,15 +27,30 @@ FrameSource::Result CaptureDecoder::read()
         return result;
     ++itemsRead_;
     if (result == FrameSource::Result::Problem) {
-        if (source_->problem().endsReading() && !failure_)
-            failure_ = source_->problem();
+        const ReadProblem &problem = source_->problem();
+        if (problem.endsReading() && !failure_)
+            failure_ = problem;
+        if (problem.kind == ReadProblem::Kind::FileChanged)
+            clock_.restart();
         return result;
     }
-    const CaptureTime time = source_->block().time;
+    block_ = source_->block();
+    const auto dated =
+        clock_.date(block_.endpoint == networkEndpoint_ ? 0 : 1, block_.time,
+                    static_cast<int>(block_.frames.size() / kFrameBytes), block_.offset);
+    if (dated.untrue)
+        reportUntrueTime(*dated.untrue);
+    block_.time = dated.time;
     if (!firstTime_)
-        firstTime_ = time;
-    latestTime_ = time;
+        firstTime_ = block_.time;
+    latestTime_ = block_.time;
     return result;
+}
+
+void CaptureDecoder::reportUntrueTime(std::uint64_t offset)
+{
+    handProblem(ReadProblem::at(ReadProblem::Kind::ImplausibleTime, source_->path(), offset,
+                                "implausible time"));
 }
 
 void CaptureDecoder::hold(FrameSource::Result result)
@@ -46,8 +61,8 @@ void CaptureDecoder::hold(FrameSource::Result result)
         held_->problem = source_->problem();
         return;
     }
-    held_->block = source_->block();
-    held_->frames.assign(held_->block.frames.begin(), held_->block.frames.end());
+    held_->block = block_;
+    held_->frames.assign(block_.frames.begin(), block_.frames.end());
     held_->block.frames = held_->frames;
 }
 
@@ -102,17 +117,24 @@ CaptureDecoder::Stop CaptureDecoder::decode(const Pass &pass)
             handProblem(source_->problem());
             continue;
         }
-        if (!due(source_->block(), pass)) {
+        if (!due(block_, pass)) {
             hold(result);
             return Stop::NotDue;
         }
-        handBlock(result, source_->block());
+        handBlock(result, block_);
     }
 }
 
 CaptureDecoder::Stop CaptureDecoder::decode()
 {
     return decode(Pass{});
+}
+
+void CaptureDecoder::finish()
+{
+    if (const auto offset = clock_.unconfirmed())
+        reportUntrueTime(*offset);
+    decoder_.finish();
 }
 
 } // namespace e1

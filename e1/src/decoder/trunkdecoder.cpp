@@ -41,8 +41,10 @@ void TrunkDecoder::watchForSilentSide(Side heard, CaptureTime time)
 
 void TrunkDecoder::noteTime(CaptureTime time)
 {
-    if (!firstTime_)
+    if (!firstTime_) {
         firstTime_ = time;
+        lastTime_ = time;
+    }
     lastTime_ = std::max(lastTime_, time);
 }
 
@@ -66,11 +68,21 @@ void TrunkDecoder::gap(const FrameBlock &block)
 
 void TrunkDecoder::problem(const ReadProblem &problem)
 {
-    sink_.event({EventKind::Error, lastTime_, 0, Side::Network, error::DamagedCapture, false,
+    const bool changed = problem.kind == ReadProblem::Kind::FileChanged;
+    sink_.event({EventKind::Error, lastTime_, 0, Side::Network,
+                 changed ? error::CaptureFileChanged : error::DamagedCapture, false,
                  problem.message});
+    // A stamp that lies loses no frame.
+    if (problem.kind == ReadProblem::Kind::ImplausibleTime)
+        return;
     // Whose frames were in the damaged record cannot be told.
     network_.dataLost();
     pbx_.dataLost();
+    // What comes next is the start of another recording, on a clock of its own.
+    if (changed) {
+        firstTime_.reset();
+        lastHeard_ = {};
+    }
 }
 
 void TrunkDecoder::finish()

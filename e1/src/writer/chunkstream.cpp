@@ -19,6 +19,12 @@ void check(bool written, const ChunkWriter &out)
         throw CaptureWriteError(out.failure());
 }
 
+// Whether the frame falls within the fault's time.
+bool covers(const FaultPlan &fault, std::int64_t frame)
+{
+    return frame >= framesOf(fault.at) && frame < framesOf(fault.at + fault.seconds);
+}
+
 std::uint8_t endpointOf(Side side, std::uint8_t networkEndpoint)
 {
     if (side == Side::Network)
@@ -41,8 +47,7 @@ ChunkStream::ChunkStream(Timeline &timeline, const CapturePlan &plan, Side side,
 bool ChunkStream::during(FaultPlan::Kind kind, std::int64_t frame) const
 {
     return std::any_of(faults_.begin(), faults_.end(), [&](const FaultPlan &fault) {
-        return fault.kind == kind && frame >= framesOf(fault.at) &&
-               frame < framesOf(fault.at + fault.seconds);
+        return fault.kind == kind && covers(fault, frame);
     });
 }
 
@@ -75,12 +80,22 @@ CaptureTime ChunkStream::arrival(CaptureTime lastFrameEnd)
     return lastStamp_;
 }
 
+CaptureTime ChunkStream::stampShift(std::int64_t frame) const
+{
+    CaptureTime shift = 0;
+    for (const FaultPlan &fault : faults_) {
+        if (fault.kind == FaultPlan::Kind::WrongTime && covers(fault, frame))
+            shift += calls::fromSeconds(fault.shift);
+    }
+    return shift;
+}
+
 void ChunkStream::send(std::size_t frames, CaptureTime lastFrameEnd)
 {
     if (frames == 0)
         return;
     const std::size_t bytes = frames * kFrameBytes;
-    check(out_.writeFrames(arrival(lastFrameEnd), endpoint_,
+    check(out_.writeFrames(arrival(lastFrameEnd) + stampShift(pendingFirst_), endpoint_,
                            static_cast<int>(pendingFirst_ % kMultiframeFrames),
                            std::span(pending_).first(bytes)),
           out_);

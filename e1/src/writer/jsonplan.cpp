@@ -183,8 +183,9 @@ FaultPlan faultFrom(const JsonNode &object)
         {"multiframe", FaultPlan::Kind::MultiframeLoss},
         {"lof", FaultPlan::Kind::FrameLoss},
         {"damaged", FaultPlan::Kind::DamagedChunk},
+        {"wrongTime", FaultPlan::Kind::WrongTime},
     };
-    object.allowMembers({"kind", "side", "at", "seconds", "frames"});
+    object.allowMembers({"kind", "side", "at", "seconds", "frames", "shift"});
     FaultPlan fault;
     const std::string kind = object.member("kind").text();
     const auto found =
@@ -196,6 +197,7 @@ FaultPlan faultFrom(const JsonNode &object)
     readInRange(object, "at", fault.at, 0, 1e6);
     readInRange(object, "seconds", fault.seconds, 0.001, 1e6);
     readInRange(object, "frames", fault.frames, 1, 80000);
+    readInRange(object, "shift", fault.shift, -1e9, 1e9);
     return fault;
 }
 

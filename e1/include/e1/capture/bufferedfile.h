@@ -1,9 +1,12 @@
 #pragma once
 
+#include "e1/capture/filestatus.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -35,6 +38,8 @@ public:
     const std::filesystem::path &path() const { return path_; }
     // Bytes of the file consumed so far.
     std::uint64_t position() const { return bufferOffset_ + begin_; }
+    // The file open, whatever its path names now.
+    std::optional<FileStatus> status() const;
 
 private:
     BufferedFile(std::FILE *file, std::filesystem::path path);

@@ -12,7 +12,10 @@ namespace e1 {
 // first bytes; until a followed file holds enough of them, the source waits
 // (End). nullptr, with the reason in error, when the file cannot be opened.
 // A file of no known format is refused by the source's first problem
-// (NotACapture), as a reader refuses a file it cannot make sense of.
+// (NotACapture), as a reader refuses a file it cannot make sense of. A
+// followed file is followed by its path, as tail -F does: one truncated,
+// replaced or deleted is a problem (FileChanged), and the file at the path
+// is then read from its start, once there is one.
 std::unique_ptr<FrameSource> openCapture(const std::filesystem::path &path, std::string &error);
 
 } // namespace e1

@@ -17,6 +17,11 @@ struct ReadProblem
         Damaged,     // a header that makes no sense; reading resumes at the next one
         Truncated,   // the file ends inside a record; everything before it was read
         Unreadable,  // the system failed to read the file
+        // A block's time cannot be true: it is dated by its frames instead.
+        ImplausibleTime,
+        // A followed file was truncated, replaced or deleted: what comes
+        // next is read from the start of the file its path names.
+        FileChanged,
     };
     Kind kind = Kind::Damaged;
     std::uint64_t offset = 0;
@@ -43,6 +48,8 @@ struct FrameBlock
     // Whole frames of 32 timeslots, valid until the source reads on; none
     // in a gap.
     std::span<const std::uint8_t> frames;
+    // Where the block starts in its file.
+    std::uint64_t offset = 0;
 };
 
 // One capture file, whatever its format, as the decoder needs it: blocks of
@@ -77,6 +84,8 @@ public:
 
     // Bytes of the file consumed so far.
     virtual std::uint64_t position() const = 0;
+    // The file read.
+    virtual const std::filesystem::path &path() const = 0;
 };
 
 } // namespace e1

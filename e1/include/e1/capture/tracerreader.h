@@ -32,10 +32,10 @@ public:
     void setFollow(bool follow) override { follow_ = follow; }
     void stopFollowing() override { follow_ = false; }
     std::uint64_t position() const override { return file_->position(); }
+    const std::filesystem::path &path() const override { return file_->path(); }
 
     // The chunk behind the last block or gap, header as written.
     const Chunk &chunk() const { return chunk_; }
-    const std::filesystem::path &path() const { return file_->path(); }
 
 private:
     Result report(ReadProblem::Kind kind, std::uint64_t offset, const std::string &what);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "e1/capture/framesource.h"
+#include "e1/decoder/captureclock.h"
 #include "e1/decoder/decoderoptions.h"
 #include "e1/decoder/decodersink.h"
 #include "e1/decoder/trunkdecoder.h"
@@ -19,10 +20,12 @@ namespace e1 {
 
 // A capture file decoded into a sink: the one read loop between a capture,
 // opened through the table of formats, and the trunk decoder. It hands the
-// decoder every block, gap and problem in the order the file holds them and
-// notes whether the file was refused. Its users drive it in passes, each
-// ending where they need: at the end of what the file holds, after a number
-// of items, at a block not yet due (kept for a later pass), or on request.
+// decoder every block, gap and problem in the order the file holds them,
+// each block dated by the capture's clock (a stamp that cannot be true is a
+// problem, and the frames carry the time over it), and notes whether the
+// file was refused. Its users drive it in passes, each ending where they
+// need: at the end of what the file holds, after a number of items, at a
+// block not yet due (kept for a later pass), or on request.
 class CaptureDecoder final
 {
 public:
@@ -68,11 +71,12 @@ public:
     // A pass without limits: all the file holds.
     Stop decode();
     // The end of the capture: the calls still open end (callEnded without an end).
-    void finish() { decoder_.finish(); }
+    void finish();
 
     // The problem that ended reading (not a capture, a read error), if any.
     const std::optional<ReadProblem> &failure() const { return failure_; }
-    // The times of the first and the latest block or gap read.
+    // The times of the first and the latest block or gap read, as the
+    // capture's clock dated them.
     std::optional<CaptureTime> firstTime() const { return firstTime_; }
     CaptureTime latestTime() const { return latestTime_; }
     // Blocks, gaps and problems read so far.
@@ -91,15 +95,20 @@ private:
         ReadProblem problem;
     };
 
+    // The next item; a block is then in block_, dated.
     FrameSource::Result read();
     void hold(FrameSource::Result result);
     bool due(const FrameBlock &block, const Pass &pass) const;
     // A block of frames or a gap, as the result says.
     void handBlock(FrameSource::Result result, const FrameBlock &block);
     void handProblem(const ReadProblem &problem);
+    void reportUntrueTime(std::uint64_t offset);
 
     std::unique_ptr<FrameSource> source_;
+    std::uint8_t networkEndpoint_;
     TrunkDecoder decoder_;
+    CaptureClock clock_;
+    FrameBlock block_;
     std::function<void(const ReadProblem &)> onProblem_;
     std::optional<HeldItem> held_;
     std::optional<ReadProblem> failure_;

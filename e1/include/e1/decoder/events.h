@@ -40,6 +40,8 @@ inline constexpr int UsbDataLost = 101;
 inline constexpr int DamagedCapture = 102;
 inline constexpr int RegisterTimeout = 103;
 inline constexpr int InvalidLineSignal = 104;
+// A followed capture was truncated, replaced or deleted.
+inline constexpr int CaptureFileChanged = 107;
 } // namespace error
 
 struct Event

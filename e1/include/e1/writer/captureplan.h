@@ -73,12 +73,15 @@ struct FaultPlan
         MultiframeLoss,  // TS16 multiframe alignment word broken
         FrameLoss,       // TS0 alignment words broken
         DamagedChunk,    // garbage bytes between two chunks
+        WrongTime,       // chunks stamped shift seconds away from their time
     };
     Kind kind = Kind::LossOfSignal;
     Side side = Side::Network;
     double at = 0;
     double seconds = 0.5;
     int frames = 64;
+    // WrongTime: seconds added to the chunks' stamps (negative: earlier).
+    double shift = 0;
 };
 
 struct CapturePlan

@@ -31,6 +31,8 @@ private:
     void dropPending(std::int64_t next);
     // The host stamps a chunk when it arrives, a little after its last frame.
     CaptureTime arrival(CaptureTime lastFrameEnd);
+    // What a planned wrong time adds to the stamp of a chunk that starts with frame.
+    CaptureTime stampShift(std::int64_t frame) const;
     void send(std::size_t frames, CaptureTime lastFrameEnd);
 
     FrameComposer composer_;
