@@ -1,3 +1,4 @@
+#include "background.h"
 #include "casenames.h"
 #include "decodedcapture.h"
 
@@ -12,10 +13,8 @@
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sstream>
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace e1::test {
 namespace {
@@ -94,6 +93,13 @@ TEST_F(E1DecodeTest, HelpExitsWithZero)
     const CommandRun result = run("--help");
     EXPECT_EQ(result.status, 0);
     EXPECT_NE(result.out.find("Usage: e1decode"), std::string::npos);
+}
+
+TEST_F(E1DecodeTest, VersionIsTheProjects)
+{
+    const CommandRun result = run("--version");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, std::string("e1decode ") + E1LOGGER_PROJECT_VERSION + "\n");
 }
 
 struct BadArguments
@@ -199,81 +205,6 @@ TEST_F(E1DecodeTest, RecordsEachCallMixedOrInStereo)
     }
 }
 
-// e1decode running in the background, its standard output read as it comes.
-class Background final
-{
-public:
-    explicit Background(const std::vector<std::string> &arguments)
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(fds[1], STDOUT_FILENO);
-            close(fds[0]);
-            close(fds[1]);
-            std::vector<char *> argv;
-            for (const auto &argument : arguments)
-                argv.push_back(const_cast<char *>(argument.c_str()));
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        out_ = fds[0];
-    }
-    ~Background()
-    {
-        if (out_ >= 0)
-            close(out_);
-        if (pid_ > 0 && !waited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    // Reads until the text appears, false at the end of the output or after
-    // 20 s of silence (a guard against hanging, not a measure).
-    bool readUntil(const std::string &text)
-    {
-        while (output_.find(text) == std::string::npos) {
-            if (!readMore())
-                return false;
-        }
-        return true;
-    }
-    int interruptAndWait()
-    {
-        kill(pid_, SIGINT);
-        while (readMore()) {
-        }
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        waited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    const std::string &output() const { return output_; }
-
-private:
-    bool readMore()
-    {
-        pollfd ready{out_, POLLIN, 0};
-        if (poll(&ready, 1, 20'000) <= 0)
-            return false;
-        char buffer[4096];
-        const ssize_t got = read(out_, buffer, sizeof buffer);
-        if (got <= 0)
-            return false;
-        output_.append(buffer, static_cast<std::size_t>(got));
-        return true;
-    }
-
-    pid_t pid_ = -1;
-    int out_ = -1;
-    bool waited_ = false;
-    std::string output_;
-};
-
 TEST_F(E1DecodeTest, FollowsACaptureAsItIsRecorded)
 {
     const auto whole = folder_ / "whole.e1cap";
@@ -288,7 +219,7 @@ TEST_F(E1DecodeTest, FollowsACaptureAsItIsRecorded)
     std::ofstream(capture_, std::ios::binary | std::ios::app)
         .write(bytes.data() + firstPart, static_cast<std::streamsize>(bytes.size() - firstPart));
     ASSERT_TRUE(e1decode.readUntil(",1,network,status,23,")) << e1decode.output();
-    EXPECT_EQ(e1decode.interruptAndWait(), 0);
+    EXPECT_EQ(e1decode.stopAndWait(SIGINT), 0);
     EXPECT_NE(e1decode.output().find(",1,network,callerid,1140041234,"), std::string::npos);
 }
 

@@ -17,6 +17,13 @@ void CallRecorder::fail(const std::string &what, const calls::CallRecord &call)
                         std::to_string(call.channel) + " at " + calls::formatUtc(call.seizure));
 }
 
+bool CallRecorder::reopen()
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder_, error);
+    return std::filesystem::is_directory(folder_, error);
+}
+
 void CallRecorder::callStarted(const calls::CallRecord &call)
 {
     const std::filesystem::path path = calls::freeRecordingPath(

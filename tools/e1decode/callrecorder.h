@@ -26,6 +26,11 @@ public:
                    std::span<const std::uint8_t> fromPbx) override;
     void callEnded(const calls::CallRecord &call) override;
 
+    // Makes the folder anew, for a folder moved away by a rotation: calls
+    // that start from now are recorded there, while a recording in progress
+    // is finished where it began. False when the folder cannot be made.
+    bool reopen();
+
     // Files that could not be created or written, for the user.
     const std::vector<std::string> &failures() const { return failures_; }
 
