@@ -12,6 +12,10 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <thread>
 
 namespace e1::test {
@@ -166,6 +170,110 @@ TEST_F(FollowedCapture, AHangUpMakesTheMovedRecordingsFolderAnew)
     ASSERT_EQ(second.size(), 1u);
     expectFinishedWav(second[0]);
     EXPECT_TRUE(recordings(recordings_, "-ch01-incoming.wav").empty());
+}
+
+// NAME=value lines, as systemd reads an environment file; "#NAME=value"
+// lines too when commented ones are wanted.
+std::map<std::string, std::string> variables(const std::string &text, bool commentedToo)
+{
+    static const std::regex line(R"(^(#?)([A-Z_]+)=(.*)$)");
+    std::map<std::string, std::string> found;
+    std::istringstream in(text);
+    for (std::string each; std::getline(in, each);) {
+        std::smatch match;
+        if (std::regex_match(each, match, line) && (commentedToo || match[1].length() == 0))
+            found[match[2]] = match[3];
+    }
+    return found;
+}
+
+// The unit's lines that start with the key, the key taken off.
+std::vector<std::string> unitValues(const std::string &key)
+{
+    std::vector<std::string> values;
+    std::istringstream in(fileBytes(CAPTURE_UNIT_PATH));
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with(key + "="))
+            values.push_back(line.substr(key.size() + 1));
+    }
+    return values;
+}
+
+// The variables the unit's command line takes from the environment.
+std::set<std::string> commandVariables()
+{
+    static const std::regex variable(R"(\$\{([A-Z_]+)\})");
+    std::set<std::string> names;
+    const std::string command = unitValues("ExecStart").at(0);
+    for (std::sregex_iterator it(command.begin(), command.end(), variable), end; it != end; ++it)
+        names.insert((*it)[1]);
+    return names;
+}
+
+TEST(CaptureUnit, ItsExampleConfigurationTellsEveryVariableItsCommandTakes)
+{
+    std::map<std::string, std::string> defaults;
+    for (const std::string &assignment : unitValues("Environment"))
+        defaults.merge(variables(assignment, false));
+    const auto example = variables(fileBytes(CAPTURE_EXAMPLE_PATH), true);
+    const auto set = variables(fileBytes(CAPTURE_EXAMPLE_PATH), false);
+    const auto names = commandVariables();
+    ASSERT_TRUE(names.contains("CAPTURE"));
+    for (const std::string &name : names) {
+        EXPECT_TRUE(example.contains(name)) << name << " is not in the example";
+        // What the unit does not default, the example sets.
+        EXPECT_TRUE(defaults.contains(name) || set.contains(name)) << name;
+    }
+}
+
+// The unit's command line, its program the one built and its variables
+// expanded as systemd expands them: the unit's defaults, then the file's.
+std::vector<std::string> unitCommand(const std::map<std::string, std::string> &file)
+{
+    std::map<std::string, std::string> values;
+    for (const std::string &assignment : unitValues("Environment"))
+        values.merge(variables(assignment, false));
+    for (const auto &[name, value] : file)
+        values[name] = value;
+    std::vector<std::string> command;
+    std::istringstream words(unitValues("ExecStart").at(0));
+    for (std::string word; words >> word;) {
+        if (command.empty())
+            command.push_back(E1DECODE_PATH);
+        else if (word.starts_with("${") && word.ends_with("}"))
+            command.push_back(values.at(word.substr(2, word.size() - 3)));
+        else
+            command.push_back(word);
+    }
+    return command;
+}
+
+TEST_F(FollowedCapture, TheUnitsCommandKeepsTheCallsAndEndsCleanlyOnTermination)
+{
+    FILE *usage = popen(E1DECODE_PATH " --help", "r");
+    std::string text(4096, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), usage));
+    pclose(usage);
+    if (text.find("--store") == std::string::npos)
+        GTEST_SKIP() << "e1decode has no --store yet: the unit's command cannot run";
+
+    const auto store = folder_ / "Chamadas.db";
+    Background e1decode(unitCommand({{"CAPTURE", capture_.string()},
+                                     {"RECORDINGS", recordings_.string()},
+                                     {"STORE", store.string()}}));
+    ASSERT_TRUE(recordingBegun(recordings_, "-ch01-incoming.wav"));
+    appendTheRest();
+    ASSERT_TRUE(e1decode.readUntil(",2,outgoing,")) << e1decode.output();
+
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(e1decode.stopAndWait(SIGTERM), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 2s);
+    for (const char *end : {"-ch01-incoming.wav", "-ch02-outgoing.wav"}) {
+        const auto recording = recordings(recordings_, end);
+        ASSERT_EQ(recording.size(), 1u) << end;
+        expectFinishedWav(recording[0]);
+    }
+    EXPECT_TRUE(fileBytes(store).starts_with(std::string("SQLite format 3\0", 16)));
 }
 
 } // namespace
