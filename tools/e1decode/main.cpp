@@ -30,7 +30,7 @@ constexpr std::size_t kItemsPerProgressCheck = 4096;
 constexpr auto kFollowInterval = std::chrono::milliseconds(100);
 
 // Decodes one file; false when it could not be read or is not a capture.
-// reopen makes the output files anew when a followed file's user asks.
+// reopen is called when SIGHUP asks for the output files anew.
 bool decodeFile(const std::filesystem::path &path, const e1::DecoderOptions &options,
                 e1::DecoderSink &sink, bool follow, const std::function<void()> &reopen)
 {
