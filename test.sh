@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the code's formatting, builds everything with warnings as errors and
 # runs the whole test suite, then again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer; last builds the Debian package and checks it.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/dependencies.sh
@@ -22,3 +22,5 @@ ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1" \
 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir build-sanitize -j2 --output-on-failure
+
+scripts/check-package.sh

@@ -1,12 +1,19 @@
+#include "commandline.h"
 #include "form1.h"
 #include "terminationsignals.h"
 
 #include <QApplication>
 
 #include <clocale>
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
+    // Answered before the application starts, so that it needs no display.
+    if (const auto answer = commandLineAnswer(std::vector<std::string>(argv + 1, argv + argc))) {
+        std::fputs(answer->c_str(), stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
     // Log times follow the user's regional time format.
     std::setlocale(LC_TIME, "");

@@ -16,8 +16,11 @@ e1logger_test_packages=(libgtest-dev clang-format)
 # The Debian package: cpack finds the programs' shared-library dependencies
 # with file and dpkg-shlibdeps.
 e1logger_package_packages=(dpkg-dev file)
+# Checking the package: Debian's policy, the AppStream description, the menu
+# entry and the service's unit.
+e1logger_check_package_packages=(lintian appstream desktop-file-utils systemd man-db)
 
-# Installs the named groups: build, demo, test, package.
+# Installs the named groups: build, demo, test, package, check_package.
 install_dependencies() {
   local wanted=() missing=() group
   for group in "$@"; do

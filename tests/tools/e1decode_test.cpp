@@ -36,6 +36,13 @@ TEST_F(E1DecodeTest, HelpExitsWithZero)
     EXPECT_NE(result.out.find("Usage: e1decode"), std::string::npos);
 }
 
+TEST_F(E1DecodeTest, VersionIsTheProjects)
+{
+    const CommandRun result = run("--version");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, std::string("e1decode ") + E1LOGGER_PROJECT_VERSION + "\n");
+}
+
 struct BadArguments
 {
     std::string name;
@@ -153,7 +160,7 @@ TEST_F(E1DecodeTest, FollowsACaptureAsItIsRecorded)
     std::ofstream(capture_, std::ios::binary | std::ios::app)
         .write(bytes.data() + firstPart, static_cast<std::streamsize>(bytes.size() - firstPart));
     ASSERT_TRUE(e1decode.readUntil(",1,network,status,23,")) << e1decode.output();
-    EXPECT_EQ(e1decode.interruptAndWait(), 0);
+    EXPECT_EQ(e1decode.stopAndWait(SIGINT), 0);
     EXPECT_NE(e1decode.output().find(",1,network,callerid,1140041234,"), std::string::npos);
 }
 
@@ -257,7 +264,7 @@ TEST_P(E1DecodeFollowChangeTest, IsReportedOnceAndTheNewFileDecoded)
         break;
     }
     ASSERT_TRUE(e1decode.readUntil(",5,network,callerid,1133224455,")) << e1decode.output();
-    EXPECT_EQ(e1decode.interruptAndWait(), 0);
+    EXPECT_EQ(e1decode.stopAndWait(SIGINT), 0);
     const std::string err = fileBytes(errors);
     EXPECT_NE(err.find("e1decode: " + capture_.string() + ": " + GetParam().report),
               std::string::npos)

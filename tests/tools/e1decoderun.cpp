@@ -121,9 +121,14 @@ bool Background::readUntil(const std::string &text)
     return true;
 }
 
-int Background::interruptAndWait()
+void Background::signal(int number)
 {
-    ::kill(pid_, SIGINT);
+    ::kill(pid_, number);
+}
+
+int Background::stopAndWait(int number)
+{
+    ::kill(pid_, number);
     readToTheEnd();
     return reap();
 }

@@ -61,7 +61,10 @@ public:
     // Reads until the text appears, false at the end of the output or after
     // 20 s of silence (a guard against hanging, not a measure).
     bool readUntil(const std::string &text);
-    int interruptAndWait();
+    void signal(int number);
+    // Sends the signal, reads the output to its end and waits for the
+    // child: its exit status, or -1 when a signal ended it.
+    int stopAndWait(int number);
     // The exit status once the child ends by itself; -1 when it is still
     // running after 20 s (a guard, as above), or was killed by a signal.
     int waitForExit();

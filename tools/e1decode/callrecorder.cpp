@@ -20,6 +20,13 @@ CallRecorder::CallRecorder(std::filesystem::path folder, bool stereo)
 {
 }
 
+bool CallRecorder::reopen()
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder_, error);
+    return std::filesystem::is_directory(folder_, error);
+}
+
 void CallRecorder::callStarted(const calls::CallRecord &call)
 {
     Open &recording = open_[static_cast<std::size_t>(call.channel)];

@@ -32,6 +32,11 @@ public:
     // channel's first call.
     const std::filesystem::path &recordingOf(int channel) const;
 
+    // Makes the folder anew, for a folder moved away by a rotation: calls
+    // that start from now are recorded there, while a recording in progress
+    // is finished where it began. False when the folder cannot be made.
+    bool reopen();
+
 private:
     struct Open
     {

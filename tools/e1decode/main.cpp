@@ -6,15 +6,17 @@
 #include "options.h"
 #include "outputerror.h"
 #include "progress.h"
+#include "servicesignals.h"
 #include "storeoutput.h"
 
 #include "e1/decoder/capturedecoder.h"
 #include "e1/writer/capturewriter.h"
 #include "e1/writer/jsonplan.h"
+#include "e1logger/version.h"
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
+#include <functional>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -32,25 +34,10 @@ constexpr std::size_t kItemsPerProgressCheck = 4096;
 // How often a followed file is looked at again once its end is reached.
 constexpr auto kFollowInterval = std::chrono::milliseconds(100);
 
-// Set by Ctrl+C or a termination request while following a file.
-volatile std::sig_atomic_t stopRequested = 0;
-
-extern "C" void requestStop(int)
-{
-    stopRequested = 1;
-}
-
-void stopOnInterrupt()
-{
-    struct sigaction action = {};
-    action.sa_handler = requestStop;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
 // Decodes one file; false when it could not be read or is not a capture.
+// reopen is called when SIGHUP asks for the output files anew.
 bool decodeFile(const std::filesystem::path &path, const e1::DecoderOptions &options,
-                e1::DecoderSink &sink, bool follow)
+                e1::DecoderSink &sink, bool follow, const std::function<void()> &reopen)
 {
     std::string error;
     auto capture = e1::CaptureDecoder::open(path, options, sink, error);
@@ -69,14 +56,19 @@ bool decodeFile(const std::filesystem::path &path, const e1::DecoderOptions &opt
     e1::CaptureDecoder::Pass pass;
     pass.maxItems = kItemsPerProgressCheck;
     for (;;) {
+        if (e1decode::takeReopenRequest())
+            reopen();
         if (capture->decode(pass) == e1::CaptureDecoder::Stop::PassFull) {
             progress.update(capture->position());
+            // An end asked for does not wait for a long backlog to be decoded.
+            if (e1decode::stopRequested())
+                break;
             continue;
         }
         // A file that is no capture, or cannot be read, is not waited for.
         if (!follow || capture->failure())
             break;
-        if (stopRequested) {
+        if (e1decode::stopRequested()) {
             // What is left of a record cut short is reported now.
             follow = false;
             capture->stopFollowing();
@@ -140,11 +132,16 @@ int decode(const e1decode::Options &options)
     }
 
     if (options.follow)
-        stopOnInterrupt();
+        e1decode::handleServiceSignals();
+    const auto reopen = [&] {
+        if (recorder && !recorder->reopen())
+            std::fprintf(stderr, "e1decode: cannot make the folder %s\n",
+                         options.recordFolder->c_str());
+    };
     // Each file is a trunk of its own: a bad one does not stop the others.
     int status = kOk;
     for (const auto &file : options.files) {
-        if (!decodeFile(file, decoderOptions, sinks, options.follow))
+        if (!decodeFile(file, decoderOptions, sinks, options.follow, reopen))
             status = kBadFile;
     }
     out.flush();
@@ -169,6 +166,9 @@ int main(int argc, char **argv)
     switch (parsed.options.mode) {
     case e1decode::Options::Mode::Help:
         std::printf("%s", e1decode::kUsage);
+        return kOk;
+    case e1decode::Options::Mode::Version:
+        std::printf("e1decode %s\n", e1logger::kVersion);
         return kOk;
     case e1decode::Options::Mode::WriteCapture:
         return writeCapture(parsed.options);

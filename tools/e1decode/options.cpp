@@ -19,9 +19,11 @@ Decodes e1-tracer captures of an E1 trunk with Brazilian MFC-R2 signalling.
                     a call already there is not kept twice
   --network EP      the tracer endpoint that carries the network to PBX
                     direction (default 0x81)
-  --follow          keep decoding FILE as it is recorded, until Ctrl+C
+  --follow          keep decoding FILE as it is recorded, until Ctrl+C or
+                    SIGTERM; SIGHUP makes the --record folder anew
   --write-capture   write the capture of the calls described in a JSON file
   --help            show this text
+  --version         show the version
 
 Exit status: 0 done, 1 a file could not be read or is not a capture,
 2 bad arguments, 3 an output could not be written (standard output, a
@@ -54,6 +56,10 @@ ParsedOptions parseOptions(const std::vector<std::string> &arguments)
             Options help;
             help.mode = Options::Mode::Help;
             return {help, {}};
+        } else if (argument == "--version") {
+            Options version;
+            version.mode = Options::Mode::Version;
+            return {version, {}};
         } else if (argument == "--calls" || argument == "--events" ||
                    argument == "--write-capture") {
             const auto mode = argument == "--calls"    ? Options::Mode::Calls

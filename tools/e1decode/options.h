@@ -10,7 +10,7 @@ namespace e1decode {
 
 struct Options
 {
-    enum class Mode { Calls, Events, WriteCapture, Help };
+    enum class Mode { Calls, Events, WriteCapture, Help, Version };
     Mode mode = Mode::Calls;
     std::uint8_t networkEndpoint = 0x81;
     std::optional<std::filesystem::path> recordFolder;
