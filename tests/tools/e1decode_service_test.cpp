@@ -1,6 +1,6 @@
-#include "e1decoderun.h"
 #include "casenames.h"
 #include "decodedcapture.h"
+#include "e1decoderun.h"
 #include "filebytes.h"
 #include "wavreader.h"
 
