@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds the Debian package build-package/e1logger_<version>_amd64.deb from
 # a plain Release build. Install it with
 #   apt-get install ./build-package/e1logger_*.deb

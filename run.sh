@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds the program and starts it on the simulated boards. Without a display
 # it runs a demonstration on a virtual one.
 set -euo pipefail

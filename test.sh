@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Checks the code's formatting, builds everything with warnings as errors and
 # runs the whole test suite, then again under AddressSanitizer and
 # UndefinedBehaviorSanitizer; last builds the Debian package and checks it.

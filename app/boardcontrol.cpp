@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Starting and stopping the library, arming and disarming the loggers.
 #include "form1.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The control's events: logger line events with the recording and timing of
 // each call, record start and stop, and the signalling and alarm monitors.
 #include "form1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "modulestate.h"
 
 std::int32_t NumBoards = 0;

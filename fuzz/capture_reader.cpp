@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The capture decoder on arbitrary bytes as a capture file: the table of
 // formats picks a reader, and every block, gap and problem it finds goes
 // through the trunk decoder, with each call's audio, as e1decode and the

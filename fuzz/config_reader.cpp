@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The board library's configuration reader on arbitrary text: it must give a
 // Config or refuse the text with a ConfigError. Any other exception, a crash,
 // a sanitizer's report, a hang or a leak is a finding.

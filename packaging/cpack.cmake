@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The Debian package: cpack -G DEB in the build folder (./package.sh does it
 # all) makes e1logger_<version>_amd64.deb. The version is project()'s.
 set(CPACK_PACKAGE_NAME e1logger)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Makes the square hicolor icons in packaging/icons/ from the logo
 # (resources/logo.bmp, 156x80): its white surround made transparent, trimmed,
 # centred on a square, then scaled. Run again after the logo changes; the icons are

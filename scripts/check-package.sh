@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds the Debian package with ./package.sh and checks it as Debian and a
 # desktop would: lintian without errors or warnings, the AppStream
 # description, the menu entry, the capture service's unit, and that the

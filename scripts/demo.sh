@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # A demonstration on a virtual display: drives the program with the mouse as
 # an operator would, then summarises what it logged and recorded. It runs
 # twice: simulated boards that also record their trunk to a capture, then a

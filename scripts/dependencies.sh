@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Installs the Debian packages the build, the tests and the program need,
 # when any of them is missing. Sourced by run.sh and test.sh.
 

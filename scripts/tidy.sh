@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Runs clang-tidy with the root .clang-tidy over the project's own sources
 # (not the files Qt generates), on a configured build folder.
 # Usage: scripts/tidy.sh [build folder, default build]

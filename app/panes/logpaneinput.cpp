@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The pane's selection and what the mouse, the keys, the clipboard and the
 // context menu do with it.
 #include "logpane.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "panemoves.h"
 
 PanePosition movedPosition(PanePosition from, PaneMove move, const PaneRows &rows)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Measures capture boards at full load: six boards replay an e1-tracer
 // capture (e1_fullload_capture writes one: 30 channels busy) at speed 50,
 // every first-span port armed, each answered call recorded to a WAV file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Measures what the board library costs the process at full load: six
 // boards with every channel in conversation and recording to WAV files, in
 // real time. Prints the CPU time of the process (the library's threads;

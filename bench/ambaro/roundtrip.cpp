@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The round trip at length: a full simulated board records its trunk for a
 // stretch of model time, then a capture board replays the recording, and
 // every event the simulated board raised must come back, port by port and

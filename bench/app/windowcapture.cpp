@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Measures the whole program on capture boards at full load: the window,
 // offscreen, over the real board library whose six boards replay an
 // e1-tracer capture (e1_fullload_capture writes one: 30 channels busy) at

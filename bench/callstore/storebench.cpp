@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fills a call store with ten million calls (or goes on filling one left
 // half-way), then times the store's searches side by side with what SQL
 // without the store's indexes would do: the number search against

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writes the capture of one E1 trunk at full load: all 30 channels busy in
 // both directions, a new call about every 20 s on each channel, each with its
 // register exchange, ringing and a conversation of tone bursts.

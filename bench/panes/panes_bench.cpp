@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Measures the log pane against QPlainTextEdit, the pane it replaced, with
 // status lines like the program writes. See bench/README.md.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Measures the memory the status pane holds over a long session: hours of a
 // busy site's status lines appended to a LogPane that keeps its lines in the
 // user's cache folder, then to one that keeps them in the process's memory

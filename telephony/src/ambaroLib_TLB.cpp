@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "telephony/ambaroLib_TLB.h"
 
 #include "ambaro/dispids.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "capturefixture.h"
 #include "casenames.h"
 #include "encoding/cp1252.h"

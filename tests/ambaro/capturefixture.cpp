@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "capturefixture.h"
 
 #include "e1/writer/capturewriter.h"

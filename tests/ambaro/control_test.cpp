@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "ambaro/members.h"
 #include "casenames.h"
 #include "controlfixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "ambaro/dll.h"
 #include "controlfixture.h"
 #include "model/codes.h"

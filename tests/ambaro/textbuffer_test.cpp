@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "ambaro/textbuffer.h"
 #include "casenames.h"
 

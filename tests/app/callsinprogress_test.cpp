@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the window makes of a port's events: one record per call, handed on
 // when the call ends.
 #include "windowfixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window keeps each call that ends in its store, with its recording's
 // hash once the recording stops, and tells the settings it refuses.
 #include "windowfixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "applicationerror.h"
 #include "casenames.h"
 #include "filebytes.h"

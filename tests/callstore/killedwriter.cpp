@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Adds calls to a store through a StoreWriter as fast as a busy site ends
 // them, and after each add returns writes "<sequence> <CLOCK_MONOTONIC ns>"
 // on standard output, until it is killed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "e1/calls/callaudio.h"
 
 #include <gtest/gtest.h>

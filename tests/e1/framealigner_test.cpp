@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "e1/framing/framealigner.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A simulated session recorded as a capture and replayed by a capture board:
 // the window's saved logs are the same apart from the times.
 #include "filebytes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The program over the real board library, configured by a script.
 #include "filebytes.h"
 #include "form1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // e1decode --store: the calls of a capture kept in a call store, with their
 // recordings' hashes, once however often the capture is decoded.
 #include "storefixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "wav/g711.h"
 
 // spandsp's G.711 coder; its header needs these two before it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "wav/wavwriter.h"
 
 #include "wav/g711.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The factory of the control: the process's boards as the configuration
 // found at start describes them, in real time.
 #include "ambaro/control.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The two plain C exports of the library.
 #include "ambaro/dll.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "ambaro/members.h"
 #include "dispatch/arguments.h"
 #include "dispatch/boardcontrol.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "dispatch/registry.h"
 
 #include "dispatch/boardcontrol.h"

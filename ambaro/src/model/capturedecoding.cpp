@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "model/capturedecoding.h"
 
 #include "e1/signalling/alawtable.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "e1/capture/captureformats.h"
 
 #include "e1/capture/bufferedfile.h"

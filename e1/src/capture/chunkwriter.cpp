@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "e1/capture/chunkwriter.h"
 
 #include "e1/capture/chunk.h"

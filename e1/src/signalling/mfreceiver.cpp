@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "e1/signalling/mfreceiver.h"
 
 #include "e1/signalling/alawtable.h"
