@@ -15,6 +15,14 @@
 namespace e1::test {
 namespace {
 
+// Standard error into a file, the rest as by default.
+Background::Setting errorsTo(const std::filesystem::path &file)
+{
+    Background::Setting setting;
+    setting.errors = file;
+    return setting;
+}
+
 // The recording whose name starts and ends so: the milliseconds of the start
 // depend on where in the multiframe the channel's signalling rides.
 std::optional<std::filesystem::path> recordingNamed(const std::filesystem::path &folder,
@@ -198,7 +206,7 @@ TEST_P(E1DecodeUnfollowableTest, FollowingExitsWithOneAndSaysWhy)
         break;
     }
     const auto errors = folder_ / "stderr.txt";
-    Background e1decode({E1DECODE_PATH, "--follow", "--events", file.string()}, {.errors = errors});
+    Background e1decode({E1DECODE_PATH, "--follow", "--events", file.string()}, errorsTo(errors));
     EXPECT_EQ(e1decode.waitForExit(), 1);
     const std::string err = fileBytes(errors);
     EXPECT_NE(err.find("e1decode: " + file.string() + ": " + GetParam().error), std::string::npos)
@@ -244,7 +252,7 @@ TEST_P(E1DecodeFollowChangeTest, IsReportedOnceAndTheNewFileDecoded)
     run("--write-capture " + writePlan(kLaterCall).string() + " " + later.string());
     const auto errors = folder_ / "stderr.txt";
     Background e1decode({E1DECODE_PATH, "--follow", "--events", capture_.string()},
-                        {.errors = errors});
+                        errorsTo(errors));
     ASSERT_TRUE(e1decode.readUntil(",1,network,status,23,")) << e1decode.output();
     switch (GetParam().change) {
     case Change::Truncated: {
