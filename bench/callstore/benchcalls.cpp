@@ -76,7 +76,7 @@ std::string dialledOut(Draws &draws)
     if (kind < 4)
         return std::to_string(2 + draws.below(4)) + digits(draws.below(10'000'000), 7);
     if (kind < 7)
-        return "9" + digits(draws.below(100'000'000), 8);
+        return std::string("9").append(digits(draws.below(100'000'000), 8));
     if (kind < 9)
         return std::to_string(kOtherAreas[draws.below(kOtherAreas.size())]) +
                std::to_string(2 + draws.below(8)) + digits(draws.below(10'000'000), 7);
@@ -107,8 +107,9 @@ BenchCall benchCall(std::int64_t index, std::int64_t total)
         call.callingNumberRestricted = draws.chance(0.03);
         if (call.callingNumberRestricted)
             call.callingNumber.clear();
-        call.dialledNumber = draws.chance(0.7) ? digits(2000 + draws.below(3000), 4)
-                                               : "3" + digits(draws.below(10'000'000), 7);
+        call.dialledNumber = draws.chance(0.7)
+                                 ? digits(2000 + draws.below(3000), 4)
+                                 : std::string("3").append(digits(draws.below(10'000'000), 7));
     } else {
         call.callingNumber = area + "3003" + digits(2000 + draws.below(3000), 4);
         call.dialledNumber = dialledOut(draws);
