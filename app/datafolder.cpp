@@ -1,79 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "datafolder.h"
 
-#include <cstdlib>
-#include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-// XDG base directories must be absolute; anything else is ignored.
-std::optional<std::filesystem::path> absoluteVariable(const Environment &environment,
-                                                      const std::string &name)
-{
-    const auto value = environment(name);
-    if (!value || value->empty() || std::filesystem::path(*value).is_relative())
-        return std::nullopt;
-    return std::filesystem::path(*value);
-}
-
-bool userInGroup(gid_t group)
-{
-    if (group == ::getegid())
-        return true;
-    const int count = ::getgroups(0, nullptr);
-    if (count <= 0)
-        return false;
-    std::vector<gid_t> groups(static_cast<std::size_t>(count));
-    const int got = ::getgroups(count, groups.data());
-    for (int i = 0; i < got; ++i)
-        if (groups[static_cast<std::size_t>(i)] == group)
-            return true;
-    return false;
-}
-
-bool modeGrantsWriting(const struct stat &status)
-{
-    if (status.st_uid == ::geteuid())
-        return (status.st_mode & S_IWUSR) != 0;
-    if (userInGroup(status.st_gid))
-        return (status.st_mode & S_IWGRP) != 0;
-    return (status.st_mode & S_IWOTH) != 0;
-}
-
-} // namespace
-
-std::filesystem::path chooseDataFolder(const std::filesystem::path &programFolder,
-                                       bool programFolderWritable, const Environment &environment)
-{
-    if (programFolderWritable)
-        return programFolder;
-    if (const auto dataHome = absoluteVariable(environment, "XDG_DATA_HOME"))
-        return *dataHome / "e1logger";
-    if (const auto home = absoluteVariable(environment, "HOME"))
-        return *home / ".local" / "share" / "e1logger";
-    return programFolder;
-}
-
-bool folderWritable(const std::filesystem::path &folder)
-{
-    struct stat status
-    {
-    };
-    if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
-        !modeGrantsWriting(status))
-        return false;
-    std::string probe = (folder / ".e1logger-XXXXXX").string();
-    const int file = ::mkstemp(probe.data());
-    if (file < 0)
-        return false;
-    ::close(file);
-    ::unlink(probe.c_str());
-    return true;
-}
+#include <system_error>
 
 std::filesystem::path readmeFile(const std::filesystem::path &programFolder)
 {
@@ -83,11 +11,4 @@ std::filesystem::path readmeFile(const std::filesystem::path &programFolder)
     if (!std::filesystem::exists(beside, error) && std::filesystem::exists(installed, error))
         return installed;
     return beside;
-}
-
-std::optional<std::string> systemEnvironment(const std::string &name)
-{
-    if (const char *value = std::getenv(name.c_str()))
-        return std::string(value);
-    return std::nullopt;
 }

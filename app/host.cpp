@@ -21,8 +21,9 @@ Host Host::system()
     // An installed program (its read-me under the prefix) writes in the
     // user's data folder even when the superuser runs it.
     const bool besideExecutable =
-        readme == executableFolder / "Leiame.txt" && folderWritable(executableFolder);
-    host.programFolder = chooseDataFolder(executableFolder, besideExecutable, systemEnvironment);
+        readme == executableFolder / "Leiame.txt" && calls::folderWritable(executableFolder);
+    host.programFolder =
+        calls::chooseDataFolder(executableFolder, besideExecutable, calls::processEnvironment);
     if (host.programFolder != executableFolder) {
         std::error_code ignored;
         std::filesystem::create_directories(host.programFolder, ignored);

@@ -2,6 +2,8 @@
 #include "casenames.h"
 #include "datafolder.h"
 
+#include "callstore/storelocation.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -26,11 +28,13 @@ class DataFolderChoice : public testing::TestWithParam<FolderCase>
 TEST_P(DataFolderChoice, FollowsTheProgramFolderThenTheUsersDataFolder)
 {
     const FolderCase &c = GetParam();
-    const Environment environment = [&c](const std::string &name) -> std::optional<std::string> {
+    const calls::Environment environment =
+        [&c](const std::string &name) -> std::optional<std::string> {
         const auto found = c.environment.find(name);
         return found == c.environment.end() ? std::nullopt : std::optional(found->second);
     };
-    EXPECT_EQ(chooseDataFolder("/opt/e1logger", c.programFolderWritable, environment), c.expected);
+    EXPECT_EQ(calls::chooseDataFolder("/opt/e1logger", c.programFolderWritable, environment),
+              c.expected);
 }
 
 const std::map<std::string, std::string> kHomeOnly{{"HOME", "/home/ana"}};
@@ -83,13 +87,13 @@ using WritabilityProbe = TemporaryFolder;
 
 TEST_F(WritabilityProbe, ReadOnlyFolderIsRefusedEvenForTheSuperuser)
 {
-    EXPECT_TRUE(folderWritable(folder_));
+    EXPECT_TRUE(calls::folderWritable(folder_));
     EXPECT_TRUE(std::filesystem::is_empty(folder_)) << "the probe leaves no file behind";
     std::filesystem::permissions(
         folder_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
                      std::filesystem::perms::group_read | std::filesystem::perms::others_read);
-    EXPECT_FALSE(folderWritable(folder_));
-    EXPECT_FALSE(folderWritable(folder_ / "missing"));
+    EXPECT_FALSE(calls::folderWritable(folder_));
+    EXPECT_FALSE(calls::folderWritable(folder_ / "missing"));
 }
 
 using ReadmeFile = TemporaryFolder;
