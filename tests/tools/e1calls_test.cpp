@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "casenames.h"
+#include "e1decoderun.h"
 #include "storefixture.h"
 
 #include "filebytes.h"
@@ -18,21 +19,8 @@
 namespace calls {
 namespace {
 
-struct CommandRun
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::vector<std::string> lines(const std::string &text)
-{
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
-}
+using e1::test::CommandRun;
+using e1::test::lines;
 
 constexpr const char *kHeader = "id,site,start,answer,end,board,port,channel,direction,category,"
                                 "ani,dnis,result,answered,duration,recording";
@@ -64,20 +52,10 @@ protected:
     CommandRun run(const std::string &arguments, const std::string &program = E1CALLS_PATH,
                    const std::string &environment = {})
     {
-        const auto err = folder_ / "stderr.txt";
-        const std::string command = "env HOME=" + (folder_ / "home").string() +
-                                    " XDG_CONFIG_HOME=" + (folder_ / "config").string() + " " +
-                                    environment + " " + program + " " + arguments + " 2>" +
-                                    err.string();
-        CommandRun result;
-        FILE *pipe = popen(command.c_str(), "r");
-        std::array<char, 4096> buffer;
-        for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-            result.out.append(buffer.data(), got);
-        const int status = pclose(pipe);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.err = fileBytes(err);
-        return result;
+        return e1::test::runCommand("env HOME=" + (folder_ / "home").string() +
+                                        " XDG_CONFIG_HOME=" + (folder_ / "config").string() + " " +
+                                        environment + " " + program + " " + arguments,
+                                    folder_ / "stderr.txt");
     }
 
     // The ids of the listed calls, by their names in the fixture.

@@ -41,19 +41,22 @@ const char *const kTwoCalls = R"({
   ]
 })";
 
-CommandRun E1DecodeTest::run(const std::string &arguments)
+CommandRun runCommand(const std::string &command, const std::filesystem::path &errors)
 {
-    const auto err = folder_ / "stderr.txt";
-    const std::string command = std::string(E1DECODE_PATH) + " " + arguments + " 2>" + err.string();
     CommandRun result;
-    FILE *pipe = popen(command.c_str(), "r");
+    FILE *pipe = popen((command + " 2>" + errors.string()).c_str(), "r");
     std::array<char, 4096> buffer;
     for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
         result.out.append(buffer.data(), got);
     const int status = pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.err = fileBytes(err);
+    result.err = fileBytes(errors);
     return result;
+}
+
+CommandRun E1DecodeTest::run(const std::string &arguments)
+{
+    return runCommand(std::string(E1DECODE_PATH) + " " + arguments, folder_ / "stderr.txt");
 }
 
 std::filesystem::path E1DecodeTest::writePlan(const std::string &json)

@@ -20,6 +20,9 @@ struct CommandRun
     std::string err;
 };
 
+// Runs the command line through the shell, its standard error into the file.
+CommandRun runCommand(const std::string &command, const std::filesystem::path &errors);
+
 std::vector<std::string> lines(const std::string &text);
 
 // Two calls: an answered one on channel 1 with a tone from the caller, and
