@@ -82,6 +82,11 @@ TEST(Config, RatesUpToAThousandPerRealSecondAreTaken)
     EXPECT_EQ(fastest.traffic.errorsPerHour, 360);
     EXPECT_EQ(parseConfig(R"({"traffic": {"callsPerMinute": 60000}})").traffic.callsPerMinute,
               60000);
+    // A thousand alarms or errors a second at the trunk's own pace.
+    const Config alarming =
+        parseConfig(R"({"traffic": {"alarmsPerHour": 3600000, "errorsPerHour": 3600000}})");
+    EXPECT_EQ(alarming.traffic.alarmsPerHour, 3600000);
+    EXPECT_EQ(alarming.traffic.errorsPerHour, 3600000);
     // The defaults are within the limit at the highest speed.
     EXPECT_EQ(parseConfig(R"({"speed": 10000})").speed, 10000);
 }
@@ -124,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{R"({"boards": 1.5})", "boards: deve ser um inteiro de 0 a 6"},
         InvalidCase{R"({"speed": 0})", "speed: deve ser maior que 0"},
         InvalidCase{R"({"traffic": {"callsPerMinute": -1}})",
-                    "traffic.callsPerMinute: deve ser um número de 0 a 1e+06"},
+                    "traffic.callsPerMinute: deve ser um número de 0 a 60000 com speed 1"},
         InvalidCase{R"({"traffic": {"incomingShare": 1.5}})",
                     "traffic.incomingShare: deve ser um número de 0 a 1"},
         InvalidCase{R"({"traffic": {"meanHoldSeconds": 0}})",
@@ -189,6 +194,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "traffic.alarmsPerHour: deve ser um número de 0 a 36000 com speed 100"},
         InvalidCase{R"({"speed": 10000, "traffic": {"errorsPerHour": 361}})",
                     "traffic.errorsPerHour: deve ser um número de 0 a 360 com speed 10000"},
+        InvalidCase{R"({"traffic": {"alarmsPerHour": 3600001}})",
+                    "traffic.alarmsPerHour: deve ser um número de 0 a 3.6e+06 com speed 1"},
+        InvalidCase{R"({"speed": 0.5, "traffic": {"errorsPerHour": 7200001}})",
+                    "traffic.errorsPerHour: deve ser um número de 0 a 7.2e+06 com speed 0.5"},
         InvalidCase{R"({"speed": 1e400})", "speed: o número 1e400 é grande demais"},
         InvalidCase{R"({"script": [{"sleep": 1}, {"sleep": -1e999}]})",
                     "script[1].sleep: o número -1e999 é grande demais"},

@@ -16,8 +16,7 @@ namespace ambaro {
 namespace {
 // The highest speed: a day of traffic in under nine seconds.
 constexpr double kMaxSpeed = 10000;
-// Upper bounds that keep a configuration's numbers meaningful.
-constexpr double kMaxRate = 1e6;
+// The upper bound that keeps a configuration's durations meaningful.
 constexpr double kMaxSeconds = 1e7;
 // The most calls, alarms or errors (each) generated per real second: the
 // engine keeps pace with them on a fraction of a core (about a quarter at
@@ -35,13 +34,17 @@ TrafficSettings parseTraffic(const JsonNode &node, double speed)
             field = node.member(name).number(low, high);
     };
     // A rate per model period (60 for a minute), at most kMaxPerRealSecond
-    // once the speed has made it real time.
+    // once the speed has made it real time: the one bound of a rate.
     const auto rate = [&](std::string_view name, double &field, double period) {
-        optional(name, field, 0, kMaxRate);
+        if (!node.has(name))
+            return;
+        const JsonNode member = node.member(name);
         const double most = kMaxPerRealSecond * period / speed;
-        if (node.has(name) && field > most)
-            node.member(name).fail("deve ser um número de 0 a " + jsonreader::numberText(most) +
-                                   " com speed " + jsonreader::numberText(speed));
+        const nlohmann::json &value = member.value();
+        if (!value.is_number() || !(value.get<double>() >= 0 && value.get<double>() <= most))
+            member.fail("deve ser um número de 0 a " + jsonreader::numberText(most) +
+                        " com speed " + jsonreader::numberText(speed));
+        field = value.get<double>();
     };
     rate("callsPerMinute", traffic.callsPerMinute, 60);
     optional("meanHoldSeconds", traffic.meanHoldSeconds, 0, kMaxSeconds);
