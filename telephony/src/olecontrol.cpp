@@ -34,12 +34,18 @@ ambaro::Dispatch &TOleControl::dispatch()
         if (!dispatch_)
             throw OleError("The control could not be created");
         // Posting to this object keeps the order in which events were raised
-        // and runs each on the UI thread.
-        dispatch_->advise([this](int dispid, std::vector<ambaro::Variant> args) {
-            QMetaObject::invokeMethod(
-                this, [this, dispid, args = std::move(args)] { deliver(dispid, args); },
-                Qt::QueuedConnection);
-        });
+        // and runs each on the UI thread; the control learns when each has
+        // been handled, so that it never runs far ahead of the window.
+        dispatch_->adviseDeferred(
+            [this](int dispid, std::vector<ambaro::Variant> args, ambaro::EventHandled handled) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, dispid, args = std::move(args), handled = std::move(handled)] {
+                        deliver(dispid, args);
+                        handled();
+                    },
+                    Qt::QueuedConnection);
+            });
         initControl();
     }
     return *dispatch_;

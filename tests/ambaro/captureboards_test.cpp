@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "capturefixture.h"
 #include "casenames.h"
+#include "deferredconsumer.h"
 #include "encoding/cp1252.h"
 #include "model/codes.h"
 
@@ -193,6 +194,35 @@ TEST_F(CaptureBoard, StoppingTheDriverStopsTheReplayAndStartingItReplaysFromTheS
     const auto second = replay(10);
     EXPECT_EQ(valuesOf(second, "LS", 1), (std::vector<std::string>{"1", "22", "23"}));
     EXPECT_EQ(second, first);
+}
+
+// A replay waits for a program that is behind: it raises nothing heard
+// more than the lag it allows (a quarter of a real second, at speed 1 a
+// quarter of the capture's second) after the oldest event the program has
+// not handled, and goes on as the program catches up, missing nothing.
+TEST_F(CaptureBoard, AReplayWaitsForItsConsumer)
+{
+    createWithCaptures({writeCapture(oneCall(), "wait.e1cap")});
+    const auto unhindered = replay(10);
+    ASSERT_EQ(code(call(dispid::DisableDriver)), 0);
+    takeEvents();
+
+    DeferredConsumer late(*control);
+    enableDriver();
+    ASSERT_EQ(code(call(dispid::CreateLogger, 1, 1)), 0);
+    clock->advance(10);
+    EXPECT_FALSE(control->settleModel()) << "the model holds";
+    late.waitFor(1);
+    const auto handedFirst = late.lines();
+    EXPECT_FALSE(contains(handedFirst, "LS 1 1"))
+        << "the register takes seconds: " << ::testing::PrintToString(handedFirst);
+
+    // Handled as it comes, while the clock goes on, the rest comes.
+    while (!contains(late.handleAll(), "AL 1 0 16 1")) {
+        clock->advance(0.5);
+        control->settleModel();
+    }
+    EXPECT_EQ(late.lines(), unhindered);
 }
 
 } // namespace

@@ -83,5 +83,68 @@ TEST_F(EngineBehind, ItsThreadLetsAWaitingOperationInBetweenSlices)
     engine_.stop();
 }
 
+// An engine whose timeline holds an action every model second, and whose
+// consumers the test says are behind or not.
+class EngineHeld : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        {
+            const auto lock = engine_.lock();
+            engine_.holdWhile([this] { return behind_ || runs_ >= behindFrom_; });
+            for (int second = 1; second <= 100; ++second)
+                engine_.timeline().schedule(second, [this] { ++runs_; });
+        }
+        engine_.start();
+    }
+    void TearDown() override { engine_.stop(); }
+
+    std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
+    Engine engine_{clock_, 1.0};
+    std::atomic<bool> behind_ = false;
+    // The consumers fall behind once this many actions have run.
+    std::atomic<int> behindFrom_ = 1000;
+    std::atomic<int> runs_ = 0;
+};
+
+TEST_F(EngineHeld, RunsNothingWhileItsConsumersAreBehind)
+{
+    clock_->advance(2);
+    EXPECT_TRUE(engine_.settle());
+    EXPECT_EQ(runs_, 2);
+
+    behind_ = true;
+    clock_->advance(5);
+    EXPECT_FALSE(engine_.settle()) << "held";
+    EXPECT_EQ(runs_, 2);
+    {
+        const auto lock = engine_.lock();
+        EXPECT_TRUE(engine_.catchUp()) << "an operation runs nothing either";
+    }
+    EXPECT_EQ(runs_, 2);
+}
+
+// However far behind the clock, the model runs no action once its
+// consumers are behind.
+TEST_F(EngineHeld, HoldsAtTheActionThatPutItsConsumersBehind)
+{
+    behindFrom_ = 3;
+    clock_->advance(50);
+    EXPECT_FALSE(engine_.settle());
+    EXPECT_EQ(runs_, 3);
+}
+
+TEST_F(EngineHeld, CatchesUpOnceItsConsumersHave)
+{
+    behind_ = true;
+    clock_->advance(10);
+    EXPECT_FALSE(engine_.settle());
+    EXPECT_EQ(runs_, 0);
+    behind_ = false;
+    EXPECT_TRUE(engine_.settle());
+    EXPECT_EQ(runs_, 10);
+}
+
 } // namespace
 } // namespace ambaro::test

@@ -25,7 +25,8 @@ std::map<int, std::vector<std::string>> perPort(const std::vector<std::string> &
 }
 
 // A busy simulated board records its trunk for 30 model seconds; a capture board replaying the
-// recording raises, port by port, every event the simulated board raised.
+// recording raises, port by port, every event the simulated board raised in the first 25 (the
+// capture ends with the session, cutting the calls still going).
 class RoundTrip : public CaptureFixture, public ::testing::WithParamInterface<int>
 {
 };
@@ -36,8 +37,9 @@ TEST_P(RoundTrip, TheCaptureBoardRaisesWhatTheSimulatedBoardRaised)
     create(R"({"traffic": {"callsPerMinute": 40, "meanHoldSeconds": 4, "alarmsPerHour": 0,
                            "errorsPerHour": 0, "seed": )" +
            std::to_string(GetParam()) + R"(}, "record": ")" + capture.string() + "\"}");
-    const auto simulated = perPort(replay(30));
-    control.reset(); // the calls still going are written to their end
+    const auto simulated = perPort(replay(25));
+    advance(5);
+    control.reset();
     ASSERT_TRUE(std::filesystem::exists(capture));
 
     createWithCaptures({capture});
@@ -50,7 +52,7 @@ TEST_P(RoundTrip, TheCaptureBoardRaisesWhatTheSimulatedBoardRaised)
                           [](const std::string &line) { return line.starts_with("ID"); }));
         const auto found = replayed.find(port);
         ASSERT_NE(found, replayed.end()) << "nothing replayed on port " << port;
-        // Calls still going when the session ended are whole in the capture.
+        // The capture holds five seconds more than compared.
         ASSERT_GE(found->second.size(), events.size()) << "port " << port;
         EXPECT_EQ(std::vector<std::string>(found->second.begin(),
                                            found->second.begin() +

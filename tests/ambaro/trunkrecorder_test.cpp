@@ -92,6 +92,48 @@ TEST_F(TrunkRecorderTest, TheCaptureFollowsTheSession)
     EXPECT_LT(read.seconds, 35.01);
 }
 
+// How a session ends: with the driver disabled, the control living on, or
+// with the control.
+struct SessionEndCase
+{
+    std::string name;
+    bool driverDisabled;
+};
+
+void PrintTo(const SessionEndCase &each, std::ostream *out)
+{
+    *out << each.name;
+}
+
+class SessionEndTest : public ControlFixture, public ::testing::WithParamInterface<SessionEndCase>
+{
+};
+
+// The capture ends at the model's present when the session ends: the two
+// calls still going are cut there, and nothing more is written.
+TEST_P(SessionEndTest, TheCaptureEndsAtTheModelsPresent)
+{
+    const auto capture = folder() / "session.e1cap";
+    create(scriptedSession(capture));
+    enableDriver();
+    advance(2.5);
+    if (GetParam().driverDisabled) {
+        ASSERT_EQ(code(call(dispid::DisableDriver)), 0);
+        advance(30);
+    }
+    control.reset();
+
+    const ReadCapture read = readCapture(capture);
+    EXPECT_EQ(read.problems, std::vector<std::string>{});
+    EXPECT_EQ(read.calls, std::vector<std::string>{});
+    EXPECT_NEAR(read.seconds, 2.5, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, SessionEndTest,
+                         ::testing::Values(SessionEndCase{"DriverDisabled", true},
+                                           SessionEndCase{"ControlDestroyed", false}),
+                         byName);
+
 struct UnwritableCase
 {
     std::string name;

@@ -25,6 +25,15 @@ public:
 // own thread, one event at a time, in the order they are raised.
 using EventSink = std::function<void(int dispid, std::vector<Variant> args)>;
 
+// Says that the event it came with has been handled; from any thread, once.
+using EventHandled = std::function<void()>;
+// Receives the control's events as EventSink does, for a consumer that
+// handles them later on a thread of its own (a window's event loop): it
+// passes each on, returns at once, and calls handled once it has been
+// dealt with.
+using DeferredSink =
+    std::function<void(int dispid, std::vector<Variant> args, EventHandled handled)>;
+
 // The control's dispatch interface.
 class AMBARO_EXPORT Dispatch
 {
@@ -38,6 +47,21 @@ public:
     // Connects the event sink; an empty sink disconnects it. Once advise
     // returns, the previous sink is never called again.
     virtual void advise(EventSink sink) = 0;
+    // Connects a deferred sink instead. The control counts an event as
+    // delivered only once it has been handled, so that it waits for its
+    // consumer rather than for the sink's return, and an operation called
+    // while an event is being handled is answered as of that event. By
+    // default, an event counts as handled when the sink returns.
+    virtual void adviseDeferred(DeferredSink sink)
+    {
+        if (!sink) {
+            advise({});
+            return;
+        }
+        advise([sink = std::move(sink)](int dispid, std::vector<Variant> args) {
+            sink(dispid, std::move(args), [] {});
+        });
+    }
 };
 
 // Creates the control over the boards of this machine, as its configuration

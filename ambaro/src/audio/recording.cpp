@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "audio/recording.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <system_error>
 
 namespace ambaro {
 
@@ -12,17 +14,18 @@ std::unique_ptr<Recording> Recording::start(const std::filesystem::path &path, i
     auto writer = wav::WavWriter::create(path, format);
     if (!writer)
         return nullptr;
-    return std::unique_ptr<Recording>(new Recording(std::move(writer), now, speed));
+    return std::unique_ptr<Recording>(new Recording(std::move(writer), path, now, speed));
 }
 
-Recording::Recording(std::unique_ptr<wav::WavWriter> writer, double now, double speed)
-    : writer_(std::move(writer)), start_(now), speed_(speed)
+Recording::Recording(std::unique_ptr<wav::WavWriter> writer, std::filesystem::path path, double now,
+                     double speed)
+    : writer_(std::move(writer)), path_(std::move(path)), start_(now), speed_(speed)
 {
 }
 
 bool Recording::catchUp(double now)
 {
-    if (fed_)
+    if (followed_)
         return true;
     const auto due = static_cast<std::uint64_t>(
         std::max(0.0, std::floor((now - start_) / speed_ * wav::kSampleRate)));
@@ -43,9 +46,22 @@ void Recording::setSound(SoundPhase phase, std::uint64_t seed, double elapsed)
     sound_.setPhase(phase, seed, elapsed / speed_);
 }
 
-bool Recording::append(std::span<const std::int16_t> samples)
+void Recording::follow(std::int64_t call, std::uint64_t from)
 {
-    return writer_->append(samples);
+    followed_ = call;
+    next_ = from;
+}
+
+bool Recording::hear(std::uint64_t first, std::span<const std::int16_t> samples,
+                     std::uint64_t until)
+{
+    const std::uint64_t from = std::max(next_, first);
+    const std::uint64_t to = std::min<std::uint64_t>(until, first + samples.size());
+    if (to <= from)
+        return true;
+    next_ = to;
+    return writer_->append(samples.subspan(static_cast<std::size_t>(from - first),
+                                           static_cast<std::size_t>(to - from)));
 }
 
 bool Recording::updateHeader()
@@ -57,6 +73,13 @@ bool Recording::finish(double now)
 {
     const bool written = catchUp(now);
     return writer_->close() && written;
+}
+
+void Recording::discard()
+{
+    writer_->close();
+    std::error_code ignored; // a file that cannot be removed is left as it is
+    std::filesystem::remove(path_, ignored);
 }
 
 } // namespace ambaro

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace ambaro {
@@ -29,22 +30,34 @@ public:
     void setSound(SoundPhase phase, std::uint64_t seed, double elapsed);
     bool updateHeader();
 
-    // The sound comes from outside (a capture board's decoded audio):
-    // catchUp() then writes nothing, and append() writes what is heard.
-    void takeFedSound() { fed_ = true; }
-    // false when the file could not be written.
-    bool append(std::span<const std::int16_t> samples);
+    // The sound comes from outside, a capture board's decoded calls: the
+    // recording holds the call known by its seizure call, from the call's
+    // sample from on. catchUp() then writes nothing, and hear() writes what
+    // it is given of that call.
+    void follow(std::int64_t call, std::uint64_t from);
+    std::optional<std::int64_t> followed() const { return followed_; }
+    // A run of the followed call's sound whose first sample is the call's
+    // sample first: writes what it has not written yet, up to the sample
+    // until; false when the file could not be written.
+    bool hear(std::uint64_t first, std::span<const std::int16_t> samples, std::uint64_t until);
+    // Whether it holds no sound at all.
+    bool empty() const { return writer_->samples() == 0; }
     // Writes up to now and closes the file.
     bool finish(double now);
+    // Closes the file and removes it.
+    void discard();
 
 private:
-    Recording(std::unique_ptr<wav::WavWriter> writer, double now, double speed);
+    Recording(std::unique_ptr<wav::WavWriter> writer, std::filesystem::path path, double now,
+              double speed);
 
     std::unique_ptr<wav::WavWriter> writer_;
+    std::filesystem::path path_;
     ChannelSound sound_;
     double start_;
     double speed_;
-    bool fed_ = false;
+    std::optional<std::int64_t> followed_;
+    std::uint64_t next_ = 0; // the followed call's next sample to write
 };
 
 } // namespace ambaro

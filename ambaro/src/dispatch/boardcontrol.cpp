@@ -35,6 +35,8 @@ BoardControl::BoardControl(LoadedConfig config, std::shared_ptr<const Clock> clo
         alarms_.start();
         // The script starts at the control's creation, model time 0.
         engine_.timeline().schedule(0, [this] { script_.resume(); });
+        engine_.holdWhile([this] { return consumersBehind(); });
+        events_.onDelivered([this] { engine_.notify(); });
     }
     engine_.start();
     registry::add(this);
@@ -45,12 +47,11 @@ BoardControl::~BoardControl()
     registry::remove(this);
     engine_.stop();
     events_.stop();
-    {
-        const auto lock = engine_.lock();
-        boards_.closeRecordings();
-    }
-    // The calls still going are written to their end.
-    recorder_.reset();
+    const auto lock = engine_.lock();
+    boards_.closeRecordings();
+    // The session recorded ends with the control.
+    if (recorder_)
+        recorder_->end();
 }
 
 void BoardControl::advise(EventSink sink)
@@ -58,16 +59,36 @@ void BoardControl::advise(EventSink sink)
     events_.advise(std::move(sink));
 }
 
+void BoardControl::adviseDeferred(DeferredSink sink)
+{
+    events_.adviseDeferred(std::move(sink));
+}
+
+bool BoardControl::consumersBehind() const
+{
+    return (recorder_ && recorder_->behind()) || events_.backlog() >= kMaxBacklog ||
+           captures_.waiting();
+}
+
 void BoardControl::settle()
 {
-    engine_.settle();
-    {
-        const auto lock = engine_.lock();
-        captures_.settle();
+    // A model that holds for its consumers goes on once they have caught up.
+    for (;;) {
+        const bool caughtUp = settleModel();
+        if (recorder_)
+            recorder_->settle();
+        events_.flush();
+        if (caughtUp)
+            return;
     }
-    if (recorder_)
-        recorder_->settle();
-    events_.flush();
+}
+
+bool BoardControl::settleModel()
+{
+    const bool caughtUp = engine_.settle();
+    const auto lock = engine_.lock();
+    captures_.settle();
+    return caughtUp && !consumersBehind();
 }
 
 std::int16_t BoardControl::enableDriver(bool force)
@@ -88,9 +109,13 @@ std::int16_t BoardControl::enableDriver(bool force)
 
 std::int16_t BoardControl::disableDriver(bool force)
 {
+    const bool running = boards_.driverEnabled();
     const std::int16_t result = boards_.disableDriver(force);
     if (!boards_.driverEnabled())
         captures_.stop();
+    // The session recorded ends with the driver.
+    if (running && !boards_.driverEnabled() && recorder_)
+        recorder_->end();
     return result;
 }
 

@@ -28,7 +28,9 @@ Boards::Boards(int boards, Timeline &timeline, EventQueue &events, double speed)
       ports_(static_cast<std::size_t>(boards * kPortsPerBoard)),
       channels_(static_cast<std::size_t>(boards * kChannelsPerBoard)),
       cards_(static_cast<std::size_t>(boards)), signalLost_(static_cast<std::size_t>(boards)),
-      channelRecorded_(static_cast<std::size_t>(boards * kChannelsPerBoard))
+      channelArmed_(static_cast<std::size_t>(boards * kChannelsPerBoard)),
+      heldSound_(static_cast<std::size_t>(boards * kChannelsPerBoard)),
+      raisedUntil_(static_cast<std::size_t>(boards))
 {
 }
 
@@ -75,6 +77,8 @@ std::int16_t Boards::disableDriver(bool force)
     }
     for (Card &card : cards_)
         card = Card{};
+    for (int index = 0; index < channels(); ++index)
+        noteArmed(index);
     driverEnabled_ = false;
     return code::Ok;
 }
@@ -126,8 +130,10 @@ std::int16_t Boards::createLogger(int number, int mode, bool force)
         if (port(number).logger)
             return code::LoggerExists;
     }
-    if (validPort(number))
+    if (validPort(number)) {
         port(number).logger = true;
+        noteArmed(channelOf(number));
+    }
     return code::Ok;
 }
 
@@ -143,6 +149,7 @@ std::int16_t Boards::destroyLogger(int number, bool force)
         if (port(number).recording)
             stopRecording(number, stopstatus::LoggerDestroyed);
         port(number).logger = false;
+        noteArmed(channelOf(number));
     }
     return code::Ok;
 }
@@ -211,11 +218,23 @@ std::int16_t Boards::recordFile(int number, const std::u16string &path, bool for
         return force ? code::Ok : code::FileNotCreated;
     const Channel &heard = channel(channelOf(number));
     recording->setSound(heard.sound, heard.soundSeed, timeline_.now() - heard.soundSince);
-    if (fedSound_)
-        recording->takeFedSound();
     port(number).recording = std::move(recording);
-    noteRecorded(channelOf(number));
+    noteArmed(channelOf(number));
     raise(dispid::OnRecordStart, {i16(number)});
+    if (fedSound_) {
+        // A capture board's recording holds the call its port's consumer
+        // hears, from where the consumer is; a call already over leaves
+        // nothing to record.
+        const int index = channelOf(number);
+        const calls::Time position = consumerAt(index / kChannelsPerBoard);
+        const std::optional<calls::Time> call =
+            heldSound_[static_cast<std::size_t>(index)].callAt(position);
+        if (!call) {
+            stopRecording(number, stopstatus::Requested);
+            return code::Ok;
+        }
+        port(number).recording->follow(*call, HeldSound::sampleAt(*call, position));
+    }
     schedulePump();
     return code::Ok;
 }
@@ -235,8 +254,22 @@ std::int16_t Boards::stopRecordFile(int number, bool force)
 
 void Boards::stopRecording(int number, std::int16_t stopStatus)
 {
+    if (fedSound_ && stopStatus != stopstatus::WriteFailed &&
+        !hearUpTo(number, consumerAt(channelOf(number) / kChannelsPerBoard)))
+        stopStatus = stopstatus::WriteFailed;
     auto recording = std::move(port(number).recording);
-    noteRecorded(channelOf(number));
+    noteArmed(channelOf(number));
+    // A capture board's recording that holds nothing of its call (asked
+    // once the call was over, or stopped before its first sound) leaves no
+    // file, and says why.
+    if (fedSound_ && recording->empty()) {
+        recording->discard();
+        raise(dispid::OnRecordStop, {i16(number), stopstatus::WriteFailed});
+        raise(dispid::OnErrorDetected, {i16(cardOf(number)), stopStatus == stopstatus::WriteFailed
+                                                                 ? boarderror::RecordingNotWritten
+                                                                 : boarderror::CallNotHeard});
+        return;
+    }
     const bool finished = recording->finish(timeline_.now());
     if (!finished)
         std::cerr << "ambaro: the recording of port " << number << " could not be written\n";
@@ -333,37 +366,78 @@ void Boards::setSound(int index, SoundPhase phase, std::uint64_t seed)
     channel(index) = Channel{channel(index).call, phase, seed, now};
 }
 
-void Boards::feedSound(int index, std::span<const std::int16_t> mixed)
+void Boards::heardCallStarted(int index, calls::Time call)
 {
-    for (const int number : {firstPort(index), secondPort(index)}) {
-        if (Recording *recording = port(number).recording.get();
-            recording && !recording->append(mixed))
-            stopRecording(number, stopstatus::WriteFailed);
+    heldSound_[static_cast<std::size_t>(index)].callStarted(call);
+}
+
+void Boards::heardCallEnded(int index, calls::Time call, std::optional<calls::Time> end)
+{
+    heldSound_[static_cast<std::size_t>(index)].callEnded(call, end);
+}
+
+void Boards::feedSound(int index, calls::Time call, std::span<const std::int16_t> mixed)
+{
+    heldSound_[static_cast<std::size_t>(index)].append(call, mixed);
+}
+
+bool Boards::hearUpTo(int number, calls::Time position)
+{
+    Recording &recording = *port(number).recording;
+    const std::optional<calls::Time> call = recording.followed();
+    if (!call)
+        return true;
+    const HeldSound::Run run = heldSound_[static_cast<std::size_t>(channelOf(number))].held(*call);
+    return recording.hear(run.first, run.samples, HeldSound::sampleAt(*call, position));
+}
+
+void Boards::heardUntil(int board, calls::Time time)
+{
+    raisedUntil_[static_cast<std::size_t>(board)] = time;
+    // What the consumer has heard goes into the recordings before it is forgotten.
+    const calls::Time position = consumerAt(board);
+    for (int index = board * kChannelsPerBoard; index < (board + 1) * kChannelsPerBoard; ++index) {
+        for (const int number : {firstPort(index), secondPort(index)}) {
+            if (port(number).recording && !hearUpTo(number, position))
+                stopRecording(number, stopstatus::WriteFailed);
+        }
+        heldSound_[static_cast<std::size_t>(index)].forget(position);
     }
 }
 
-void Boards::raiseSignal(int dispid, std::vector<Variant> args)
+calls::Time Boards::consumerAt(int board) const
+{
+    return events_.consumerAt(board).value_or(raisedUntil_[static_cast<std::size_t>(board)]);
+}
+
+void Boards::push(int dispid, std::vector<Variant> args, std::optional<CapturePoint> heard)
+{
+    events_.push(dispid, std::move(args), heard);
+}
+
+void Boards::raiseSignal(int dispid, std::vector<Variant> args, std::optional<CapturePoint> heard)
 {
     if (driverEnabled_)
-        events_.push(dispid, std::move(args));
+        push(dispid, std::move(args), heard);
 }
 
-void Boards::raiseLoggerEvent(int number, int status)
+void Boards::raiseLoggerEvent(int number, int status, std::optional<CapturePoint> heard)
 {
     if (driverEnabled_ && hasLogger(number))
-        events_.push(dispid::OnLoggerEvent, {i16(number), i16(status)});
+        push(dispid::OnLoggerEvent, {i16(number), i16(status)}, heard);
 }
 
-void Boards::raiseAlarm(int card, int e1Id, int alarmCode, int alarmData)
+void Boards::raiseAlarm(int card, int e1Id, int alarmCode, int alarmData,
+                        std::optional<CapturePoint> heard)
 {
     if (driverEnabled_ && validCard(card) &&
         cards_[static_cast<std::size_t>(card - 1)].autoAlarm != 0)
-        events_.push(dispid::OnE1Alarm, {i16(card), i16(e1Id), i16(alarmCode), i16(alarmData)});
+        push(dispid::OnE1Alarm, {i16(card), i16(e1Id), i16(alarmCode), i16(alarmData)}, heard);
 }
 
 void Boards::raise(int dispid, std::vector<Variant> args)
 {
-    events_.push(dispid, std::move(args));
+    push(dispid, std::move(args), std::nullopt);
 }
 
 void Boards::schedulePump()
@@ -396,21 +470,25 @@ void Boards::pump()
         schedulePump();
 }
 
-void Boards::noteRecorded(int index)
+void Boards::noteArmed(int index)
 {
-    channelRecorded_[static_cast<std::size_t>(index)] =
-        port(firstPort(index)).recording || port(secondPort(index)).recording;
+    const Port &first = port(firstPort(index));
+    const Port &second = port(secondPort(index));
+    channelArmed_[static_cast<std::size_t>(index)] =
+        first.logger || second.logger || first.recording || second.recording;
 }
 
 void Boards::closeRecordings()
 {
     for (Port &each : ports_) {
-        if (each.recording)
+        if (each.recording && fedSound_ && each.recording->empty())
+            each.recording->discard();
+        else if (each.recording)
             each.recording->finish(timeline_.now());
         each.recording.reset();
     }
-    for (auto &recorded : channelRecorded_)
-        recorded = false;
+    for (auto &armed : channelArmed_)
+        armed = false;
 }
 
 } // namespace ambaro

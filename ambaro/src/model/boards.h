@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ambaro/variant.h"
+#include "audio/heldsound.h"
 #include "audio/recording.h"
 #include "audio/sound.h"
 #include "callstore/callrecord.h"
@@ -86,16 +87,39 @@ public:
     // direction and the DLL's numbers.
     void setCall(int channel, calls::CallRecord call);
     void setSound(int channel, SoundPhase phase, std::uint64_t seed);
-    // Capture boards: recordings write the channel's sound fed through
-    // feedSound() (both directions mixed) instead of the synthesised one.
+    // Capture boards: recordings hold the sound of the channel's calls fed
+    // through feedSound() (both directions mixed) instead of the
+    // synthesised one. A recording holds one call: the one its port's
+    // consumer was hearing when it asked for it (consumerAt()), from that
+    // moment to where the consumer is at its stop, or to the call's end.
     void useFedSound() { fedSound_ = true; }
-    void feedSound(int channel, std::span<const std::int16_t> mixed);
-    // Whether a port of the channel records; the one member that may be
-    // read without the engine's lock (a capture board's decoding thread
-    // mixes a call's sound only while it is wanted).
-    bool channelRecorded(int channel) const
+    // The calls as the capture decoder heard them; call is the seizure's
+    // capture time, end none when the capture ended under the call.
+    void heardCallStarted(int channel, calls::Time call);
+    void heardCallEnded(int channel, calls::Time call, std::optional<calls::Time> end);
+    // A run of a call's sound, in order; held until the consumer is past it.
+    void feedSound(int channel, calls::Time call, std::span<const std::int16_t> mixed);
+    // The board (0-based) has raised what its capture held up to time: the
+    // recordings take what the consumer has heard, and the sound it is past
+    // is forgotten.
+    void heardUntil(int board, calls::Time time);
+    // Where the board's consumer is in the board's capture: at its oldest
+    // event not yet delivered, or at what was raised last.
+    calls::Time consumerAt(int board) const;
+    // Whether the board's consumer has yet to handle an event heard more
+    // than most before time (capture microseconds).
+    bool consumerBehind(int board, calls::Time time, calls::Time most) const
     {
-        return channelRecorded_[static_cast<std::size_t>(channel)].load();
+        const std::optional<calls::Time> at = events_.consumerAt(board);
+        return at && time - *at > most;
+    }
+    // Whether a port of the channel has a logger (it may be asked to
+    // record) or records; the one member that may be read without the
+    // engine's lock (a capture board's decoding thread mixes a call's sound
+    // only while it may be wanted).
+    bool channelArmed(int channel) const
+    {
+        return channelArmed_[static_cast<std::size_t>(channel)].load();
     }
     bool signalLost(int board) const { return signalLost_[static_cast<std::size_t>(board)]; }
     void setSignalLost(int board, bool lost)
@@ -105,10 +129,13 @@ public:
 
     // Events: signalling ones come only while the driver runs; logger ones
     // also need a logger on the port; alarms also need the card's automatic
-    // alarm; raise() sends anything as it is.
-    void raiseSignal(int dispid, std::vector<Variant> args);
-    void raiseLoggerEvent(int port, int status);
-    void raiseAlarm(int card, int e1Id, int alarmCode, int alarmData);
+    // alarm; raise() sends anything as it is. A capture board's events say
+    // where in its capture they were heard.
+    void raiseSignal(int dispid, std::vector<Variant> args,
+                     std::optional<CapturePoint> heard = std::nullopt);
+    void raiseLoggerEvent(int port, int status, std::optional<CapturePoint> heard = std::nullopt);
+    void raiseAlarm(int card, int e1Id, int alarmCode, int alarmData,
+                    std::optional<CapturePoint> heard = std::nullopt);
     void raise(int dispid, std::vector<Variant> args);
 
     // Finishes every recording, as the process's control goes away.
@@ -142,8 +169,12 @@ private:
     const Port &port(int number) const { return ports_[static_cast<std::size_t>(number - 1)]; }
     Channel &channel(int index) { return channels_[static_cast<std::size_t>(index)]; }
 
+    // Capture boards: writes the port's recording of its call up to
+    // position (capture time); false when the file could not be written.
+    bool hearUpTo(int port, calls::Time position);
     void stopRecording(int port, std::int16_t stopStatus);
-    void noteRecorded(int channel);
+    void noteArmed(int channel);
+    void push(int dispid, std::vector<Variant> args, std::optional<CapturePoint> heard);
     void pump();
     void schedulePump();
 
@@ -158,7 +189,11 @@ private:
     std::vector<Channel> channels_;
     std::vector<Card> cards_;
     std::vector<bool> signalLost_;
-    std::vector<std::atomic<bool>> channelRecorded_;
+    std::vector<std::atomic<bool>> channelArmed_;
+    // Capture boards: per channel, the sound its consumer may still ask
+    // for; per board, how far its capture has been raised.
+    std::vector<HeldSound> heldSound_;
+    std::vector<calls::Time> raisedUntil_;
 };
 
 } // namespace ambaro

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "model/captureboards.h"
 
+#include <algorithm>
+
 namespace ambaro {
 
 namespace {
@@ -12,7 +14,7 @@ constexpr double kStepSeconds = 0.01;
 
 CaptureBoards::CaptureBoards(std::vector<CaptureSource> sources, Boards &boards, Timeline &timeline,
                              double speed)
-    : sources_(std::move(sources)), boards_(boards), timeline_(timeline),
+    : sources_(std::move(sources)), boards_(boards), timeline_(timeline), speed_(speed),
       stepSeconds_(kStepSeconds * speed)
 {
     // Their recordings hold the trunk's own sound.
@@ -24,8 +26,8 @@ bool CaptureBoards::start(std::string &problem)
 {
     stop();
     for (std::size_t board = 0; board < sources_.size(); ++board) {
-        auto replay =
-            std::make_unique<CaptureReplay>(static_cast<int>(board), sources_[board], boards_);
+        auto replay = std::make_unique<CaptureReplay>(static_cast<int>(board), sources_[board],
+                                                      boards_, speed_);
         std::string reason;
         if (!replay->open(timeline_.now(), reason)) {
             problem =
@@ -50,6 +52,11 @@ void CaptureBoards::settle()
 {
     for (const auto &replay : replays_)
         replay->settle();
+}
+
+bool CaptureBoards::waiting() const
+{
+    return std::ranges::any_of(replays_, [](const auto &replay) { return replay->waiting(); });
 }
 
 void CaptureBoards::scheduleStep()

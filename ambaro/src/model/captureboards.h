@@ -34,6 +34,8 @@ public:
     // Waits until every board has decoded what has become due, and raises
     // it (a hand-driven clock's tests see the replay whole at each instant).
     void settle();
+    // Whether a replay waits for its board's consumer.
+    bool waiting() const;
 
 private:
     void scheduleStep();
@@ -42,6 +44,7 @@ private:
     std::vector<CaptureSource> sources_;
     Boards &boards_;
     Timeline &timeline_;
+    double speed_;
     double stepSeconds_;
     std::vector<std::unique_ptr<CaptureReplay>> replays_;
     // Counts the driver's starts, so that a step left from an earlier one does nothing.

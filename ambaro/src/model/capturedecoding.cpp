@@ -75,6 +75,9 @@ bool CaptureDecoding::decodeUntil(double now, ReplayBatch &batch)
     batch_ = &batch;
     const bool done = ended_ || readUntil(now);
     batch.starved = starved_;
+    if (capture_->firstTime())
+        batch.reached = capture_->latestTime();
+    ++batch.passes;
     batch_ = nullptr;
     return done;
 }
@@ -140,10 +143,12 @@ void CaptureDecoding::callAudio(const calls::CallRecord &call,
                                 std::span<const std::uint8_t> fromPbx)
 {
     // A recording hears both directions mixed, as on the simulated boards;
-    // mixed here, off the engine's thread, and only while a port records.
-    if (!boards_.channelRecorded(board_ * kChannelsPerBoard + call.channel - 1))
+    // mixed here, off the engine's thread, and only while a port may record.
+    if (!boards_.channelArmed(board_ * kChannelsPerBoard + call.channel - 1))
         return;
-    e1::appendMixed(fromNetwork, fromPbx, batch_->sound[static_cast<std::size_t>(call.channel)]);
+    mixed_.clear();
+    e1::appendMixed(fromNetwork, fromPbx, mixed_);
+    batch_->addSound(call.channel, call.seizure, mixed_);
 }
 
 } // namespace ambaro

@@ -19,7 +19,8 @@ namespace ambaro {
 // A capture board's decoding: reads its capture at the capture's own pace
 // (or as far as a followed file has been written) and gathers what e1's
 // trunk decoder reports into a batch. Of the boards it only asks which
-// channels record, which needs no lock, so it runs on a thread of its own.
+// channels may record, which needs no lock, so it runs on a thread of its
+// own.
 class CaptureDecoding final : private e1::DecoderSink
 {
 public:
@@ -66,6 +67,7 @@ private:
     std::atomic<bool> cancelled_ = false;
     // Where the decoder's reports go during a step.
     ReplayBatch *batch_ = nullptr;
+    std::vector<std::int16_t> mixed_;
 };
 
 } // namespace ambaro

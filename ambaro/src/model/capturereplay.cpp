@@ -6,6 +6,9 @@
 #include "model/alarms.h"
 #include "model/callplan.h"
 
+#include <iterator>
+#include <utility>
+
 namespace ambaro {
 
 namespace {
@@ -13,8 +16,9 @@ namespace {
 constexpr int kE1Id = 0;
 } // namespace
 
-CaptureReplay::CaptureReplay(int board, CaptureSource source, Boards &boards)
-    : board_(board), boards_(boards), decoding_(board, std::move(source), boards)
+CaptureReplay::CaptureReplay(int board, CaptureSource source, Boards &boards, double speed)
+    : board_(board), boards_(boards), mostAhead_(calls::fromSeconds(kMostAheadSeconds * speed)),
+      decoding_(board, std::move(source), boards)
 {
 }
 
@@ -39,7 +43,7 @@ void CaptureReplay::step(double now)
 {
     if (!worker_ || ended_)
         return;
-    raise(worker_->take());
+    take(worker_->take());
     if (!ended_)
         worker_->decodeUntil(now);
 }
@@ -48,23 +52,55 @@ void CaptureReplay::settle()
 {
     if (!worker_ || ended_)
         return;
-    worker_->finish();
-    raise(worker_->take());
+    while (!worker_->finish())
+        take(worker_->take());
+    take(worker_->take());
 }
 
-void CaptureReplay::raise(const ReplayBatch &batch)
+bool CaptureReplay::waiting() const
 {
-    for (const auto &item : batch.items)
-        std::visit([this](const auto &each) { raise(each); }, item);
+    if (pending_.empty())
+        return false;
+    const auto *event = std::get_if<e1::Event>(&pending_.front());
+    return event && boards_.consumerBehind(board_, event->time, mostAhead_);
+}
+
+void CaptureReplay::take(ReplayBatch batch)
+{
+    // The sound is held for the recordings from the start; the events wait
+    // their turn.
     for (int channel = 1; channel <= kChannelsPerBoard; ++channel) {
-        const auto &sound = batch.sound[static_cast<std::size_t>(channel)];
-        if (!sound.empty())
-            boards_.feedSound(channelIndex(channel), sound);
+        for (const ReplayBatch::Sound &run : batch.sound[static_cast<std::size_t>(channel)])
+            boards_.feedSound(channelIndex(channel), run.call, run.samples);
     }
-    if (batch.starved) {
-        starved_ = *batch.starved;
-        updateSignal();
+    pending_.insert(pending_.end(), std::make_move_iterator(batch.items.begin()),
+                    std::make_move_iterator(batch.items.end()));
+    if (batch.reached)
+        reached_ = batch.reached;
+    if (batch.starved)
+        starvedWhenRaised_ = batch.starved;
+    raisePending();
+}
+
+void CaptureReplay::raisePending()
+{
+    std::optional<calls::Time> raisedUntil;
+    while (!pending_.empty() && !waiting()) {
+        const ReplayBatch::Item item = std::move(pending_.front());
+        pending_.pop_front();
+        if (const auto *event = std::get_if<e1::Event>(&item))
+            raisedUntil = event->time;
+        std::visit([this](const auto &each) { raise(each); }, item);
     }
+    if (pending_.empty()) {
+        raisedUntil = reached_;
+        if (starvedWhenRaised_) {
+            starved_ = *std::exchange(starvedWhenRaised_, std::nullopt);
+            updateSignal();
+        }
+    }
+    if (raisedUntil)
+        boards_.heardUntil(board_, *raisedUntil);
 }
 
 void CaptureReplay::raise(const ReplayBatch::CaptureEnd & /*end*/)
@@ -86,21 +122,23 @@ void CaptureReplay::updateSignal()
 void CaptureReplay::raise(const e1::Event &event)
 {
     const bool onChannel = event.channel >= 1 && event.channel <= kChannelsPerBoard;
+    const CapturePoint heard{board_, event.time};
     switch (event.kind) {
     case e1::EventKind::LineSignal:
         if (onChannel)
             boards_.raiseSignal(dispid::OnR2Received,
-                                {i16(portOf(event.channel, event.side)), i16(event.value)});
+                                {i16(portOf(event.channel, event.side)), i16(event.value)}, heard);
         break;
     case e1::EventKind::Digit:
         if (onChannel)
             boards_.raiseSignal(dispid::OnDigitDetected,
-                                {i16(portOf(event.channel, event.side)), i16(event.value)});
+                                {i16(portOf(event.channel, event.side)), i16(event.value)}, heard);
         break;
     case e1::EventKind::CallerId:
         if (onChannel)
-            boards_.raiseSignal(dispid::OnCallerID, {i16(portOf(event.channel, e1::Side::Network)),
-                                                     utf8::toUtf16(event.text)});
+            boards_.raiseSignal(
+                dispid::OnCallerID,
+                {i16(portOf(event.channel, e1::Side::Network)), utf8::toUtf16(event.text)}, heard);
         break;
     case e1::EventKind::LoggerStatus:
         if (!onChannel)
@@ -109,18 +147,18 @@ void CaptureReplay::raise(const e1::Event &event)
             answered_[static_cast<std::size_t>(event.channel)] = true;
         if (event.value == e1::status::AnsweredCallEnded)
             answered_[static_cast<std::size_t>(event.channel)] = false;
-        boards_.raiseLoggerEvent(portOf(event.channel, e1::Side::Network), event.value);
+        boards_.raiseLoggerEvent(portOf(event.channel, e1::Side::Network), event.value, heard);
         break;
     case e1::EventKind::Alarm:
         if (event.value == e1::alarm::LossOfSignal) {
             sideLost_[static_cast<std::size_t>(e1::sideIndex(event.side))] = event.on;
             updateSignal();
         } else {
-            boards_.raiseAlarm(board_ + 1, kE1Id, event.value, event.on ? 1 : 0);
+            boards_.raiseAlarm(board_ + 1, kE1Id, event.value, event.on ? 1 : 0, heard);
         }
         break;
     case e1::EventKind::Error:
-        boards_.raiseSignal(dispid::OnErrorDetected, {i16(board_ + 1), i16(event.value)});
+        boards_.raiseSignal(dispid::OnErrorDetected, {i16(board_ + 1), i16(event.value)}, heard);
         break;
     }
 }
@@ -132,10 +170,14 @@ void CaptureReplay::raise(const ReplayBatch::CallItem &item)
     // The numbers are known once the register phase is over; until then
     // the call is known by its direction alone.
     case ReplayBatch::CallChange::Started:
+        boards_.heardCallStarted(channelIndex(call.channel), call.seizure);
+        boards_.setCall(channelIndex(call.channel), call);
+        break;
     case ReplayBatch::CallChange::RegisterEnded:
         boards_.setCall(channelIndex(call.channel), call);
         break;
     case ReplayBatch::CallChange::Ended: {
+        boards_.heardCallEnded(channelIndex(call.channel), call.seizure, call.end);
         auto &answered = answered_[static_cast<std::size_t>(call.channel)];
         // A call still open when the capture ends goes with the signal.
         if (!call.end && answered)

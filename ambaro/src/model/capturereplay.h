@@ -8,7 +8,9 @@
 #include "model/replaybatch.h"
 
 #include <array>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ambaro {
@@ -18,11 +20,19 @@ namespace ambaro {
 // A step raises what the thread has decoded so far and asks it for what has
 // become due, so the engine's lock is held only to raise events, never to
 // decode. The engine's lock guards it.
+//
+// The replay waits for the board's consumer: an event heard more than
+// kMostAheadSeconds (real seconds, the speed's share of the capture) after
+// the oldest the consumer has not handled waits, with all that follows it,
+// until the consumer has caught up. The trunk's timing is in the capture,
+// so a replay loses nothing by waiting.
 class CaptureReplay
 {
 public:
-    // board: 0-based.
-    CaptureReplay(int board, CaptureSource source, Boards &boards);
+    static constexpr double kMostAheadSeconds = 0.25;
+
+    // board: 0-based; speed: model seconds per real second.
+    CaptureReplay(int board, CaptureSource source, Boards &boards, double speed);
     ~CaptureReplay();
 
     CaptureReplay(const CaptureReplay &) = delete;
@@ -36,13 +46,19 @@ public:
     // now (model seconds, counted at the capture's own pace from open()); a
     // followed file is read as far as it has been written.
     void step(double now);
-    // Waits until the thread has decoded everything asked, and raises it.
+    // Waits until the thread has decoded everything asked, and raises what
+    // the consumer lets it.
     void settle();
+    // Whether what has been decoded waits for the board's consumer.
+    bool waiting() const;
     // The end of a capture that is not followed has been raised.
     bool ended() const { return ended_; }
 
 private:
-    void raise(const ReplayBatch &batch);
+    // Holds the batch's sound and raises its items as far as the consumer
+    // lets them go.
+    void take(ReplayBatch batch);
+    void raisePending();
     void raise(const e1::Event &event);
     void raise(const ReplayBatch::CallItem &item);
     void raise(const ReplayBatch::CaptureEnd &end);
@@ -55,11 +71,18 @@ private:
 
     int board_;
     Boards &boards_;
+    calls::Time mostAhead_; // kMostAheadSeconds in capture microseconds
     CaptureDecoding decoding_;
     bool starved_ = false;
     std::array<bool, 2> sideLost_{};
     bool signalLost_ = false;
     bool ended_ = false;
+    // Decoded, not raised yet, in order.
+    std::deque<ReplayBatch::Item> pending_;
+    // The capture time the decoding has reached, and whether a followed
+    // file had stopped growing there.
+    std::optional<calls::Time> reached_;
+    std::optional<bool> starvedWhenRaised_;
     // Channels whose call has been answered and has not ended (status 22 to 23).
     std::array<bool, kChannelsPerBoard + 1> answered_{};
     // Last, so that it ends before the decoding it uses.

@@ -32,14 +32,20 @@ void CaptureWorker::decodeUntil(double now)
 
 ReplayBatch CaptureWorker::take()
 {
-    std::lock_guard guard(mutex_);
-    return std::exchange(decoded_, {});
+    ReplayBatch taken;
+    {
+        std::lock_guard guard(mutex_);
+        taken = std::exchange(decoded_, {});
+    }
+    changed_.notify_all();
+    return taken;
 }
 
-void CaptureWorker::finish()
+bool CaptureWorker::finish()
 {
     std::unique_lock guard(mutex_);
-    changed_.wait(guard, [this] { return stopping_ || (!asked_ && !busy_); });
+    changed_.wait(guard, [this] { return stopping_ || full_ || (!asked_ && !busy_); });
+    return !full_;
 }
 
 void CaptureWorker::run()
@@ -59,6 +65,12 @@ void CaptureWorker::run()
             guard.lock();
             // Handed over pass by pass, so a long stretch is raised as it is decoded.
             decoded_.takeFrom(batch);
+            full_ = decoded_.passes >= kPassesAhead;
+            if (full_) {
+                changed_.notify_all();
+                changed_.wait(guard, [this] { return stopping_ || decoded_.passes == 0; });
+                full_ = false;
+            }
         }
         busy_ = false;
         changed_.notify_all();

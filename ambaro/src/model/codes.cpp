@@ -48,6 +48,8 @@ std::string errorText(int value)
         return "Sinalização de linha inválida no canal 16";
     case boarderror::RecordingNotWritten:
         return "Não foi possível gravar o arquivo de gravação";
+    case boarderror::CallNotHeard:
+        return "A gravação não contém o som da chamada";
     case boarderror::CaptureFileChanged:
         return "O arquivo da captura seguida foi truncado, substituído ou removido";
     default:

@@ -43,6 +43,10 @@ inline constexpr std::int16_t Last = LineSignalling;
 // The library stopped a recording, or finished it, without writing all of
 // it (a full disk, a removed folder).
 inline constexpr std::int16_t RecordingNotWritten = 105;
+// A capture board's recording ended without any sound of its call (the
+// call was over where the program asked for it, or it was stopped before
+// the call's first sound): it stops with WriteFailed and leaves no file.
+inline constexpr std::int16_t CallNotHeard = 106;
 // A capture board's followed capture was truncated, replaced or deleted.
 inline constexpr std::int16_t CaptureFileChanged = e1::error::CaptureFileChanged;
 } // namespace boarderror

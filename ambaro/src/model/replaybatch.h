@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -31,33 +32,60 @@ struct ReplayBatch
     {
     };
 
-    std::vector<std::variant<e1::Event, CallItem, CaptureEnd>> items;
-    // Per channel (1-30): the call's sound in the step, both directions mixed.
-    std::array<std::vector<std::int16_t>, kChannelsPerBoard + 1> sound;
+    // A call's sound, both directions mixed, in the order it was heard.
+    struct Sound
+    {
+        calls::Time call; // the call's seizure
+        std::vector<std::int16_t> samples;
+    };
+
+    using Item = std::variant<e1::Event, CallItem, CaptureEnd>;
+    std::vector<Item> items;
+    // Per channel (1-30): its calls' sound, call by call.
+    std::array<std::vector<Sound>, kChannelsPerBoard + 1> sound;
     // Whether a followed file has not grown for a while, as the last
     // decoding found it; nothing when nothing was decoded.
     std::optional<bool> starved;
+    // The capture time the decoding has reached; nothing when nothing was
+    // decoded.
+    std::optional<calls::Time> reached;
+    // Passes of the decoder gathered in it.
+    std::size_t passes = 0;
 
-    // Adds what was decoded after it, leaving later empty (its room kept).
+    // A run of a call's sound on a channel.
+    void addSound(int channel, calls::Time call, std::span<const std::int16_t> mixed)
+    {
+        auto &runs = sound[static_cast<std::size_t>(channel)];
+        if (runs.empty() || runs.back().call != call)
+            runs.push_back(Sound{call, {}});
+        runs.back().samples.insert(runs.back().samples.end(), mixed.begin(), mixed.end());
+    }
+
+    // Adds what was decoded after it, leaving later empty.
     void takeFrom(ReplayBatch &later)
     {
         items.insert(items.end(), std::make_move_iterator(later.items.begin()),
                      std::make_move_iterator(later.items.end()));
-        for (std::size_t channel = 0; channel < sound.size(); ++channel)
-            sound[channel].insert(sound[channel].end(), later.sound[channel].begin(),
-                                  later.sound[channel].end());
+        for (std::size_t channel = 0; channel < sound.size(); ++channel) {
+            for (const Sound &run : later.sound[channel])
+                addSound(static_cast<int>(channel), run.call, run.samples);
+        }
         if (later.starved)
             starved = later.starved;
+        if (later.reached)
+            reached = later.reached;
+        passes += later.passes;
         later.clear();
     }
 
-    // Empties it, keeping the sound's room for the next step.
     void clear()
     {
         items.clear();
-        for (auto &samples : sound)
-            samples.clear();
+        for (auto &runs : sound)
+            runs.clear();
         starved.reset();
+        reached.reset();
+        passes = 0;
     }
 };
 

@@ -17,13 +17,29 @@ TrunkRecorder::TrunkRecorder(std::filesystem::path path, Boards &boards, Calls &
     : boards_(boards), timeline_(timeline), writer_(std::move(path))
 {
     calls.watchStarts([this](int channel, const CallSpec &call, std::uint64_t seed) {
-        writer_.callStarted(channel, call, seed, timeline_.now());
+        if (!ended_)
+            writer_.callStarted(channel, call, seed, timeline_.now());
     });
     tick();
 }
 
+bool TrunkRecorder::behind() const
+{
+    return !ended_ && !writer_.failed() && timeline_.now() - writer_.written() > kMostBehind;
+}
+
+void TrunkRecorder::end()
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    writer_.endAt(timeline_.now());
+}
+
 void TrunkRecorder::tick()
 {
+    if (ended_)
+        return;
     writer_.reached(timeline_.now());
     reportFailure();
     timeline_.schedule(timeline_.now() + kTickSeconds, [this] { tick(); });

@@ -97,6 +97,18 @@ void TrunkWriter::reached(double now)
     wake_.notify_one();
 }
 
+void TrunkWriter::endAt(double now)
+{
+    {
+        const std::lock_guard guard(mutex_);
+        if (endAt_)
+            return;
+        endAt_ = now;
+        ++told_;
+    }
+    wake_.notify_one();
+}
+
 void TrunkWriter::settle()
 {
     std::unique_lock guard(mutex_);
@@ -113,9 +125,10 @@ void TrunkWriter::run()
             break;
         const std::vector<PlacedCall> calls = std::exchange(calls_, {});
         const double reached = reached_;
+        const std::optional<double> endAt = endAt_;
         const std::uint64_t told = told_;
         guard.unlock();
-        write(calls, reached);
+        write(calls, reached, endAt);
         guard.lock();
         handled_ = told;
         settled_.notify_all();
@@ -124,7 +137,8 @@ void TrunkWriter::run()
     finish();
 }
 
-void TrunkWriter::write(const std::vector<PlacedCall> &calls, double reached)
+void TrunkWriter::write(const std::vector<PlacedCall> &calls, double reached,
+                        std::optional<double> endAt)
 {
     if (!stream_)
         return;
@@ -133,10 +147,19 @@ void TrunkWriter::write(const std::vector<PlacedCall> &calls, double reached)
         // than it was placed: the trunk is written up to each call before
         // it is played, so that only what is still to come is held.
         for (const PlacedCall &placed : calls) {
+            if (endAt && placed.now > *endAt)
+                break;
             stream_->writeUntil(e1::framesOf(placed.now));
             play(placed);
         }
+        if (endAt) {
+            stream_->finishAt(e1::framesOf(*endAt));
+            stream_.reset();
+            written_ = *endAt;
+            return;
+        }
         stream_->writeUntil(e1::framesOf(reached));
+        written_ = reached;
     } catch (const e1::CaptureWriteError &error) {
         fail(error);
     }

@@ -11,17 +11,19 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 namespace ambaro {
 
 // Writes the trunk of the first simulated board as an e1-tracer capture on
-// a thread of its own, so that the model never waits for the file: the
-// model only tells it of each call it places and of the model time it has
-// reached, and the thread plays the calls with e1's capture writer and
-// writes the trunk up to that time (behind at high speeds, it catches up).
-// Capture time counts from model time 0.
+// a thread of its own, so that the model never waits for the file itself:
+// the model only tells it of each call it places and of the model time it
+// has reached, and the thread plays the calls with e1's capture writer and
+// writes the trunk up to that time (at high speeds behind, as far as the
+// model lets it fall: written() says where it is). Capture time counts from
+// model time 0.
 //
 // Each call is played with the same direction, numbers, register order, B
 // signal, ringing, conversation (the synthesised voices) and clearing, so
@@ -34,8 +36,8 @@ class TrunkWriter
 public:
     // Creates the file; failed() tells when it cannot be.
     explicit TrunkWriter(std::filesystem::path path);
-    // Writes every call placed to its end, and half a second more, and
-    // closes the file.
+    // Unless the capture has ended, writes every call placed to its end,
+    // and half a second more, and closes the file.
     ~TrunkWriter();
 
     TrunkWriter(const TrunkWriter &) = delete;
@@ -46,6 +48,12 @@ public:
     void callStarted(int channel, const CallSpec &call, std::uint64_t seed, double now);
     // The model has reached model time now: the trunk is written up to it.
     void reached(double now);
+    // The capture ends at model time now: the trunk is written up to it and
+    // the file closed there, calls still going cut short; nothing more is
+    // written.
+    void endAt(double now);
+    // The model time up to which the file holds the trunk.
+    double written() const { return written_.load(); }
     // Waits until the file holds what the thread has been told.
     void settle();
     // The file could not be created or written (the thread has said so on
@@ -62,7 +70,7 @@ private:
     };
 
     void run();
-    void write(const std::vector<PlacedCall> &calls, double reached);
+    void write(const std::vector<PlacedCall> &calls, double reached, std::optional<double> endAt);
     void play(const PlacedCall &placed);
     void finish();
     void fail(const std::exception &error);
@@ -73,12 +81,14 @@ private:
     std::unique_ptr<e1::CaptureStream> stream_;
     std::vector<double> freeAt_;
     std::atomic<bool> failed_ = false;
+    std::atomic<double> written_ = 0;
 
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable settled_;
     std::vector<PlacedCall> calls_;
     double reached_ = 0;
+    std::optional<double> endAt_;
     std::uint64_t told_ = 0;
     std::uint64_t handled_ = 0;
     bool stopping_ = false;

@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "runtime/engine.h"
 
+#include <chrono>
 #include <limits>
 
 namespace ambaro {
+
+namespace {
+// How often a held model looks again whether its consumers have caught up.
+constexpr auto kHeldLook = std::chrono::milliseconds(1);
+} // namespace
 
 Engine::Engine(std::shared_ptr<const Clock> clock, double speed)
     : clock_(std::move(clock)), speed_(speed), origin_(clock_->now())
@@ -40,9 +46,38 @@ std::unique_lock<std::mutex> Engine::lock()
     return guard;
 }
 
+void Engine::holdWhile(std::function<bool()> behind)
+{
+    behind_ = std::move(behind);
+}
+
+bool Engine::holds()
+{
+    held_ = behind_ && behind_();
+    return held_;
+}
+
+Engine::Ran Engine::runDue()
+{
+    if (held_ && holds())
+        return Ran::Held;
+    const double due = modelTime(clock_->now());
+    for (std::size_t run = 0; run < kSliceActions; ++run) {
+        const auto next = timeline_.next();
+        if (!next || *next > due) {
+            timeline_.runUntil(due);
+            return Ran::Done;
+        }
+        if (holds())
+            return Ran::Held;
+        timeline_.runUntil(*next, 1);
+    }
+    return Ran::More;
+}
+
 bool Engine::catchUp()
 {
-    return timeline_.runUntil(modelTime(clock_->now()), kSliceActions);
+    return runDue() != Ran::More;
 }
 
 void Engine::notify()
@@ -50,12 +85,13 @@ void Engine::notify()
     wake_.notify_all();
 }
 
-void Engine::settle()
+bool Engine::settle()
 {
     auto guard = lock();
     const std::uint64_t request = ++settleRequests_;
     wake_.notify_all();
     settled_.wait(guard, [&] { return stopping_ || settledRequests_ >= request; });
+    return !held_;
 }
 
 void Engine::run()
@@ -64,9 +100,15 @@ void Engine::run()
     while (!stopping_) {
         // A pass that starts now reads the clock after every settle request so far.
         const std::uint64_t serving = settleRequests_;
-        const double real = clock_->now();
-        if (!timeline_.runUntil(modelTime(real), kSliceActions)) {
+        const Ran ran = runDue();
+        if (ran == Ran::More) {
             letWaitersIn(guard);
+            continue;
+        }
+        if (ran == Ran::Held) {
+            settledRequests_ = serving;
+            settled_.notify_all();
+            wake_.wait_for(guard, kHeldLook);
             continue;
         }
         const auto next = timeline_.next();

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -22,6 +23,12 @@ namespace ambaro {
 // Behind the clock, the thread catches up in slices of kSliceActions and
 // lets a waiting operation take the lock between them, so that no
 // operation waits for more than a slice, however far behind the model is.
+//
+// The model's time holds while its consumers are behind (the events not
+// yet handled, a writer of the trunk), asked before each action: then
+// nothing runs. Once they have caught up, the model catches up with the
+// clock as far as they let it, so it runs at their pace while they are
+// slower than the clock.
 class Engine
 {
 public:
@@ -38,19 +45,33 @@ public:
 
     std::unique_lock<std::mutex> lock();
     Timeline &timeline() { return timeline_; }
+    const Timeline &timeline() const { return timeline_; }
 
-    // Under the lock: runs what is due by the clock, at most a slice of it;
-    // false when more is due (the thread goes on with it).
+    // Under the lock: the model's time holds while behind() is true; it is
+    // asked under the lock before each action.
+    void holdWhile(std::function<bool()> behind);
+
+    // Under the lock: runs what is due by the clock, at most a slice of it
+    // (nothing while the model's time holds); false when more is due (the
+    // thread goes on with it).
     bool catchUp();
     // Under the lock: makes the thread look at the model again.
     void notify();
 
     // Waits until the thread has run everything due at the clock's present
-    // time (tests drive a hand-set clock with this).
-    void settle();
+    // time, or all it may while the model's time holds; true in the first
+    // case (tests drive a hand-set clock with this).
+    bool settle();
 
 private:
+    enum class Ran { Done, More, Held };
+
     void run();
+    // Under the lock: runs what is due by the clock, action by action while
+    // the model's time does not hold, at most a slice.
+    Ran runDue();
+    // Under the lock: whether the model's time holds now.
+    bool holds();
     // Between slices: lets the operations waiting for the lock have it first.
     void letWaitersIn(std::unique_lock<std::mutex> &guard);
     double modelTime(double real) const { return (real - origin_) * speed_; }
@@ -60,6 +81,8 @@ private:
     double speed_;
     double origin_;
     Timeline timeline_;
+    std::function<bool()> behind_;
+    bool held_ = false;
 
     std::mutex mutex_;
     std::atomic<int> waiting_ = 0; // callers of lock() that do not hold it yet

@@ -77,4 +77,11 @@ void CaptureStream::finish()
         throw CaptureWriteError(out_->failure());
 }
 
+void CaptureStream::finishAt(std::int64_t frame)
+{
+    writeMilliseconds((frame + kFramesPerMs - 1) / kFramesPerMs);
+    if (!out_->close())
+        throw CaptureWriteError("cannot write " + path_.string());
+}
+
 } // namespace e1

@@ -23,7 +23,8 @@ using DispatchFactory = std::function<std::unique_ptr<ambaro::Dispatch>()>;
 // Hosts a control reached through its dispatch interface. The dispatch object
 // is created on first use and kept. Events the control raises on any thread
 // are queued onto this widget's (the UI) thread and handed to dispatchEvent
-// one at a time, in the order they were raised.
+// one at a time, in the order they were raised; the control is told when
+// each has been handled.
 class TOleControl : public QWidget
 {
     Q_OBJECT

@@ -47,6 +47,9 @@ public:
     // Writes up to the plan's length, or else half a second past the end of
     // everything placed, and closes the file.
     void finish();
+    // Writes up to frame and closes the file there: calls still going are
+    // cut where they are.
+    void finishAt(std::int64_t frame);
 
 private:
     void writeMilliseconds(std::int64_t until);
