@@ -5,12 +5,16 @@
 // speed 50. "Inicia Ambaro" and "Ativa Logger" are clicked as a user would,
 // with "Com Gravação" ticked, so the window writes every line and records
 // every answered call. Reports how far behind its capture time the window
-// has handled each logger status, and the process's CPU time over the wall
-// time, per board.
+// has handled each logger status, how long each event waited between the
+// library and the window, the process's CPU time over the wall time, per
+// board, and whether each recording holds its call: empty files, and WAV
+// lengths against the call's span from line ready to line off.
 //
 // Usage: window_capturereplay CAPTURE.e1cap [speed, default 50] [boards, default 6]
 #include "form1.h"
+#include "handlinglag.h"
 #include "processcpu.h"
+#include "recordingcheck.h"
 #include "replayrun.h"
 
 #include <QApplication>
@@ -21,18 +25,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-
-namespace {
-
-std::uintmax_t wavBytes(const std::filesystem::path &folder)
-{
-    std::uintmax_t bytes = 0;
-    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder))
-        bytes += entry.path().extension() == ".wav" ? entry.file_size() : 0;
-    return bytes;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -47,8 +39,12 @@ int main(int argc, char **argv)
     const std::filesystem::path folder = temporary.path().toStdString();
     run->configure(folder);
 
+    bench::HandlingLag handlingLag;
     Host host = Host::system();
     host.programFolder = folder;
+    host.createControl = [&handlingLag, system = host.createControl] {
+        return std::make_unique<bench::TimedDispatch>(system(), handlingLag);
+    };
     host.openDocument = [](const std::filesystem::path &) {};
     TForm1Cls window(std::move(host));
     window.show();
@@ -56,12 +52,18 @@ int main(int argc, char **argv)
 
     QElapsedTimer clock;
     int signalsLost = 0;
+    bench::RecordingCheck recordings;
     // Connected after the window's own handlers, so each runs once the
     // window has handled the event.
     QObject::connect(window.tlx, &Tambaro::OnLoggerEvent, [&](QObject *, short port, short status) {
         const double arrived = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-        statusClock.arrived(port, status, arrived);
+        if (const auto captureSeconds = statusClock.arrived(port, status, arrived))
+            recordings.status(port, status, *captureSeconds);
     });
+    QObject::connect(window.tlx, &Tambaro::OnRecordStop,
+                     [&](QObject *, short, short stopStatus) { recordings.stopped(stopStatus); });
+    QObject::connect(window.tlx, &Tambaro::OnErrorDetected,
+                     [&](QObject *, short, short code) { recordings.error(code); });
     QObject::connect(window.tlx, &Tambaro::OnE1Alarm,
                      [&](QObject *, short, short, short code, short on) {
                          signalsLost += code == 16 && on == 1 ? 1 : 0;
@@ -88,8 +90,9 @@ int main(int argc, char **argv)
               << "replayed in " << wall << " s wall (" << due << " s due), " << cpu << " s CPU\n"
               << "logger statuses handled by the window: " << statusClock.count()
               << ", behind their capture time: " << statusClock.summary() << "\n"
-              << "recordings: " << wavBytes(folder) / 1e6 << " MB\n"
-              << "cost: " << 100.0 * cpu / wall << " % of one core, "
+              << "events handled by the window: " << handlingLag.count()
+              << ", from raised to handled: " << handlingLag.summary() << "\n"
+              << recordings.report(folder) << "cost: " << 100.0 * cpu / wall << " % of one core, "
               << 100.0 * cpu / wall / run->boards << " % per board\n";
     return 0;
 }

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "capturetimes.h"
+#include "lagsummary.h"
 
 #include "e1/decoder/capturedecoder.h"
 #include "e1/decoder/decodersink.h"
 
-#include <algorithm>
-#include <cmath>
 #include <iostream>
 #include <string>
 
@@ -41,33 +40,26 @@ std::optional<CaptureTimes> CaptureTimes::read(const std::filesystem::path &capt
     return times;
 }
 
-void StatusClock::arrived(int port, int status, double seconds)
+std::optional<double> StatusClock::arrived(int port, int status, double seconds)
 {
     const int channel = (port - 1) % 60 + 1;
     const auto found = times_.statuses.find(channel);
     if (found == times_.statuses.end())
-        return;
+        return std::nullopt;
     const auto &statuses = found->second;
     std::size_t &index = seen_[port];
     while (index < statuses.size() && statuses[index].value != status)
         ++index;
     if (index == statuses.size())
-        return;
-    const double due = static_cast<double>(statuses[index++].time - times_.origin) / 1e6 / speed_;
-    lags_.push_back(seconds - due);
+        return std::nullopt;
+    const double captureSeconds = static_cast<double>(statuses[index++].time - times_.origin) / 1e6;
+    lags_.push_back(seconds - captureSeconds / speed_);
+    return captureSeconds;
 }
 
 std::string StatusClock::summary() const
 {
-    if (lags_.empty())
-        return "no statuses";
-    std::vector<double> sorted = lags_;
-    std::sort(sorted.begin(), sorted.end());
-    const auto at = [&](double share) {
-        const auto index = static_cast<std::size_t>(share * static_cast<double>(sorted.size() - 1));
-        return std::to_string(std::lround(sorted[index] * 1000));
-    };
-    return "median " + at(0.5) + " ms, 99th percentile " + at(0.99) + " ms, max " + at(1.0) + " ms";
+    return lagSummary(lags_, "no statuses");
 }
 
 } // namespace bench

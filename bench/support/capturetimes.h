@@ -41,8 +41,10 @@ public:
 
     // A status on a port (60 per board, the first span's channel c on port
     // b*60+c) arrived at real seconds after the replay started: notes how
-    // far behind its capture time over the speed it came.
-    void arrived(int port, int status, double seconds);
+    // far behind its capture time over the speed it came. Returns that
+    // capture time, in seconds from the capture's first chunk; nothing for a
+    // status the capture does not hold.
+    std::optional<double> arrived(int port, int status, double seconds);
 
     std::size_t count() const { return lags_.size(); }
     // "median M ms, 99th percentile P ms, max X ms"

@@ -3,6 +3,24 @@
 
 #include <QMetaObject>
 
+namespace {
+
+// Tells the control an event was handled as it leaves scope, even by an
+// exception: the control must never wait for an event nobody will finish.
+class HandledOnExit
+{
+public:
+    explicit HandledOnExit(const ambaro::EventHandled &handled) : handled_(handled) {}
+    HandledOnExit(const HandledOnExit &) = delete;
+    HandledOnExit &operator=(const HandledOnExit &) = delete;
+    ~HandledOnExit() { handled_(); }
+
+private:
+    const ambaro::EventHandled &handled_;
+};
+
+} // namespace
+
 TOleControl::TOleControl(QWidget *parent) : QWidget(parent)
 {
     // The control draws nothing and lets clicks through to what lies beneath.
@@ -41,8 +59,8 @@ ambaro::Dispatch &TOleControl::dispatch()
                 QMetaObject::invokeMethod(
                     this,
                     [this, dispid, args = std::move(args), handled = std::move(handled)] {
+                        const HandledOnExit done(handled);
                         deliver(dispid, args);
-                        handled();
                     },
                     Qt::QueuedConnection);
             });

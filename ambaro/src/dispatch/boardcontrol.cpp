@@ -72,13 +72,15 @@ bool BoardControl::consumersBehind() const
 
 void BoardControl::settle()
 {
-    // A model that holds for its consumers goes on once they have caught up.
+    // A model that holds for its consumers goes on once they have caught up,
+    // until the replays have raised everything due: a consumer that caught
+    // up after the last look lets the rest through on the next.
     for (;;) {
         const bool caughtUp = settleModel();
         if (recorder_)
             recorder_->settle();
         events_.flush();
-        if (caughtUp)
+        if (caughtUp && !captures_.holdingEvents())
             return;
     }
 }

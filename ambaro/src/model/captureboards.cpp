@@ -59,6 +59,11 @@ bool CaptureBoards::waiting() const
     return std::ranges::any_of(replays_, [](const auto &replay) { return replay->waiting(); });
 }
 
+bool CaptureBoards::holdingEvents() const
+{
+    return std::ranges::any_of(replays_, [](const auto &replay) { return replay->holdsEvents(); });
+}
+
 void CaptureBoards::scheduleStep()
 {
     timeline_.schedule(timeline_.now() + stepSeconds_, [this, run = run_] { step(run); });

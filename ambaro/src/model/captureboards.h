@@ -36,6 +36,8 @@ public:
     void settle();
     // Whether a replay waits for its board's consumer.
     bool waiting() const;
+    // Whether a replay has decoded events still to raise.
+    bool holdingEvents() const;
 
 private:
     void scheduleStep();

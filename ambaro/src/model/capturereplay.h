@@ -51,6 +51,8 @@ public:
     void settle();
     // Whether what has been decoded waits for the board's consumer.
     bool waiting() const;
+    // Whether decoded events are still to be raised.
+    bool holdsEvents() const { return !pending_.empty(); }
     // The end of a capture that is not followed has been raised.
     bool ended() const { return ended_; }
 

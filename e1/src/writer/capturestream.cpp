@@ -81,7 +81,7 @@ void CaptureStream::finishAt(std::int64_t frame)
 {
     writeMilliseconds((frame + kFramesPerMs - 1) / kFramesPerMs);
     if (!out_->close())
-        throw CaptureWriteError("cannot write " + path_.string());
+        throw CaptureWriteError(out_->failure());
 }
 
 } // namespace e1
