@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "capturefixture.h"
 #include "casenames.h"
+#include "deferredconsumer.h"
 #include "wavreader.h"
 
 #include "e1/writer/audiosource.h"
@@ -117,6 +118,38 @@ TEST_F(CaptureRecording, EachPortOfTheChannelRecordsUntilItsOwnStop)
 }
 
 // Two calls, one after the other on channel 1, each with tones of its own.
+// The replay decodes ahead of the events it holds for a program that is
+// behind: a logger armed meanwhile, before its call's answer is raised,
+// records that call whole from its answer, sound decoded before the arming
+// included.
+TEST_F(CaptureRecording, ALoggerArmedWhileItsCallWaitsRecordsTheCallFromItsAnswer)
+{
+    DeferredConsumer late(*control);
+    enableDriver();
+    // The other span's logger hears the register: events the program
+    // leaves waiting.
+    ASSERT_EQ(code(call(dispid::CreateLogger, 31, 1)), 0);
+    clock->advance(clear_ + 1);
+    EXPECT_FALSE(control->settleModel()) << "the model holds for the program";
+    ASSERT_EQ(code(call(dispid::CreateLogger, 1, 1)), 0);
+
+    bool stopped = false;
+    for (int round = 0; !stopped && round < 100; ++round) {
+        late.handleAll([&](const std::string &line) {
+            if (line == "LS 1 22") {
+                EXPECT_EQ(code(call(dispid::RecordFile, 1, pathOf("call.wav"), u"")), 0);
+            }
+            if (line == "LS 1 23") {
+                EXPECT_EQ(code(call(dispid::StopRecordFile, 1)), 0);
+                stopped = true;
+            }
+        });
+        control->settleModel();
+    }
+    ASSERT_TRUE(stopped);
+    EXPECT_NEAR(readWav(folder() / "call.wav").seconds(), clear_ - answer_, kLengthGrain);
+}
+
 constexpr double kSecondCallerHz = 500;
 constexpr double kSecondCalledHz = 1700;
 

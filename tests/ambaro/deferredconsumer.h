@@ -4,6 +4,7 @@
 #include "controlfixture.h"
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -55,15 +56,19 @@ public:
         }
         handled();
     }
-    // Handles every event handed over so far that it has not handled yet;
-    // returns their lines.
-    std::vector<std::string> handleAll()
+    // Handles every event handed over so far that it has not handled yet,
+    // each by act (given its line) and then telling the control; returns
+    // their lines.
+    std::vector<std::string> handleAll(const std::function<void(const std::string &)> &act =
+                                           [](const std::string &) {})
     {
         const std::vector<std::string> all = lines();
         const std::vector<std::string> now(all.begin() + static_cast<std::ptrdiff_t>(handled_),
                                            all.end());
-        for (; handled_ < all.size(); ++handled_)
+        for (; handled_ < all.size(); ++handled_) {
+            act(all[handled_]);
             handle(handled_);
+        }
         return now;
     }
     std::size_t handled() const { return handled_; }

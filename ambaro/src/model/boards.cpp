@@ -28,7 +28,6 @@ Boards::Boards(int boards, Timeline &timeline, EventQueue &events, double speed)
       ports_(static_cast<std::size_t>(boards * kPortsPerBoard)),
       channels_(static_cast<std::size_t>(boards * kChannelsPerBoard)),
       cards_(static_cast<std::size_t>(boards)), signalLost_(static_cast<std::size_t>(boards)),
-      channelArmed_(static_cast<std::size_t>(boards * kChannelsPerBoard)),
       heldSound_(static_cast<std::size_t>(boards * kChannelsPerBoard)),
       raisedUntil_(static_cast<std::size_t>(boards))
 {
@@ -77,8 +76,6 @@ std::int16_t Boards::disableDriver(bool force)
     }
     for (Card &card : cards_)
         card = Card{};
-    for (int index = 0; index < channels(); ++index)
-        noteArmed(index);
     driverEnabled_ = false;
     return code::Ok;
 }
@@ -132,7 +129,6 @@ std::int16_t Boards::createLogger(int number, int mode, bool force)
     }
     if (validPort(number)) {
         port(number).logger = true;
-        noteArmed(channelOf(number));
     }
     return code::Ok;
 }
@@ -149,7 +145,6 @@ std::int16_t Boards::destroyLogger(int number, bool force)
         if (port(number).recording)
             stopRecording(number, stopstatus::LoggerDestroyed);
         port(number).logger = false;
-        noteArmed(channelOf(number));
     }
     return code::Ok;
 }
@@ -219,7 +214,6 @@ std::int16_t Boards::recordFile(int number, const std::u16string &path, bool for
     const Channel &heard = channel(channelOf(number));
     recording->setSound(heard.sound, heard.soundSeed, timeline_.now() - heard.soundSince);
     port(number).recording = std::move(recording);
-    noteArmed(channelOf(number));
     raise(dispid::OnRecordStart, {i16(number)});
     if (fedSound_) {
         // A capture board's recording holds the call its port's consumer
@@ -258,7 +252,6 @@ void Boards::stopRecording(int number, std::int16_t stopStatus)
         !hearUpTo(number, consumerAt(channelOf(number) / kChannelsPerBoard)))
         stopStatus = stopstatus::WriteFailed;
     auto recording = std::move(port(number).recording);
-    noteArmed(channelOf(number));
     // A capture board's recording that holds nothing of its call (asked
     // once the call was over, or stopped before its first sound) leaves no
     // file, and says why.
@@ -470,14 +463,6 @@ void Boards::pump()
         schedulePump();
 }
 
-void Boards::noteArmed(int index)
-{
-    const Port &first = port(firstPort(index));
-    const Port &second = port(secondPort(index));
-    channelArmed_[static_cast<std::size_t>(index)] =
-        first.logger || second.logger || first.recording || second.recording;
-}
-
 void Boards::closeRecordings()
 {
     for (Port &each : ports_) {
@@ -487,8 +472,6 @@ void Boards::closeRecordings()
             each.recording->finish(timeline_.now());
         each.recording.reset();
     }
-    for (auto &armed : channelArmed_)
-        armed = false;
 }
 
 } // namespace ambaro

@@ -113,14 +113,6 @@ public:
         const std::optional<calls::Time> at = events_.consumerAt(board);
         return at && time - *at > most;
     }
-    // Whether a port of the channel has a logger (it may be asked to
-    // record) or records; the one member that may be read without the
-    // engine's lock (a capture board's decoding thread mixes a call's sound
-    // only while it may be wanted).
-    bool channelArmed(int channel) const
-    {
-        return channelArmed_[static_cast<std::size_t>(channel)].load();
-    }
     bool signalLost(int board) const { return signalLost_[static_cast<std::size_t>(board)]; }
     void setSignalLost(int board, bool lost)
     {
@@ -173,7 +165,6 @@ private:
     // position (capture time); false when the file could not be written.
     bool hearUpTo(int port, calls::Time position);
     void stopRecording(int port, std::int16_t stopStatus);
-    void noteArmed(int channel);
     void push(int dispid, std::vector<Variant> args, std::optional<CapturePoint> heard);
     void pump();
     void schedulePump();
@@ -189,7 +180,6 @@ private:
     std::vector<Channel> channels_;
     std::vector<Card> cards_;
     std::vector<bool> signalLost_;
-    std::vector<std::atomic<bool>> channelArmed_;
     // Capture boards: per channel, the sound its consumer may still ask
     // for; per board, how far its capture has been raised.
     std::vector<HeldSound> heldSound_;

@@ -28,10 +28,7 @@ std::string openProblem(const std::filesystem::path &file)
 }
 } // namespace
 
-CaptureDecoding::CaptureDecoding(int board, CaptureSource source, const Boards &boards)
-    : board_(board), source_(std::move(source)), boards_(boards)
-{
-}
+CaptureDecoding::CaptureDecoding(CaptureSource source) : source_(std::move(source)) {}
 
 CaptureDecoding::~CaptureDecoding() = default;
 
@@ -143,9 +140,9 @@ void CaptureDecoding::callAudio(const calls::CallRecord &call,
                                 std::span<const std::uint8_t> fromPbx)
 {
     // A recording hears both directions mixed, as on the simulated boards;
-    // mixed here, off the engine's thread, and only while a port may record.
-    if (!boards_.channelArmed(board_ * kChannelsPerBoard + call.channel - 1))
-        return;
+    // mixed here, off the engine's thread. Every channel's sound is held,
+    // for the decoding runs ahead of the events: a logger armed now may be
+    // asked to record a call whose answer is still to be raised.
     mixed_.clear();
     e1::appendMixed(fromNetwork, fromPbx, mixed_);
     batch_->addSound(call.channel, call.seizure, mixed_);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "model/boards.h"
 #include "model/capturesource.h"
 #include "model/replaybatch.h"
 
@@ -18,14 +17,12 @@ namespace ambaro {
 
 // A capture board's decoding: reads its capture at the capture's own pace
 // (or as far as a followed file has been written) and gathers what e1's
-// trunk decoder reports into a batch. Of the boards it only asks which
-// channels may record, which needs no lock, so it runs on a thread of its
-// own.
+// trunk decoder reports into a batch. It shares nothing with the boards,
+// so it runs on a thread of its own.
 class CaptureDecoding final : private e1::DecoderSink
 {
 public:
-    // board: 0-based.
-    CaptureDecoding(int board, CaptureSource source, const Boards &boards);
+    explicit CaptureDecoding(CaptureSource source);
     ~CaptureDecoding() override;
 
     CaptureDecoding(const CaptureDecoding &) = delete;
@@ -52,9 +49,7 @@ private:
     void callAudio(const calls::CallRecord &call, std::span<const std::uint8_t> fromNetwork,
                    std::span<const std::uint8_t> fromPbx) override;
 
-    int board_;
     CaptureSource source_;
-    const Boards &boards_;
     std::unique_ptr<e1::CaptureDecoder> capture_;
     double openedAt_ = 0;
     double lastData_ = 0;

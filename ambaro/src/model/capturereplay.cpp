@@ -18,7 +18,7 @@ constexpr int kE1Id = 0;
 
 CaptureReplay::CaptureReplay(int board, CaptureSource source, Boards &boards, double speed)
     : board_(board), boards_(boards), mostAhead_(calls::fromSeconds(kMostAheadSeconds * speed)),
-      decoding_(board, std::move(source), boards)
+      decoding_(std::move(source))
 {
 }
 
