@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace calls {
 
@@ -62,10 +63,17 @@ void bindAll(sql::Statement &statement, const std::vector<detail::Binding> &bind
 {
     int index = 1;
     for (const detail::Binding &binding : bindings) {
-        if (binding.isText)
+        switch (binding.kind) {
+        case detail::Binding::Kind::Integer:
+            statement.bind(index++, binding.integer);
+            break;
+        case detail::Binding::Kind::Real:
+            statement.bind(index++, binding.real);
+            break;
+        case detail::Binding::Kind::Text:
             statement.bind(index++, binding.text);
-        else
-            statement.bind(index++, binding.number);
+            break;
+        }
     }
 }
 
@@ -102,7 +110,7 @@ StoredCall readStoredCall(const sql::Statement &row)
     call.answer = optionalTime(row, 7);
     call.end = optionalTime(row, 8);
     if (call.answer)
-        call.clear = *call.answer + milliseconds(row.integer(9));
+        call.clear = *call.answer + milliseconds(std::llround(row.real(9) * 1000));
     call.callingNumber = row.text(10);
     call.callingNumberRestricted = row.integer(11) != 0;
     call.dialledNumber = row.text(12);
@@ -285,7 +293,7 @@ CallStore::Added CallStore::add(std::string_view site, const CallRecord &call,
         insert.bind(1, id).bind(2, site).bind(3, call.board).bind(4, call.port);
         insert.bind(5, call.channel).bind(6, directionName(call.direction)).bind(7, start);
         insert.bind(8, optionalUtc(call.answer)).bind(9, optionalUtc(call.end));
-        insert.bind(10, call.talkTime() / milliseconds(1));
+        insert.bind(10, detail::durationSeconds(call));
         insert.bind(11, call.callingNumber).bind(12, call.callingNumberRestricted ? 1 : 0);
         insert.bind(13, call.dialledNumber).bind(14, call.category).bind(15, call.bSignal);
         insert.bind(16, call.answered() ? 1 : 0);

@@ -9,8 +9,8 @@ namespace {
 
 // Version 1. Times are UTC text, 2026-12-14T09:31:05.120Z, which sorts as
 // time does. `duration` is the conversation in whole milliseconds (0 when not
-// answered). The id follows the seizure (StoredCall), so that the primary key
-// is also the order of time. `end` is a keyword in SQL, hence the quotes.
+// answered); from version 2 in seconds. The id follows the seizure (StoredCall), so that the
+// primary key is also the order of time. `end` is a keyword in SQL, hence the quotes.
 void createVersion1(sql::Database &db)
 {
     db.execute(R"(
@@ -71,7 +71,14 @@ END;
 )");
 }
 
-constexpr std::array<Upgrade, 1> kUpgrades = {createVersion1};
+// Version 2: `duration` in seconds, to the millisecond (12.345), as call
+// records count a call's length.
+void durationInSeconds(sql::Database &db)
+{
+    db.execute("UPDATE calls SET duration = duration / 1000.0");
+}
+
+constexpr std::array<Upgrade, 2> kUpgrades = {createVersion1, durationInSeconds};
 
 int userVersion(sql::Database &db)
 {

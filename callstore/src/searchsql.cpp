@@ -2,6 +2,7 @@
 #include "searchsql.h"
 
 #include "callid.h"
+#include "storable.h"
 
 #include <algorithm>
 #include <array>
@@ -86,7 +87,7 @@ public:
         }
         if (filter.port) {
             where("c.port = ?");
-            bind(*filter.port);
+            bind(std::int64_t{*filter.port});
         }
         if (filter.direction) {
             where("c.direction = ?");
@@ -102,14 +103,18 @@ public:
 
     const std::string &idColumn() const { return idColumn_; }
     void where(const std::string &term) { where_.push_back(term); }
-    void bind(std::int64_t number) { sql_.bindings.push_back({number, {}, false}); }
-    void bind(const std::string &text) { sql_.bindings.push_back({0, text, true}); }
-    void bind(const std::variant<std::int64_t, std::string> &value)
+    void bind(std::int64_t number)
     {
-        if (const auto *text = std::get_if<std::string>(&value))
-            bind(*text);
-        else
-            bind(std::get<std::int64_t>(value));
+        sql_.bindings.push_back({Binding::Kind::Integer, number, 0, {}});
+    }
+    void bind(double number) { sql_.bindings.push_back({Binding::Kind::Real, 0, number, {}}); }
+    void bind(const std::string &text)
+    {
+        sql_.bindings.push_back({Binding::Kind::Text, 0, 0, text});
+    }
+    void bind(const PageKey::Value &value)
+    {
+        std::visit([this](const auto &each) { bind(each); }, value);
     }
 
     SearchSql select(const std::string &columns, const std::string &tail)
@@ -181,7 +186,7 @@ SearchSql numberMatchesSql(const std::string &number)
 {
     return {"SELECT count(*) FROM (SELECT 1 FROM calls_numbers WHERE calls_numbers MATCH ?1 "
             "LIMIT ?2)",
-            {{0, numberPhrase(number), true}}};
+            {{Binding::Kind::Text, 0, 0, numberPhrase(number)}}};
 }
 
 std::vector<SearchSql> searchSql(const CallQuery &query, bool fewNumberMatches)
@@ -229,7 +234,7 @@ PageKey pageKey(const StoredCall &stored, SortColumn column)
     case SortColumn::Result:
         return {std::int64_t{call.bSignal.value_or(0)}, stored.id};
     case SortColumn::Duration:
-        return {call.talkTime() / milliseconds(1), stored.id};
+        return {detail::durationSeconds(call), stored.id};
     }
     return {stored.id, stored.id};
 }

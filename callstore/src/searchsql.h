@@ -9,12 +9,14 @@
 
 namespace calls::detail {
 
-// A parameter's value: a number, or text.
+// A parameter's value: a whole number, a number of seconds, or text.
 struct Binding
 {
-    std::int64_t number = 0;
+    enum class Kind { Integer, Real, Text };
+    Kind kind = Kind::Integer;
+    std::int64_t integer = 0;
+    double real = 0;
     std::string text;
-    bool isText = false;
 };
 
 // One SQL statement of a search: the text is made of the program's own

@@ -96,6 +96,13 @@ Statement &Statement::bind(int index, std::int64_t value)
     return *this;
 }
 
+Statement &Statement::bind(int index, double value)
+{
+    if (const int code = sqlite3_bind_double(statement_, index, value); code != SQLITE_OK)
+        fail(db_, code);
+    return *this;
+}
+
 Statement &Statement::bind(int index, std::string_view text)
 {
     if (const int code = sqlite3_bind_text64(statement_, index, text.data(), text.size(),
@@ -138,6 +145,11 @@ bool Statement::isNull(int column) const
 std::int64_t Statement::integer(int column) const
 {
     return sqlite3_column_int64(statement_, column);
+}
+
+double Statement::real(int column) const
+{
+    return sqlite3_column_double(statement_, column);
 }
 
 std::string Statement::text(int column) const

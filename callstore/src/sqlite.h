@@ -75,6 +75,7 @@ public:
     {
         return bind(index, std::string_view(text));
     }
+    Statement &bind(int index, double value);
     Statement &bindNull(int index);
     template <typename T> Statement &bind(int index, const std::optional<T> &value)
     {
@@ -88,6 +89,7 @@ public:
 
     bool isNull(int column) const;
     std::int64_t integer(int column) const;
+    double real(int column) const;
     std::string text(int column) const;
     std::optional<std::int64_t> optionalInteger(int column) const;
     std::optional<std::string> optionalText(int column) const;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "callstore/callrecord.h"
+#include "callstore/time.h"
 
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,12 @@ inline void checkStorable(std::string_view site, const CallRecord &call)
                                     " is not one of 1 to 30");
     if (call.seizure < 0)
         throw std::invalid_argument("a seizure before 1970");
+}
+
+// The `duration` column: the conversation in seconds, to the millisecond.
+inline double durationSeconds(const CallRecord &call)
+{
+    return static_cast<double>(call.talkTime() / milliseconds(1)) / 1000.0;
 }
 
 } // namespace calls::detail

@@ -88,7 +88,7 @@ std::vector<PlanCase> planCases()
         SortColumn column;
         const char *index;
         const char *expression;
-        std::variant<std::int64_t, std::string> value;
+        PageKey::Value value;
     };
     const Sorted sorts[] = {
         {SortColumn::Port, "calls_port", "port", std::int64_t{5}},
@@ -96,7 +96,7 @@ std::vector<PlanCase> planCases()
         {SortColumn::CallingNumber, "calls_ani", "ani", "1155"},
         {SortColumn::DialledNumber, "calls_dnis", "dnis", "2000"},
         {SortColumn::Result, "calls_result", "<expr>", std::int64_t{1}},
-        {SortColumn::Duration, "calls_duration", "duration", std::int64_t{30'000}},
+        {SortColumn::Duration, "calls_duration", "duration", 30.0},
     };
     for (const Sorted &sort : sorts) {
         for (const bool descending : {true, false}) {

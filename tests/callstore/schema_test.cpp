@@ -77,7 +77,7 @@ TEST_F(SchemaTest, ANewerStoreIsRefusedAndLeftAlone)
     for (const auto mode : {CallStore::OpenMode::ReadOnly, CallStore::OpenMode::MustExist,
                             CallStore::OpenMode::CreateIfMissing})
         EXPECT_EQ(refusal(file_, mode),
-                  "it was written by a newer e1logger (schema version 7; this one knows up to 1)");
+                  "it was written by a newer e1logger (schema version 7; this one knows up to 2)");
     EXPECT_EQ(userVersion(file_), 7);
 }
 
@@ -96,6 +96,39 @@ TEST_F(SchemaTest, AFileThatIsNotSQLiteIsRefused)
     EXPECT_EQ(refusal(file_, CallStore::OpenMode::CreateIfMissing), "file is not a database");
 }
 
+// A store of version 1, as the first e1logger wrote it.
+void makeVersion1(const std::filesystem::path &file)
+{
+    sql::Database db(file, sql::Database::Open::ReadWriteCreate);
+    schema::bringUpToDate(db, schema::upgrades().first(1), false);
+}
+
+// Version 1 kept `duration` in milliseconds; version 2 in seconds, and the
+// call reads back the same.
+TEST_F(SchemaTest, AVersion1StoreGetsItsDurationsInSeconds)
+{
+    makeVersion1(file_);
+    {
+        sql::Database db(file_, sql::Database::Open::ReadWrite);
+        db.execute(
+            "INSERT INTO calls (id, site, board, port, channel, direction, start, answer, "
+            "\"end\", duration, ani, ani_restricted, dnis, answered) VALUES (1, 'Matriz', 1, "
+            "1, 1, 'incoming', '2026-12-14T09:31:05.000Z', '2026-12-14T09:31:10.000Z', "
+            "'2026-12-14T09:31:22.345Z', 12345, '1155501234', 0, '2000', 1)");
+    }
+    {
+        const CallStore store(file_, CallStore::OpenMode::MustExist);
+        const auto stored = store.call(1);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->call.talkTime(), milliseconds(12345));
+    }
+    EXPECT_EQ(userVersion(file_), 2);
+    sql::Database db(file_, sql::Database::Open::ReadOnly);
+    auto duration = db.prepare("SELECT duration FROM calls");
+    ASSERT_TRUE(duration.step());
+    EXPECT_DOUBLE_EQ(duration.real(0), 12.345);
+}
+
 // The upgrade machinery, with a second version made for the test: a file
 // of version 1 is taken to 2 in place, its calls kept.
 void addNotes(sql::Database &db)
@@ -105,9 +138,12 @@ void addNotes(sql::Database &db)
 
 TEST_F(SchemaTest, AnOlderStoreIsUpgradedKeepingItsCalls)
 {
+    makeVersion1(file_);
     {
-        CallStore store(file_, CallStore::OpenMode::CreateIfMissing);
-        store.add("Matriz", test::answeredCall("2026-12-14T09:31:05Z", 1, "1155501234", "2000"));
+        sql::Database db(file_, sql::Database::Open::ReadWrite);
+        db.execute("INSERT INTO calls (id, site, board, port, channel, direction, start, "
+                   "duration, ani, ani_restricted, dnis, answered) VALUES (1, 'Matriz', 1, 1, 1, "
+                   "'incoming', '2026-12-14T09:31:05.000Z', 0, '1155501234', 0, '2000', 0)");
     }
     const std::vector<schema::Upgrade> twoVersions = {schema::upgrades()[0], addNotes};
     {
@@ -125,7 +161,7 @@ TEST_F(SchemaTest, AnOlderStoreIsUpgradedKeepingItsCalls)
 
 TEST_F(SchemaTest, AnOlderStoreOpenedReadOnlyIsRefused)
 {
-    CallStore(file_, CallStore::OpenMode::CreateIfMissing);
+    makeVersion1(file_);
     const std::vector<schema::Upgrade> twoVersions = {schema::upgrades()[0], addNotes};
     sql::Database db(file_, sql::Database::Open::ReadOnly);
     EXPECT_THROW(schema::bringUpToDate(db, twoVersions, true), schema::Refused);
@@ -133,7 +169,7 @@ TEST_F(SchemaTest, AnOlderStoreOpenedReadOnlyIsRefused)
 
 TEST_F(SchemaTest, AnUpgradeThatFailsLeavesTheOldVersion)
 {
-    CallStore(file_, CallStore::OpenMode::CreateIfMissing);
+    makeVersion1(file_);
     const auto failing = [](sql::Database &db) {
         db.execute("ALTER TABLE calls ADD COLUMN notes TEXT");
         db.execute("ALTER TABLE no_such_table ADD COLUMN x TEXT");

@@ -36,7 +36,8 @@ enum class SortColumn { Start, Port, Direction, CallingNumber, DialledNumber, Re
 // the top). Made by pageKey() from the last call of the page before.
 struct PageKey
 {
-    std::variant<std::int64_t, std::string> value;
+    using Value = std::variant<std::int64_t, double, std::string>;
+    Value value;
     std::int64_t id = 0;
 };
 

@@ -19,7 +19,7 @@ struct StoredCall
     // Which logger heard the call, when one store gathers several.
     std::string site;
     // Times to the millisecond. The store keeps the conversation's length
-    // (CallRecord::conversation), not the clear: `clear` reads back as the
+    // (CallRecord::talkTime()), not the clear: `clear` reads back as the
     // answer plus that length, and `clearedBy` is not kept.
     CallRecord call;
     // The recording's SHA-256 in lowercase hex, once the recording is closed.
