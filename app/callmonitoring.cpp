@@ -38,22 +38,34 @@ void TForm1Cls::tlxLoggerEvent(QObject *, short Port, short LoggerStatus)
             return;
         }
         calls_.loggerStatus(Port, LoggerStatus, host_.now());
+        // A call that ends unanswered keeps the numbers its register carried.
+        if (CallsInProgress::isBSignal(LoggerStatus)) {
+            const CallNumbers numbers = readCallNumbers(Port);
+            calls_.numbersKnown(Port, cp1252::toUtf8(numbers.callingNumber),
+                                cp1252::toUtf8(numbers.dialledNumber), host_.now());
+        }
         if (const std::optional<std::string> text = loggerStatusText(LoggerStatus))
             WriteLog(Port, *text);
     });
 }
 
-void TForm1Cls::lineReady(short Port)
+TForm1Cls::CallNumbers TForm1Cls::readCallNumbers(short Port)
 {
+    CallNumbers call;
     // One buffer for both reads, zeroed before each: a read that writes
     // nothing gives an empty text, never the E1 number as the caller's.
     std::array<char, kDllTextBufferSize> buffer{};
     host_.dll.GetE1Number(Port, buffer.data());
-    const std::string dialledNumber = bufferText(buffer);
+    call.dialledNumber = bufferText(buffer);
     buffer.fill('\0');
     host_.dll.GetCallerId(Port, buffer.data());
-    const std::string callingNumber = bufferText(buffer);
+    call.callingNumber = bufferText(buffer);
+    return call;
+}
 
+void TForm1Cls::lineReady(short Port)
+{
+    const auto [callingNumber, dialledNumber] = readCallNumbers(Port);
     const bool incoming = tlx->GetCallDirection(Port) == 1;
     calls_.lineReady(Port, incoming, cp1252::toUtf8(callingNumber), cp1252::toUtf8(dialledNumber),
                      host_.now());

@@ -81,17 +81,33 @@ void CallsInProgress::callingNumber(std::int32_t port, const std::string &number
         callOn(port, *channel, at).callingNumber = number;
 }
 
+bool CallsInProgress::isBSignal(int status)
+{
+    return status >= kFirstBSignal && status <= kLastBSignal;
+}
+
 void CallsInProgress::loggerStatus(std::int32_t port, int status, TimePoint at)
 {
     Channel *channel = channelOf(port);
     if (!channel)
         return;
-    if (status >= kFirstBSignal && status <= kLastBSignal)
+    if (isBSignal(status))
         callOn(port, *channel, at).bSignal = status;
     else if (status == kClearBack && channel->call)
         channel->clearBack = timeOf(at);
     else if (status == kReAnswer && channel->call)
         channel->clearBack.reset();
+}
+
+void CallsInProgress::numbersKnown(std::int32_t port, const std::string &callingNumber,
+                                   const std::string &dialledNumber, TimePoint at)
+{
+    Channel *channel = channelOf(port);
+    if (!channel)
+        return;
+    calls::CallRecord &call = callOn(port, *channel, at);
+    call.callingNumber = callingNumber;
+    call.dialledNumber = dialledNumber;
 }
 
 void CallsInProgress::lineReady(std::int32_t port, bool incoming, const std::string &callingNumber,
@@ -100,10 +116,9 @@ void CallsInProgress::lineReady(std::int32_t port, bool incoming, const std::str
     Channel *channel = channelOf(port);
     if (!channel)
         return;
-    calls::CallRecord &call = callOn(port, *channel, at);
+    numbersKnown(port, callingNumber, dialledNumber, at);
+    calls::CallRecord &call = *channel->call;
     call.direction = incoming ? calls::Direction::Incoming : calls::Direction::Outgoing;
-    call.callingNumber = callingNumber;
-    call.dialledNumber = dialledNumber;
     if (!call.answer)
         call.answer = timeOf(at);
 }

@@ -31,6 +31,13 @@ public:
     void callingNumber(std::int32_t port, const std::string &number, TimePoint at);
     // OnLoggerEvent with a B signal, clear-back (20) or re-answer (21).
     void loggerStatus(std::int32_t port, int status, TimePoint at);
+    // Whether a logger status is a B signal: the register phase is over and
+    // the call's numbers are known, answered or not.
+    static bool isBSignal(int status);
+    // The call's numbers, as the window read them at its B signal or its
+    // line ready.
+    void numbersKnown(std::int32_t port, const std::string &callingNumber,
+                      const std::string &dialledNumber, TimePoint at);
     // Line ready: the call is answered; what the window read of it.
     void lineReady(std::int32_t port, bool incoming, const std::string &callingNumber,
                    const std::string &dialledNumber, TimePoint at);

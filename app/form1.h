@@ -68,6 +68,13 @@ private:
 
     std::string timeText() const;
     void reportUnreadableFilter(const std::string &filter);
+    // A port's call's numbers as the DLL gives them, in Windows-1252.
+    struct CallNumbers
+    {
+        std::string callingNumber;
+        std::string dialledNumber;
+    };
+    CallNumbers readCallNumbers(short Port);
     void lineReady(short Port);
     void lineOff(short Port);
     std::filesystem::path newRecordingPath(short Port, TimePoint now);

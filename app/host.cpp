@@ -3,7 +3,6 @@
 
 #include "ambaro/control.h"
 #include "callstore/storelocation.h"
-#include "datafolder.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -17,13 +16,9 @@ Host Host::system()
     host.now = [] { return std::chrono::system_clock::now(); };
     const std::filesystem::path executableFolder =
         QCoreApplication::applicationDirPath().toStdString();
-    const auto readme = readmeFile(executableFolder);
-    // An installed program (its read-me under the prefix) writes in the
-    // user's data folder even when the superuser runs it.
-    const bool besideExecutable =
-        readme == executableFolder / "Leiame.txt" && calls::folderWritable(executableFolder);
-    host.programFolder =
-        calls::chooseDataFolder(executableFolder, besideExecutable, calls::processEnvironment);
+    const auto readme = calls::readmeFile(executableFolder);
+    host.programFolder = calls::chooseDataFolder(
+        executableFolder, calls::dataBesideProgram(executableFolder), calls::processEnvironment);
     if (host.programFolder != executableFolder) {
         std::error_code ignored;
         std::filesystem::create_directories(host.programFolder, ignored);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 #include <vector>
 
 #include <fcntl.h>
@@ -102,6 +103,22 @@ bool folderWritable(const std::filesystem::path &folder)
     ::close(file);
     ::unlink(probe.c_str());
     return true;
+}
+
+std::filesystem::path readmeFile(const std::filesystem::path &programFolder)
+{
+    auto beside = programFolder / "Leiame.txt";
+    auto installed = programFolder.parent_path() / "share" / "doc" / "e1logger" / "Leiame.txt";
+    std::error_code error;
+    if (!std::filesystem::exists(beside, error) && std::filesystem::exists(installed, error))
+        return installed;
+    return beside;
+}
+
+bool dataBesideProgram(const std::filesystem::path &programFolder)
+{
+    return readmeFile(programFolder) == programFolder / "Leiame.txt" &&
+           folderWritable(programFolder);
 }
 
 std::optional<std::filesystem::path> findSettingsFile(const std::filesystem::path &programFolder,

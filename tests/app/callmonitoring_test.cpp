@@ -105,10 +105,14 @@ class EveryLoggerStatus : public CallMonitoring, public ::testing::WithParamInte
 {
 };
 
-TEST_P(EveryLoggerStatus, WritesOneLineOrNothingAndCallsNothing)
+// A B signal ends the register: the window reads the call's numbers from
+// the DLL for the call store, and asks the control nothing.
+TEST_P(EveryLoggerStatus, WritesOneLineOrNothingAndAsksTheControlNothing)
 {
     logger(35, GetParam().status);
-    EXPECT_TRUE(control().journal().empty());
+    const bool bSignal = GetParam().status >= 1 && GetParam().status <= 7;
+    const std::vector<std::string> numbersRead = {"mr_GetE1Number(35)", "mr_GetCallerId(35)"};
+    EXPECT_EQ(control().journal(), bSignal ? numbersRead : std::vector<std::string>{});
     EXPECT_EQ(lines().size(), GetParam().line ? 1 : 0);
     if (GetParam().line) {
         EXPECT_TRUE(lines()[0].starts_with("(Porta 35) (OnLoggerEvent) - "));

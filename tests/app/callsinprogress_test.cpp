@@ -80,6 +80,8 @@ TEST_F(CallRecords, AnAnsweredCallFromItsSeizureToItsLineOff)
 TEST_F(CallRecords, AnUnansweredCallEndsWhenBothDirectionsAreIdle)
 {
     // An outgoing call on board 2, channel 7: the PBX seizes on the second span.
+    e1Numbers[67] = "21255500";
+    callerIds[67] = "1130302001";
     line(97, kSeizure);
     line(67, kAcknowledged);
     logger(67, 2);
@@ -98,6 +100,8 @@ TEST_F(CallRecords, AnUnansweredCallEndsWhenBothDirectionsAreIdle)
     EXPECT_FALSE(call.answered());
     EXPECT_FALSE(call.clear);
     EXPECT_EQ(call.bSignal, 2);
+    EXPECT_EQ(call.callingNumber, "1130302001") << "the numbers its register carried";
+    EXPECT_EQ(call.dialledNumber, "21255500");
     EXPECT_EQ(call.end, kStart + calls::seconds(16));
     EXPECT_TRUE(call.recording.empty());
 }

@@ -69,8 +69,8 @@ calls::StoreLocation location(const e1calls::Options &options)
             location.recordings = ".";
     } else {
         const auto folder = programFolder();
-        location =
-            calls::storeLocation(folder, calls::folderWritable(folder), calls::processEnvironment);
+        location = calls::storeLocation(folder, calls::dataBesideProgram(folder),
+                                        calls::processEnvironment);
     }
     if (options.recordings)
         location.recordings = *options.recordings;

@@ -30,6 +30,16 @@ std::filesystem::path chooseDataFolder(const std::filesystem::path &programFolde
 // made there (read-only mounts, access lists). Leaves nothing behind.
 bool folderWritable(const std::filesystem::path &folder);
 
+// The program's read-me: beside it in a build folder or a portable copy,
+// else, for an installed program, under its prefix's share/doc/e1logger.
+std::filesystem::path readmeFile(const std::filesystem::path &programFolder);
+
+// Whether the program's data goes in its own folder: the folder may be
+// written and the program is not an installed one (its read-me under the
+// prefix), so that the superuser running an installed copy leaves the
+// system's folders alone. The window and e1calls both decide by this.
+bool dataBesideProgram(const std::filesystem::path &programFolder);
+
 // The window's settings file (INI).
 inline constexpr const char *kSettingsFileName = "e1logger.conf";
 // Where the machine's settings lie.

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "casenames.h"
-#include "datafolder.h"
 
 #include "callstore/storelocation.h"
 
@@ -103,13 +102,17 @@ TEST_F(ReadmeFile, BesideTheProgramElseUnderItsPrefix)
     const auto bin = folder_ / "bin";
     const auto doc = folder_ / "share" / "doc" / "e1logger";
     std::filesystem::create_directories(bin);
-    EXPECT_EQ(readmeFile(bin), bin / "Leiame.txt")
+    EXPECT_EQ(calls::readmeFile(bin), bin / "Leiame.txt")
         << "nothing installed: the program's folder, as always";
+    EXPECT_TRUE(calls::dataBesideProgram(bin));
     std::filesystem::create_directories(doc);
     std::ofstream(doc / "Leiame.txt") << "instalado";
-    EXPECT_EQ(readmeFile(bin), doc / "Leiame.txt");
+    EXPECT_EQ(calls::readmeFile(bin), doc / "Leiame.txt");
+    EXPECT_FALSE(calls::dataBesideProgram(bin))
+        << "an installed program keeps its data in the user's folder, even where it may write";
     std::ofstream(bin / "Leiame.txt") << "ao lado";
-    EXPECT_EQ(readmeFile(bin), bin / "Leiame.txt");
+    EXPECT_EQ(calls::readmeFile(bin), bin / "Leiame.txt");
+    EXPECT_TRUE(calls::dataBesideProgram(bin));
 }
 
 } // namespace
