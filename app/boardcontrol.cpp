@@ -78,9 +78,11 @@ void TForm1Cls::btnFinalizaClick()
 {
     runHandler([this] {
         const short code = tlx->DisableDriver();
-        // A stopped library has ended every recording.
-        if (code == 0)
+        // A stopped library has ended every recording, and every call.
+        if (code == 0) {
             recordedCalls_.clear();
+            calls_.stopListeningAll(host_.now());
+        }
         WriteLog(0, msg::driverStopText(code));
     });
 }
@@ -113,9 +115,12 @@ void TForm1Cls::cmdLoggerOff_Click()
         forEachLoggerPort([this](std::int32_t port) {
             const auto Port = static_cast<short>(port);
             const short code = tlx->DestroyLogger(Port);
-            // Destroying a logger ends its port's recording.
-            if (code == 0)
+            // Destroying a logger ends its port's recording, and the window
+            // hears the rest of its call no more: the call is kept as it was.
+            if (code == 0) {
                 recordedCalls_.erase(Port);
+                calls_.stopListening(Port, host_.now());
+            }
             WriteLog(port, msg::destroyLoggerText(code));
         });
     });

@@ -129,6 +129,20 @@ void CallsInProgress::recording(std::int32_t port, const std::string &file)
         channel->call->recording = file;
 }
 
+void CallsInProgress::stopListening(std::int32_t port, TimePoint at)
+{
+    if (Channel *channel = channelOf(port); channel && channel->call)
+        end(*channel, at);
+}
+
+void CallsInProgress::stopListeningAll(TimePoint at)
+{
+    for (auto &[port, channel] : channels_) {
+        if (channel.call)
+            end(channel, at);
+    }
+}
+
 void CallsInProgress::lineOff(std::int32_t port, TimePoint at)
 {
     Channel *channel = channelOf(port);

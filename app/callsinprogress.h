@@ -45,6 +45,11 @@ public:
     void recording(std::int32_t port, const std::string &file);
     // Line off: the answered call has ended.
     void lineOff(std::int32_t port, TimePoint at);
+    // The port's logger is gone: the call on its channel, if any, ends here,
+    // for nothing more of it will be heard.
+    void stopListening(std::int32_t port, TimePoint at);
+    // The boards have stopped: every call ends here.
+    void stopListeningAll(TimePoint at);
 
 private:
     struct Channel

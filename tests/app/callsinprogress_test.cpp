@@ -4,6 +4,7 @@
 #include "windowfixture.h"
 
 #include "ambaro/dispids.h"
+#include "modulestate.h"
 
 namespace id = ambaro::dispid;
 
@@ -129,4 +130,34 @@ TEST_F(CallRecords, ABlockedChannelIsNoCall)
     line(40, kAcknowledged);
     line(40, kIdle);
     EXPECT_TRUE(ended.empty());
+}
+
+// A call the window stops hearing ("Desativa Logger", "Finaliza Ambaro") is
+// kept as far as it was heard, its end where the hearing stopped.
+TEST_F(CallRecords, ACallNoLongerHeardEndsWhereTheLoggingStopped)
+{
+    NumBoards = 1;
+    control().answer(id::GetCallDirection, std::int16_t{1});
+    line(5, kSeizure);
+    at(23, 9);
+    logger(5, 22);
+    line(12, kSeizure);
+    at(23, 30);
+    window().btnLoggerOff->click();
+
+    ASSERT_EQ(ended.size(), 2u);
+    EXPECT_EQ(ended[0].port, 5);
+    EXPECT_EQ(ended[0].answer, kStart + calls::seconds(4));
+    EXPECT_EQ(ended[0].end, kStart + calls::seconds(25));
+    EXPECT_EQ(ended[0].clear, ended[0].end);
+    EXPECT_FALSE(ended[0].recording.empty());
+    EXPECT_EQ(ended[1].port, 12);
+    EXPECT_FALSE(ended[1].answered());
+
+    line(7, kSeizure);
+    at(24, 0);
+    window().btnFinaliza->click();
+    ASSERT_EQ(ended.size(), 3u);
+    EXPECT_EQ(ended[2].port, 7);
+    EXPECT_EQ(ended[2].end, kStart + calls::seconds(55));
 }
