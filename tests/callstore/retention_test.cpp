@@ -223,5 +223,67 @@ INSTANTIATE_TEST_SUITE_P(
         Escape{"Absolute", [](const auto &, const auto &outside) { return outside.string(); }}),
     byName);
 
+// The bytes of every recording under a folder.
+std::uintmax_t recordedBytes(const std::filesystem::path &root)
+{
+    std::uintmax_t bytes = 0;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(root))
+        bytes += entry.path().extension() == ".wav" ? entry.file_size() : 0;
+    return bytes;
+}
+
+// Hours of traffic on a disk whose free space is the size the retention
+// keeps plus a little more than ten minutes of recordings: with a sweep
+// every ten minutes, as the window runs them, no recording ever finds the
+// disk full, the recordings kept are the newest, and every call stays.
+TEST(RetentionOverHours, KeepsRecordingGoingOnADiskThatWouldFill)
+{
+    constexpr std::uintmax_t kRecordingBytes = 48 * 1024;
+    constexpr int kCallsPerSweep = 12; // a call every 50 s
+    constexpr int kSweeps = 8 * 6;     // eight hours, across midnight
+    constexpr std::uintmax_t kKept = 2 * 1024 * 1024;
+    constexpr std::uintmax_t kFreeSpace = kKept + (kCallsPerSweep + 1) * kRecordingBytes;
+    const RetentionPolicy policy{std::nullopt, static_cast<double>(kKept) / 1e9};
+
+    test::TempFolder folder;
+    const std::filesystem::path root = folder / "data";
+    std::filesystem::create_directories(root);
+    CallStore store(root / "Chamadas.db", CallStore::OpenMode::CreateIfMissing);
+    std::uintmax_t onDisk = 0;
+    int failed = 0;
+    std::vector<std::int64_t> ids;
+    Time now = at("2026-12-20T20:00:00Z");
+    for (int sweep = 0; sweep < kSweeps; ++sweep) {
+        for (int i = 0; i < kCallsPerSweep; ++i) {
+            const std::string seizure = formatUtc(now + seconds(50 * i));
+            CallRecord call = test::answeredCall(seizure, i % 30 + 1, "1155501234", "2000");
+            call.recording = seizure.substr(11, 2) + "/call" + std::to_string(ids.size()) + ".wav";
+            if (onDisk + kRecordingBytes > kFreeSpace) {
+                ++failed;
+                call.recording.clear();
+            } else {
+                test::writeFile(root / call.recording, std::string(kRecordingBytes, 'r'));
+                onDisk += kRecordingBytes;
+            }
+            ids.push_back(store.add("Matriz", call).id);
+        }
+        now += seconds(600);
+        const SweepResult swept =
+            sweepRecordings(store, root, policy, now, [](const std::string &) { return false; });
+        EXPECT_TRUE(swept.failures.empty()) << swept.failures.front();
+        onDisk = recordedBytes(root);
+        ASSERT_LE(onDisk, kKept) << "after sweep " << sweep;
+    }
+
+    EXPECT_EQ(failed, 0) << "recordings that found the disk full";
+    EXPECT_EQ(store.count({}, INT64_MAX).calls, static_cast<std::int64_t>(ids.size()));
+    const std::size_t kept = kKept / kRecordingBytes;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const auto call = store.call(ids[i]);
+        ASSERT_TRUE(call);
+        EXPECT_EQ(call->recordingRemoved.has_value(), i + kept < ids.size()) << "call " << i;
+    }
+}
+
 } // namespace
 } // namespace calls
