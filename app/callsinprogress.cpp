@@ -67,6 +67,8 @@ void CallsInProgress::lineSignal(std::int32_t port, int abcd, TimePoint at)
         callOn(port, *channel, at);
     else if (channel->call && channel->ab[0] == kIdle && channel->ab[1] == kIdle)
         end(*channel, at);
+    else if (channel->call && ab == kAnswered && !channel->call->answer)
+        channel->call->answer = timeOf(at);
 }
 
 void CallsInProgress::digit(std::int32_t port, TimePoint at)

@@ -22,8 +22,10 @@ public:
 
     explicit CallsInProgress(Ended ended) : ended_(std::move(ended)) {}
 
-    // OnR2Received: a seizure begins a call; both directions back at idle
-    // end one that was never answered.
+    // OnR2Received: a seizure begins a call; the called side's answer
+    // signal answers it (even on a port whose logger was armed too late to
+    // hear its line ready); both directions back at idle end one that was
+    // never answered.
     void lineSignal(std::int32_t port, int abcd, TimePoint at);
     // OnDigitDetected: the register exchange of a call.
     void digit(std::int32_t port, TimePoint at);
@@ -62,6 +64,8 @@ private:
     // Line signals carry R2 in their A and B bits; C and D are fixed.
     static constexpr int kIdle = 0b10;
     static constexpr int kSeized = 0b00;
+    // Sent by the called side only.
+    static constexpr int kAnswered = 0b01;
 
     // The channel of a port, or none for a port no board has.
     Channel *channelOf(std::int32_t port);

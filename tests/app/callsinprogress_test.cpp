@@ -11,6 +11,7 @@ namespace id = ambaro::dispid;
 namespace {
 constexpr int kSeizure = 0b0001;
 constexpr int kAcknowledged = 0b1101;
+constexpr int kAnswer = 0b0101;
 constexpr int kIdle = 0b1001;
 // 2024-01-31T14:23:05Z, where the fixture's clock starts.
 constexpr calls::Time kStart = 1'706'710'985'000'000;
@@ -105,6 +106,25 @@ TEST_F(CallRecords, AnUnansweredCallEndsWhenBothDirectionsAreIdle)
     EXPECT_EQ(call.dialledNumber, "21255500");
     EXPECT_EQ(call.end, kStart + calls::seconds(16));
     EXPECT_TRUE(call.recording.empty());
+}
+
+// A call whose line ready came before its port's logger was armed is
+// still answered: the called side's answer signal says so.
+TEST_F(CallRecords, TheAnswerSignalAnswersACallWhoseLineReadyWentUnheard)
+{
+    line(5, kSeizure);
+    line(35, kAcknowledged);
+    at(23, 8);
+    line(35, kAnswer);
+    at(23, 40);
+    line(5, kIdle);
+    line(35, kIdle);
+
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_TRUE(ended[0].answered());
+    EXPECT_EQ(ended[0].answer, kStart + calls::seconds(3));
+    EXPECT_EQ(ended[0].clear, kStart + calls::seconds(35));
+    EXPECT_EQ(ended[0].direction, calls::Direction::Incoming);
 }
 
 TEST_F(CallRecords, TheCalledPartyWhoHangsUpFirstClearsTheCall)
