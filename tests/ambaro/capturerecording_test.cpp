@@ -8,11 +8,13 @@
 #include "model/codes.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <numbers>
+#include <thread>
 
 namespace ambaro::test {
 namespace {
@@ -133,9 +135,12 @@ TEST_F(CaptureRecording, ALoggerArmedWhileItsCallWaitsRecordsTheCallFromItsAnswe
     EXPECT_FALSE(control->settleModel()) << "the model holds for the program";
     ASSERT_EQ(code(call(dispid::CreateLogger, 1, 1)), 0);
 
+    // Events reach the program from the library's thread: it handles what
+    // has come, for as long as a busy machine may take.
     bool stopped = false;
-    for (int round = 0; !stopped && round < 100; ++round) {
-        late.handleAll([&](const std::string &line) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!stopped && std::chrono::steady_clock::now() < deadline) {
+        const auto handled = late.handleAll([&](const std::string &line) {
             if (line == "LS 1 22") {
                 EXPECT_EQ(code(call(dispid::RecordFile, 1, pathOf("call.wav"), u"")), 0);
             }
@@ -145,6 +150,8 @@ TEST_F(CaptureRecording, ALoggerArmedWhileItsCallWaitsRecordsTheCallFromItsAnswe
             }
         });
         control->settleModel();
+        if (handled.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(stopped);
     EXPECT_NEAR(readWav(folder() / "call.wav").seconds(), clear_ - answer_, kLengthGrain);
