@@ -9,7 +9,6 @@
 #include "runtime/eventqueue.h"
 #include "runtime/timeline.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
