@@ -2,6 +2,7 @@
 #include "callstore/callstore.h"
 
 #include "callid.h"
+#include "numberterms.h"
 #include "schema.h"
 #include "searchsql.h"
 #include "sqlite.h"
@@ -135,20 +136,28 @@ sql::Database::Open openMode(CallStore::OpenMode mode)
     return sql::Database::Open::ReadWriteCreate;
 }
 
+// What the numbers' index is asked for the filter's number part; empty when
+// the part is not looked for through it.
+std::string numberMatchFor(sql::Database &db, const CallFilter &filter)
+{
+    return detail::indexesNumber(filter) ? detail::numberMatch(db, filter.number) : std::string();
+}
+
 // The statements of a search; a number part sorted by another column than
 // the seizure is counted first, to choose how to look for it.
 std::vector<detail::SearchSql> statementsFor(sql::Database &db, const CallQuery &query)
 {
+    const std::string numberMatch = numberMatchFor(db, query.filter);
     bool few = false;
     if (detail::countsNumberMatches(query)) {
-        const detail::SearchSql sql = detail::numberMatchesSql(query.filter.number);
+        const detail::SearchSql sql = detail::numberMatchesSql(numberMatch);
         auto statement = db.prepare(sql.text);
         bindAll(statement, sql.bindings);
         statement.bind(2, detail::kFewNumberMatches);
         statement.step();
         few = statement.integer(0) < detail::kFewNumberMatches;
     }
-    return detail::searchSql(query, few);
+    return detail::searchSql(query, numberMatch, few);
 }
 
 } // namespace
@@ -218,8 +227,9 @@ std::vector<StoredCall> CallStore::search(const CallQuery &query) const
 
 MatchCount CallStore::count(const CallFilter &filter, std::int64_t cap) const
 {
-    const detail::SearchSql sql = detail::countSql(filter);
     return guarded(file(), [&] {
+        const detail::SearchSql sql =
+            detail::countSql(filter, numberMatchFor(connection_->db, filter));
         auto statement = connection_->db.prepare(sql.text);
         bindAll(statement, sql.bindings);
         statement.bind(static_cast<int>(sql.bindings.size()) + 1, cap);

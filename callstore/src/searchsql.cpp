@@ -38,44 +38,41 @@ bool numberIndexed(const CallFilter &filter)
     return filter.number.size() >= kShortestIndexedPart;
 }
 
-// The phrase query of the numbers' index: the digits, quoted.
-std::string numberPhrase(const std::string &number)
-{
-    return '"' + number + '"';
-}
-
 // How a statement finds the number part.
+// How a statement finds the number part. Through the numbers' index, the
+// index gives candidates (numberMatch) and instr() checks each.
 enum class NumberLookup {
     None,       // no part
     Scan,       // instr() on each call the statement walks
     LeadIndex,  // the numbers' index leads, walked in id order (newest first)
-    IndexedIds, // the ids the numbers' index matches, then sorted
+    IndexedIds, // the ids the numbers' index gives, then sorted
 };
 
 class Builder
 {
 public:
-    Builder(const CallFilter &filter, NumberLookup lookup)
+    Builder(const CallFilter &filter, NumberLookup lookup, const std::string &numberMatch)
         : idColumn_(lookup == NumberLookup::LeadIndex ? "calls_numbers.rowid" : "c.id")
     {
         switch (lookup) {
         case NumberLookup::None:
-            break;
         case NumberLookup::Scan:
-            where("(instr(c.ani, ?) > 0 OR instr(c.dnis, ?) > 0)");
-            bind(filter.number);
-            bind(filter.number);
             break;
         case NumberLookup::LeadIndex:
             from_ = " FROM calls_numbers CROSS JOIN calls AS c";
             where("calls_numbers MATCH ?");
-            bind(numberPhrase(filter.number));
+            bind(numberMatch);
             where("c.id = calls_numbers.rowid");
             break;
         case NumberLookup::IndexedIds:
             where("c.id IN (SELECT rowid FROM calls_numbers WHERE calls_numbers MATCH ?)");
-            bind(numberPhrase(filter.number));
+            bind(numberMatch);
             break;
+        }
+        if (lookup != NumberLookup::None) {
+            where("(instr(c.ani, ?) > 0 OR instr(c.dnis, ?) > 0)");
+            bind(filter.number);
+            bind(filter.number);
         }
         if (filter.from) {
             where(idColumn_ + " >= ?");
@@ -136,12 +133,14 @@ private:
 // Newest (or oldest) first: the primary key is the order, and with a number
 // part the numbers' index leads in the same order, so that the walk stops
 // at the limit however many calls match.
-SearchSql byTime(const CallQuery &query, bool indexed)
+SearchSql byTime(const CallQuery &query, const std::string &numberMatch)
 {
     const char *order = query.descending ? " DESC" : " ASC";
-    Builder builder(query.filter, indexed                       ? NumberLookup::LeadIndex
-                                  : query.filter.number.empty() ? NumberLookup::None
-                                                                : NumberLookup::Scan);
+    Builder builder(query.filter,
+                    !numberMatch.empty()          ? NumberLookup::LeadIndex
+                    : query.filter.number.empty() ? NumberLookup::None
+                                                  : NumberLookup::Scan,
+                    numberMatch);
     if (query.after) {
         builder.where(builder.idColumn() + (query.descending ? " < ?" : " > ?"));
         builder.bind(query.after->id);
@@ -155,12 +154,13 @@ enum class KeysetPart {
     Beyond,    // the calls past the key's value
 };
 
-SearchSql byColumn(const CallQuery &query, NumberLookup lookup, KeysetPart part)
+SearchSql byColumn(const CallQuery &query, NumberLookup lookup, const std::string &numberMatch,
+                   KeysetPart part)
 {
     const char *order = query.descending ? " DESC" : " ASC";
     const char *past = query.descending ? " < ?" : " > ?";
     const std::string key = sortExpression(query.sortBy);
-    Builder builder(query.filter, lookup);
+    Builder builder(query.filter, lookup, numberMatch);
     if (part == KeysetPart::SameValue) {
         builder.where(key + " = ?");
         builder.bind(query.after->value);
@@ -177,37 +177,45 @@ SearchSql byColumn(const CallQuery &query, NumberLookup lookup, KeysetPart part)
 
 } // namespace
 
+bool indexesNumber(const CallFilter &filter)
+{
+    return numberIndexed(filter);
+}
+
 bool countsNumberMatches(const CallQuery &query)
 {
     return numberIndexed(query.filter) && query.sortBy != SortColumn::Start;
 }
 
-SearchSql numberMatchesSql(const std::string &number)
+SearchSql numberMatchesSql(const std::string &numberMatch)
 {
     return {"SELECT count(*) FROM (SELECT 1 FROM calls_numbers WHERE calls_numbers MATCH ?1 "
             "LIMIT ?2)",
-            {{Binding::Kind::Text, 0, 0, numberPhrase(number)}}};
+            {{Binding::Kind::Text, 0, 0, numberMatch}}};
 }
 
-std::vector<SearchSql> searchSql(const CallQuery &query, bool fewNumberMatches)
+std::vector<SearchSql> searchSql(const CallQuery &query, const std::string &numberMatch,
+                                 bool fewNumberMatches)
 {
-    const bool indexed = numberIndexed(query.filter);
     if (query.sortBy == SortColumn::Start)
-        return {byTime(query, indexed)};
-    const NumberLookup lookup = query.filter.number.empty()   ? NumberLookup::None
-                                : indexed && fewNumberMatches ? NumberLookup::IndexedIds
-                                                              : NumberLookup::Scan;
+        return {byTime(query, numberMatch)};
+    const NumberLookup lookup = query.filter.number.empty() ? NumberLookup::None
+                                : !numberMatch.empty() && fewNumberMatches
+                                    ? NumberLookup::IndexedIds
+                                    : NumberLookup::Scan;
     if (!query.after)
-        return {byColumn(query, lookup, KeysetPart::All)};
-    return {byColumn(query, lookup, KeysetPart::SameValue),
-            byColumn(query, lookup, KeysetPart::Beyond)};
+        return {byColumn(query, lookup, numberMatch, KeysetPart::All)};
+    return {byColumn(query, lookup, numberMatch, KeysetPart::SameValue),
+            byColumn(query, lookup, numberMatch, KeysetPart::Beyond)};
 }
 
-SearchSql countSql(const CallFilter &filter)
+SearchSql countSql(const CallFilter &filter, const std::string &numberMatch)
 {
-    Builder builder(filter, numberIndexed(filter)   ? NumberLookup::LeadIndex
-                            : filter.number.empty() ? NumberLookup::None
-                                                    : NumberLookup::Scan);
+    Builder builder(filter,
+                    !numberMatch.empty()    ? NumberLookup::LeadIndex
+                    : filter.number.empty() ? NumberLookup::None
+                                            : NumberLookup::Scan,
+                    numberMatch);
     SearchSql sql = builder.select("1", " LIMIT ?");
     sql.text = "SELECT count(*) FROM (" + sql.text + ")";
     return sql;

@@ -174,6 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"TwoDigits", withNumber("12"), "G D C B A"},
         FilterCase{"OneDigit", withNumber("9"), "G E C"},
         FilterCase{"WholeNumber", withNumber("08005550199"), "E"},
+        FilterCase{"PartOfManyTrigrams", withNumber("555012"), "G D A"},
+        FilterCase{"HasTheTrigramsButNotThePart", withNumber("5555"), ""},
         FilterCase{"NumberNowhere", withNumber("777"), ""}, FilterCase{"Port", onPort(1), "D A"},
         FilterCase{"Outgoing", inDirection(Direction::Outgoing), "E B"},
         FilterCase{"Answered", answeredOnly(), "F G D B A"},
