@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "e1/signalling/r2variant.h"
+#include "e1/signalling/r2variants.h"
 #include "e1/writer/captureplan.h"
 #include "e1/writer/timeline.h"
 

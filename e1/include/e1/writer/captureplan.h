@@ -3,7 +3,7 @@
 
 #include "callstore/callrecord.h"
 #include "e1/capture/chunk.h"
-#include "e1/signalling/r2variant.h"
+#include "e1/signalling/r2variants.h"
 #include "e1/types.h"
 #include "e1/writer/audiosource.h"
 
