@@ -30,13 +30,10 @@ struct LineCodes
 // The same codes with other fixed bits in place of C and D.
 constexpr LineCodes withFixedBits(LineCodes codes, std::uint8_t fixedBits)
 {
-    const auto change = [&](std::uint8_t &abcd) {
-        abcd = static_cast<std::uint8_t>((abcd & ~codes.fixedMask) | fixedBits);
-    };
     for (std::uint8_t *abcd :
          {&codes.idle, &codes.seizure, &codes.seizureAcknowledged, &codes.answer, &codes.clearBack,
           &codes.forcedRelease, &codes.blocked})
-        change(*abcd);
+        *abcd = static_cast<std::uint8_t>((*abcd & ~codes.fixedMask) | fixedBits);
     codes.fixedBits = fixedBits;
     return codes;
 }
