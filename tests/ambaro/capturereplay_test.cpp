@@ -133,5 +133,23 @@ INSTANTIATE_TEST_SUITE_P(Calls, CaptureCall,
                                                     {"13", "5", "9"}}),
                          byName);
 
+// A Chinese trunk's line codes and register requests are not Brazil's: the
+// board reads them as its entry's variant says.
+TEST_F(CaptureFixture, ABoardReadsItsEntrysVariant)
+{
+    const e1::CallPlan planned = plannedCall(3, Direction::Incoming, 0.2);
+    e1::CapturePlan plan;
+    plan.variant = &e1::kChina;
+    plan.calls = {planned};
+    createWithCaptures({writeCapture(plan, "china.e1cap")}, {}, R"(, "variant": "cn")");
+    const auto lines = replay(20);
+
+    EXPECT_EQ(valuesOf(lines, "ID", 3), std::vector<std::string>{planned.callingNumber});
+    EXPECT_EQ(valuesOf(lines, "LS", 3), (std::vector<std::string>{"1", "22", "23"}));
+    char buffer[257] = {};
+    ASSERT_EQ(mr_GetE1Number(3, buffer), 0);
+    EXPECT_EQ(text(buffer), planned.dialledNumber);
+}
+
 } // namespace
 } // namespace ambaro::test

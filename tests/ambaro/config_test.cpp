@@ -232,6 +232,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "captures[0].network: deve ser um endpoint USB em hexadecimal, como \"0x81\""},
         InvalidCase{R"({"captures": [{"file": "a", "network": "0x181"}]})",
                     "captures[0].network: deve ser um endpoint USB em hexadecimal, como \"0x81\""},
+        InvalidCase{R"({"captures": [{"file": "a", "variant": "pt"}]})",
+                    "captures[0].variant: deve ser uma das variantes R2: br, itu, ar, mx, cn, co, "
+                    "ve, ec, ph, cz"},
         InvalidCase{R"({"captures": [{"file": "a", "follow": "yes"}]})",
                     "captures[0].follow: deve ser true ou false"}),
     [](const auto &info) {

@@ -55,6 +55,45 @@ TEST(JsonPlan, ReadsEveryMember)
     EXPECT_EQ(plan.faults[1].shift, -30);
 }
 
+TEST(JsonPlan, SpeaksBrazilsVariantUnlessTold)
+{
+    EXPECT_EQ(planFromJson("{}").variant, &kBrazil);
+}
+
+// A call takes its variant's habits: when the calling number is asked for,
+// and which B signal accepts it with charge.
+struct VariantDefaults
+{
+    std::string name;
+    const R2Variant *variant;
+    bool callingNumberFirst;
+    int bSignal;
+};
+
+class JsonPlanVariantTest : public ::testing::TestWithParam<VariantDefaults>
+{
+};
+
+TEST_P(JsonPlanVariantTest, CallsTakeTheVariantsHabits)
+{
+    const VariantDefaults &expected = GetParam();
+    const CapturePlan plan = planFromJson(R"({"variant": ")" + std::string(expected.variant->name) +
+                                          R"(", "calls": [{}, {"aniFirst": true, "result": 2}]})");
+    EXPECT_EQ(plan.variant, expected.variant);
+    ASSERT_EQ(plan.calls.size(), 2u);
+    EXPECT_EQ(plan.calls[0].callingNumberFirst, expected.callingNumberFirst);
+    EXPECT_EQ(plan.calls[0].bSignal, expected.bSignal);
+    EXPECT_TRUE(plan.calls[1].callingNumberFirst);
+    EXPECT_EQ(plan.calls[1].bSignal, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, JsonPlanVariantTest,
+                         ::testing::Values(VariantDefaults{"Brazil", &kBrazil, true, 1},
+                                           VariantDefaults{"Itu", &kItu, true, 6},
+                                           VariantDefaults{"Mexico", &kMexico, false, 1},
+                                           VariantDefaults{"China", &kChina, true, 1}),
+                         byName);
+
 struct BadPlan
 {
     std::string name;
@@ -92,6 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadPlan{"NoDialledNumber", R"({"calls": [{"dnis": ""}]})", "calls[0].dnis"},
         BadPlan{"SignInTheCallingNumber", R"({"calls": [{"ani": "+5511"}]})", "calls[0].ani"},
         BadPlan{"BadStart", R"({"start": "yesterday"})", "start"},
+        BadPlan{"UnknownVariant", R"({"variant": "pt"})",
+                "variant: must be one of br, itu, ar, mx, cn, co, ve, ec, ph, cz"},
+        BadPlan{"VariantNotAName", R"({"variant": 55})", "variant"},
         BadPlan{"BadAudio", R"({"calls": [{"callerAudio": {"type": "song"}}]})",
                 "calls[0].callerAudio.type"},
         BadPlan{"RepeatedMember", R"({"calls": [{"channel": 1, "channel": 2}]})",

@@ -2,6 +2,8 @@
 #include "casenames.h"
 #include "e1decoderun.h"
 
+#include "e1/signalling/r2variants.h"
+
 #include "filebytes.h"
 #include "wavreader.h"
 
@@ -82,8 +84,35 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{"StereoWithoutRecord", "--stereo x.e1cap", "--record"},
         BadArguments{"FollowTwoFiles", "--follow a.e1cap b.e1cap", "--follow takes one"},
         BadArguments{"RecordWithoutFolder", "x.e1cap --record", "needs a folder"},
-        BadArguments{"WriteCaptureWithOneFile", "--write-capture a.json", "needs a JSON file"}),
+        BadArguments{"WriteCaptureWithOneFile", "--write-capture a.json", "needs a JSON file"},
+        BadArguments{"UnknownVariant", "--variant pt x.e1cap",
+                     "--variant must be one of br, itu, ar, mx, cn, co, ve, ec, ph, cz, not pt"},
+        BadArguments{"VariantWithoutName", "x.e1cap --variant", "--variant needs one of br"},
+        BadArguments{"VariantWithWriteCapture", "--variant mx --write-capture a.json b.e1cap",
+                     "the call list names it"}),
     byName);
+
+TEST_F(E1DecodeTest, HelpNamesEveryVariant)
+{
+    const std::string help = run("--help").out;
+    for (const R2Variant *variant : kVariants)
+        EXPECT_NE(help.find(" " + std::string(variant->name) + " ("), std::string::npos)
+            << variant->name;
+}
+
+// A Chinese call list's capture: its line codes are not Brazil's.
+TEST_F(E1DecodeTest, DecodesTheVariantItIsTold)
+{
+    const auto plan = writePlan(R"({
+      "variant": "cn", "start": "2026-12-14T09:31:05Z",
+      "calls": [{"channel": 3, "at": 0.12, "ani": "1060", "dnis": "8610", "ring": 0.3, "hold": 0.5}]
+    })");
+    ASSERT_EQ(run("--write-capture " + plan.string() + " " + capture_.string()).status, 0);
+    const auto chinese = lines(run("--variant cn " + capture_.string()).out);
+    ASSERT_EQ(chinese.size(), 2u);
+    EXPECT_NE(chinese[1].find(",3,incoming,1,1060,8610,1,yes,"), std::string::npos) << chinese[1];
+    EXPECT_EQ(lines(run(capture_.string()).out).size(), 1u);
+}
 
 TEST_F(E1DecodeTest, PrintsOneCsvLinePerCall)
 {

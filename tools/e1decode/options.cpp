@@ -4,10 +4,10 @@
 namespace e1decode {
 
 const char *const kUsage =
-    R"(Usage: e1decode [--network 0x81|0x82] [--calls | --events] [--record DIR [--stereo]] [--store FILE.db] FILE...
+    R"(Usage: e1decode [--variant NAME] [--network 0x81|0x82] [--calls | --events] [--record DIR [--stereo]] [--store FILE.db] FILE...
        e1decode [options] --follow FILE
        e1decode --write-capture CALLS.json OUT.e1cap
-Decodes e1-tracer captures of an E1 trunk with Brazilian MFC-R2 signalling.
+Decodes e1-tracer captures of an E1 trunk with MFC-R2 signalling.
 
   --calls           one CSV line per call (the default):
                     start,end,channel,direction,category,ani,dnis,result,answered,duration
@@ -20,6 +20,11 @@ Decodes e1-tracer captures of an E1 trunk with Brazilian MFC-R2 signalling.
                     a call already there is not kept twice
   --network EP      the tracer endpoint that carries the network to PBX
                     direction (default 0x81)
+  --variant NAME    the trunk's R2 variant: br (Brazil, the default),
+                    itu (ITU-T Q.421 and Q.441), ar (Argentina), mx (Mexico),
+                    cn (China), co (Colombia), ve (Venezuela), ec (Ecuador),
+                    ph (the Philippines), cz (Czech Republic); a call list
+                    for --write-capture names its own ("variant")
   --follow          keep decoding FILE as it is recorded, until Ctrl+C or
                     SIGTERM; SIGHUP makes the --record folder anew
   --write-capture   write the capture of the calls described in a JSON file
@@ -43,6 +48,7 @@ ParsedOptions parseOptions(const std::vector<std::string> &arguments)
     Options options;
     // Calls and events share standard output: one of them per run.
     bool modeChosen = false;
+    bool variantChosen = false;
     auto chooseMode = [&](Options::Mode mode) {
         if (modeChosen && options.mode != mode)
             return false;
@@ -75,6 +81,14 @@ ParsedOptions parseOptions(const std::vector<std::string> &arguments)
             if (value != "0x81" && value != "0x82")
                 return failure("--network must be 0x81 or 0x82, not " + value);
             options.networkEndpoint = value == "0x81" ? 0x81 : 0x82;
+        } else if (argument == "--variant") {
+            if (!hasValue)
+                return failure("--variant needs one of " + e1::variantNames());
+            const std::string &value = arguments[++i];
+            options.variant = e1::variantNamed(value);
+            variantChosen = true;
+            if (!options.variant)
+                return failure("--variant must be one of " + e1::variantNames() + ", not " + value);
         } else if (argument == "--record") {
             if (!hasValue)
                 return failure("--record needs a folder");
@@ -104,6 +118,8 @@ ParsedOptions parseOptions(const std::vector<std::string> &arguments)
             return failure("--write-capture needs a JSON file and the capture to write");
         if (options.recordFolder || options.storeFile)
             return failure("--record and --store do not go with --write-capture");
+        if (variantChosen)
+            return failure("--variant does not go with --write-capture: the call list names it");
     } else if (options.files.empty()) {
         return failure("no capture file given");
     }

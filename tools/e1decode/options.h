@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "e1/signalling/r2variants.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -14,6 +16,8 @@ struct Options
     enum class Mode { Calls, Events, WriteCapture, Help, Version };
     Mode mode = Mode::Calls;
     std::uint8_t networkEndpoint = 0x81;
+    // The meanings of the trunk's R2 signals.
+    const e1::R2Variant *variant = &e1::kBrazil;
     std::optional<std::filesystem::path> recordFolder;
     bool stereo = false;
     // A call store the calls are kept in as well.

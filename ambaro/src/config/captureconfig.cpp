@@ -22,16 +22,26 @@ std::uint8_t parseEndpoint(const JsonNode &node)
     return static_cast<std::uint8_t>(value);
 }
 
+const e1::R2Variant *parseVariant(const JsonNode &node)
+{
+    const e1::R2Variant *variant = e1::variantNamed(node.text());
+    if (!variant)
+        node.fail("deve ser uma das variantes R2: " + e1::variantNames());
+    return variant;
+}
+
 CaptureSource parseCapture(const JsonNode &node)
 {
     node.expectObject();
-    node.allowMembers({"file", "network", "follow"});
+    node.allowMembers({"file", "network", "variant", "follow"});
     CaptureSource source;
     source.file = node.member("file").text();
     if (source.file.empty())
         node.member("file").fail("deve nomear um arquivo de captura");
     if (node.has("network"))
         source.networkEndpoint = parseEndpoint(node.member("network"));
+    if (node.has("variant"))
+        source.variant = parseVariant(node.member("variant"));
     if (node.has("follow"))
         source.follow = node.member("follow").boolean();
     return source;

@@ -19,7 +19,7 @@ constexpr int kNextDigit = signalOf(e1::GroupA::NextDialledDigit);
 constexpr int kAddressComplete = signalOf(e1::GroupA::AddressComplete);
 constexpr int kSendCalling = signalOf(e1::GroupA::CategoryThenCallingDigit);
 constexpr int kEndOfCalling = signalOf(e1::GroupI::EndOfCallingNumber);
-constexpr int kOrdinarySubscriber = e1::mfCharacter(kVariant.ordinarySubscriber);
+constexpr int kOrdinarySubscriber = signalOf(e1::GroupII::Subscriber);
 
 class Planner
 {

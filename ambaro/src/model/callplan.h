@@ -2,7 +2,7 @@
 #pragma once
 
 #include "e1/decoder/events.h"
-#include "e1/signalling/r2variant.h"
+#include "e1/signalling/r2variants.h"
 #include "runtime/random.h"
 
 #include <string>

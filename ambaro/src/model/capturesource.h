@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "e1/signalling/r2variants.h"
+
 #include <cstdint>
 #include <filesystem>
 
@@ -12,6 +14,8 @@ struct CaptureSource
     std::filesystem::path file;
     // The tracer's USB endpoint that carries the network→PBX direction.
     std::uint8_t networkEndpoint = 0x81;
+    // The meanings of the trunk's R2 signals.
+    const e1::R2Variant *variant = &e1::kBrazil;
     // Keep reading as the file grows (a recording in progress).
     bool follow = false;
 };

@@ -8,7 +8,7 @@ namespace e1 {
 ChannelTracker::ChannelTracker(int channel, const DecoderOptions &options, DecoderSink &sink,
                                ListeningChannels &listening)
     : channel_(channel), options_(options), sink_(sink), listening_(listening),
-      line_(options.lineCodes)
+      line_(options.variant->lineCodes)
 {
 }
 
@@ -26,7 +26,7 @@ void ChannelTracker::lineChange(Side side, std::uint8_t abcd, CaptureTime since,
 {
     if (!initial)
         emit(EventKind::LineSignal, since, side, abcd);
-    if (!options_.lineCodes.valid(abcd)) {
+    if (!options_.variant->lineCodes.valid(abcd)) {
         emit(EventKind::Error, since, side, error::InvalidLineSignal,
              "invalid line signal " + abcdText(abcd));
         return;

@@ -22,7 +22,8 @@ void RegisterDecoder::forwardSignal(int signal)
         return;
     switch (expect_) {
     case Expect::DialledDigit:
-        appendDigit(result_.dialledNumber, signal);
+        if (variant_->meaningI(signal) != GroupI::EndOfNumber)
+            appendDigit(result_.dialledNumber, signal);
         break;
     case Expect::Category:
     case Expect::RepeatedCategory:
@@ -30,12 +31,56 @@ void RegisterDecoder::forwardSignal(int signal)
             result_.category = signal;
         break;
     case Expect::CallingDigit:
-        if (variant_->meaningI(signal) == GroupI::CallingNumberRestricted)
-            result_.callingNumberRestricted = true;
-        else if (variant_->meaningI(signal) == GroupI::Digit)
-            appendDigit(result_.callingNumber, signal);
+        forwardCallingDigit(signal);
         break;
     }
+}
+
+void RegisterDecoder::forwardCallingDigit(int signal)
+{
+    switch (variant_->meaningI(signal)) {
+    case GroupI::Digit:
+        appendDigit(result_.callingNumber, signal);
+        break;
+    case GroupI::CallingNumberRestricted:
+        result_.callingNumberRestricted = true;
+        callingNumberEnded_ = true;
+        break;
+    case GroupI::EndOrRestrictedCallingNumber:
+        result_.callingNumberRestricted = result_.callingNumber.empty();
+        callingNumberEnded_ = true;
+        break;
+    case GroupI::EndOfCallingNumber:
+    case GroupI::EndOfNumber:
+        callingNumberEnded_ = true;
+        break;
+    case GroupI::Unused:
+        break;
+    }
+}
+
+void RegisterDecoder::nextCallingDigit()
+{
+    expect_ = callingNumberEnded_ ? Expect::DialledDigit : Expect::CallingDigit;
+}
+
+void RegisterDecoder::repeatLast(std::size_t count)
+{
+    std::string &dialled = result_.dialledNumber;
+    dialled.resize(dialled.size() >= count ? dialled.size() - count : 0);
+    expect_ = Expect::DialledDigit;
+}
+
+void RegisterDecoder::addressComplete()
+{
+    expect_ = Expect::RepeatedCategory;
+    group_ = Group::B;
+}
+
+void RegisterDecoder::endAs(GroupB meaning, int signal)
+{
+    result_.bSignal = variant_->signalFor(meaning).value_or(signal);
+    finished_ = true;
 }
 
 void RegisterDecoder::backwardGroupA(int signal)
@@ -44,29 +89,70 @@ void RegisterDecoder::backwardGroupA(int signal)
     case GroupA::NextDialledDigit:
         expect_ = Expect::DialledDigit;
         break;
+    case GroupA::NextCallingDigit:
+        nextCallingDigit();
+        break;
+    case GroupA::NextDigit:
+        if (result_.category)
+            nextCallingDigit();
+        else
+            expect_ = Expect::DialledDigit;
+        break;
     case GroupA::DialledNumberAgain:
         result_.dialledNumber.clear();
         expect_ = Expect::DialledDigit;
         break;
+    // n−k now, the digits after it on the next requests.
     case GroupA::LastButOneAgain:
-        // The last two digits come again: n−1 now, n after the next request.
-        result_.dialledNumber.resize(
-            result_.dialledNumber.size() >= 2 ? result_.dialledNumber.size() - 2 : 0);
-        expect_ = Expect::DialledDigit;
+        repeatLast(2);
+        break;
+    case GroupA::LastButTwoAgain:
+        repeatLast(3);
+        break;
+    case GroupA::LastButThreeAgain:
+        repeatLast(4);
         break;
     case GroupA::AddressComplete:
-        expect_ = Expect::RepeatedCategory;
-        groupB_ = true;
+        addressComplete();
+        break;
+    case GroupA::AddressCompleteAccepted:
+        endAs(GroupB::FreeCharged, signal);
         break;
     case GroupA::Congestion:
-        // Reported as the B signal of the same meaning would be.
-        result_.bSignal = variant_->signalFor(GroupB::Congestion).value_or(signal);
-        finished_ = true;
+        endAs(GroupB::Congestion, signal);
         break;
     case GroupA::CategoryThenCallingDigit:
         expect_ = result_.category ? Expect::CallingDigit : Expect::Category;
         break;
+    case GroupA::Category:
+        expect_ = Expect::Category;
+        break;
+    case GroupA::CategoryThenGroupC:
+        expect_ = Expect::Category;
+        group_ = Group::C;
+        break;
     case GroupA::Unused:
+        break;
+    }
+}
+
+void RegisterDecoder::backwardGroupC(int signal)
+{
+    switch (variant_->meaningC(signal)) {
+    case GroupC::NextCallingDigit:
+        nextCallingDigit();
+        break;
+    case GroupC::NextDialledDigit:
+        expect_ = Expect::DialledDigit;
+        group_ = Group::A;
+        break;
+    case GroupC::AddressComplete:
+        addressComplete();
+        break;
+    case GroupC::Congestion:
+        endAs(GroupB::Congestion, signal);
+        break;
+    case GroupC::Unused:
         break;
     }
 }
@@ -75,12 +161,18 @@ void RegisterDecoder::backwardSignal(int signal)
 {
     if (finished_)
         return;
-    if (!groupB_) {
+    switch (group_) {
+    case Group::A:
         backwardGroupA(signal);
-        return;
+        break;
+    case Group::C:
+        backwardGroupC(signal);
+        break;
+    case Group::B:
+        result_.bSignal = signal;
+        finished_ = true;
+        break;
     }
-    result_.bSignal = signal;
-    finished_ = true;
 }
 
 } // namespace e1

@@ -27,9 +27,9 @@ CallScripter::CallScripter(Timeline &timeline, CaptureTime start, std::uint32_t 
 {
 }
 
-template <typename Meaning> int CallScripter::signal(Meaning meaning) const
+template <typename... Meanings> int CallScripter::signal(Meanings... meanings) const
 {
-    if (const auto found = variant_.signalFor(meaning))
+    if (const auto found = variant_.signalForAny(meanings...))
         return *found;
     throw std::invalid_argument("the R2 variant " + std::string(variant_.name) +
                                 " has no signal for a step of this call");
@@ -57,33 +57,62 @@ std::vector<CallScripter::Exchange> CallScripter::registerExchanges(const CallPl
     if (call.congestion)
         return {{dialled[0], signal(GroupA::Congestion)}};
 
-    const int sendCalling = signal(GroupA::CategoryThenCallingDigit);
-    const int nextDigit = signal(GroupA::NextDialledDigit);
+    // The backward register's requests in this variant. Where the request
+    // for the category changes to group C, the calling number is asked for
+    // there, and group C hands back to group A or on to group B.
+    const int nextDigit = signal(GroupA::NextDialledDigit, GroupA::NextDigit);
+    const int askCategory =
+        signal(GroupA::CategoryThenCallingDigit, GroupA::Category, GroupA::CategoryThenGroupC);
+    const bool groupC = variant_.meaningA(askCategory) == GroupA::CategoryThenGroupC;
+    const int askCalling = groupC ? signal(GroupC::NextCallingDigit)
+                                  : signal(GroupA::NextCallingDigit,
+                                           GroupA::CategoryThenCallingDigit, GroupA::NextDigit);
+    const int nextDigitAfterCalling = groupC ? signal(GroupC::NextDialledDigit) : nextDigit;
     const int addressComplete = signal(GroupA::AddressComplete);
-    std::vector<Exchange> callingNumber{{call.category, sendCalling}};
+    const int addressCompleteAfterCalling =
+        groupC ? signal(GroupC::AddressComplete) : addressComplete;
+
+    std::vector<Exchange> callingNumber{{call.category, askCalling}};
     if (!call.callingNumberRestricted) {
         for (const char digit : call.callingNumber)
-            callingNumber.push_back({digitSignal(digit), sendCalling});
+            callingNumber.push_back({digitSignal(digit), askCalling});
     }
-    const int endOfCalling = signal(call.callingNumberRestricted ? GroupI::CallingNumberRestricted
-                                                                 : GroupI::EndOfCallingNumber);
-    const int endOfDialling = call.pulsedEnd ? nextDigit : addressComplete;
+    const auto endOfCalling = call.callingNumberRestricted ? variant_.callingNumberRestricted()
+                                                           : variant_.endOfCallingNumber();
+    if (!endOfCalling)
+        throw std::invalid_argument("the R2 variant " + std::string(variant_.name) +
+                                    " cannot end the calling number");
+    // Where dialling ends by time-out, the last digit is asked for the next
+    // one; the forward register answers with the end of the dialled number
+    // where the variant has it, else the backward one pulses its next request.
+    const auto endOfDialling = [&](int next) {
+        return Exchange{variant_.endOfDialledNumber().value_or(0), next};
+    };
 
     std::vector<Exchange> exchanges;
     if (call.callingNumberFirst) {
-        exchanges.push_back({dialled[0], sendCalling});
+        exchanges.push_back({dialled[0], askCategory});
         exchanges.insert(exchanges.end(), callingNumber.begin(), callingNumber.end());
-        exchanges.push_back({endOfCalling, dialled.size() == 1 ? endOfDialling : nextDigit});
-        for (std::size_t i = 1; i < dialled.size(); ++i)
-            exchanges.push_back({dialled[i], i + 1 == dialled.size() ? endOfDialling : nextDigit});
+        const bool moreDigits = dialled.size() > 1 || call.pulsedEnd;
+        exchanges.push_back(
+            {*endOfCalling, moreDigits ? nextDigitAfterCalling : addressCompleteAfterCalling});
+        for (std::size_t i = 1; i < dialled.size(); ++i) {
+            const bool last = i + 1 == dialled.size();
+            exchanges.push_back(
+                {dialled[i], last && !call.pulsedEnd ? addressComplete : nextDigit});
+        }
+        if (call.pulsedEnd)
+            exchanges.push_back(endOfDialling(addressComplete));
     } else {
-        for (std::size_t i = 0; i < dialled.size(); ++i)
-            exchanges.push_back({dialled[i], i + 1 == dialled.size() ? sendCalling : nextDigit});
+        for (std::size_t i = 0; i < dialled.size(); ++i) {
+            const bool last = i + 1 == dialled.size();
+            exchanges.push_back({dialled[i], last && !call.pulsedEnd ? askCategory : nextDigit});
+        }
+        if (call.pulsedEnd)
+            exchanges.push_back(endOfDialling(askCategory));
         exchanges.insert(exchanges.end(), callingNumber.begin(), callingNumber.end());
-        exchanges.push_back({endOfCalling, endOfDialling});
+        exchanges.push_back({*endOfCalling, addressCompleteAfterCalling});
     }
-    if (call.pulsedEnd)
-        exchanges.push_back({0, addressComplete});
     exchanges.push_back({call.category, call.bSignal});
     return exchanges;
 }

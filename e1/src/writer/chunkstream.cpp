@@ -36,8 +36,8 @@ std::uint8_t endpointOf(Side side, std::uint8_t networkEndpoint)
 
 ChunkStream::ChunkStream(Timeline &timeline, const CapturePlan &plan, Side side, ChunkWriter &out,
                          std::uint32_t seed)
-    : composer_(timeline, side, plan.faults, plan.crc4), plan_(plan), out_(out), random_(seed),
-      endpoint_(endpointOf(side, plan.networkEndpoint))
+    : composer_(timeline, side, plan.faults, plan.crc4, plan.variant->lineCodes.idle), plan_(plan),
+      out_(out), random_(seed), endpoint_(endpointOf(side, plan.networkEndpoint))
 {
     for (const FaultPlan &fault : plan.faults) {
         if (fault.side == side)

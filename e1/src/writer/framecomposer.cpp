@@ -19,15 +19,14 @@ constexpr std::array<std::uint8_t, 8> kOddFrameSiBits = {0, 0, 1, 0, 1, 1, 1, 1}
 } // namespace
 
 FrameComposer::FrameComposer(Timeline &timeline, Side side, const std::vector<FaultPlan> &faults,
-                             bool crc4)
+                             bool crc4, std::uint8_t idle)
     : timeline_(timeline), side_(side), crc4_(crc4)
 {
     for (const FaultPlan &fault : faults) {
         if (fault.side == side)
             faults_.push_back({fault.kind, framesOf(fault.at), framesOf(fault.at + fault.seconds)});
     }
-    for (int channel = 1; channel <= kChannels; ++channel)
-        abcd_[channel] = 0b1001;
+    abcd_.fill(idle);
 }
 
 bool FrameComposer::faulty(FaultPlan::Kind kind, std::int64_t frame) const

@@ -97,7 +97,7 @@ std::shared_ptr<AudioSource> audioFrom(const JsonNode &object, std::string_view 
     audio.member("type").fail("must be \"silence\", \"tone\" or \"talk\"");
 }
 
-CallPlan callFrom(const JsonNode &object)
+CallPlan callFrom(const JsonNode &object, const R2Variant &variant)
 {
     object.allowMembers({"channel",
                          "direction",
@@ -121,6 +121,9 @@ CallPlan callFrom(const JsonNode &object)
                          "callerAudio",
                          "calledAudio"});
     CallPlan call;
+    // The variant's own habits unless the call says otherwise.
+    call.callingNumberFirst = variant.callingNumberAfterFirstDigit;
+    call.bSignal = variant.signalFor(GroupB::FreeCharged).value_or(call.bSignal);
     readInRange(object, "channel", call.channel, 1, kChannels);
     const std::string direction = textOr(object, "direction", "incoming");
     if (direction != "incoming" && direction != "outgoing")
@@ -219,9 +222,15 @@ CapturePlan planFromJson(const std::string &text)
 {
     const nlohmann::json document = jsonreader::readJson(text, kPhrases);
     const JsonNode root(document, kPhrases);
-    root.allowMembers(
-        {"start", "seconds", "seed", "network", "truncated", "crc4", "calls", "blocked", "faults"});
+    root.allowMembers({"variant", "start", "seconds", "seed", "network", "truncated", "crc4",
+                       "calls", "blocked", "faults"});
     CapturePlan plan;
+    if (root.has("variant")) {
+        const JsonNode variant = root.member("variant");
+        plan.variant = variantNamed(variant.text());
+        if (!plan.variant)
+            variant.fail("must be one of " + variantNames());
+    }
     if (root.has("start")) {
         const JsonNode start = root.member("start");
         const auto time = start.isText() ? calls::parseUtc(start.text()) : std::nullopt;
@@ -237,7 +246,8 @@ CapturePlan planFromJson(const std::string &text)
     plan.networkEndpoint = network == "0x81" ? capture::kEndpointA : capture::kEndpointB;
     readFlag(root, "truncated", plan.truncated);
     readFlag(root, "crc4", plan.crc4);
-    plan.calls = listFrom(root, "calls", callFrom);
+    plan.calls = listFrom(root, "calls",
+                          [&](const JsonNode &call) { return callFrom(call, *plan.variant); });
     plan.blockings = listFrom(root, "blocked", blockingFrom);
     plan.faults = listFrom(root, "faults", faultFrom);
     return plan;

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "e1/capture/chunk.h"
-#include "e1/signalling/r2variant.h"
+#include "e1/signalling/r2variants.h"
 
 #include <cstdint>
 
@@ -14,9 +14,8 @@ struct DecoderOptions
     std::uint8_t networkEndpoint = capture::kEndpointA;
     // Gather each call's audio for DecoderSink::callAudio.
     bool audio = false;
-    // The meanings of the trunk's R2 signals, and its line codes.
+    // The meanings of the trunk's R2 signals and its line codes.
     const R2Variant *variant = &kBrazil;
-    LineCodes lineCodes = kBrazil.lineCodes;
     // A register exchange that falls silent this long has failed (error 103).
     CaptureTime registerTimeout = calls::seconds(20);
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace e1 {
@@ -25,6 +26,17 @@ struct LineCodes
 
     constexpr bool valid(std::uint8_t abcd) const { return (abcd & fixedMask) == fixedBits; }
 };
+
+// The same codes with other fixed bits in place of C and D.
+constexpr LineCodes withFixedBits(LineCodes codes, std::uint8_t fixedBits)
+{
+    for (std::uint8_t *abcd :
+         {&codes.idle, &codes.seizure, &codes.seizureAcknowledged, &codes.answer, &codes.clearBack,
+          &codes.forcedRelease, &codes.blocked})
+        *abcd = static_cast<std::uint8_t>((*abcd & ~codes.fixedMask) | fixedBits);
+    codes.fixedBits = fixedBits;
+    return codes;
+}
 
 // ABCD as written in the tables: "1001".
 inline std::string abcdText(std::uint8_t abcd)

@@ -14,11 +14,29 @@ namespace e1 {
 enum class GroupA : std::uint8_t {
     Unused,
     NextDialledDigit,         // send the next digit of the dialled number
+    NextCallingDigit,         // send the next digit of the calling number
+    NextDigit,                // the next digit of the number being sent: the calling number
+                              // once its category went, until it ends; else the dialled one
     DialledNumberAgain,       // send the dialled number again from its first digit
     LastButOneAgain,          // send the digit before the last again, then the last
+    LastButTwoAgain,          // send the third digit from the end again, then the rest
+    LastButThreeAgain,        // send the fourth digit from the end again, then the rest
     AddressComplete,          // change to group B: the category again, then the B signal
+    AddressCompleteAccepted,  // the call is accepted and charged: no group B follows
     Congestion,               // the call fails here: there is no B signal
     CategoryThenCallingDigit, // the category the first time, then each calling-number digit
+    Category,                 // send the category; the calling number follows on request
+    CategoryThenGroupC,       // send the category and change to group C
+};
+
+// What a backward group C signal asks of the forward register. Group C
+// follows a request for the category in the variants that have it.
+enum class GroupC : std::uint8_t {
+    Unused,
+    NextCallingDigit,
+    NextDialledDigit, // and back to group A
+    AddressComplete,  // change to group II and B: the category again, then the B signal
+    Congestion,
 };
 
 // What a group B signal tells of the called line. Each is valued as the
@@ -40,13 +58,43 @@ enum class GroupI : std::uint8_t {
     Digit,
     CallingNumberRestricted, // in place of the calling number
     EndOfCallingNumber,
+    EndOfNumber, // ends the dialled or the calling number, whichever is being sent
+    // Ends the calling number; sent in place of its first digit, withholds it.
+    EndOrRestrictedCallingNumber,
+};
+
+// The category of the call, a forward group II signal.
+enum class GroupII : std::uint8_t {
+    Unused,
+    Subscriber, // an ordinary subscriber's call
+    PrioritySubscriber,
+    MaintenanceEquipment,
+    Operator,
+    DataTransmission,
+    InternationalSubscriber,
+    InternationalPriority,
+    CollectCall,
+    PayPhone,
+};
+
+// The times of a variant's registers and line circuits, in milliseconds.
+struct R2Timers
+{
+    // Without a forward signal for this long, the backward register takes
+    // the dialled number as complete and pulses its next request.
+    int registerCycle = 2000;
+    // A clear-back shorter than this, followed by an answer again, is a
+    // metering pulse; 0 where the variant does not meter calls.
+    int meteringPulse = 0;
+    // The steps of a double answer, which refuses a collect call.
+    int doubleAnswer = 400;
 };
 
 // The meanings of an R2 variant's signals: its line codes, what each MF
-// signal of groups A, B and I means, the category of an ordinary call and
-// when the register asks for the calling number. The decoder reads signals
-// by their meaning; the capture writer and the simulated boards send the
-// signal that has a meaning.
+// signal of groups A, B, C, I and II means, when the register asks for the
+// calling number and its timers. The decoder reads signals by their meaning;
+// the capture writer and the simulated boards send the signal that has a
+// meaning.
 struct R2Variant
 {
     std::string_view name;
@@ -54,26 +102,20 @@ struct R2Variant
     // Each group's meanings, indexed by the signal, 1–15.
     std::array<GroupA, 16> groupA{};
     std::array<GroupB, 16> groupB{};
+    std::array<GroupC, 16> groupC{};
     std::array<GroupI, 16> groupI{};
-    // Group II: the category of an ordinary subscriber's call.
-    int ordinarySubscriber = 1;
+    std::array<GroupII, 16> groupII{};
     // The register asks for the category and the calling number after the
     // first dialled digit, else after the last.
     bool callingNumberAfterFirstDigit = true;
+    R2Timers timers;
 
     // What a signal means in its group; Unused for a signal outside 1–15.
-    constexpr GroupA meaningA(int signal) const
-    {
-        return inRange(signal) ? groupA[signal] : GroupA::Unused;
-    }
-    constexpr GroupB meaningB(int signal) const
-    {
-        return inRange(signal) ? groupB[signal] : GroupB::Unused;
-    }
-    constexpr GroupI meaningI(int signal) const
-    {
-        return inRange(signal) ? groupI[signal] : GroupI::Unused;
-    }
+    constexpr GroupA meaningA(int signal) const { return meaningIn(groupA, signal); }
+    constexpr GroupB meaningB(int signal) const { return meaningIn(groupB, signal); }
+    constexpr GroupC meaningC(int signal) const { return meaningIn(groupC, signal); }
+    constexpr GroupI meaningI(int signal) const { return meaningIn(groupI, signal); }
+    constexpr GroupII meaningII(int signal) const { return meaningIn(groupII, signal); }
 
     // The signal that carries a meaning, or none in this variant.
     template <typename Meaning> constexpr std::optional<int> signalFor(Meaning meaning) const
@@ -85,12 +127,46 @@ struct R2Variant
         }
         return std::nullopt;
     }
+    // The first of the meanings that the variant carries, by its signal.
+    template <typename Meaning, typename... Others>
+    constexpr std::optional<int> signalForAny(Meaning meaning, Others... others) const
+    {
+        if (const auto signal = signalFor(meaning))
+            return signal;
+        if constexpr (sizeof...(others) > 0)
+            return signalForAny(others...);
+        else
+            return std::nullopt;
+    }
+
+    // The forward signal that ends the calling number, the one that
+    // withholds it, and the one that ends the dialled number (none where
+    // the backward register ends dialling by time-out).
+    constexpr std::optional<int> endOfCallingNumber() const
+    {
+        return signalForAny(GroupI::EndOfCallingNumber, GroupI::EndOfNumber,
+                            GroupI::EndOrRestrictedCallingNumber);
+    }
+    constexpr std::optional<int> callingNumberRestricted() const
+    {
+        return signalForAny(GroupI::CallingNumberRestricted, GroupI::EndOrRestrictedCallingNumber);
+    }
+    constexpr std::optional<int> endOfDialledNumber() const
+    {
+        return signalFor(GroupI::EndOfNumber);
+    }
 
 private:
-    static constexpr bool inRange(int signal) { return signal >= 1 && signal <= 15; }
+    template <typename Meaning>
+    static constexpr Meaning meaningIn(const std::array<Meaning, 16> &group, int signal)
+    {
+        return signal >= 1 && signal <= 15 ? group[signal] : Meaning::Unused;
+    }
     constexpr const std::array<GroupA, 16> &groupOf(GroupA) const { return groupA; }
     constexpr const std::array<GroupB, 16> &groupOf(GroupB) const { return groupB; }
+    constexpr const std::array<GroupC, 16> &groupOf(GroupC) const { return groupC; }
     constexpr const std::array<GroupI, 16> &groupOf(GroupI) const { return groupI; }
+    constexpr const std::array<GroupII, 16> &groupOf(GroupII) const { return groupII; }
 };
 
 // A meaning carried by two signals of one group could not be sent: the
@@ -106,6 +182,8 @@ constexpr bool eachMeaningOnce(const R2Variant &variant)
         const GroupI forward = variant.meaningI(signal);
         if (!carriedOnce(variant, variant.meaningA(signal), signal) ||
             !carriedOnce(variant, variant.meaningB(signal), signal) ||
+            !carriedOnce(variant, variant.meaningC(signal), signal) ||
+            !carriedOnce(variant, variant.meaningII(signal), signal) ||
             (forward != GroupI::Digit && !carriedOnce(variant, forward, signal)))
             return false;
     }
@@ -118,32 +196,5 @@ constexpr bool isFree(GroupB meaning)
     return meaning == GroupB::FreeCharged || meaning == GroupB::FreeNotCharged ||
            meaning == GroupB::FreeChargedHeld;
 }
-
-// Brazil's MFC-R2: no end-of-dialling signal (the backward side ends
-// dialling by time-out), A-2 and A-9 to repeat digits, I-12 for a withheld
-// calling number.
-inline constexpr R2Variant kBrazil = [] {
-    // LineCodes' own values are Brazil's.
-    R2Variant variant{.name = "br", .lineCodes = {}};
-    for (int digit = 1; digit <= 10; ++digit)
-        variant.groupI[digit] = GroupI::Digit;
-    variant.groupI[12] = GroupI::CallingNumberRestricted;
-    variant.groupI[15] = GroupI::EndOfCallingNumber;
-    variant.groupA[1] = GroupA::NextDialledDigit;
-    variant.groupA[2] = GroupA::DialledNumberAgain;
-    variant.groupA[3] = GroupA::AddressComplete;
-    variant.groupA[4] = GroupA::Congestion;
-    variant.groupA[5] = GroupA::CategoryThenCallingDigit;
-    variant.groupA[9] = GroupA::LastButOneAgain;
-    variant.groupB[1] = GroupB::FreeCharged;
-    variant.groupB[2] = GroupB::Busy;
-    variant.groupB[3] = GroupB::NumberChanged;
-    variant.groupB[4] = GroupB::Congestion;
-    variant.groupB[5] = GroupB::FreeNotCharged;
-    variant.groupB[6] = GroupB::FreeChargedHeld;
-    variant.groupB[7] = GroupB::Unallocated;
-    return variant;
-}();
-static_assert(eachMeaningOnce(kBrazil));
 
 } // namespace e1

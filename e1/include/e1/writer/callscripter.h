@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "e1/signalling/r2variant.h"
+#include "e1/signalling/r2variants.h"
 #include "e1/writer/captureplan.h"
 #include "e1/writer/timeline.h"
 
@@ -36,8 +36,9 @@ private:
     std::int64_t pulsed(const CallPlan &call, std::int64_t at, int backward);
     std::int64_t conversation(const CallPlan &call, std::int64_t answer);
     std::int64_t randomMs(int low, int high);
-    // The variant's signal of a meaning; throws when it has none.
-    template <typename Meaning> int signal(Meaning meaning) const;
+    // The variant's signal of the first of the meanings it carries; throws
+    // when it carries none.
+    template <typename... Meanings> int signal(Meanings... meanings) const;
     void send(const CallPlan &call, bool forward, std::int64_t frame, std::uint8_t abcd);
 
     CaptureTime timeOf(std::int64_t frame) const { return start_ + frame * kFrameMicros; }

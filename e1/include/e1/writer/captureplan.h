@@ -3,7 +3,7 @@
 
 #include "callstore/callrecord.h"
 #include "e1/capture/chunk.h"
-#include "e1/signalling/r2variant.h"
+#include "e1/signalling/r2variants.h"
 #include "e1/types.h"
 #include "e1/writer/audiosource.h"
 
@@ -37,8 +37,11 @@ struct CallPlan
     // The calling number is asked for after the first dialled digit (as
     // Brazilian exchanges do), else after the last one.
     bool callingNumberFirst = true;
-    // Dialling ends by time-out: the last digit gets A-1, and after the
-    // time-out a pulsed A-3 follows.
+    // Dialling ends by time-out: the last digit is asked for the next one.
+    // The forward register answers with the end of the dialled number where
+    // the variant has it; else, after the time-out, the backward one pulses
+    // its next request (A-3, or the request for the category when the
+    // calling number comes last).
     bool pulsedEnd = false;
     double endTimeoutSeconds = 1;
     bool doubleAnswer = false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "e1/framing/crc4.h"
+#include "e1/signalling/linecodes.h"
 #include "e1/writer/captureplan.h"
 #include "e1/writer/timeline.h"
 
@@ -20,9 +21,10 @@ namespace e1 {
 class FrameComposer final
 {
 public:
-    // crc4: false for a trunk without CRC-4 (Si bits all ones).
+    // crc4: false for a trunk without CRC-4 (Si bits all ones); idle: the
+    // ABCD bits of every channel until its first line signal.
     FrameComposer(Timeline &timeline, Side side, const std::vector<FaultPlan> &faults,
-                  bool crc4 = true);
+                  bool crc4 = true, std::uint8_t idle = LineCodes{}.idle);
 
     // Makes the next frames.size() / 32 frames, in order.
     void compose(std::span<std::uint8_t> frames);

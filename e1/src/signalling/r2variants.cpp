@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "e1/signalling/r2variants.h"
+
+#include <algorithm>
+
+namespace e1 {
+
+static_assert(std::ranges::all_of(kVariants, [](const R2Variant *variant) {
+    return eachMeaningOnce(*variant);
+}));
+
+const R2Variant *variantNamed(std::string_view name)
+{
+    const auto found = std::ranges::find(kVariants, name, &R2Variant::name);
+    return found == std::end(kVariants) ? nullptr : *found;
+}
+
+std::string variantNames()
+{
+    std::string names;
+    for (const R2Variant *variant : kVariants) {
+        if (!names.empty())
+            names += ", ";
+        names += variant->name;
+    }
+    return names;
+}
+
+} // namespace e1
