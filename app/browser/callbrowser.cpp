@@ -68,6 +68,7 @@ CallBrowser::CallBrowser(BrowserSetup setup, QWidget *parent)
     list_->setTabKeyNavigation(false);
     list_->setWordWrap(false);
     list_->verticalHeader()->hide();
+    list_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     list_->horizontalHeader()->setSectionsMovable(true);
     list_->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
     list_->horizontalHeader()->setStretchLastSection(true);
@@ -104,20 +105,43 @@ CallBrowser::CallBrowser(BrowserSetup setup, QWidget *parent)
     auto *space = new QShortcut(QKeySequence(Qt::Key_Space), list_);
     space->setContext(Qt::WidgetShortcut);
     connect(space, &QShortcut::activated, player_, &RecordingPlayer::togglePlayback);
+    // The recording's mark does not sort: its header gives the indicator back.
+    connect(list_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+            [this](int section) {
+                if (!sortColumnOf(static_cast<CallColumn>(section)))
+                    list_->horizontalHeader()->setSortIndicator(model_->sortedColumn(),
+                                                                model_->sortOrder());
+            });
     connect(exportButton_, &QPushButton::clicked, this, &CallBrowser::exportList);
     connect(folderButton_, &QPushButton::clicked, this, &CallBrowser::openRecordingFolder);
 
     const BrowserState state = readBrowserState(setup_.stateFile);
     if (state.geometry.isEmpty() || !restoreGeometry(state.geometry))
         resize(900, 600);
-    if (!state.columns.isEmpty())
-        list_->horizontalHeader()->restoreState(state.columns);
+    if (state.columns.isEmpty() || !list_->horizontalHeader()->restoreState(state.columns))
+        fitColumns();
     // Sorting sets the model's order from the header, which asks for a
     // first page; the filter's page takes its place.
     list_->setSortingEnabled(true);
     showFilter(state.filter);
     applyFilter();
     selectionChanged();
+}
+
+void CallBrowser::fitColumns()
+{
+    // Wide enough for their usual texts, before any call is listed.
+    const std::pair<CallColumn, const char *> widest[] = {
+        {CallColumn::Start, "00/00/0000 00:00:00"},  {CallColumn::Port, "Porta 00"},
+        {CallColumn::Direction, "Entrante"},         {CallColumn::CallingNumber, "000000000000"},
+        {CallColumn::DialledNumber, "000000000000"}, {CallColumn::Result, "Congestionamento"},
+        {CallColumn::Duration, "Duração 0"},
+    };
+    const int margin = 2 * fontMetrics().averageCharWidth() + 8;
+    for (const auto &[column, text] : widest)
+        list_->horizontalHeader()->resizeSection(
+            static_cast<int>(column),
+            fontMetrics().horizontalAdvance(QString::fromUtf8(text)) + margin);
 }
 
 CallBrowser::~CallBrowser()

@@ -72,6 +72,7 @@ protected:
 
 private:
     QWidget *makeFilters();
+    void fitColumns();
     void showFilter(const calls::CallFilter &filter);
     void filterChanged();
     void applyFilter();

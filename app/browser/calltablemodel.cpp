@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <tuple>
 
+// The list's columns that sort are the store's orders, in the same order.
+static_assert(static_cast<int>(CallColumn::Duration) ==
+              static_cast<int>(calls::SortColumn::Duration));
+
 CallTableModel::CallTableModel(const std::filesystem::path &store, QObject *parent)
     : QAbstractTableModel(parent),
       searcher_(store, [this](std::uint64_t ticket, SearchResult result) {

@@ -37,6 +37,12 @@ public:
     // A call the store has just kept: listed where the order puts it when
     // the filter takes it and the pages loaded reach that far.
     void addStoredCall(const calls::StoredCall &call, bool isNew);
+    // The column the list is sorted by, and how.
+    int sortedColumn() const { return static_cast<int>(query_.sortBy); }
+    Qt::SortOrder sortOrder() const
+    {
+        return query_.descending ? Qt::DescendingOrder : Qt::AscendingOrder;
+    }
     const calls::StoredCall &callAt(int row) const
     {
         return rows_.at(static_cast<std::size_t>(row));

@@ -33,9 +33,8 @@ public:
     FreezeMeter()
     {
         beat_.setInterval(1);
-        QObject::connect(&beat_, &QTimer::timeout, [this] {
-            longest_ = std::max(longest_, clock_.restart());
-        });
+        QObject::connect(&beat_, &QTimer::timeout,
+                         [this] { longest_ = std::max(longest_, clock_.restart()); });
     }
     void start()
     {
@@ -95,8 +94,10 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     freeze.start();
     clock.start();
-    CallBrowser browser({store, std::filesystem::path(store).parent_path(),
-                         state.filePath("chamadas.conf").toStdString(), {}});
+    CallBrowser browser({store,
+                         std::filesystem::path(store).parent_path(),
+                         state.filePath("chamadas.conf").toStdString(),
+                         {}});
     browser.show();
     auto *list = browser.findChild<QTableView *>("calls");
     if (!waitSettled(browser) || list->model()->rowCount() == 0) {

@@ -4,6 +4,7 @@
 
 #include "browser/calltablemodel.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -172,6 +173,10 @@ TEST_F(Browser, SortsByTheColumnClicked)
     EXPECT_EQ(dialled(), "2003 1140041234 2000 08005550199 3000");
     click(CallColumn::Port);
     EXPECT_EQ(column(CallColumn::Port).join(' '), "1 1 2 3 31");
+    // The recording's mark is no order: the list stays sorted by port.
+    click(CallColumn::Recording);
+    EXPECT_EQ(header.sortIndicatorSection(), static_cast<int>(CallColumn::Port));
+    EXPECT_EQ(column(CallColumn::Port).join(' '), "1 1 2 3 31");
 }
 
 TEST_F(Browser, RemembersItsSizeColumnsAndFilter)
@@ -229,5 +234,50 @@ TEST_F(Paging, LoadsAPageAtATimeAsTheListScrolls)
     for (int row = 1; row < model().rowCount(); ++row)
         EXPECT_GT(model().callAt(row - 1).id, model().callAt(row).id) << "row " << row;
 }
+
+} // namespace
+
+namespace {
+
+struct KeyCase
+{
+    const char *name;
+    Qt::Key key;
+    const char *control;
+};
+
+void PrintTo(const KeyCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class Keyboard : public Browser, public ::testing::WithParamInterface<KeyCase>
+{
+};
+
+// Each filter and the list has its Alt letter, as the read-me lists them.
+TEST_P(Keyboard, AltAndALetterReachesEachControl)
+{
+    openBrowser();
+    browser().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&browser()));
+    QTest::keyClick(&browser(), GetParam().key, Qt::AltModifier);
+    // A spin box's focus is on its own line edit, one of Qt's parts.
+    QWidget *focused = QApplication::focusWidget();
+    while (focused && focused->objectName().startsWith("qt_"))
+        focused = focused->parentWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->objectName(), GetParam().control);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Keyboard,
+                         ::testing::Values(KeyCase{"De", Qt::Key_D, "fromOn"},
+                                           KeyCase{"Ate", Qt::Key_A, "toOn"},
+                                           KeyCase{"Numero", Qt::Key_N, "number"},
+                                           KeyCase{"Porta", Qt::Key_O, "port"},
+                                           KeyCase{"Direcao", Qt::Key_R, "direction"},
+                                           KeyCase{"SomenteAtendidas", Qt::Key_S, "answeredOnly"},
+                                           KeyCase{"Chamadas", Qt::Key_C, "calls"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
