@@ -10,6 +10,7 @@
 #include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
@@ -177,6 +178,25 @@ TEST_F(Browser, SortsByTheColumnClicked)
     click(CallColumn::Recording);
     EXPECT_EQ(header.sortIndicatorSection(), static_cast<int>(CallColumn::Port));
     EXPECT_EQ(column(CallColumn::Port).join(' '), "1 1 2 3 31");
+}
+
+// The list takes only the answer to its newest search: one asked for before
+// it, answered or not, never shows.
+TEST_F(Browser, AnAnswerOvertakenByANewerSearchIsDropped)
+{
+    CallTableModel model(storeFile());
+    QSignalSpy searched(&model, &CallTableModel::searched);
+    for (const char *number : {"4004", "3000", "555"}) {
+        calls::CallFilter filter;
+        filter.number = number;
+        model.setFilter(filter);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.searching(); }, 20'000));
+    QStringList dialled;
+    for (int row = 0; row < model.rowCount(); ++row)
+        dialled << model.callAt(row).call.dialledNumber.c_str();
+    EXPECT_EQ(dialled.join(' ').toStdString(), "2003 08005550199 2000");
+    EXPECT_EQ(searched.count(), 1);
 }
 
 TEST_F(Browser, RemembersItsSizeColumnsAndFilter)
