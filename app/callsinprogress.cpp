@@ -5,9 +5,7 @@
 
 namespace {
 
-// B-1 to B-7 of the register phase, and the called party's line signals.
-constexpr int kFirstBSignal = 1;
-constexpr int kLastBSignal = 7;
+// The called party's line signals; B-1 to B-7 are signalling.h's.
 constexpr int kClearBack = 20;
 constexpr int kReAnswer = 21;
 

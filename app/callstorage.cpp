@@ -31,6 +31,10 @@ CallStorage::CallStorage(std::string site, const std::filesystem::path &file,
             break;
         }
     };
+    callbacks.added = [this](const calls::StoredCall &call, bool isNew) {
+        QMetaObject::invokeMethod(
+            this, [this, call, isNew] { emit callStored(call, isNew); }, Qt::QueuedConnection);
+    };
     callbacks.refused = [this](const std::string &problem) {
         tell(msg::storeRefusedText(problem), problem);
     };

@@ -42,10 +42,14 @@ public:
     // retention rule.
     void sweep(calls::Time now);
     bool retains() const { return retention_.days || retention_.gigabytes; }
+    const std::filesystem::path &file() const { return file_; }
+    const std::filesystem::path &recordings() const { return recordings_; }
 
 signals:
     // A line for the status pane, in Windows-1252.
     void statusLine(const std::string &line);
+    // A call is in the store; `isNew` is false when it was there already.
+    void callStored(const calls::StoredCall &call, bool isNew);
 
 private:
     // Called from any thread; what also goes to standard error, if anything.

@@ -102,9 +102,11 @@ bool TForm1Cls::closeQueryAllows()
 
 void TForm1Cls::closeEvent(QCloseEvent *event)
 {
-    if (closeQueryAllows())
+    if (closeQueryAllows()) {
         event->accept();
-    else
+        if (browser_)
+            browser_->close();
+    } else
         event->ignore();
 }
 
@@ -226,4 +228,18 @@ void TForm1Cls::btnSalvarlogClick()
 void TForm1Cls::btnLeiaMeClick()
 {
     host_.openDocument(host_.programFolder / "Leiame.txt");
+}
+
+void TForm1Cls::btnChamadasClick()
+{
+    if (!browser_) {
+        browser_ = new CallBrowser(
+            {storage_->file(), storage_->recordings(), host_.browserStateFile, host_.openDocument},
+            this);
+        connect(storage_.get(), &CallStorage::callStored, browser_.data(),
+                &CallBrowser::addStoredCall);
+    }
+    browser_->show();
+    browser_->raise();
+    browser_->activateWindow();
 }

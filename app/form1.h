@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "browser/callbrowser.h"
 #include "callsinprogress.h"
 #include "callstorage.h"
 #include "format/logline.h"
@@ -39,6 +40,8 @@ public slots:
     void btnFinalizaClick();
     void btnLimpaLogClick();
     void btnLeiaMeClick();
+    // Opens the call browser, or brings it to the front.
+    void btnChamadasClick();
     void tlxRecordStop(QObject *ASender, short Port, short StopStatus);
     void tlxRecordStart(QObject *ASender, short Port);
     void tlxR2Received(QObject *ASender, short Port, short Signal);
@@ -99,6 +102,8 @@ private:
     CallsInProgress calls_{[this](const calls::CallRecord &call) { emit callEnded(call); }};
     // The calls that ended, their recordings' hashes and retention.
     std::unique_ptr<CallStorage> storage_;
+    // The "Chamadas" window, made the first time it is asked for and kept.
+    QPointer<CallBrowser> browser_;
     // The recording each port is writing, relative to the program folder,
     // from its start to OnRecordStop.
     std::map<short, std::string> recordingOfPort_;

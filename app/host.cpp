@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QUrl>
 
@@ -24,6 +25,10 @@ Host Host::system()
         std::filesystem::create_directories(host.programFolder, ignored);
     }
     host.settingsFile = calls::findSettingsFile(executableFolder, calls::processEnvironment);
+    host.browserStateFile =
+        std::filesystem::path(
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString()) /
+        "e1logger" / "chamadas.conf";
     if (const QString name = QSysInfo::machineHostName(); !name.isEmpty())
         host.hostName = name.toStdString();
     host.driveRoot = "/";

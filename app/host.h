@@ -22,6 +22,8 @@ struct Host
     std::filesystem::path programFolder;
     // The window's settings, e1logger.conf, when there is one.
     std::optional<std::filesystem::path> settingsFile;
+    // What the call browser remembers (its size, columns, last filter).
+    std::filesystem::path browserStateFile;
     // The machine's name: the site the calls are kept under by default.
     std::string hostName = "e1logger";
     // The root the program-files folders are looked for under.

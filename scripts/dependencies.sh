@@ -2,18 +2,22 @@
 # Installs the Debian packages the build, the tests and the program need,
 # when any of them is missing. Sourced by run.sh and test.sh.
 
-# To build and run the program.
+# To build and run the program. The call browser plays recordings with Qt
+# Multimedia, whose backend here is GStreamer: WAV (A-law, µ-law, PCM) needs
+# the good plugins.
 e1logger_build_packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   nlohmann-json3-dev libspandsp-dev
   libsqlite3-dev libssl-dev
   fonts-dejavu-core
 )
 # The demonstration on a virtual display: the display, the mouse, a screenshot.
 e1logger_demo_packages=(xvfb xdotool imagemagick)
-# The tests and the style checks.
-e1logger_test_packages=(libgtest-dev clang-format)
+# The tests and the style checks; the player's tests play on a PulseAudio
+# null sink (tests/app/browser/audiosink.sh).
+e1logger_test_packages=(libgtest-dev clang-format pulseaudio)
 # The Debian package: cpack finds the programs' shared-library dependencies
 # with file and dpkg-shlibdeps.
 e1logger_package_packages=(dpkg-dev file)

@@ -45,7 +45,6 @@ const std::string Incoming = cp1252::fromUtf8("Entrante");
 const std::string Outgoing = cp1252::fromUtf8("Sainte");
 const std::string StatusCallerId = cp1252::fromUtf8("(Caller ID: ");
 const std::string StatusE1Number = cp1252::fromUtf8(", E1 Number: ");
-const std::string LoggerEventPrefix = cp1252::fromUtf8("(OnLoggerEvent) - ");
 const std::string PaneCallerId = cp1252::fromUtf8("(ID: ");
 const std::string PaneE1Number = cp1252::fromUtf8(", E1 Nº: ");
 const std::string EnableInputBufferFailed = cp1252::fromUtf8("Erro ao habilitar InputBuffer.nRet ");
@@ -245,6 +244,8 @@ const std::string LoggerCreated = cp1252::fromUtf8("Criou controle de gravação
 const std::string LineOff = cp1252::fromUtf8("(OnLoggerEvent) - Logger LineOff");
 
 const std::string Recording = cp1252::fromUtf8("(OnRecordStart) - Gravando...");
+
+const std::string LoggerEventPrefix = cp1252::fromUtf8("(OnLoggerEvent) - ");
 
 // The arrows tell the spans apart at a glance: long for the first span of a
 // board, short for the second.

@@ -93,5 +93,6 @@ extern const std::string MfSecondSpan;
 extern const std::string CallerId;
 extern const std::string AlarmBoard;
 extern const std::string ErrorDetected;
+extern const std::string LoggerEventPrefix;
 
 } // namespace msg

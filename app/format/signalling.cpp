@@ -57,18 +57,18 @@ constexpr std::array<AlarmTexts, 8> kAlarms = {{
 }};
 
 // Statuses 1 to 7 are the group-B signals B-1 to B-7; 20 and 21 are line
-// signals of the called party.
+// signals of the called party. The status pane writes each after the event's
+// name; the call browser shows the B signals' alone as a call's result.
 constexpr std::array<std::pair<std::int16_t, const char *>, 9> kLoggerStatuses = {{
-    {1, "(OnLoggerEvent) - Linha de Assinante Livre com Tarifação"},
-    {2, "(OnLoggerEvent) - Ocupada"},
-    {3, "(OnLoggerEvent) - Linha de assinante mudado"},
-    {4, "(OnLoggerEvent) - Congestionamento"},
-    {5, "(OnLoggerEvent) - Assinante Livre sem tarifação"},
-    {6, "(OnLoggerEvent) - Assinante Livre com tarifação e colocar retensão sob ctrl do "
-        "assinante chamado"},
-    {7, "(OnLoggerEvent) - Nível ou Numero Vago"},
-    {20, "(OnLoggerEvent) - Assinante B desligou"},
-    {21, "(OnLoggerEvent) - Assinante B retornou a ligação"},
+    {1, "Linha de Assinante Livre com Tarifação"},
+    {2, "Ocupada"},
+    {3, "Linha de assinante mudado"},
+    {4, "Congestionamento"},
+    {5, "Assinante Livre sem tarifação"},
+    {6, "Assinante Livre com tarifação e colocar retensão sob ctrl do assinante chamado"},
+    {7, "Nível ou Numero Vago"},
+    {20, "Assinante B desligou"},
+    {21, "Assinante B retornou a ligação"},
 }};
 
 // The tables' texts in the panes' code page, converted once.
@@ -112,7 +112,18 @@ std::optional<std::string> loggerStatusText(std::int16_t status)
         converted(kLoggerStatuses, [](const auto &row) { return row.second; });
     for (std::size_t i = 0; i < kLoggerStatuses.size(); ++i) {
         if (kLoggerStatuses[i].first == status)
-            return texts[i];
+            return msg::LoggerEventPrefix + texts[i];
     }
     return std::nullopt;
+}
+
+const char *bSignalMeaning(int bSignal)
+{
+    if (bSignal < kFirstBSignal || bSignal > kLastBSignal)
+        return nullptr;
+    for (const auto &[status, meaning] : kLoggerStatuses) {
+        if (status == bSignal)
+            return meaning;
+    }
+    return nullptr;
 }

@@ -28,5 +28,12 @@ std::string errorDetectedText(std::int16_t errorCode);
 // that are ignored.
 std::optional<std::string> loggerStatusText(std::int16_t status);
 
+// What a group-B signal (1 to 7) means, in UTF-8, as the status pane words
+// it; nullptr for any other value.
+const char *bSignalMeaning(int bSignal);
+
+// The logger statuses that are the group-B signals of the register phase.
+inline constexpr int kFirstBSignal = 1;
+inline constexpr int kLastBSignal = 7;
 inline constexpr std::int16_t kLineReady = 22;
 inline constexpr std::int16_t kLineOff = 23;

@@ -46,6 +46,31 @@ const char *problemName(RecordingProblem::Kind kind)
     return "unreadable";
 }
 
+RecordingCheck checkRecording(const StoredRecording &recording,
+                              const std::filesystem::path &recordings)
+{
+    const auto problem = [&](RecordingProblem::Kind kind, std::string detail = {}) {
+        return RecordingCheck{
+            false, RecordingProblem{recording.callId, recording.path, kind, std::move(detail)}};
+    };
+    const detail::RecordingFile file(recordings, recording.path);
+    if (file.state() == detail::RecordingFile::State::Missing)
+        return problem(RecordingProblem::Kind::Missing);
+    if (file.state() != detail::RecordingFile::State::Regular)
+        return problem(RecordingProblem::Kind::Unreadable, file.problem());
+    if (recording.sha256.empty())
+        return {};
+    const detail::Descriptor fd = file.openForReading();
+    const auto hash = fd ? detail::sha256OfDescriptor(fd.get()) : std::nullopt;
+    if (!hash)
+        return problem(RecordingProblem::Kind::Unreadable, std::strerror(errno));
+    RecordingCheck check{true, std::nullopt};
+    if (*hash != recording.sha256)
+        check.problem =
+            RecordingProblem{recording.callId, recording.path, RecordingProblem::Kind::Differs, {}};
+    return check;
+}
+
 VerifyReport verifyRecordings(const CallStore &store, const std::filesystem::path &recordings)
 {
     VerifyReport report;
@@ -54,30 +79,11 @@ VerifyReport verifyRecordings(const CallStore &store, const std::filesystem::pat
          slice = store.recordings(after, kSlice)) {
         for (const StoredRecording &recording : slice) {
             after = recording.callId;
-            const auto problem = [&](RecordingProblem::Kind kind, std::string detail = {}) {
-                report.problems.push_back(
-                    {recording.callId, recording.path, kind, std::move(detail)});
-            };
-            const detail::RecordingFile file(recordings, recording.path);
-            if (file.state() == detail::RecordingFile::State::Missing) {
-                problem(RecordingProblem::Kind::Missing);
-                continue;
-            }
-            if (file.state() != detail::RecordingFile::State::Regular) {
-                problem(RecordingProblem::Kind::Unreadable, file.problem());
-                continue;
-            }
-            if (recording.sha256.empty())
-                continue;
-            const detail::Descriptor fd = file.openForReading();
-            const auto hash = fd ? detail::sha256OfDescriptor(fd.get()) : std::nullopt;
-            if (!hash) {
-                problem(RecordingProblem::Kind::Unreadable, std::strerror(errno));
-                continue;
-            }
-            ++report.checked;
-            if (*hash != recording.sha256)
-                problem(RecordingProblem::Kind::Differs);
+            RecordingCheck check = checkRecording(recording, recordings);
+            if (check.hashed)
+                ++report.checked;
+            if (check.problem)
+                report.problems.push_back(std::move(*check.problem));
         }
     }
     return report;

@@ -97,6 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "Leia Me",
                   "Descrição e Procedimentos do Exemplo"},
         Placement{"chkMostrarLog", "Panel1", {97, 15, 88, 17}, "Mostrar Log", nullptr},
+        Placement{"btnChamadas",
+                  "Panel1",
+                  {187, 11, 73, 25},
+                  "&Chamadas",
+                  "Procura as chamadas guardadas e toca suas gravações"},
         Placement{"btnSalvarlog", "Panel1", {262, 11, 75, 25}, "Salvar Log", nullptr},
         Placement{"btnLimpaLog", "Panel1", {339, 11, 77, 25}, "Limpa Log", "Limpa o Log da tela"},
         Placement{"Label5", "Panel1", {8, 43, 128, 13}, "Quantidade de placas:", nullptr},
@@ -131,10 +136,10 @@ TEST_F(Window, TabOrderFollowsTheGroups)
 {
     openWindow();
     const std::vector<QWidget *> order = {
-        window().btnInicia,     window().btnLoggerOn,  window().btnLoggerOff, window().btnFinaliza,
-        window().chkMostrarLog, window().btnLeiaMe,    window().btnSalvarlog, window().btnLimpaLog,
-        window().txtCanal,      window().txtLimiar,    window().CheckBox1,    window().CheckBox2,
-        window().memStatus,     window().memEntrantes, window().memSaintes};
+        window().btnInicia,     window().btnLoggerOn, window().btnLoggerOff, window().btnFinaliza,
+        window().chkMostrarLog, window().btnLeiaMe,   window().btnChamadas,  window().btnSalvarlog,
+        window().btnLimpaLog,   window().txtCanal,    window().txtLimiar,    window().CheckBox1,
+        window().CheckBox2,     window().memStatus,   window().memEntrantes, window().memSaintes};
     // The order in which Tab visits these controls, walking the focus chain.
     std::vector<QWidget *> visited;
     QWidget *widget = order.front();

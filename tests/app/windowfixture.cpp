@@ -42,6 +42,7 @@ Host WindowFixture::host()
     host.programFolder = folder_.path().toStdString();
     host.driveRoot = root_.path().toStdString();
     host.settingsFile = settingsFile;
+    host.browserStateFile = folder() / "chamadas.conf";
     host.hostName = "Matriz";
     host.openDocument = [this](const std::filesystem::path &document) {
         documentsOpened.push_back(document.string());

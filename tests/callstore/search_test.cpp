@@ -115,6 +115,29 @@ TEST_P(FilterTest, FindsTheMatchingCallsNewestFirst)
     EXPECT_EQ(store_.count(query.filter).calls, static_cast<std::int64_t>(matches));
 }
 
+// A call that arrives after a search is shown by the filter alone: it
+// must agree with the search on every call.
+TEST_P(FilterTest, MatchesTheCallsTheSearchFinds)
+{
+    std::string matching;
+    for (const StoredCall &call : store_.search({})) {
+        if (matches(GetParam().filter, call))
+            matching += (matching.empty() ? "" : " ") + names_.at(call.id);
+    }
+    EXPECT_EQ(matching, GetParam().expected);
+}
+
+TEST(Matches, ANumberPartThatIsNotDigitsMatchesNothing)
+{
+    StoredCall call;
+    call.call = test::answeredCall("2026-12-01T08:00:00Z", 1, "1155501234", "2000");
+    CallFilter filter;
+    filter.number = "555";
+    EXPECT_TRUE(matches(filter, call));
+    filter.number = "55a";
+    EXPECT_FALSE(matches(filter, call));
+}
+
 CallFilter withNumber(std::string number)
 {
     CallFilter filter;

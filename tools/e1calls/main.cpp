@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "csvrows.h"
 #include "options.h"
 
 #include "callstore/callstore.h"
+#include "callstore/csvrows.h"
 #include "callstore/integrity.h"
 #include "callstore/storelocation.h"
 
@@ -79,7 +79,7 @@ calls::StoreLocation location(const e1calls::Options &options)
 
 int search(const calls::CallStore &store, const e1calls::Options &options, Output &out)
 {
-    out.line(e1calls::kCallsHeader);
+    out.line(calls::kCallsCsvHeader);
     calls::CallQuery query;
     query.filter = options.filter;
     std::int64_t left = options.limit.value_or(INT64_MAX);
@@ -87,7 +87,7 @@ int search(const calls::CallStore &store, const e1calls::Options &options, Outpu
         query.limit = static_cast<int>(std::min(left, kPage));
         const auto page = store.search(query);
         for (const calls::StoredCall &call : page)
-            out.line(e1calls::callLine(call));
+            out.line(calls::callCsvLine(call));
         if (static_cast<std::int64_t>(page.size()) < query.limit)
             break;
         left -= query.limit;
@@ -99,9 +99,9 @@ int search(const calls::CallStore &store, const e1calls::Options &options, Outpu
 int verify(const calls::CallStore &store, const std::filesystem::path &recordings, Output &out)
 {
     const calls::VerifyReport report = calls::verifyRecordings(store, recordings);
-    out.line(e1calls::kProblemsHeader);
+    out.line(calls::kProblemsCsvHeader);
     for (const calls::RecordingProblem &problem : report.problems)
-        out.line(e1calls::problemLine(problem));
+        out.line(calls::problemCsvLine(problem));
     return report.problems.empty() ? kOk : kDifferences;
 }
 

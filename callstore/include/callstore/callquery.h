@@ -27,6 +27,11 @@ struct CallFilter
     std::optional<std::string> site;
 };
 
+// Whether a search with this filter would find the call: what a list of
+// calls asks of one that arrives after its search. A number part that is not
+// digits only matches nothing, where a search refuses it.
+bool matches(const CallFilter &filter, const StoredCall &call);
+
 // The orders a search can give, each with its index. Start is the seizure,
 // the default, newest first.
 enum class SortColumn { Start, Port, Direction, CallingNumber, DialledNumber, Result, Duration };

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,19 @@ struct RecordingProblem
 
 // "differs", "missing", "unreadable".
 const char *problemName(RecordingProblem::Kind kind);
+
+struct RecordingCheck
+{
+    // Its bytes were hashed: it has a hash and could be read.
+    bool hashed = false;
+    std::optional<RecordingProblem> problem;
+};
+
+// Checks one recording against its hash, its path taken inside `recordings`
+// without following a link: the check of each recording verifyRecordings()
+// makes, and of the one a user is about to hear.
+RecordingCheck checkRecording(const StoredRecording &recording,
+                              const std::filesystem::path &recordings);
 
 struct VerifyReport
 {

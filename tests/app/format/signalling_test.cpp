@@ -147,3 +147,27 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{19, nullptr}, StatusCase{24, nullptr}, StatusCase{100, nullptr},
         StatusCase{-1, nullptr}),
     byCaseName);
+
+class BSignalMeaning : public ::testing::TestWithParam<StatusCase>
+{
+};
+
+// The call browser's results are the status pane's words for B signals,
+// without the event's name; the called party's line signals are no result.
+TEST_P(BSignalMeaning, IsTheStatusPanesWords)
+{
+    const char *meaning = bSignalMeaning(GetParam().status);
+    if (GetParam().text)
+        EXPECT_STREQ(meaning, GetParam().text);
+    else
+        EXPECT_EQ(meaning, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BSignalMeaning,
+                         ::testing::Values(StatusCase{1, "Linha de Assinante Livre com Tarifação"},
+                                           StatusCase{2, "Ocupada"},
+                                           StatusCase{4, "Congestionamento"},
+                                           StatusCase{7, "Nível ou Numero Vago"},
+                                           StatusCase{0, nullptr}, StatusCase{8, nullptr},
+                                           StatusCase{20, nullptr}, StatusCase{21, nullptr}),
+                         byCaseName);

@@ -7,17 +7,17 @@
 #include <string>
 #include <string_view>
 
-namespace e1calls {
+namespace calls {
 
-extern const char *const kCallsHeader;
-extern const char *const kProblemsHeader;
+extern const char *const kCallsCsvHeader;
+extern const char *const kProblemsCsvHeader;
 
 // A CSV field: in double quotes, its quotes doubled, when it holds a comma,
 // a quote or a line break.
 std::string csvField(std::string_view text);
 
 // One line (no line end) of each listing.
-std::string callLine(const calls::StoredCall &stored);
-std::string problemLine(const calls::RecordingProblem &problem);
+std::string callCsvLine(const StoredCall &stored);
+std::string problemCsvLine(const RecordingProblem &problem);
 
-} // namespace e1calls
+} // namespace calls

@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "browserfixture.h"
+#include "filebytes.h"
+
+#include "browser/calltablemodel.h"
+#include "callstore/csvrows.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Answers the export's file dialog as a user would: the file type, the
+// name, Save.
+class SaveAs final
+{
+public:
+    SaveAs(const std::filesystem::path &file, const QString &type)
+    {
+        poll_.setInterval(10);
+        QObject::connect(&poll_, &QTimer::timeout, [this, file, type] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialog->selectNameFilter(type);
+            dialog->selectFile(QString::fromStdString(file.string()));
+            static_cast<QDialog *>(dialog)->accept();
+            ++answered;
+        });
+        poll_.start();
+    }
+    int answered = 0;
+
+private:
+    QTimer poll_;
+};
+
+struct EncodingCase
+{
+    const char *name;
+    const char *fileType;
+    // The site "São Paulo" as the file holds it.
+    const char *site;
+};
+
+class Export : public BrowserFixture, public ::testing::WithParamInterface<EncodingCase>
+{
+protected:
+    // More calls match than a page holds; two calls do not match.
+    static constexpr int kMatching = CallTableModel::kPageSize + 40;
+
+    Export()
+    {
+        std::vector<calls::CallRecord> many;
+        for (int i = 0; i < kMatching; ++i) {
+            many.push_back(
+                callAt("2026-12-01T00:00:00Z", 1, "1155500000", "777" + std::to_string(1000 + i)));
+            many.back().seizure += calls::seconds(60) * i;
+        }
+        many.push_back(callAt("2026-12-02T00:00:00Z", 2, "2001", "2000"));
+        many.push_back(callAt("2026-12-02T01:00:00Z", 2, "2001", "2002"));
+        addAll(many, "São Paulo");
+    }
+};
+
+TEST_P(Export, WritesTheWholeFilteredListInTheEncodingChosen)
+{
+    openBrowser();
+    QTest::keyClicks(&control<QLineEdit>("number"), "777");
+    waitForList();
+    ASSERT_EQ(list().model()->rowCount(), CallTableModel::kPageSize);
+
+    const std::filesystem::path file = recordings() / "lista.csv";
+    SaveAs saveAs(file, QString::fromUtf8(GetParam().fileType));
+    QSignalSpy ended(&browser(), &CallBrowser::exportEnded);
+    QTest::mouseClick(&control<QPushButton>("exportButton"), Qt::LeftButton);
+    ASSERT_TRUE(ended.wait(20'000));
+    EXPECT_EQ(saveAs.answered, 1);
+    EXPECT_EQ(ended.front().front().toString(), QString("%1 chamadas exportadas para %2")
+                                                    .arg(kMatching)
+                                                    .arg(QString::fromStdString(file.string())));
+
+    // The lines of e1calls, for the same search, in the file's encoding.
+    calls::CallQuery query;
+    query.filter.number = "777";
+    query.limit = 2 * kMatching;
+    std::string expected = std::string(calls::kCallsCsvHeader) + "\r\n";
+    for (const calls::StoredCall &call : store().search(query)) {
+        std::string line = calls::callCsvLine(call);
+        line.replace(line.find("São Paulo"), std::string("São Paulo").size(), GetParam().site);
+        expected += line + "\r\n";
+    }
+    EXPECT_EQ(fileBytes(file), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, Export,
+    ::testing::Values(EncodingCase{"Windows1252", "CSV em Windows-1252 (*.csv)", "S\xE3o Paulo"},
+                      EncodingCase{"Utf8", "CSV em UTF-8 (*.csv)", "S\xC3\xA3o Paulo"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "browserfixture.h"
+
+#include "browser/recordingplayer.h"
+
+#include <QAudioDevice>
+#include <QLabel>
+#include <QMediaDevices>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTableView>
+#include <QTest>
+
+#include <fstream>
+
+namespace {
+
+constexpr const char *kRecording = "08/GLogger1-20261201_080000.wav";
+
+class Player : public BrowserFixture
+{
+protected:
+    // Chooses the list's first call with the keyboard, as the list has it.
+    void chooseFirstCall()
+    {
+        list().setFocus();
+        QTest::keyClick(&list(), Qt::Key_Home);
+    }
+
+    QString message() { return player().message(); }
+    QPushButton &playButton() { return *player().findChild<QPushButton *>("playButton"); }
+    QSlider &position() { return *player().findChild<QSlider *>("position"); }
+    QString time() { return player().findChild<QLabel *>("time")->text(); }
+};
+
+TEST_F(Player, PlaysARecordingToItsEndOnTheAudioOutput)
+{
+    add(recorded(callAt("2026-12-01T08:00:00Z", 1, "1155501234", "2000"), kRecording, 1500));
+    openBrowser();
+    ASSERT_FALSE(QMediaDevices::audioOutputs().isEmpty())
+        << "no audio output: the tests' PulseAudio null sink (audiosink.sh) is not running";
+
+    chooseFirstCall();
+    QSignalSpy ended(&player(), &RecordingPlayer::playedToEnd);
+    // A double click is a click, then the second press the system reports
+    // as a double click.
+    const QPoint firstRow = list().visualRect(list().model()->index(0, 0)).center();
+    QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, firstRow);
+    QTest::mouseDClick(list().viewport(), Qt::LeftButton, {}, firstRow);
+    ASSERT_TRUE(ended.wait(20'000));
+    EXPECT_EQ(message(), "");
+    EXPECT_EQ(position().maximum(), 1500);
+    EXPECT_EQ(position().value(), position().maximum());
+    EXPECT_EQ(time(), "00:01 / 00:01");
+    EXPECT_EQ(playButton().text(), "&Tocar");
+}
+
+TEST_F(Player, SpacePlaysAndPauses)
+{
+    add(recorded(callAt("2026-12-01T08:00:00Z", 1, "1155501234", "2000"), kRecording, 20'000));
+    openBrowser();
+    chooseFirstCall();
+    QTest::keyClick(&list(), Qt::Key_Space);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return playButton().text() == "&Pausar"; }, 20'000));
+    QTest::keyClick(&list(), Qt::Key_Space);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return playButton().text() == "&Tocar"; }, 20'000));
+    EXPECT_EQ(message(), "");
+}
+
+TEST_F(Player, TellsThatTheRecordingIsMissing)
+{
+    add(recorded(callAt("2026-12-01T08:00:00Z", 1, "1155501234", "2000"), kRecording));
+    openBrowser();
+    std::filesystem::remove(recordings() / kRecording);
+    chooseFirstCall();
+    QTest::keyClick(&list(), Qt::Key_Space);
+    EXPECT_EQ(message(), QString("A gravação %1 não foi encontrada.").arg(kRecording));
+    EXPECT_EQ(playButton().text(), "&Tocar");
+}
+
+TEST_F(Player, RefusesARecordingChangedSinceItWasKept)
+{
+    add(recorded(callAt("2026-12-01T08:00:00Z", 1, "1155501234", "2000"), kRecording));
+    openBrowser();
+    std::ofstream(recordings() / kRecording, std::ios::app) << "x";
+    chooseFirstCall();
+    QTest::keyClick(&list(), Qt::Key_Return);
+    EXPECT_EQ(message(), QString("A gravação %1 foi alterada: o arquivo não confere com o "
+                                 "SHA-256 guardado. Ela não será tocada.")
+                             .arg(kRecording));
+    EXPECT_EQ(playButton().text(), "&Tocar");
+}
+
+TEST_F(Player, TellsWhenRetentionRemovedTheRecording)
+{
+    const std::int64_t id =
+        add(recorded(callAt("2026-12-01T08:00:00Z", 1, "1155501234", "2000"), kRecording));
+    store().markRecordingRemoved(id, calls::test::at("2026-12-20T03:00:00Z"));
+    openBrowser();
+    EXPECT_EQ(column(CallColumn::Recording).join(' '), "Removida");
+    chooseFirstCall();
+    EXPECT_EQ(message(), "A gravação foi removida pela retenção em 20/12/2026 03:00:00.");
+    EXPECT_FALSE(playButton().isEnabled());
+}
+
+TEST_F(Player, OpensTheRecordingsFolder)
+{
+    add(callAt("2026-12-01T07:00:00Z", 1, "1155501234", "2000"));
+    add(recorded(callAt("2026-12-01T08:00:00Z", 1, "1155501234", "2000"), kRecording));
+    openBrowser();
+    EXPECT_EQ(column(CallColumn::Recording).join('|'), "Gravada|");
+    chooseFirstCall();
+    QTest::mouseClick(&control<QPushButton>("folderButton"), Qt::LeftButton);
+    EXPECT_EQ(foldersOpened, std::vector<std::filesystem::path>{recordings() / "08"});
+
+    QTest::keyClick(&list(), Qt::Key_Down);
+    EXPECT_EQ(message(), "Chamada sem gravação.");
+    EXPECT_FALSE(control<QPushButton>("folderButton").isEnabled());
+}
+
+} // namespace
