@@ -106,8 +106,9 @@ void TForm1Cls::closeEvent(QCloseEvent *event)
         event->accept();
         if (browser_)
             browser_->close();
-    } else
+    } else {
         event->ignore();
+    }
 }
 
 void TForm1Cls::terminationRequested()

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 // The list's columns that sort are the store's orders, in the same order.
 static_assert(static_cast<int>(CallColumn::Duration) ==
@@ -47,6 +48,7 @@ void CallTableModel::reload()
     beginResetModel();
     rows_.clear();
     ids_.clear();
+    storedMeanwhile_.clear();
     complete_ = false;
     endResetModel();
     ask(query());
@@ -78,6 +80,8 @@ void CallTableModel::receive(std::uint64_t ticket, const SearchResult &result)
         }
         endInsertRows();
     }
+    for (const calls::StoredCall &call : std::exchange(storedMeanwhile_, {}))
+        addStoredCall(call, true);
     emit searched(QString::fromStdString(result.error));
 }
 
@@ -107,6 +111,10 @@ void CallTableModel::addStoredCall(const calls::StoredCall &call, bool isNew)
 {
     if (!isNew || ids_.contains(call.id) || !calls::matches(query_.filter, call))
         return;
+    if (waiting_) {
+        storedMeanwhile_.push_back(call);
+        return;
+    }
     const auto place = std::ranges::find_if(
         rows_, [&](const calls::StoredCall &listed) { return before(call, listed); });
     // Past the pages loaded, the call comes with the page that reaches it.

@@ -73,6 +73,9 @@ private:
     calls::CallQuery query_;
     std::vector<calls::StoredCall> rows_;
     std::unordered_set<std::int64_t> ids_;
+    // Calls stored while a search was under way, which its answer may have
+    // missed: placed once it is listed.
+    std::vector<calls::StoredCall> storedMeanwhile_;
     // The search the list waits for; the answers to any other are stale.
     std::uint64_t ticket_ = 0;
     bool waiting_ = false;

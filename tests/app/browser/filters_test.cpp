@@ -199,6 +199,26 @@ TEST_F(Browser, AnAnswerOvertakenByANewerSearchIsDropped)
     EXPECT_EQ(searched.count(), 1);
 }
 
+// A call stored while the list's search runs may be missing from its answer
+// (here it is not in the store the search reads): it is listed all the same.
+TEST_F(Browser, ACallStoredDuringASearchIsListed)
+{
+    CallTableModel model(storeFile());
+    calls::CallFilter filter;
+    filter.number = "555";
+    model.setFilter(filter);
+    calls::StoredCall arrived;
+    arrived.call = callAt("2026-12-06T08:00:00Z", 4, "1155507777", "2004");
+    // Its id, as the store makes it: the seizure's milliseconds times 1000.
+    arrived.id = arrived.call.seizure / calls::milliseconds(1) * 1000;
+    model.addStoredCall(arrived, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.searching(); }, 20'000));
+    QStringList dialled;
+    for (int row = 0; row < model.rowCount(); ++row)
+        dialled << model.callAt(row).call.dialledNumber.c_str();
+    EXPECT_EQ(dialled.join(' ').toStdString(), "2004 2003 08005550199 2000");
+}
+
 TEST_F(Browser, RemembersItsSizeColumnsAndFilter)
 {
     openBrowser();
