@@ -50,7 +50,8 @@ const QString kUtf8Csv = QStringLiteral("CSV em UTF-8 (*.csv)");
 CallBrowser::CallBrowser(BrowserSetup setup, QWidget *parent)
     : QWidget(parent, Qt::Window), setup_(std::move(setup)),
       model_(new CallTableModel(setup_.store, this)), list_(new QTableView(this)),
-      status_(new QLabel(this)), player_(new RecordingPlayer(setup_.recordings, this)),
+      status_(new QLabel(this)),
+      player_(new RecordingPlayer(setup_.store, setup_.recordings, this)),
       exportButton_(new QPushButton(QStringLiteral("E&xportar CSV…"), this)),
       folderButton_(new QPushButton(QStringLiteral("A&brir pasta"), this)),
       filterDelay_(new QTimer(this))

@@ -49,8 +49,10 @@ class CallBrowser final : public QWidget
 
 public:
     // How long the list waits after a keystroke in a filter before it asks
-    // the store again.
-    static constexpr int kFilterDelayMs = 250;
+    // the store again: short, so that a number's matches show within 150 ms
+    // of the last key; the searcher drops the searches a faster typist makes
+    // stale.
+    static constexpr int kFilterDelayMs = 60;
 
     explicit CallBrowser(BrowserSetup setup, QWidget *parent = nullptr);
     ~CallBrowser() override;

@@ -3,6 +3,7 @@
 
 #include "callcolumns.h"
 
+#include "callstore/callstore.h"
 #include "callstore/integrity.h"
 
 #include <QAudioOutput>
@@ -40,11 +41,12 @@ QString millisecondsText(qint64 milliseconds)
 
 } // namespace
 
-RecordingPlayer::RecordingPlayer(std::filesystem::path recordings, QWidget *parent)
-    : QWidget(parent), recordings_(std::move(recordings)), player_(new QMediaPlayer(this)),
-      output_(new QAudioOutput(this)), playButton_(new QPushButton(this)),
-      position_(new QSlider(Qt::Horizontal, this)), time_(new QLabel(this)),
-      message_(new QLabel(this))
+RecordingPlayer::RecordingPlayer(std::filesystem::path store, std::filesystem::path recordings,
+                                 QWidget *parent)
+    : QWidget(parent), store_(std::move(store)), recordings_(std::move(recordings)),
+      player_(new QMediaPlayer(this)), output_(new QAudioOutput(this)),
+      playButton_(new QPushButton(this)), position_(new QSlider(Qt::Horizontal, this)),
+      time_(new QLabel(this)), message_(new QLabel(this))
 {
     player_->setAudioOutput(output_);
     playButton_->setObjectName(QStringLiteral("playButton"));
@@ -134,6 +136,8 @@ void RecordingPlayer::play()
 {
     if (!playButton_->isEnabled())
         return;
+    if (call_->recordingSha256.empty())
+        readHashKeptSince();
     const calls::StoredRecording recording{call_->id, call_->call.recording,
                                            call_->recordingSha256};
     if (const auto check = calls::checkRecording(recording, recordings_); check.problem) {
@@ -146,6 +150,19 @@ void RecordingPlayer::play()
     player_->setSource(QUrl::fromLocalFile(QString::fromStdString(file.string())));
     player_->setPosition(0);
     player_->play();
+}
+
+// A call listed before its recording closed has no hash in the list; the
+// store has it once the recording closed. Without the store the recording is
+// checked as the list knows it: a recording still being written has no hash.
+void RecordingPlayer::readHashKeptSince()
+{
+    try {
+        const calls::CallStore store(store_, calls::CallStore::OpenMode::ReadOnly);
+        if (const auto stored = store.call(call_->id))
+            call_->recordingSha256 = stored->recordingSha256;
+    } catch (const calls::StoreError &) {
+    }
 }
 
 QString RecordingPlayer::message() const

@@ -24,8 +24,10 @@ class RecordingPlayer final : public QWidget
     Q_DISABLE_COPY_MOVE(RecordingPlayer)
 
 public:
-    // `recordings` is the folder the calls' recording paths are relative to.
-    explicit RecordingPlayer(std::filesystem::path recordings, QWidget *parent = nullptr);
+    // `recordings` is the folder the calls' recording paths are relative to;
+    // `store` the call store, read again for a hash the list did not have.
+    RecordingPlayer(std::filesystem::path store, std::filesystem::path recordings,
+                    QWidget *parent = nullptr);
 
     // The call whose recording the player offers; none stops it.
     void setCall(const std::optional<calls::StoredCall> &call);
@@ -41,10 +43,12 @@ signals:
     void playedToEnd();
 
 private:
+    void readHashKeptSince();
     void showPosition(qint64 position);
     void showState();
     void tell(const QString &message);
 
+    const std::filesystem::path store_;
     const std::filesystem::path recordings_;
     std::optional<calls::StoredCall> call_;
     QMediaPlayer *player_;

@@ -3,6 +3,8 @@
 
 #include "browser/recordingplayer.h"
 
+#include "callstore/integrity.h"
+
 #include <QAudioDevice>
 #include <QLabel>
 #include <QMediaDevices>
@@ -90,6 +92,22 @@ TEST_F(Player, RefusesARecordingChangedSinceItWasKept)
                                  "SHA-256 guardado. Ela não será tocada.")
                              .arg(kRecording));
     EXPECT_EQ(playButton().text(), "&Tocar");
+}
+
+TEST_F(Player, ChecksAHashKeptAfterTheCallWasListed)
+{
+    calls::CallRecord call = callAt("2026-12-01T08:00:00Z", 1, "1155501234", "2000");
+    call.recording = kRecording;
+    add(call);
+    openBrowser();
+    recorded(call, kRecording);
+    store().setRecordingHash(kRecording, calls::sha256OfFile(recordings() / kRecording));
+    std::ofstream(recordings() / kRecording, std::ios::app) << "x";
+    chooseFirstCall();
+    QTest::keyClick(&list(), Qt::Key_Return);
+    EXPECT_EQ(message(), QString("A gravação %1 foi alterada: o arquivo não confere com o "
+                                 "SHA-256 guardado. Ela não será tocada.")
+                             .arg(kRecording));
 }
 
 TEST_F(Player, TellsWhenRetentionRemovedTheRecording)
