@@ -31,6 +31,12 @@ protected:
     }
 
     QString message() { return player().message(); }
+    static QString changedText()
+    {
+        return QString("A gravação %1 foi alterada: o arquivo não confere com o SHA-256 "
+                       "guardado. Ela não será tocada.")
+            .arg(kRecording);
+    }
     QPushButton &playButton() { return *player().findChild<QPushButton *>("playButton"); }
     QSlider &position() { return *player().findChild<QSlider *>("position"); }
     QString time() { return player().findChild<QLabel *>("time")->text(); }
@@ -88,9 +94,7 @@ TEST_F(Player, RefusesARecordingChangedSinceItWasKept)
     std::ofstream(recordings() / kRecording, std::ios::app) << "x";
     chooseFirstCall();
     QTest::keyClick(&list(), Qt::Key_Return);
-    EXPECT_EQ(message(), QString("A gravação %1 foi alterada: o arquivo não confere com o "
-                                 "SHA-256 guardado. Ela não será tocada.")
-                             .arg(kRecording));
+    EXPECT_EQ(message(), changedText());
     EXPECT_EQ(playButton().text(), "&Tocar");
 }
 
@@ -105,9 +109,7 @@ TEST_F(Player, ChecksAHashKeptAfterTheCallWasListed)
     std::ofstream(recordings() / kRecording, std::ios::app) << "x";
     chooseFirstCall();
     QTest::keyClick(&list(), Qt::Key_Return);
-    EXPECT_EQ(message(), QString("A gravação %1 foi alterada: o arquivo não confere com o "
-                                 "SHA-256 guardado. Ela não será tocada.")
-                             .arg(kRecording));
+    EXPECT_EQ(message(), changedText());
 }
 
 TEST_F(Player, TellsWhenRetentionRemovedTheRecording)
