@@ -24,8 +24,10 @@ class CallTableModel final : public QAbstractTableModel
     Q_DISABLE_COPY_MOVE(CallTableModel)
 
 public:
-    // Calls asked of the store at a time.
-    static constexpr int kPageSize = 200;
+    // Calls asked of the store at a time: a few screens' worth. A page of a
+    // number part costs a read of each candidate call, so a larger first
+    // page shows later.
+    static constexpr int kPageSize = 100;
 
     explicit CallTableModel(const std::filesystem::path &store, QObject *parent = nullptr);
 
