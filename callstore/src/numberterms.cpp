@@ -12,8 +12,8 @@ constexpr std::size_t kTrigram = 3;
 // tell a random trigram (about one call in seventy) from a prefix's (one in
 // fifteen), few enough to cost a fraction of a millisecond.
 constexpr std::int64_t kSampledCalls = 2000;
-// The trigrams asked for: each more cuts the candidates, and costs a walk
-// along its list.
+// The rarest trigrams asked for: each more cuts the candidates, and costs a
+// walk along its list.
 constexpr std::size_t kLookupTrigrams = 3;
 
 struct Trigram
@@ -45,6 +45,22 @@ double density(sql::Database &db, const std::string &trigram, std::int64_t newes
     return static_cast<double>(calls) / static_cast<double>(std::max<std::int64_t>(span, 1));
 }
 
+// Marks the digits of the number that the trigram covers, wherever it occurs.
+void cover(std::string_view number, const std::string &trigram, std::vector<bool> &covered)
+{
+    for (auto at = number.find(trigram); at != std::string_view::npos;
+         at = number.find(trigram, at + 1))
+        std::fill_n(covered.begin() + static_cast<std::ptrdiff_t>(at), kTrigram, true);
+}
+
+bool coversMore(std::string_view number, const std::string &trigram,
+                const std::vector<bool> &covered)
+{
+    std::vector<bool> more = covered;
+    cover(number, trigram, more);
+    return more != covered;
+}
+
 } // namespace
 
 std::vector<std::string> trigramsOf(std::string_view number)
@@ -68,9 +84,23 @@ std::string numberMatch(sql::Database &db, std::string_view number)
     }
     std::stable_sort(trigrams.begin(), trigrams.end(),
                      [](const Trigram &a, const Trigram &b) { return a.density < b.density; });
-    trigrams.resize(std::min(trigrams.size(), kLookupTrigrams));
+    std::vector<Trigram> asked(
+        trigrams.begin(),
+        trigrams.begin() + static_cast<std::ptrdiff_t>(std::min(trigrams.size(), kLookupTrigrams)));
+    // The rarest trigrams often overlap at one end of the part (an extension
+    // shared by many sites): a candidate must then be read only to find that
+    // the rest of the part differs. The rarest trigram over the digits they
+    // leave out keeps most of those candidates out of the index's answer.
+    std::vector<bool> covered(number.size(), false);
+    for (const Trigram &trigram : asked)
+        cover(number, trigram.text, covered);
+    const auto widening =
+        std::find_if(trigrams.begin() + static_cast<std::ptrdiff_t>(asked.size()), trigrams.end(),
+                     [&](const Trigram &each) { return coversMore(number, each.text, covered); });
+    if (widening != trigrams.end())
+        asked.push_back(*widening);
     std::string match;
-    for (const Trigram &trigram : trigrams) {
+    for (const Trigram &trigram : asked) {
         match += match.empty() ? "\"" : " AND \"";
         match += trigram.text;
         match += '"';

@@ -19,7 +19,8 @@ std::vector<std::string> trigramsOf(std::string_view number);
 // part as a phrase would make the index intersect the lists of all its
 // trigrams, and the common ones (an area code, a trunk's prefix) are each in
 // a large share of the calls; the index's candidates are then checked for
-// the whole part. A trigram no call has is the rarest of all: the search
+// the whole part. Where those leave digits of the part uncovered, the rarest
+// trigram over them is asked for too. A trigram no call has is the rarest of all: the search
 // then ends at once.
 std::string numberMatch(sql::Database &db, std::string_view number);
 

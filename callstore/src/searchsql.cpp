@@ -38,7 +38,6 @@ bool numberIndexed(const CallFilter &filter)
     return filter.number.size() >= kShortestIndexedPart;
 }
 
-// How a statement finds the number part.
 // How a statement finds the number part. Through the numbers' index, the
 // index gives candidates (numberMatch) and instr() checks each.
 enum class NumberLookup {
