@@ -14,17 +14,24 @@ TEST(CaptureConfig, EachCaptureIsABoardInOrderWithoutGeneratedTraffic)
 {
     const Config config = parseConfig(R"({"speed": 10, "captures": [
         {"file": "/data/a.e1cap"},
-        {"file": "b.e1cap", "network": "0x82", "variant": "mx", "follow": true}]})");
+        {"file": "b.e1cap", "network": "0x82", "variant": "mx", "follow": true,
+         "lineCodes": {"seizureAcknowledged": "0001", "blocked": "1111"}}]})");
     ASSERT_EQ(config.captures.size(), 2u);
     EXPECT_EQ(config.boards, 2);
     EXPECT_EQ(config.speed, 10);
     EXPECT_EQ(config.captures[0].file, "/data/a.e1cap");
     EXPECT_EQ(config.captures[0].networkEndpoint, 0x81);
-    EXPECT_EQ(config.captures[0].variant, &e1::kBrazil);
+    EXPECT_EQ(config.captures[0].variant.name, "br");
+    EXPECT_EQ(config.captures[0].variant.lineCodes.seizureAcknowledged, 0b1101);
     EXPECT_FALSE(config.captures[0].follow);
     EXPECT_EQ(config.captures[1].file, "b.e1cap");
     EXPECT_EQ(config.captures[1].networkEndpoint, 0x82);
-    EXPECT_EQ(config.captures[1].variant, &e1::kMexico);
+    // Mexico's meanings, with the trunk's own codes for two signals.
+    EXPECT_EQ(config.captures[1].variant.name, "mx");
+    EXPECT_EQ(config.captures[1].variant.groupC, e1::kMexico.groupC);
+    EXPECT_EQ(config.captures[1].variant.lineCodes.seizureAcknowledged, 0b0001);
+    EXPECT_EQ(config.captures[1].variant.lineCodes.blocked, 0b1111);
+    EXPECT_EQ(config.captures[1].variant.lineCodes.answer, e1::kMexico.lineCodes.answer);
     EXPECT_TRUE(config.captures[1].follow);
     // The trunk brings the calls, alarms and errors: the model makes none.
     EXPECT_EQ(config.traffic.callsPerMinute, 0);

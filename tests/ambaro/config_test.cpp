@@ -235,6 +235,15 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{R"({"captures": [{"file": "a", "variant": "pt"}]})",
                     "captures[0].variant: deve ser uma das variantes R2: br, itu, ar, mx, cn, co, "
                     "ve, ec, ph, cz"},
+        InvalidCase{R"({"captures": [{"file": "a", "lineCodes": {"ring": "0101"}}]})",
+                    "captures[0].lineCodes.ring: não é um sinal de linha R2; os sinais são idle, "
+                    "seizure, seizureAcknowledged, answer, clearBack, forcedRelease, blocked"},
+        InvalidCase{R"({"captures": [{"file": "a", "lineCodes": {"answer": "01012"}}]})",
+                    "captures[0].lineCodes.answer: deve ter os quatro bits ABCD, como \"1101\""},
+        InvalidCase{R"({"captures": [{"file": "a", "lineCodes": {"answer": "1101"}}]})",
+                    "captures[0].lineCodes: answer teria o código de seizureAcknowledged, 1101"},
+        InvalidCase{R"({"captures": [{"file": "a", "lineCodes": ["answer"]}]})",
+                    "captures[0].lineCodes: deve ser um objeto"},
         InvalidCase{R"({"captures": [{"file": "a", "follow": "yes"}]})",
                     "captures[0].follow: deve ser true ou false"}),
     [](const auto &info) {

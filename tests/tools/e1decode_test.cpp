@@ -89,7 +89,20 @@ INSTANTIATE_TEST_SUITE_P(
                      "--variant must be one of br, itu, ar, mx, cn, co, ve, ec, ph, cz, not pt"},
         BadArguments{"VariantWithoutName", "x.e1cap --variant", "--variant needs one of br"},
         BadArguments{"VariantWithWriteCapture", "--variant mx --write-capture a.json b.e1cap",
-                     "the call list names it"}),
+                     "the call list names its variant"},
+        BadArguments{"LineCodeOfNoSignal", "--line-code ring=0101 x.e1cap",
+                     "a signal of idle, seizure, seizureAcknowledged, answer, clearBack, "
+                     "forcedRelease, blocked, not ring=0101"},
+        BadArguments{"LineCodeNotFourBits", "--line-code answer=012 x.e1cap",
+                     "four ABCD bits after the signal"},
+        BadArguments{"LineCodeWithoutCode", "--line-code answer x.e1cap", "four ABCD bits"},
+        BadArguments{"LineCodeOfIdle", "--line-code seizure=1001 x.e1cap",
+                     "would give seizure the code of idle, 1001"},
+        BadArguments{"AnswerLikeClearBack", "--variant itu --line-code answer=1101 x.e1cap",
+                     "would give answer the code of seizureAcknowledged, 1101"},
+        BadArguments{"LineCodeWithWriteCapture",
+                     "--line-code answer=0000 --write-capture a.json b.e1cap",
+                     "--variant and --line-code do not go with --write-capture"}),
     byName);
 
 TEST_F(E1DecodeTest, HelpNamesEveryVariant)
@@ -112,6 +125,12 @@ TEST_F(E1DecodeTest, DecodesTheVariantItIsTold)
     ASSERT_EQ(chinese.size(), 2u);
     EXPECT_NE(chinese[1].find(",3,incoming,1,1060,8610,1,yes,"), std::string::npos) << chinese[1];
     EXPECT_EQ(lines(run(capture_.string()).out).size(), 1u);
+    // The trunk's own code for the answer, given before its variant: the
+    // Chinese answer is then a code outside the table.
+    const auto ownAnswer = lines(run("--line-code answer=0000 --variant cn " + capture_.string()).out);
+    ASSERT_EQ(ownAnswer.size(), 2u);
+    EXPECT_NE(ownAnswer[1].find(",3,incoming,1,1060,8610,1,no,"), std::string::npos)
+        << ownAnswer[1];
 }
 
 TEST_F(E1DecodeTest, PrintsOneCsvLinePerCall)

@@ -99,7 +99,7 @@ int decode(const e1decode::Options &options)
 {
     e1::DecoderOptions decoderOptions;
     decoderOptions.networkEndpoint = options.networkEndpoint;
-    decoderOptions.variant = options.variant;
+    decoderOptions.variant = &options.variant;
     decoderOptions.audio = options.recordFolder.has_value();
 
     // A call's line is written when the call ends, and a followed capture's

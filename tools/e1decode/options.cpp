@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "options.h"
 
+#include <algorithm>
+
 namespace e1decode {
 
 const char *const kUsage =
-    R"(Usage: e1decode [--variant NAME] [--network 0x81|0x82] [--calls | --events] [--record DIR [--stereo]] [--store FILE.db] FILE...
+    R"(Usage: e1decode [--variant NAME [--line-code SIGNAL=ABCD]...] [--network 0x81|0x82] [--calls | --events] [--record DIR [--stereo]] [--store FILE.db] FILE...
        e1decode [options] --follow FILE
        e1decode --write-capture CALLS.json OUT.e1cap
 Decodes e1-tracer captures of an E1 trunk with MFC-R2 signalling.
@@ -25,6 +27,12 @@ Decodes e1-tracer captures of an E1 trunk with MFC-R2 signalling.
                     cn (China), co (Colombia), ve (Venezuela), ec (Ecuador),
                     ph (the Philippines), cz (Czech Republic); a call list
                     for --write-capture names its own ("variant")
+  --line-code SIGNAL=ABCD
+                    the trunk gives a line signal another code than its
+                    variant, e.g. seizureAcknowledged=0001; signals: idle,
+                    seizure, seizureAcknowledged, answer, clearBack,
+                    forcedRelease, blocked. Codes outside the table are
+                    reported once per channel and code
   --follow          keep decoding FILE as it is recorded, until Ctrl+C or
                     SIGTERM; SIGHUP makes the --record folder anew
   --write-capture   write the capture of the calls described in a JSON file
@@ -41,6 +49,21 @@ ParsedOptions failure(std::string message)
 {
     return {Options(), std::move(message)};
 }
+
+// "seizureAcknowledged=0001" into the codes; an error message, else empty.
+std::string parseLineCode(const std::string &text, e1::LineCodes &codes)
+{
+    const auto equals = text.find('=');
+    const auto signal = e1::lineSignalNamed(text.substr(0, std::min(equals, text.size())));
+    if (!signal)
+        return "--line-code needs SIGNAL=ABCD, a signal of " + e1::lineSignalNames() + ", not " +
+               text;
+    const auto abcd = e1::abcdFromText(equals == std::string::npos ? "" : text.substr(equals + 1));
+    if (!abcd)
+        return "--line-code needs four ABCD bits after the signal, e.g. answer=0101, not " + text;
+    codes.*(*signal) = *abcd;
+    return {};
+}
 } // namespace
 
 ParsedOptions parseOptions(const std::vector<std::string> &arguments)
@@ -49,6 +72,8 @@ ParsedOptions parseOptions(const std::vector<std::string> &arguments)
     // Calls and events share standard output: one of them per run.
     bool modeChosen = false;
     bool variantChosen = false;
+    const e1::R2Variant *variant = &e1::kBrazil;
+    std::vector<std::string> lineCodes;
     auto chooseMode = [&](Options::Mode mode) {
         if (modeChosen && options.mode != mode)
             return false;
@@ -85,10 +110,14 @@ ParsedOptions parseOptions(const std::vector<std::string> &arguments)
             if (!hasValue)
                 return failure("--variant needs one of " + e1::variantNames());
             const std::string &value = arguments[++i];
-            options.variant = e1::variantNamed(value);
+            variant = e1::variantNamed(value);
             variantChosen = true;
-            if (!options.variant)
+            if (!variant)
                 return failure("--variant must be one of " + e1::variantNames() + ", not " + value);
+        } else if (argument == "--line-code") {
+            if (!hasValue)
+                return failure("--line-code needs SIGNAL=ABCD, e.g. seizureAcknowledged=0001");
+            lineCodes.push_back(arguments[++i]);
         } else if (argument == "--record") {
             if (!hasValue)
                 return failure("--record needs a folder");
@@ -118,11 +147,22 @@ ParsedOptions parseOptions(const std::vector<std::string> &arguments)
             return failure("--write-capture needs a JSON file and the capture to write");
         if (options.recordFolder || options.storeFile)
             return failure("--record and --store do not go with --write-capture");
-        if (variantChosen)
-            return failure("--variant does not go with --write-capture: the call list names it");
+        if (variantChosen || !lineCodes.empty())
+            return failure("--variant and --line-code do not go with --write-capture: the call "
+                           "list names its variant");
     } else if (options.files.empty()) {
         return failure("no capture file given");
     }
+    // The codes apply to the variant whatever the order they were given in.
+    options.variant = *variant;
+    for (const std::string &lineCode : lineCodes) {
+        if (std::string problem = parseLineCode(lineCode, options.variant.lineCodes);
+            !problem.empty())
+            return failure(std::move(problem));
+    }
+    if (const auto clash = e1::lineCodeClash(options.variant.lineCodes))
+        return failure("--line-code would give " + std::string(clash->signal) + " the code of " +
+                       std::string(clash->sameAs) + ", " + e1::abcdText(clash->abcd));
     return {options, {}};
 }
 

@@ -16,8 +16,9 @@ struct Options
     enum class Mode { Calls, Events, WriteCapture, Help, Version };
     Mode mode = Mode::Calls;
     std::uint8_t networkEndpoint = 0x81;
-    // The meanings of the trunk's R2 signals.
-    const e1::R2Variant *variant = &e1::kBrazil;
+    // The meanings of the trunk's R2 signals, with the line codes the
+    // trunk gives signals of its own (--line-code).
+    e1::R2Variant variant = e1::kBrazil;
     std::optional<std::filesystem::path> recordFolder;
     bool stereo = false;
     // A call store the calls are kept in as well.

@@ -22,18 +22,39 @@ std::uint8_t parseEndpoint(const JsonNode &node)
     return static_cast<std::uint8_t>(value);
 }
 
-const e1::R2Variant *parseVariant(const JsonNode &node)
+const e1::R2Variant &parseVariant(const JsonNode &node)
 {
     const e1::R2Variant *variant = e1::variantNamed(node.text());
     if (!variant)
         node.fail("deve ser uma das variantes R2: " + e1::variantNames());
-    return variant;
+    return *variant;
+}
+
+// The codes a trunk gives line signals in place of its variant's:
+// {"seizureAcknowledged": "0001"}.
+e1::LineCodes parseLineCodes(const JsonNode &node, e1::LineCodes codes)
+{
+    node.expectObject();
+    for (const auto &[name, value] : node.value().items()) {
+        const JsonNode code = node.member(name);
+        const auto signal = e1::lineSignalNamed(name);
+        if (!signal)
+            code.fail("não é um sinal de linha R2; os sinais são " + e1::lineSignalNames());
+        const auto abcd = e1::abcdFromText(code.text());
+        if (!abcd)
+            code.fail("deve ter os quatro bits ABCD, como \"1101\"");
+        codes.*(*signal) = *abcd;
+    }
+    if (const auto clash = e1::lineCodeClash(codes))
+        node.fail(std::string(clash->signal) + " teria o código de " + std::string(clash->sameAs) +
+                  ", " + e1::abcdText(clash->abcd));
+    return codes;
 }
 
 CaptureSource parseCapture(const JsonNode &node)
 {
     node.expectObject();
-    node.allowMembers({"file", "network", "variant", "follow"});
+    node.allowMembers({"file", "network", "variant", "lineCodes", "follow"});
     CaptureSource source;
     source.file = node.member("file").text();
     if (source.file.empty())
@@ -42,6 +63,9 @@ CaptureSource parseCapture(const JsonNode &node)
         source.networkEndpoint = parseEndpoint(node.member("network"));
     if (node.has("variant"))
         source.variant = parseVariant(node.member("variant"));
+    if (node.has("lineCodes"))
+        source.variant.lineCodes =
+            parseLineCodes(node.member("lineCodes"), source.variant.lineCodes);
     if (node.has("follow"))
         source.follow = node.member("follow").boolean();
     return source;

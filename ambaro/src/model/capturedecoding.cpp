@@ -42,7 +42,7 @@ bool CaptureDecoding::open(double now, std::string &problem)
     }
     e1::DecoderOptions options;
     options.networkEndpoint = source_.networkEndpoint;
-    options.variant = source_.variant;
+    options.variant = &source_.variant;
     // Each call's sound, for the ports that record it.
     options.audio = true;
     e1::DecoderSink &sink = *this;

@@ -27,8 +27,13 @@ void ChannelTracker::lineChange(Side side, std::uint8_t abcd, CaptureTime since,
     if (!initial)
         emit(EventKind::LineSignal, since, side, abcd);
     if (!options_.variant->lineCodes.valid(abcd)) {
-        emit(EventKind::Error, since, side, error::InvalidLineSignal,
-             "invalid line signal " + abcdText(abcd));
+        // Once per code on a channel: a trunk that sends it goes on sending
+        // it, and its line signals are listed anyway.
+        const auto code = static_cast<std::uint16_t>(1U << abcd);
+        if ((unknownCodesReported_ & code) == 0)
+            emit(EventKind::Error, since, side, error::InvalidLineSignal,
+                 "invalid line signal " + abcdText(abcd));
+        unknownCodesReported_ |= code;
         return;
     }
     onSignal(line_.change(side, abcd), side, since);

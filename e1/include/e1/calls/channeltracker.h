@@ -73,6 +73,8 @@ private:
     bool callerIdSent_ = false;
     CaptureTime lastRegisterActivity_ = 0;
     std::optional<CaptureTime> clearBack_;
+    // The codes outside the variant's table already reported, one bit each.
+    std::uint16_t unknownCodesReported_ = 0;
 };
 
 } // namespace e1

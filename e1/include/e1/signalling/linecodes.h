@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace e1 {
 
 // The R2 line signals as ABCD nibbles, with Brazil's values. Seizure
 // acknowledged, clear-back and blocked share a code, as do seizure and forced
-// release: the call's state tells them apart. Trunks that differ get a table
-// of their own.
+// release: the call's state tells them apart. Variants that differ have a
+// table of their own, and a trunk may give a signal a code of its own.
 struct LineCodes
 {
     std::uint8_t idle = 0b1001; // also clear-forward and release guard
@@ -20,12 +23,55 @@ struct LineCodes
     std::uint8_t clearBack = 0b1101;
     std::uint8_t forcedRelease = 0b0001;
     std::uint8_t blocked = 0b1101;
-    // Bits that never change: C and D are 0 1.
+    // Bits the variant never changes: C and D are 0 1.
     std::uint8_t fixedMask = 0b0011;
     std::uint8_t fixedBits = 0b0001;
 
-    constexpr bool valid(std::uint8_t abcd) const { return (abcd & fixedMask) == fixedBits; }
+    // Whether the code is one of the table's signals: any other is a code
+    // the trunk was not described with, never read as one of them.
+    constexpr bool valid(std::uint8_t abcd) const
+    {
+        for (const std::uint8_t code :
+             {idle, seizure, seizureAcknowledged, answer, clearBack, forcedRelease, blocked}) {
+            if (code == abcd)
+                return true;
+        }
+        return false;
+    }
 };
+
+// The line signals by the names a trunk's settings give them codes with.
+struct LineSignalName
+{
+    std::string_view name;
+    std::uint8_t LineCodes::*code;
+};
+inline constexpr std::array<LineSignalName, 7> kLineSignalNames = {{
+    {"idle", &LineCodes::idle},
+    {"seizure", &LineCodes::seizure},
+    {"seizureAcknowledged", &LineCodes::seizureAcknowledged},
+    {"answer", &LineCodes::answer},
+    {"clearBack", &LineCodes::clearBack},
+    {"forcedRelease", &LineCodes::forcedRelease},
+    {"blocked", &LineCodes::blocked},
+}};
+
+// "idle, seizure, …": the names, for messages.
+std::string lineSignalNames();
+// The signal of that name, or none.
+std::optional<std::uint8_t LineCodes::*> lineSignalNamed(std::string_view name);
+// The ABCD nibble of four binary digits ("0101"), or none.
+std::optional<std::uint8_t> abcdFromText(std::string_view text);
+// Two signals whose codes must differ and do not: the line state tells idle
+// from every other signal, and an answer from an acknowledgement or a
+// clear-back, by their codes alone.
+struct LineCodeClash
+{
+    std::string_view signal;
+    std::string_view sameAs;
+    std::uint8_t abcd = 0;
+};
+std::optional<LineCodeClash> lineCodeClash(const LineCodes &codes);
 
 // The same codes with other fixed bits in place of C and D.
 constexpr LineCodes withFixedBits(LineCodes codes, std::uint8_t fixedBits)
