@@ -80,9 +80,9 @@ TEST(SignallingFaults, EachUnknownCodeIsReportedOncePerChannel)
         EXPECT_EQ(error.value, error::InvalidLineSignal);
         reported.push_back(std::to_string(error.channel) + " " + error.text);
     }
-    EXPECT_EQ(reported, (std::vector<std::string>{"22 invalid line signal 1111",
-                                                  "5 invalid line signal 1111",
-                                                  "22 invalid line signal 0000"}));
+    EXPECT_EQ(reported,
+              (std::vector<std::string>{"22 invalid line signal 1111", "5 invalid line signal 1111",
+                                        "22 invalid line signal 0000"}));
     EXPECT_EQ(eventsOf(decoded.events, EventKind::LineSignal).size(), 7u);
 }
 

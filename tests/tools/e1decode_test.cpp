@@ -127,7 +127,8 @@ TEST_F(E1DecodeTest, DecodesTheVariantItIsTold)
     EXPECT_EQ(lines(run(capture_.string()).out).size(), 1u);
     // The trunk's own code for the answer, given before its variant: the
     // Chinese answer is then a code outside the table.
-    const auto ownAnswer = lines(run("--line-code answer=0000 --variant cn " + capture_.string()).out);
+    const auto ownAnswer =
+        lines(run("--line-code answer=0000 --variant cn " + capture_.string()).out);
     ASSERT_EQ(ownAnswer.size(), 2u);
     EXPECT_NE(ownAnswer[1].find(",3,incoming,1,1060,8610,1,no,"), std::string::npos)
         << ownAnswer[1];
