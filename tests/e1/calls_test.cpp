@@ -141,6 +141,95 @@ TEST(DecodedCalls, DoubleAnswerAndMeteringGiveClearBackAndReAnswerButOneEnd)
     EXPECT_EQ(statuses, (std::vector<int>{1, 22, 20, 21, 20, 21, 20, 21, 23}));
 }
 
+// Short clear-backs and double answers in the conversation, by variant:
+// what they are reported as (the statuses after the B signal's) and the
+// metering pulses the call counts.
+struct ConversationCase
+{
+    std::string name;
+    const R2Variant *variant = nullptr;
+    CallPlan call;
+    std::vector<int> statuses;
+    int meteringPulses = 0;
+};
+
+class ConversationTest : public ::testing::TestWithParam<ConversationCase>
+{
+};
+
+TEST_P(ConversationTest, IsReportedByItsMeaning)
+{
+    const ConversationCase &each = GetParam();
+    CapturePlan plan;
+    plan.variant = each.variant;
+    plan.calls = {each.call};
+    ScratchFolder folder;
+    DecoderOptions options;
+    options.variant = each.variant;
+    const auto capture = writeAndDecode(plan, folder, options);
+    std::vector<int> statuses;
+    for (const Event &event : eventsOf(capture.decoded.events, EventKind::LoggerStatus)) {
+        if (event.value >= status::ClearBack)
+            statuses.push_back(event.value);
+    }
+    EXPECT_EQ(statuses, each.statuses);
+    ASSERT_EQ(capture.decoded.calls.size(), 1u);
+    const calls::CallRecord &record = capture.decoded.calls[0];
+    EXPECT_EQ(record.meteringPulses, each.meteringPulses);
+    // A clear-back held to tell it from a pulse keeps its own time.
+    ASSERT_TRUE(record.clear);
+    EXPECT_NEAR(static_cast<double>(*record.clear), static_cast<double>(capture.written[0].clear),
+                kLineTolerance);
+}
+
+ConversationCase conversation(std::string name, const R2Variant &variant, auto change,
+                              std::vector<int> statuses, int meteringPulses = 0)
+{
+    CallPlan call = baseCall();
+    call.holdSeconds = 3;
+    call.bSignal = *variant.signalFor(GroupB::FreeCharged);
+    change(call);
+    return {std::move(name), &variant, call, std::move(statuses), meteringPulses};
+}
+
+constexpr int kClearBack = status::ClearBack;
+constexpr int kReAnswer = status::ReAnswer;
+constexpr int kAnswer = status::Answer;
+constexpr int kEnded = status::AnsweredCallEnded;
+constexpr int kRefused = status::CollectCallRefused;
+
+INSTANTIATE_TEST_SUITE_P(
+    Conversations, ConversationTest,
+    ::testing::Values(conversation(
+                          "ArgentinaMeters", kArgentina, [](CallPlan &c) { c.meteringPulses = 3; },
+                          {kAnswer, kEnded}, 3),
+                      conversation(
+                          "ArgentinaCalledPartyHangsUp", kArgentina,
+                          [](CallPlan &c) {
+                              c.meteringPulses = 1;
+                              c.clears = calls::Party::Called;
+                          },
+                          {kAnswer, kClearBack, kEnded}, 1),
+                      conversation("BrazilDoesNotMeter", kBrazil,
+                                   [](CallPlan &c) { c.meteringPulses = 1; },
+                                   {kAnswer, kClearBack, kReAnswer, kEnded}),
+                      conversation("BrazilRefusesACollectCall", kBrazil,
+                                   [](CallPlan &c) {
+                                       c.category = *kBrazil.signalFor(GroupII::CollectCall);
+                                       c.doubleAnswer = true;
+                                   },
+                                   {kAnswer, kRefused, kEnded}),
+                      conversation("BrazilCollectCallCalledPartyHangsUp", kBrazil,
+                                   [](CallPlan &c) {
+                                       c.category = *kBrazil.signalFor(GroupII::CollectCall);
+                                       c.clears = calls::Party::Called;
+                                   },
+                                   {kAnswer, kClearBack, kEnded}),
+                      conversation("BrazilDoubleAnswerOfAnOrdinaryCall", kBrazil,
+                                   [](CallPlan &c) { c.doubleAnswer = true; },
+                                   {kAnswer, kClearBack, kReAnswer, kEnded})),
+    byName);
+
 TEST(DecodedCalls, ReportsDigitsCallerIdAndStatusInTheBoardsOrder)
 {
     CallPlan call = baseCall();

@@ -1,13 +1,75 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "decodedcapture.h"
 
+#include "e1/signalling/mfsignal.h"
 #include "e1/signalling/r2variants.h"
+#include "e1/spandsp.h"
+
+#include <spandsp/tone_generate.h>
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace e1::test {
 namespace {
+
+// An MF signal from spandsp's tone generator, its two frequencies at levels
+// of their own: other registers' levels and twists than the writer's.
+class TwistedTone final : public AudioSource
+{
+public:
+    // dBm0 of the signal's first frequency, and how much quieter the second is.
+    TwistedTone(bool forward, int signal, int level, int twist)
+    {
+        const auto [first, second] = mfFrequencies(forward, signal);
+        descriptor_ = tone_gen_descriptor_init(nullptr, first, level, second, level - twist, 60'000,
+                                               0, 0, 0, false);
+        generator_ = tone_gen_init(nullptr, descriptor_);
+    }
+    ~TwistedTone() override
+    {
+        tone_gen_free(generator_);
+        tone_gen_descriptor_free(descriptor_);
+    }
+    TwistedTone(const TwistedTone &) = delete;
+    TwistedTone &operator=(const TwistedTone &) = delete;
+    void fill(std::span<std::int16_t> samples) override
+    {
+        tone_gen(generator_, samples.data(), static_cast<int>(samples.size()));
+    }
+
+private:
+    tone_gen_descriptor_t *descriptor_ = nullptr;
+    tone_gen_state_t *generator_ = nullptr;
+};
+
+// How the registers of a trunk sound and pace their cycles.
+struct Registers
+{
+    const char *name;
+    RegisterStyle style;
+};
+
+RegisterStyle twisted(int level, int twist, int stepMinMs, int stepMaxMs)
+{
+    RegisterStyle style;
+    style.tone = [level, twist](bool forward, int signal) {
+        return std::make_shared<TwistedTone>(forward, signal, level, twist);
+    };
+    style.stepMinMs = stepMinMs;
+    style.stepMaxMs = stepMaxMs;
+    return style;
+}
+
+const std::vector<Registers> kRegisters = {
+    {"Writer", {}},
+    // Quiet, the second frequency 5 dB down, cycles as brisk as receivers
+    // allow.
+    {"QuietBrisk", twisted(-30, 5, 30, 35)},
+    // Loud, the second frequency 5 dB up, each step slow.
+    {"LoudLeisurely", twisted(-6, -5, 180, 250)},
+};
 
 // A call of each shape the variant's registers play, both ways, each on a
 // channel of its own: the calling number asked for after the first dialled
@@ -40,15 +102,17 @@ std::vector<CallPlan> callsOf(const R2Variant &variant)
     return calls;
 }
 
-class VariantRoundTripTest : public ::testing::TestWithParam<const R2Variant *>
+class VariantRoundTripTest
+    : public ::testing::TestWithParam<std::tuple<const R2Variant *, Registers>>
 {
 };
 
 TEST_P(VariantRoundTripTest, DecodesTheCallsAsWritten)
 {
-    const R2Variant &variant = *GetParam();
+    const R2Variant &variant = *std::get<0>(GetParam());
     CapturePlan plan;
     plan.variant = &variant;
+    plan.registers = std::get<1>(GetParam()).style;
     plan.calls = callsOf(variant);
     DecoderOptions options;
     options.variant = &variant;
@@ -85,8 +149,13 @@ TEST_P(VariantRoundTripTest, DecodesTheCallsAsWritten)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, VariantRoundTripTest, ::testing::ValuesIn(kVariants),
-                         [](const auto &info) { return std::string(info.param->name); });
+INSTANTIATE_TEST_SUITE_P(Variants, VariantRoundTripTest,
+                         ::testing::Combine(::testing::ValuesIn(kVariants),
+                                            ::testing::ValuesIn(kRegisters)),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param)->name) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
 
 // Chinese line codes are not Brazil's: a capture read as the wrong variant
 // gives no call, and says why.

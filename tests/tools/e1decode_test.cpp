@@ -144,7 +144,8 @@ TEST_F(E1DecodeTest, PrintsOneCsvLinePerCall)
     EXPECT_TRUE(result.err.empty()) << result.err;
     const auto csv = lines(result.out);
     ASSERT_EQ(csv.size(), 3u);
-    EXPECT_EQ(csv[0], "start,end,channel,direction,category,ani,dnis,result,answered,duration");
+    EXPECT_EQ(csv[0], "start,end,channel,direction,category,ani,dnis,result,answered,duration,"
+                      "metering_pulses");
     // The unanswered call ends first.
     // Seizures are seen within a multiframe (2 ms) of their start.
     EXPECT_EQ(csv[1].substr(0, 22), "2026-12-14T09:31:05.20");

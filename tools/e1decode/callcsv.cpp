@@ -8,7 +8,7 @@
 namespace e1decode {
 
 const char *const kCallCsvHeader =
-    "start,end,channel,direction,category,ani,dnis,result,answered,duration";
+    "start,end,channel,direction,category,ani,dnis,result,answered,duration,metering_pulses";
 
 namespace {
 // An MF signal, or nothing when the call never got that far.
@@ -37,7 +37,8 @@ std::string callCsvLine(const calls::CallRecord &call)
            number(call.category) + ',' +
            (call.callingNumberRestricted ? "restricted" : call.callingNumber) + ',' +
            call.dialledNumber + ',' + number(call.bSignal) + ',' +
-           (call.answered() ? "yes" : "no") + ',' + seconds(call.talkTime());
+           (call.answered() ? "yes" : "no") + ',' + seconds(call.talkTime()) + ',' +
+           std::to_string(call.meteringPulses);
 }
 
 void CallCsv::callEnded(const calls::CallRecord &call)

@@ -20,6 +20,8 @@ std::string statusName(int status)
         return "answer";
     case e1::status::AnsweredCallEnded:
         return "answered call ended";
+    case e1::status::CollectCallRefused:
+        return "collect call refused (double answer)";
     default:
         return "B-" + std::to_string(status);
     }

@@ -12,7 +12,8 @@ const char *const kUsage =
 Decodes e1-tracer captures of an E1 trunk with MFC-R2 signalling.
 
   --calls           one CSV line per call (the default):
-                    start,end,channel,direction,category,ani,dnis,result,answered,duration
+                    start,end,channel,direction,category,ani,dnis,result,answered,duration,
+                    metering_pulses
   --events          one CSV line per event: time,channel,side,event,value,detail
   --record DIR      also write each call's audio to DIR as a WAV file
                     (16-bit PCM, 8 kHz, both directions mixed)

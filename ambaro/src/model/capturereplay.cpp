@@ -141,7 +141,7 @@ void CaptureReplay::raise(const e1::Event &event)
                 {i16(portOf(event.channel, e1::Side::Network)), utf8::toUtf16(event.text)}, heard);
         break;
     case e1::EventKind::LoggerStatus:
-        if (!onChannel)
+        if (!onChannel || event.value == e1::status::CollectCallRefused)
             break;
         if (event.value == e1::status::Answer)
             answered_[static_cast<std::size_t>(event.channel)] = true;

@@ -41,6 +41,9 @@ struct CallRecord
     std::string dialledNumber;
     std::optional<int> category; // group II signal
     std::optional<int> bSignal;  // group B signal, or 4 after A-4 (congestion)
+    // Short clear-backs the network sent to count the call's charge, read
+    // as pulses rather than as the called party hanging up.
+    int meteringPulses = 0;
     // The recording's file, empty when the call was not recorded.
     std::string recording;
 

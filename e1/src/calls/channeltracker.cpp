@@ -3,6 +3,8 @@
 
 #include "e1/signalling/mfsignal.h"
 
+#include <algorithm>
+
 namespace e1 {
 
 ChannelTracker::ChannelTracker(int channel, const DecoderOptions &options, DecoderSink &sink,
@@ -39,9 +41,60 @@ void ChannelTracker::lineChange(Side side, std::uint8_t abcd, CaptureTime since,
     onSignal(line_.change(side, abcd), side, since);
 }
 
+void ChannelTracker::clearBack(Side side, CaptureTime since)
+{
+    clearBack_ = since;
+    const R2Timers &timers = options_.variant->timers;
+    CaptureTime hold = calls::milliseconds(timers.meteringPulse);
+    // A double answer (answer, clear-back, answer, each about the timer's
+    // step) refuses a collect call.
+    const CaptureTime doubleAnswerStep = 2 * calls::milliseconds(timers.doubleAnswer);
+    const bool collectCall = call_ && call_->category &&
+                             options_.variant->meaningII(*call_->category) == GroupII::CollectCall;
+    const bool mayBeDoubleAnswer = collectCall && !clearedBackSinceAnswer_ && call_->answer &&
+                                   since - *call_->answer <= doubleAnswerStep;
+    if (mayBeDoubleAnswer)
+        hold = std::max(hold, doubleAnswerStep);
+    clearedBackSinceAnswer_ = true;
+    if (hold > 0)
+        heldClearBack_ = HeldClearBack{since, side, since + hold, mayBeDoubleAnswer};
+    else
+        emit(EventKind::LoggerStatus, since, side, status::ClearBack);
+}
+
+void ChannelTracker::reAnswer(Side side, CaptureTime since)
+{
+    clearBack_.reset();
+    if (!heldClearBack_) {
+        emit(EventKind::LoggerStatus, since, side, status::ReAnswer);
+        return;
+    }
+    const HeldClearBack held = *heldClearBack_;
+    heldClearBack_.reset();
+    if (since - held.since < calls::milliseconds(options_.variant->timers.meteringPulse)) {
+        if (call_)
+            ++call_->meteringPulses;
+    } else if (held.mayBeDoubleAnswer && since <= held.until) {
+        emit(EventKind::LoggerStatus, since, side, status::CollectCallRefused);
+    } else {
+        emit(EventKind::LoggerStatus, held.since, held.side, status::ClearBack);
+        emit(EventKind::LoggerStatus, since, side, status::ReAnswer);
+    }
+}
+
+void ChannelTracker::releaseHeldClearBack()
+{
+    if (!heldClearBack_)
+        return;
+    emit(EventKind::LoggerStatus, heldClearBack_->since, heldClearBack_->side, status::ClearBack);
+    heldClearBack_.reset();
+}
+
 void ChannelTracker::onSignal(LineSignalling::Signal signal, Side side, CaptureTime since)
 {
     using Signal = LineSignalling::Signal;
+    if (signal != Signal::ReAnswer && signal != Signal::None)
+        releaseHeldClearBack();
     switch (signal) {
     case Signal::Seizure:
         startCall(side, since);
@@ -49,16 +102,15 @@ void ChannelTracker::onSignal(LineSignalling::Signal signal, Side side, CaptureT
     case Signal::Answer:
         if (call_ && !call_->answer)
             call_->answer = since;
+        clearedBackSinceAnswer_ = false;
         endRegisterPhase(since);
         emit(EventKind::LoggerStatus, since, side, status::Answer);
         break;
     case Signal::ClearBack:
-        clearBack_ = since;
-        emit(EventKind::LoggerStatus, since, side, status::ClearBack);
+        clearBack(side, since);
         break;
     case Signal::ReAnswer:
-        clearBack_.reset();
-        emit(EventKind::LoggerStatus, since, side, status::ReAnswer);
+        reAnswer(side, since);
         break;
     case Signal::ClearForward:
         endRegisterPhase(since);
@@ -117,6 +169,7 @@ void ChannelTracker::endCall(CaptureTime since)
 
 void ChannelTracker::closeCall()
 {
+    releaseHeldClearBack();
     if (options_.audio)
         audio_.finish(*call_, sink_);
     sink_.callEnded(*call_);
@@ -174,6 +227,8 @@ void ChannelTracker::afterBlock(CaptureTime now)
 {
     if (options_.audio && call_)
         audio_.deliver(*call_, sink_);
+    if (heldClearBack_ && now > heldClearBack_->until)
+        releaseHeldClearBack();
     if (registerPhase_ && now - lastRegisterActivity_ > options_.registerTimeout) {
         emit(EventKind::Error, now, forwardSide_, error::RegisterTimeout,
              "MF register signalling timed out");

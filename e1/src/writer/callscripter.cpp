@@ -21,10 +21,17 @@ int digitSignal(char digit)
 } // namespace
 
 CallScripter::CallScripter(Timeline &timeline, CaptureTime start, std::uint32_t seed,
-                           const R2Variant &variant)
+                           const R2Variant &variant, RegisterStyle registers)
     : timeline_(timeline), start_(start), random_(seed), variant_(variant),
-      codes_(variant.lineCodes)
+      codes_(variant.lineCodes), registers_(std::move(registers))
 {
+}
+
+std::shared_ptr<AudioSource> CallScripter::tone(bool forward, int signal) const
+{
+    if (registers_.tone)
+        return registers_.tone(forward, signal);
+    return std::make_shared<MfToneSource>(forward, signal);
 }
 
 template <typename... Meanings> int CallScripter::signal(Meanings... meanings) const
@@ -121,15 +128,14 @@ std::int64_t CallScripter::compelled(const CallPlan &call, std::int64_t at, Exch
 {
     // Each step waits for the other register to recognise the last one.
     const std::int64_t forwardOn = at;
-    const std::int64_t backwardOn = forwardOn + randomMs(35, 65);
-    const std::int64_t forwardOff = backwardOn + randomMs(35, 65);
-    const std::int64_t backwardOff = forwardOff + randomMs(35, 65);
+    const std::int64_t backwardOn = forwardOn + step();
+    const std::int64_t forwardOff = backwardOn + step();
+    const std::int64_t backwardOff = forwardOff + step();
     const Side forward = forwardSide(call.direction);
-    timeline_.clip(call.channel, forward, forwardOn, forwardOff,
-                   std::make_shared<MfToneSource>(true, exchange.forward));
+    timeline_.clip(call.channel, forward, forwardOn, forwardOff, tone(true, exchange.forward));
     timeline_.clip(call.channel, otherSide(forward), backwardOn, backwardOff,
-                   std::make_shared<MfToneSource>(false, exchange.backward));
-    return backwardOff + randomMs(35, 65);
+                   tone(false, exchange.backward));
+    return backwardOff + step();
 }
 
 std::int64_t CallScripter::pulsed(const CallPlan &call, std::int64_t at, int backward)
@@ -137,8 +143,8 @@ std::int64_t CallScripter::pulsed(const CallPlan &call, std::int64_t at, int bac
     const std::int64_t on = at + framesOf(call.endTimeoutSeconds);
     const std::int64_t off = on + randomMs(130, 170);
     timeline_.clip(call.channel, otherSide(forwardSide(call.direction)), on, off,
-                   std::make_shared<MfToneSource>(false, backward));
-    return off + randomMs(35, 65);
+                   tone(false, backward));
+    return off + step();
 }
 
 std::int64_t CallScripter::conversation(const CallPlan &call, std::int64_t answer)

@@ -26,7 +26,7 @@ void checkChannelsAreFree(const std::vector<CallPlan> &calls,
 std::vector<WrittenCall> writeCapture(const CapturePlan &plan, const std::filesystem::path &path)
 {
     Timeline timeline;
-    CallScripter scripter(timeline, plan.start, plan.seed, *plan.variant);
+    CallScripter scripter(timeline, plan.start, plan.seed, *plan.variant, plan.registers);
     std::vector<WrittenCall> written;
     for (const CallPlan &call : plan.calls)
         written.push_back(scripter.play(call));

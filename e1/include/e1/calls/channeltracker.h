@@ -54,6 +54,10 @@ private:
     void emitCallerId(CaptureTime time);
     void emit(EventKind kind, CaptureTime time, Side side, int value, std::string text = {});
     void onSignal(LineSignalling::Signal signal, Side side, CaptureTime since);
+    void clearBack(Side side, CaptureTime since);
+    void reAnswer(Side side, CaptureTime since);
+    // Reports a held clear-back as the called party hanging up.
+    void releaseHeldClearBack();
     void updateListening();
 
     int channel_;
@@ -73,6 +77,17 @@ private:
     bool callerIdSent_ = false;
     CaptureTime lastRegisterActivity_ = 0;
     std::optional<CaptureTime> clearBack_;
+    // A clear-back not reported yet: an answer again soon enough makes it a
+    // metering pulse or the second answer of a double answer.
+    struct HeldClearBack
+    {
+        CaptureTime since = 0;
+        Side side = Side::Network;
+        CaptureTime until = 0;
+        bool mayBeDoubleAnswer = false;
+    };
+    std::optional<HeldClearBack> heldClearBack_;
+    bool clearedBackSinceAnswer_ = false;
     // The codes outside the variant's table already reported, one bit each.
     std::uint16_t unknownCodesReported_ = 0;
 };

@@ -24,6 +24,9 @@ inline constexpr int ClearBack = 20;
 inline constexpr int ReAnswer = 21;
 inline constexpr int Answer = 22;
 inline constexpr int AnsweredCallEnded = 23;
+// The called side refused a collect call by answering twice; the boards
+// have no status for it, so the capture boards do not raise it.
+inline constexpr int CollectCallRefused = 24;
 } // namespace status
 
 namespace alarm {

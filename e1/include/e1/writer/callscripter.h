@@ -17,7 +17,7 @@ class CallScripter final
 public:
     // start: the capture time of the timeline's first frame.
     CallScripter(Timeline &timeline, CaptureTime start, std::uint32_t seed,
-                 const R2Variant &variant = kBrazil);
+                 const R2Variant &variant = kBrazil, RegisterStyle registers = {});
 
     // Throws std::invalid_argument for a call that cannot be played.
     WrittenCall play(const CallPlan &call);
@@ -36,6 +36,9 @@ private:
     std::int64_t pulsed(const CallPlan &call, std::int64_t at, int backward);
     std::int64_t conversation(const CallPlan &call, std::int64_t answer);
     std::int64_t randomMs(int low, int high);
+    // One step of a compelled cycle, in the registers' style.
+    std::int64_t step() { return randomMs(registers_.stepMinMs, registers_.stepMaxMs); }
+    std::shared_ptr<AudioSource> tone(bool forward, int signal) const;
     // The variant's signal of the first of the meanings it carries; throws
     // when it carries none.
     template <typename... Meanings> int signal(Meanings... meanings) const;
@@ -48,6 +51,7 @@ private:
     std::mt19937 random_;
     const R2Variant &variant_;
     const LineCodes &codes_;
+    RegisterStyle registers_;
 };
 
 } // namespace e1

@@ -8,6 +8,7 @@
 #include "e1/writer/audiosource.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,6 +89,18 @@ struct FaultPlan
     double shift = 0;
 };
 
+// How the registers send their MF signals: each signal's tone, and how long
+// each step of a compelled cycle takes (from one register's change to the
+// other's answer to it).
+struct RegisterStyle
+{
+    // The tone of a forward or backward signal; spandsp's MF transmitter
+    // when empty.
+    std::function<std::shared_ptr<AudioSource>(bool forward, int signal)> tone;
+    int stepMinMs = 35;
+    int stepMaxMs = 65;
+};
+
 struct CapturePlan
 {
     // The meanings and line codes of the trunk's R2 signals.
@@ -104,6 +117,7 @@ struct CapturePlan
     bool truncated = false;
     // Trunks without CRC-4 send their Si bits as ones.
     bool crc4 = true;
+    RegisterStyle registers;
 };
 
 // The times the writer gave a call, for comparison with what is decoded.
