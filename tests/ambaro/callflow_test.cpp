@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "ambaro/dll.h"
+#include "capturefixture.h"
 #include "casenames.h"
 #include "controlfixture.h"
 #include "model/codes.h"
@@ -10,10 +11,11 @@ namespace ambaro::test {
 namespace {
 
 // No generated traffic; one scripted call on the channel of port 1 once its
-// logger exists.
-std::string scriptedCall(const std::string &call)
+// logger exists, on boards of the R2 variant named.
+std::string scriptedCall(const std::string &call, const std::string &variant = "br")
 {
-    return R"({"traffic": {"callsPerMinute": 0, "alarmsPerHour": 0, "errorsPerHour": 0},
+    return R"({"variant": ")" + variant + R"(",
+               "traffic": {"callsPerMinute": 0, "alarmsPerHour": 0, "errorsPerHour": 0},
                "script": [{"wait": "logger", "port": 1}, {"call": )" +
            call + "}]}";
 }
@@ -22,9 +24,9 @@ class CallFlow : public ControlFixture
 {
 public:
     // Arms the logger on port 1 and lets the call play to its end.
-    std::vector<std::string> play(const std::string &call)
+    std::vector<std::string> play(const std::string &call, const std::string &variant = "br")
     {
-        create(scriptedCall(call));
+        create(scriptedCall(call, variant));
         enableDriver();
         EXPECT_EQ(code(this->call(dispid::CreateLogger, 1, 1)), 0);
         advance(120);
@@ -75,11 +77,81 @@ TEST_F(CallFlow, OutgoingRegisterRunsOnTheOtherSpans)
     EXPECT_EQ(registerOnly(lines), expected);
 }
 
+// The simulated boards' register follows the variant's meanings: Mexico's
+// asks for the whole dialled number with A-1, then with A-6 for the category
+// and group C, whose C-1 asks for each calling digit and C-3, after I-15,
+// changes to group B.
+TEST_F(CallFlow, TheRegisterAsksAsTheVariantDoes)
+{
+    const auto lines = play(R"({"port": 1, "direction": "in", "callerId": "73",
+                                "e1Number": "42", "result": 1})",
+                            "mx");
+    const std::vector<std::string> expected = {
+        "MF 1 4",  "MF 31 1", "MF 1 2",  "MF 31 6", "MF 1 1",  "MF 31 1", "MF 1 7",
+        "MF 31 1", "MF 1 3",  "MF 31 1", "MF 1 F",  "MF 31 3", "MF 1 1",  "MF 31 1",
+    };
+    EXPECT_EQ(registerOnly(lines), expected);
+}
+
+// A script's result is Brazil's B-signal number; each variant sends its own
+// signal of that meaning, or of the nearest meaning it has, and the logger
+// statuses are those of the meaning sent.
+struct ResultCase
+{
+    const char *name;
+    const char *variant;
+    int result;
+    const char *bSignal; // the register's last backward signal
+    std::vector<std::string> statuses;
+};
+
+void PrintTo(const ResultCase &c, std::ostream *os)
+{
+    *os << c.variant << " result " << c.result;
+}
+
+class ResultInVariant : public CallFlow, public ::testing::WithParamInterface<ResultCase>
+{
+};
+
+TEST_P(ResultInVariant, IsSentAsTheVariantsSignalOfItsMeaning)
+{
+    const auto lines = play(R"({"port": 1, "direction": "in", "result": )" +
+                                std::to_string(GetParam().result) + "}",
+                            GetParam().variant);
+    const auto digits = registerOnly(lines);
+    ASSERT_FALSE(digits.empty());
+    EXPECT_EQ(digits.back(), std::string("MF 31 ") + GetParam().bSignal);
+    EXPECT_EQ(valuesOf(lines, "LS", 1), GetParam().statuses);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, ResultInVariant,
+    ::testing::Values(ResultCase{"BrazilNumberChanged", "br", 3, "3", {"3"}},
+                      ResultCase{"BrazilHeld", "br", 6, "6", {"6", "22", "23"}},
+                      ResultCase{"ItuFreeCharged", "itu", 1, "6", {"1", "22", "23"}},
+                      ResultCase{"ItuBusy", "itu", 2, "3", {"2"}},
+                      ResultCase{"ItuFreeNotCharged", "itu", 5, "7", {"5", "22", "23"}},
+                      ResultCase{"ItuUnallocated", "itu", 7, "5", {"7"}},
+                      ResultCase{"ItuNumberChangedIsUnallocated", "itu", 3, "5", {"7"}},
+                      ResultCase{"ItuHeldIsFreeCharged", "itu", 6, "6", {"1", "22", "23"}},
+                      ResultCase{"ArgentinaNumberChangedIsUnallocated", "ar", 3, "5", {"7"}},
+                      ResultCase{"MexicoUnallocatedIsBusy", "mx", 7, "2", {"2"}},
+                      ResultCase{"MexicoNumberChangedIsBusy", "mx", 3, "2", {"2"}},
+                      ResultCase{"MexicoFreeNotCharged", "mx", 5, "5", {"5", "22", "23"}},
+                      ResultCase{"ChinaUnallocated", "cn", 7, "5", {"7"}},
+                      ResultCase{"ChinaFreeNotCharged", "cn", 5, "7", {"5", "22", "23"}},
+                      ResultCase{"ColombiaUnallocated", "co", 7, "6", {"7"}},
+                      ResultCase{"ColombiaHeldIsFreeCharged", "co", 6, "1", {"1", "22", "23"}},
+                      ResultCase{"VenezuelaNumberChangedIsUnallocated", "ve", 3, "5", {"7"}}),
+    byName);
+
 struct FlowCase
 {
     const char *name;
     const char *call;
     std::vector<std::string> expected; // every event but the register's
+    const char *variant = "br";
 };
 
 void PrintTo(const FlowCase &c, std::ostream *os)
@@ -93,12 +165,14 @@ class CallTypes : public CallFlow, public ::testing::WithParamInterface<FlowCase
 
 TEST_P(CallTypes, RaiseTheirLineSignalsAndLoggerStatusesInOrder)
 {
-    EXPECT_EQ(withoutRegister(play(GetParam().call)), GetParam().expected);
+    EXPECT_EQ(withoutRegister(play(GetParam().call, GetParam().variant)), GetParam().expected);
 }
 
 // Line signals: seizure 1 (ab 00) forward; acknowledgement 13 (ab 11),
 // answer 5 (ab 01), clear-back 13 backward; clear-forward 9 (ab 10)
-// forward; release guard 9 backward.
+// forward; release guard 9 backward. China's have C and D 1 1: seizure 3,
+// acknowledgement and clear-back 15, answer 7, clear-forward and release
+// guard 11.
 INSTANTIATE_TEST_SUITE_P(
     Calls, CallTypes,
     ::testing::Values(
@@ -134,7 +208,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {"R2 1 1", "R2 31 13", "ID 1 1140041234", "LS 1 4", "R2 1 9", "R2 31 9"}},
         FlowCase{"Vacant",
                  R"({"port": 1, "result": 7})",
-                 {"R2 1 1", "R2 31 13", "ID 1 1140041234", "LS 1 7", "R2 1 9", "R2 31 9"}}),
+                 {"R2 1 1", "R2 31 13", "ID 1 1140041234", "LS 1 7", "R2 1 9", "R2 31 9"}},
+        FlowCase{"ChinaCalledHangsUp",
+                 R"({"port": 1, "direction": "in", "hangup": "called"})",
+                 {"R2 1 3", "R2 31 15", "ID 1 1140041234", "LS 1 1", "R2 31 7", "LS 1 22",
+                  "R2 31 15", "LS 1 20", "R2 1 11", "LS 1 23", "R2 31 11"},
+                 "cn"}),
     byName);
 
 TEST_F(CallFlow, TheCallsDirectionAndNumbersCanBeReadOnBothSpans)

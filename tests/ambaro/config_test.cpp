@@ -67,10 +67,17 @@ TEST(Config, ReadsEveryKindOfScriptStep)
     EXPECT_FALSE(call.call.incoming);
     EXPECT_EQ(call.call.callingNumber, "1130300001");
     EXPECT_EQ(call.call.dialledNumber, "5");
-    EXPECT_EQ(call.call.bSignal, 2);
+    EXPECT_EQ(call.call.result, e1::GroupB::Busy);
     EXPECT_EQ(call.call.ringSeconds, 4);
     EXPECT_FALSE(call.call.answered);
     EXPECT_TRUE(call.call.calledHangsUp);
+}
+
+TEST(Config, TheSimulatedBoardsSpeakTheVariantNamedBrazilsByDefault)
+{
+    EXPECT_EQ(parseConfig("{}").variant, &e1::kBrazil);
+    EXPECT_EQ(parseConfig(R"({"variant": "mx"})").variant, &e1::kMexico);
+    EXPECT_EQ(parseConfig(R"({"variant": "cz", "boards": 2})").variant, &e1::kCzechRepublic);
 }
 
 TEST(Config, RatesUpToAThousandPerRealSecondAreTaken)
@@ -176,6 +183,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "script[0].Number: deve ser um texto"},
         InvalidCase{R"({"script": [{"call": {"port": 1, "result": 8}}]})",
                     "script[0].call.result: deve ser um inteiro de 1 a 7"},
+        InvalidCase{R"({"script": [{"call": {"port": 1, "e1Number": "-"}}]})",
+                    "script[0].call.e1Number: deve ter ao menos um dígito"},
+        InvalidCase{
+            R"({"variant": "pt"})",
+            "variant: deve ser uma das variantes R2: br, itu, ar, mx, cn, co, ve, ec, ph, cz"},
+        InvalidCase{R"({"variant": 1})", "variant: deve ser um texto"},
         InvalidCase{R"({"script": [{"call": {"port": 1, "direction": "up"}}]})",
                     "script[0].call.direction: deve ser \"in\" ou \"out\""},
         InvalidCase{R"({"script": [{"call": {"port": 1, "hangup": "both"}}]})",
@@ -216,6 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "traffic: não pode ser usado com captures"},
         InvalidCase{R"({"captures": [{"file": "a"}], "record": "b.e1cap"})",
                     "record: não pode ser usado com captures"},
+        InvalidCase{R"({"captures": [{"file": "a"}], "variant": "itu"})",
+                    "variant: não pode ser usado com captures"},
         InvalidCase{R"({"record": ""})", "record: deve nomear o arquivo da captura"},
         InvalidCase{R"({"captures": {"file": "a"}})", "captures: deve ser uma lista"},
         InvalidCase{R"({"captures": []})", "captures: deve ter de 1 a 6 capturas"},

@@ -2,6 +2,8 @@
 #include "capturefixture.h"
 #include "casenames.h"
 
+#include "e1/signalling/r2variants.h"
+
 #include <map>
 #include <sstream>
 
@@ -24,25 +26,48 @@ std::map<int, std::vector<std::string>> perPort(const std::vector<std::string> &
     return ports;
 }
 
-// A busy simulated board records its trunk for 30 model seconds; a capture board replaying the
-// recording raises, port by port, every event the simulated board raised in the first 25 (the
-// capture ends with the session, cutting the calls still going).
-class RoundTrip : public CaptureFixture, public ::testing::WithParamInterface<int>
+struct RoundTripCase
+{
+    std::string name;
+    std::string variant;
+    int seed;
+};
+
+void PrintTo(const RoundTripCase &c, std::ostream *os)
+{
+    *os << c.variant << " seed " << c.seed;
+}
+
+// Every variant once, and Brazil's with a second seed.
+std::vector<RoundTripCase> roundTrips()
+{
+    std::vector<RoundTripCase> cases;
+    for (const e1::R2Variant *variant : e1::kVariants)
+        cases.push_back({std::string(variant->name) + " seed 1", std::string(variant->name), 1});
+    cases.push_back({"br seed 7", "br", 7});
+    return cases;
+}
+
+// A busy simulated board of a variant records its trunk for 30 model seconds; a capture board of
+// that variant replaying the recording raises, port by port, every event the simulated board
+// raised in the first 25 (the capture ends with the session, cutting the calls still going).
+class RoundTrip : public CaptureFixture, public ::testing::WithParamInterface<RoundTripCase>
 {
 };
 
 TEST_P(RoundTrip, TheCaptureBoardRaisesWhatTheSimulatedBoardRaised)
 {
     const auto capture = folder() / "session.e1cap";
-    create(R"({"traffic": {"callsPerMinute": 40, "meanHoldSeconds": 4, "alarmsPerHour": 0,
-                           "errorsPerHour": 0, "seed": )" +
-           std::to_string(GetParam()) + R"(}, "record": ")" + capture.string() + "\"}");
+    const std::string variant = R"("variant": ")" + GetParam().variant + "\"";
+    create("{" + variant + R"(, "traffic": {"callsPerMinute": 40, "meanHoldSeconds": 4,
+           "alarmsPerHour": 0, "errorsPerHour": 0, "seed": )" +
+           std::to_string(GetParam().seed) + R"(}, "record": ")" + capture.string() + "\"}");
     const auto simulated = perPort(replay(25));
     advance(5);
     control.reset();
     ASSERT_TRUE(std::filesystem::exists(capture));
 
-    createWithCaptures({capture});
+    createWithCaptures({capture}, {}, ", " + variant);
     const auto replayed = perPort(replay(150));
 
     std::size_t calls = 0;
@@ -63,7 +88,7 @@ TEST_P(RoundTrip, TheCaptureBoardRaisesWhatTheSimulatedBoardRaised)
     EXPECT_GE(calls, 12u) << "a busy board";
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RoundTrip, ::testing::Values(1, 7), byNumber("Seed"));
+INSTANTIATE_TEST_SUITE_P(Variants, RoundTrip, ::testing::ValuesIn(roundTrips()), byName);
 
 } // namespace
 } // namespace ambaro::test

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "config/captureconfig.h"
 
+#include "config/variantconfig.h"
 #include "model/boards.h"
 
 #include <charconv>
@@ -20,14 +21,6 @@ std::uint8_t parseEndpoint(const JsonNode &node)
     if (!hex || error != std::errc{} || stop != end || value > 0xFF)
         node.fail("deve ser um endpoint USB em hexadecimal, como \"0x81\"");
     return static_cast<std::uint8_t>(value);
-}
-
-const e1::R2Variant &parseVariant(const JsonNode &node)
-{
-    const e1::R2Variant *variant = e1::variantNamed(node.text());
-    if (!variant)
-        node.fail("deve ser uma das variantes R2: " + e1::variantNames());
-    return *variant;
 }
 
 // The codes a trunk gives line signals in place of its variant's:
@@ -62,7 +55,7 @@ CaptureSource parseCapture(const JsonNode &node)
     if (node.has("network"))
         source.networkEndpoint = parseEndpoint(node.member("network"));
     if (node.has("variant"))
-        source.variant = parseVariant(node.member("variant"));
+        source.variant = *parseVariant(node.member("variant"));
     if (node.has("lineCodes"))
         source.variant.lineCodes =
             parseLineCodes(node.member("lineCodes"), source.variant.lineCodes);

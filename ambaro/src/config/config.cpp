@@ -3,9 +3,11 @@
 
 #include "ambaro/members.h"
 #include "config/captureconfig.h"
+#include "config/variantconfig.h"
 #include "encoding/utf8.h"
 #include "jsonreader/numbertext.h"
 #include "model/boards.h"
+#include "model/bsignal.h"
 
 #include <algorithm>
 #include <limits>
@@ -117,10 +119,16 @@ CallScriptStep parseCall(const JsonNode &node, int boards)
     }
     if (node.has("callerId"))
         call.callingNumber = node.member("callerId").text();
-    if (node.has("e1Number"))
+    if (node.has("e1Number")) {
         call.dialledNumber = node.member("e1Number").text();
+        // The register begins with the dialled number's first digit.
+        if (digitsOf(call.dialledNumber).empty())
+            node.member("e1Number").fail("deve ter ao menos um dígito");
+    }
+    // The result is the meaning of Brazil's B signal of that number, in
+    // every variant.
     if (node.has("result"))
-        call.bSignal = static_cast<int>(node.member("result").integer(1, 7));
+        call.result = kResults[static_cast<std::size_t>(node.member("result").integer(1, 7) - 1)];
     if (node.has("ringSeconds"))
         call.ringSeconds = node.member("ringSeconds").number(0, kMaxSeconds);
     if (node.has("holdSeconds"))
@@ -169,11 +177,12 @@ Config readConfig(std::string_view text)
 {
     const nlohmann::json document = jsonreader::readJson(text, kConfigPhrases);
     const JsonNode root(document, kConfigPhrases);
-    root.allowMembers({"boards", "answers", "captures", "record", "script", "speed", "traffic"});
+    root.allowMembers(
+        {"boards", "answers", "captures", "record", "script", "speed", "traffic", "variant"});
     Config config;
     if (root.has("captures")) {
         // The captures are the boards and carry their own traffic.
-        for (const std::string_view refused : {"boards", "traffic", "record"}) {
+        for (const std::string_view refused : {"boards", "traffic", "record", "variant"}) {
             if (root.has(refused))
                 root.member(refused).fail("não pode ser usado com captures");
         }
@@ -183,6 +192,8 @@ Config readConfig(std::string_view text)
     }
     if (root.has("boards"))
         config.boards = static_cast<int>(root.member("boards").integer(0, kMaxBoards));
+    if (root.has("variant"))
+        config.variant = parseVariant(root.member("variant"));
     if (root.has("record")) {
         config.record = root.member("record").text();
         if (config.record.empty())

@@ -6,6 +6,8 @@
 #include "model/scriptplayer.h"
 #include "model/traffic.h"
 
+#include "e1/signalling/r2variants.h"
+
 #include <filesystem>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,8 @@ namespace ambaro {
 struct Config
 {
     int boards = 1;
+    // The R2 variant the simulated boards speak; each capture board has its own.
+    const e1::R2Variant *variant = &e1::kBrazil;
     std::vector<CaptureSource> captures;
     // Where the simulated boards write their first board's trunk as an
     // e1-tracer capture; empty for none.

@@ -18,7 +18,7 @@ BoardControl::BoardControl(LoadedConfig config, std::shared_ptr<const Clock> clo
     : loaded_(std::move(config)), engine_(std::move(clock), loaded_.config.speed),
       boards_(loaded_.config.boards, engine_.timeline(), events_, loaded_.config.speed),
       captures_(loaded_.config.captures, boards_, engine_.timeline(), loaded_.config.speed),
-      calls_(boards_, engine_.timeline()),
+      calls_(boards_, engine_.timeline(), *loaded_.config.variant),
       traffic_(loaded_.config.traffic, boards_, calls_, engine_.timeline()),
       alarms_(loaded_.config.traffic, boards_, calls_, engine_.timeline()),
       script_(loaded_.config.script, loaded_.config.traffic.seed, boards_, calls_,
@@ -29,8 +29,9 @@ BoardControl::BoardControl(LoadedConfig config, std::shared_ptr<const Clock> clo
     if (loaded_.valid()) {
         const auto lock = engine_.lock();
         if (!loaded_.config.record.empty())
-            recorder_ = std::make_unique<TrunkRecorder>(loaded_.config.record, boards_, calls_,
-                                                        engine_.timeline());
+            recorder_ =
+                std::make_unique<TrunkRecorder>(loaded_.config.record, *loaded_.config.variant,
+                                                boards_, calls_, engine_.timeline());
         traffic_.start();
         alarms_.start();
         // The script starts at the control's creation, model time 0.

@@ -2,7 +2,8 @@
 #pragma once
 
 #include "e1/decoder/events.h"
-#include "e1/signalling/r2variants.h"
+#include "e1/signalling/r2variant.h"
+#include "e1/writer/captureplan.h"
 #include "runtime/random.h"
 
 #include <string>
@@ -16,8 +17,10 @@ struct CallSpec
     bool incoming = true; // seized from the network
     std::string callingNumber = "1140041234";
     std::string dialledNumber = "2000";
-    int bSignal = 1;              // 1 to 7
-    bool answered = true;         // for the free results 1, 5 and 6
+    // What the B signal tells; the variant sends the signal of that meaning,
+    // or of the nearest one it has (bSignalFor).
+    e1::GroupB result = e1::GroupB::FreeCharged;
+    bool answered = true;         // for a free line
     double ringSeconds = 3;       // ringing, or the busy tone before the caller clears
     double holdSeconds = 10;      // conversation
     bool calledHangsUp = false;   // else the caller does
@@ -47,22 +50,15 @@ struct CallStep
 // The digits of a number as the registers send them: anything else dropped.
 std::string digitsOf(const std::string &text);
 
-// Whether a B signal means a free called line, which rings.
-bool isFreeLine(int bSignal);
+// The call as e1's capture writer plays it on a trunk of the variant: its
+// direction, numbers, register order, category, B signal, answer and
+// clearing. The channel, the seizure's time and the voices are the trunk
+// writer's to give.
+e1::CallPlan capturePlanOf(const CallSpec &call, const e1::R2Variant &variant);
 
-// The steps of a call, in time order. Signal durations are drawn from random.
-std::vector<CallStep> planCall(const CallSpec &call, Random &random);
-
-// The R2 variant the simulated boards speak.
-inline constexpr const e1::R2Variant &kVariant = e1::kBrazil;
-
-// ABCD nibbles of the line signals, from the variant's line table.
-namespace abcd {
-inline constexpr int Idle = kVariant.lineCodes.idle; // also clear-forward, release guard
-inline constexpr int Seized = kVariant.lineCodes.seizure;
-// Seizure acknowledged, clear-back and blocked.
-inline constexpr int Acknowledged = kVariant.lineCodes.seizureAcknowledged;
-inline constexpr int Answered = kVariant.lineCodes.answer;
-} // namespace abcd
+// The steps of a call in the variant, in time order: its line codes, its
+// register (the capture writer's cycles) and the logger status of the B
+// signal's meaning. Signal durations are drawn from random.
+std::vector<CallStep> planCall(const CallSpec &call, const e1::R2Variant &variant, Random &random);
 
 } // namespace ambaro

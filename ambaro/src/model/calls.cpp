@@ -6,8 +6,9 @@
 
 namespace ambaro {
 
-Calls::Calls(Boards &boards, Timeline &timeline)
-    : boards_(boards), timeline_(timeline), lines_(static_cast<std::size_t>(boards.channels()))
+Calls::Calls(Boards &boards, Timeline &timeline, const e1::R2Variant &variant)
+    : boards_(boards), timeline_(timeline), variant_(variant),
+      lines_(static_cast<std::size_t>(boards.channels()))
 {
 }
 
@@ -43,7 +44,7 @@ void Calls::start(int channel, CallSpec call, std::uint64_t seed)
     Random random(seed);
     const double now = timeline_.now();
     const std::uint64_t serial = line.serial;
-    for (const CallStep &step : planCall(line.call, random)) {
+    for (const CallStep &step : planCall(line.call, variant_, random)) {
         timeline_.schedule(now + step.at, [this, channel, serial, step] {
             // A call that has ended early (loss of signal) plays no further.
             if (lines_[static_cast<std::size_t>(channel)].serial == serial)

@@ -12,12 +12,13 @@
 
 namespace ambaro {
 
-// Plays calls on the channels: each call's steps at their instants, as line
-// signals, register signals, the caller id, logger statuses and sound.
+// Plays calls on the channels in the boards' R2 variant: each call's steps
+// at their instants, as line signals, register signals, the caller id,
+// logger statuses and sound.
 class Calls
 {
 public:
-    Calls(Boards &boards, Timeline &timeline);
+    Calls(Boards &boards, Timeline &timeline, const e1::R2Variant &variant);
 
     // A channel is busy from seizure to the end of its release guard.
     bool busy(int channel) const;
@@ -51,6 +52,7 @@ private:
 
     Boards &boards_;
     Timeline &timeline_;
+    const e1::R2Variant &variant_;
     std::vector<Line> lines_;
     StartWatcher startWatcher_;
     std::uint64_t serials_ = 0;

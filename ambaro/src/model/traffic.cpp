@@ -72,7 +72,9 @@ CallSpec Traffic::randomCall()
     call.callingNumber = call.incoming ? subscriber : pbxNumber(extension);
     if (random_.chance(settings_.answeredShare)) {
         const double kind = random_.uniform();
-        call.bSignal = kind < 0.8 ? 1 : kind < 0.9 ? 5 : 6;
+        call.result = kind < 0.8   ? e1::GroupB::FreeCharged
+                      : kind < 0.9 ? e1::GroupB::FreeNotCharged
+                                   : e1::GroupB::FreeChargedHeld;
         call.ringSeconds = random_.uniform(2, 12);
         call.holdSeconds = std::max(kShortestHold, random_.exponential(settings_.meanHoldSeconds));
         call.calledHangsUp = random_.chance(kCalledHangsUp);
@@ -83,8 +85,13 @@ CallSpec Traffic::randomCall()
     // busy tone for a few seconds before clearing.
     const double kind = random_.uniform();
     call.answered = false;
-    call.bSignal = kind < 0.35 ? 1 : kind < 0.7 ? 2 : kind < 0.8 ? 4 : kind < 0.9 ? 7 : 3;
-    call.ringSeconds = call.bSignal == 1 ? random_.uniform(15, 45) : random_.uniform(2, 6);
+    call.result = kind < 0.35  ? e1::GroupB::FreeCharged
+                  : kind < 0.7 ? e1::GroupB::Busy
+                  : kind < 0.8 ? e1::GroupB::Congestion
+                  : kind < 0.9 ? e1::GroupB::Unallocated
+                               : e1::GroupB::NumberChanged;
+    call.ringSeconds =
+        call.result == e1::GroupB::FreeCharged ? random_.uniform(15, 45) : random_.uniform(2, 6);
     return call;
 }
 

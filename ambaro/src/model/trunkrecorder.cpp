@@ -12,9 +12,9 @@ namespace {
 constexpr double kTickSeconds = 0.5;
 } // namespace
 
-TrunkRecorder::TrunkRecorder(std::filesystem::path path, Boards &boards, Calls &calls,
-                             Timeline &timeline)
-    : boards_(boards), timeline_(timeline), writer_(std::move(path))
+TrunkRecorder::TrunkRecorder(std::filesystem::path path, const e1::R2Variant &variant,
+                             Boards &boards, Calls &calls, Timeline &timeline)
+    : boards_(boards), timeline_(timeline), writer_(std::move(path), variant)
 {
     calls.watchStarts([this](int channel, const CallSpec &call, std::uint64_t seed) {
         if (!ended_)

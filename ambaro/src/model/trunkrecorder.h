@@ -26,7 +26,8 @@ class TrunkRecorder
 public:
     static constexpr double kMostBehind = 2;
 
-    TrunkRecorder(std::filesystem::path path, Boards &boards, Calls &calls, Timeline &timeline);
+    TrunkRecorder(std::filesystem::path path, const e1::R2Variant &variant, Boards &boards,
+                  Calls &calls, Timeline &timeline);
 
     // Waits until the file holds the trunk up to the last half second the
     // model has reached.

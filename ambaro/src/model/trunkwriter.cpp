@@ -24,41 +24,31 @@ constexpr double kBetweenCalls = 0.2;
 constexpr float kCallerLevel = 0.1F;
 constexpr float kCalledLevel = 0.063F;
 
-e1::CapturePlan captureSettings()
+e1::CapturePlan captureSettings(const e1::R2Variant &variant)
 {
     e1::CapturePlan settings;
     settings.start = kCaptureStart;
-    settings.variant = &kVariant;
+    settings.variant = &variant;
     return settings;
 }
 
-e1::CallPlan planOf(int channel, const CallSpec &call, std::uint64_t seed)
+e1::CallPlan planOf(int channel, const CallSpec &call, std::uint64_t seed,
+                    const e1::R2Variant &variant)
 {
-    e1::CallPlan plan;
+    e1::CallPlan plan = capturePlanOf(call, variant);
     plan.channel = channel + 1;
-    plan.direction = call.incoming ? calls::Direction::Incoming : calls::Direction::Outgoing;
-    plan.callingNumber = digitsOf(call.callingNumber);
-    plan.dialledNumber = digitsOf(call.dialledNumber);
-    plan.bSignal = call.bSignal;
-    plan.answered = isFreeLine(call.bSignal) && call.answered;
-    plan.ringSeconds = call.ringSeconds;
-    plan.holdSeconds = call.holdSeconds;
-    // The called party that comes back: clear-back and answer again, then
-    // the caller clears; one that does not: the called party clears.
-    plan.doubleAnswer = call.calledHangsUp && call.calledComesBack;
-    plan.clears =
-        call.calledHangsUp && !call.calledComesBack ? calls::Party::Called : calls::Party::Caller;
     plan.callerAudio = std::make_shared<PartyVoice>(seed * 2 + 1, kCallerLevel);
     plan.calledAudio = std::make_shared<PartyVoice>(seed * 2 + 2, kCalledLevel);
     return plan;
 }
 } // namespace
 
-TrunkWriter::TrunkWriter(std::filesystem::path path)
-    : path_(std::move(path)), freeAt_(static_cast<std::size_t>(kChannelsPerBoard), kFirstSeizure)
+TrunkWriter::TrunkWriter(std::filesystem::path path, const e1::R2Variant &variant)
+    : path_(std::move(path)), variant_(variant),
+      freeAt_(static_cast<std::size_t>(kChannelsPerBoard), kFirstSeizure)
 {
     try {
-        stream_ = std::make_unique<e1::CaptureStream>(captureSettings(), path_);
+        stream_ = std::make_unique<e1::CaptureStream>(captureSettings(variant_), path_);
     } catch (const e1::CaptureWriteError &error) {
         fail(error);
     }
@@ -167,7 +157,7 @@ void TrunkWriter::write(const std::vector<PlacedCall> &calls, double reached,
 
 void TrunkWriter::play(const PlacedCall &placed)
 {
-    e1::CallPlan plan = planOf(placed.channel, placed.call, placed.seed);
+    e1::CallPlan plan = planOf(placed.channel, placed.call, placed.seed, variant_);
     double &freeAt = freeAt_[static_cast<std::size_t>(placed.channel)];
     plan.at = std::max(placed.now, freeAt);
     try {

@@ -25,17 +25,18 @@ namespace ambaro {
 // model lets it fall: written() says where it is). Capture time counts from
 // model time 0.
 //
-// Each call is played with the same direction, numbers, register order, B
-// signal, ringing, conversation (the synthesised voices) and clearing, so
-// that a capture board replaying the file raises the same events port by
-// port. The writer's register takes its own time: a call starts in the
-// capture when the model placed it or, if later, once the channel's
-// previous call has ended there.
+// Each call is played in the boards' R2 variant with the same direction,
+// numbers, register order, B signal, ringing, conversation (the synthesised
+// voices) and clearing, so that a capture board of that variant replaying
+// the file raises the same events port by port. The writer's register takes its own time: a call
+// starts in the capture when the model placed it or, if later, once the channel's previous call has
+// ended there.
 class TrunkWriter
 {
 public:
-    // Creates the file; failed() tells when it cannot be.
-    explicit TrunkWriter(std::filesystem::path path);
+    // Creates the file for a trunk of the variant; failed() tells when it
+    // cannot be.
+    TrunkWriter(std::filesystem::path path, const e1::R2Variant &variant);
     // Unless the capture has ended, writes every call placed to its end,
     // and half a second more, and closes the file.
     ~TrunkWriter();
@@ -76,6 +77,7 @@ private:
     void fail(const std::exception &error);
 
     std::filesystem::path path_;
+    const e1::R2Variant &variant_;
     // The thread's own: the capture (none once it failed) and when each
     // channel is free again in it, seconds from its start.
     std::unique_ptr<e1::CaptureStream> stream_;

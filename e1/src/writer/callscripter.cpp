@@ -1,24 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "e1/writer/callscripter.h"
 
-#include "e1/signalling/mfsignal.h"
 #include "e1/writer/frametime.h"
 #include "e1/writer/mftonesource.h"
+#include "e1/writer/registerexchanges.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace e1 {
-
-namespace {
-int digitSignal(char digit)
-{
-    const auto value = mfSignal(digit);
-    if (!value || *value > 10)
-        throw std::invalid_argument(std::string("not a digit: ") + digit);
-    return *value;
-}
-
-} // namespace
 
 CallScripter::CallScripter(Timeline &timeline, CaptureTime start, std::uint32_t seed,
                            const R2Variant &variant, RegisterStyle registers)
@@ -34,14 +24,6 @@ std::shared_ptr<AudioSource> CallScripter::tone(bool forward, int signal) const
     return std::make_shared<MfToneSource>(forward, signal);
 }
 
-template <typename... Meanings> int CallScripter::signal(Meanings... meanings) const
-{
-    if (const auto found = variant_.signalForAny(meanings...))
-        return *found;
-    throw std::invalid_argument("the R2 variant " + std::string(variant_.name) +
-                                " has no signal for a step of this call");
-}
-
 std::int64_t CallScripter::randomMs(int low, int high)
 {
     return std::uniform_int_distribution<int>(low, high)(random_) * kFramesPerMs;
@@ -54,77 +36,8 @@ void CallScripter::send(const CallPlan &call, bool forward, std::int64_t frame, 
     timeline_.signal(call.channel, side, frame, abcd);
 }
 
-std::vector<CallScripter::Exchange> CallScripter::registerExchanges(const CallPlan &call) const
-{
-    std::vector<int> dialled;
-    for (const char digit : call.dialledNumber)
-        dialled.push_back(digitSignal(digit));
-    if (dialled.empty())
-        throw std::invalid_argument("a call needs a dialled number");
-    if (call.congestion)
-        return {{dialled[0], signal(GroupA::Congestion)}};
-
-    // The backward register's requests in this variant. Where the request
-    // for the category changes to group C, the calling number is asked for
-    // there, and group C hands back to group A or on to group B.
-    const int nextDigit = signal(GroupA::NextDialledDigit, GroupA::NextDigit);
-    const int askCategory =
-        signal(GroupA::CategoryThenCallingDigit, GroupA::Category, GroupA::CategoryThenGroupC);
-    const bool groupC = variant_.meaningA(askCategory) == GroupA::CategoryThenGroupC;
-    const int askCalling = groupC ? signal(GroupC::NextCallingDigit)
-                                  : signal(GroupA::NextCallingDigit,
-                                           GroupA::CategoryThenCallingDigit, GroupA::NextDigit);
-    const int nextDigitAfterCalling = groupC ? signal(GroupC::NextDialledDigit) : nextDigit;
-    const int addressComplete = signal(GroupA::AddressComplete);
-    const int addressCompleteAfterCalling =
-        groupC ? signal(GroupC::AddressComplete) : addressComplete;
-
-    std::vector<Exchange> callingNumber{{call.category, askCalling}};
-    if (!call.callingNumberRestricted) {
-        for (const char digit : call.callingNumber)
-            callingNumber.push_back({digitSignal(digit), askCalling});
-    }
-    const auto endOfCalling = call.callingNumberRestricted ? variant_.callingNumberRestricted()
-                                                           : variant_.endOfCallingNumber();
-    if (!endOfCalling)
-        throw std::invalid_argument("the R2 variant " + std::string(variant_.name) +
-                                    " cannot end the calling number");
-    // Where dialling ends by time-out, the last digit is asked for the next
-    // one; the forward register answers with the end of the dialled number
-    // where the variant has it, else the backward one pulses its next request.
-    const auto endOfDialling = [&](int next) {
-        return Exchange{variant_.endOfDialledNumber().value_or(0), next};
-    };
-
-    std::vector<Exchange> exchanges;
-    if (call.callingNumberFirst) {
-        exchanges.push_back({dialled[0], askCategory});
-        exchanges.insert(exchanges.end(), callingNumber.begin(), callingNumber.end());
-        const bool moreDigits = dialled.size() > 1 || call.pulsedEnd;
-        exchanges.push_back(
-            {*endOfCalling, moreDigits ? nextDigitAfterCalling : addressCompleteAfterCalling});
-        for (std::size_t i = 1; i < dialled.size(); ++i) {
-            const bool last = i + 1 == dialled.size();
-            exchanges.push_back(
-                {dialled[i], last && !call.pulsedEnd ? addressComplete : nextDigit});
-        }
-        if (call.pulsedEnd)
-            exchanges.push_back(endOfDialling(addressComplete));
-    } else {
-        for (std::size_t i = 0; i < dialled.size(); ++i) {
-            const bool last = i + 1 == dialled.size();
-            exchanges.push_back({dialled[i], last && !call.pulsedEnd ? askCategory : nextDigit});
-        }
-        if (call.pulsedEnd)
-            exchanges.push_back(endOfDialling(askCategory));
-        exchanges.insert(exchanges.end(), callingNumber.begin(), callingNumber.end());
-        exchanges.push_back({*endOfCalling, addressCompleteAfterCalling});
-    }
-    exchanges.push_back({call.category, call.bSignal});
-    return exchanges;
-}
-
-std::int64_t CallScripter::compelled(const CallPlan &call, std::int64_t at, Exchange exchange)
+std::int64_t CallScripter::compelled(const CallPlan &call, std::int64_t at,
+                                     RegisterExchange exchange)
 {
     // Each step waits for the other register to recognise the last one.
     const std::int64_t forwardOn = at;
@@ -161,7 +74,10 @@ std::int64_t CallScripter::conversation(const CallPlan &call, std::int64_t answe
     if (call.doubleAnswer) {
         const std::int64_t clearBack = answer + randomMs(300, 500);
         send(call, false, clearBack, codes_.clearBack);
-        afterLastPulse = clearBack + randomMs(300, 600);
+        // Longer than a metering pulse where the variant meters calls, so
+        // that the answer again is not read as the end of a pulse.
+        const int shortest = std::max(300, variant_.timers.meteringPulse + 100);
+        afterLastPulse = clearBack + randomMs(shortest, shortest + 300);
         send(call, false, afterLastPulse, codes_.answer);
     }
     for (int pulse = 0; pulse < call.meteringPulses; ++pulse) {
@@ -193,7 +109,7 @@ WrittenCall CallScripter::play(const CallPlan &call)
     send(call, false, acknowledgement, codes_.seizureAcknowledged);
 
     std::int64_t at = acknowledgement + randomMs(40, 120);
-    for (const Exchange exchange : registerExchanges(call))
+    for (const RegisterExchange exchange : registerExchanges(call, variant_))
         at = exchange.forward ? compelled(call, at, exchange) : pulsed(call, at, exchange.backward);
 
     std::int64_t clear = at + framesOf(call.ringSeconds);

@@ -3,6 +3,7 @@
 
 #include "e1/signalling/r2variants.h"
 #include "e1/writer/captureplan.h"
+#include "e1/writer/registerexchanges.h"
 #include "e1/writer/timeline.h"
 
 #include <random>
@@ -24,24 +25,14 @@ public:
     void block(const BlockingPlan &blocking);
 
 private:
-    struct Exchange
-    {
-        int forward = 0; // 0: the backward signal is pulsed on its own
-        int backward = 0;
-    };
-
-    std::vector<Exchange> registerExchanges(const CallPlan &call) const;
     // A compelled cycle from frame at; returns when the next one may start.
-    std::int64_t compelled(const CallPlan &call, std::int64_t at, Exchange exchange);
+    std::int64_t compelled(const CallPlan &call, std::int64_t at, RegisterExchange exchange);
     std::int64_t pulsed(const CallPlan &call, std::int64_t at, int backward);
     std::int64_t conversation(const CallPlan &call, std::int64_t answer);
     std::int64_t randomMs(int low, int high);
     // One step of a compelled cycle, in the registers' style.
     std::int64_t step() { return randomMs(registers_.stepMinMs, registers_.stepMaxMs); }
     std::shared_ptr<AudioSource> tone(bool forward, int signal) const;
-    // The variant's signal of the first of the meanings it carries; throws
-    // when it carries none.
-    template <typename... Meanings> int signal(Meanings... meanings) const;
     void send(const CallPlan &call, bool forward, std::int64_t frame, std::uint8_t abcd);
 
     CaptureTime timeOf(std::int64_t frame) const { return start_ + frame * kFrameMicros; }
