@@ -45,9 +45,9 @@ int MfReceiver::detect()
 
 int MfReceiver::steadyBlockSignal()
 {
-    int &known = steadySignals_[block_[0]];
+    std::int8_t &known = steadySignals_[block_[0]];
     if (known == kNotJudged)
-        known = detect();
+        known = static_cast<std::int8_t>(detect());
     return known;
 }
 

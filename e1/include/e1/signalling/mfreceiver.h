@@ -84,11 +84,11 @@ private:
     int candidate_ = 0;
     CaptureTime candidateTime_ = 0;
     int agreeing_ = 0;
-    std::array<int, 256> steadySignals_ = notJudged();
+    std::array<std::int8_t, 256> steadySignals_ = notJudged();
 
-    static constexpr std::array<int, 256> notJudged()
+    static constexpr std::array<std::int8_t, 256> notJudged()
     {
-        std::array<int, 256> signals{};
+        std::array<std::int8_t, 256> signals{};
         signals.fill(kNotJudged);
         return signals;
     }
