@@ -3,6 +3,7 @@
 
 #include "e1/types.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -43,6 +44,35 @@ std::uint64_t bigEndianWord(const std::uint8_t *bytes)
     return word;
 }
 
+// The remainder of bits times x^4, by long division.
+constexpr std::uint8_t remainderOf(std::uint32_t bits, int count)
+{
+    std::uint8_t remainder = 0;
+    for (int bit = count - 1; bit >= 0; --bit) {
+        const auto carry = ((remainder >> 3) ^ (bits >> bit)) & 1;
+        remainder = static_cast<std::uint8_t>((remainder << 1) & 0xF);
+        if (carry)
+            remainder ^= kPolynomialLowBits;
+    }
+    return remainder;
+}
+
+// The remainder of a fold, a table for each of its two bytes.
+struct Remainders
+{
+    std::array<std::uint8_t, 256> low{};
+    std::array<std::uint8_t, 128> high{};
+};
+
+constexpr Remainders kRemainders = [] {
+    Remainders remainders;
+    for (std::uint32_t byte = 0; byte < 256; ++byte)
+        remainders.low[byte] = remainderOf(byte, 8);
+    for (std::uint32_t byte = 0; byte < 128; ++byte)
+        remainders.high[byte] = remainderOf(byte << 8, 15);
+    return remainders;
+}();
+
 constexpr int kFrameBits = kFrameBytes * 8;
 constexpr int kWordBits = 64;
 } // namespace
@@ -66,15 +96,7 @@ void Crc4::addFrame(const std::uint8_t *frame, std::uint8_t ts0)
 
 std::uint8_t Crc4::value() const
 {
-    // The remainder of the fold times x^4, by long division.
-    std::uint8_t remainder = 0;
-    for (int bit = kFoldBits - 1; bit >= 0; --bit) {
-        const int carry = ((remainder >> 3) ^ (fold_ >> bit)) & 1;
-        remainder = static_cast<std::uint8_t>((remainder << 1) & 0xF);
-        if (carry)
-            remainder ^= kPolynomialLowBits;
-    }
-    return remainder;
+    return kRemainders.low[fold_ & 0xFF] ^ kRemainders.high[fold_ >> 8];
 }
 
 } // namespace e1
