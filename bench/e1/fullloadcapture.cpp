@@ -3,6 +3,7 @@
 // both directions, a new call about every 20 s on each channel, each with its
 // register exchange, ringing and a conversation of tone bursts.
 
+#include "e1/signalling/r2variants.h"
 #include "e1/writer/capturewriter.h"
 
 #include <cstdio>
@@ -12,9 +13,10 @@
 
 namespace {
 
-e1::CapturePlan fullLoad(double minutes)
+e1::CapturePlan fullLoad(double minutes, const e1::R2Variant &variant)
 {
     e1::CapturePlan plan;
+    plan.variant = &variant;
     plan.seconds = minutes * 60;
     std::mt19937 random(2026);
     std::uniform_real_distribution<double> hold(9, 12);
@@ -47,16 +49,22 @@ e1::CapturePlan fullLoad(double minutes)
 
 int main(int argc, char **argv)
 {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "Usage: e1_fullload_capture OUT.e1cap [minutes=10]\n");
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "Usage: e1_fullload_capture OUT.e1cap [minutes=10] [variant=br]\n");
         return 2;
     }
-    const double minutes = argc == 3 ? std::atof(argv[2]) : 10;
+    const double minutes = argc >= 3 ? std::atof(argv[2]) : 10;
     if (!(minutes > 0.5)) {
         std::fprintf(stderr, "e1_fullload_capture: minutes must be above 0.5\n");
         return 2;
     }
-    const e1::CapturePlan plan = fullLoad(minutes);
+    const e1::R2Variant *variant = e1::variantNamed(argc == 4 ? argv[3] : "br");
+    if (!variant) {
+        std::fprintf(stderr, "e1_fullload_capture: the variant must be one of %s\n",
+                     e1::variantNames().c_str());
+        return 2;
+    }
+    const e1::CapturePlan plan = fullLoad(minutes, *variant);
     try {
         e1::writeCapture(plan, argv[1]);
     } catch (const std::exception &problem) {

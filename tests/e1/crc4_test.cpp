@@ -2,6 +2,7 @@
 #include "e1/framing/crc4.h"
 
 #include <gtest/gtest.h>
+#include <random>
 #include <vector>
 
 namespace e1 {
@@ -63,6 +64,54 @@ TEST(Crc4, WholeFramesGiveTheSameRemainderAsTheirBytes)
             byBytes.add(bytes[frame + i]);
         byFrames.addFrame(&bytes[frame], ts0);
         EXPECT_EQ(byFrames.value(), byBytes.value()) << "frame " << frame / 32;
+    }
+}
+
+// The remainder by long division, bit by bit, as the bits go on the line.
+std::uint8_t longDivision(const std::vector<std::uint8_t> &bytes)
+{
+    int remainder = 0;
+    for (const auto byte : bytes) {
+        for (int bit = 7; bit >= 0; --bit) {
+            const int carry = ((remainder >> 3) ^ (byte >> bit)) & 1;
+            remainder = (remainder << 1) & 0xF;
+            if (carry)
+                remainder ^= 0x3; // x^4 = x + 1
+        }
+    }
+    return static_cast<std::uint8_t>(remainder);
+}
+
+std::vector<std::uint8_t> randomBytes(std::mt19937 &random, std::size_t count)
+{
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::vector<std::uint8_t> bytes(count);
+    for (auto &value : bytes)
+        value = static_cast<std::uint8_t>(byte(random));
+    return bytes;
+}
+
+TEST(Crc4, BytesMatchLongDivisionAtEveryLength)
+{
+    std::mt19937 random(7);
+    for (std::size_t length = 1; length <= 40; ++length) {
+        const auto bytes = randomBytes(random, length);
+        EXPECT_EQ(crcOf(bytes), longDivision(bytes)) << "length " << length;
+    }
+}
+
+TEST(Crc4, FramesMatchLongDivisionAfterEachFrame)
+{
+    std::mt19937 random(11);
+    for (int trial = 0; trial < 20; ++trial) {
+        const auto bytes = randomBytes(random, 256);
+        Crc4 crc;
+        for (std::size_t end = 32; end <= bytes.size(); end += 32) {
+            crc.addFrame(&bytes[end - 32], bytes[end - 32]);
+            const std::vector<std::uint8_t> sent(bytes.begin(),
+                                                 bytes.begin() + static_cast<std::ptrdiff_t>(end));
+            EXPECT_EQ(crc.value(), longDivision(sent)) << "trial " << trial << " bytes " << end;
+        }
     }
 }
 

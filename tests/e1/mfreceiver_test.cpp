@@ -5,6 +5,7 @@
 #include "e1/signalling/mfsignal.h"
 #include "e1/spandsp.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -113,6 +114,67 @@ TEST(MfReceiver, HearsQuietAndLoudSignals)
         EXPECT_EQ(onsets[0].signal, 10);
     }
 }
+
+struct HeardAt
+{
+    std::size_t sample;
+    MfReceiver::Onset onset;
+};
+
+std::vector<std::uint8_t> joined(const std::vector<std::vector<std::uint8_t>> &pieces)
+{
+    std::vector<std::uint8_t> samples;
+    for (const auto &piece : pieces)
+        samples.insert(samples.end(), piece.begin(), piece.end());
+    return samples;
+}
+
+// The decoder hands a receiver a channel's timeslot of a run of frames at a
+// time; runs of any length must be heard as the samples one by one.
+class MfReceiverRunsTest : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(MfReceiverRunsTest, HearsRunsOfFramesAsSamplesOneByOne)
+{
+    constexpr int kTimeslot = 7;
+    const auto samples = joined({silence(30), tone(false, 4, 90), silence(70), tone(false, 4, 80),
+                                 silence(70), tone(false, 11, 85), silence(40)});
+
+    MfReceiver single(false);
+    std::vector<HeardAt> expected;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const auto time = static_cast<CaptureTime>(i) * kFrameMicros;
+        if (const auto onset = single.push(samples[i], time); onset.signal)
+            expected.push_back({i, onset});
+    }
+    ASSERT_EQ(expected.size(), 3u);
+
+    std::vector<std::uint8_t> frames(samples.size() * kFrameBytes, 0xFF);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        frames[i * kFrameBytes + kTimeslot] = samples[i];
+    MfReceiver runs(false);
+    std::vector<HeardAt> heard;
+    const std::size_t run = static_cast<std::size_t>(GetParam());
+    for (std::size_t first = 0; first < samples.size(); first += run) {
+        const auto count = static_cast<int>(std::min(run, samples.size() - first));
+        runs.push(frames.data() + first * kFrameBytes + kTimeslot, kFrameBytes, count,
+                  static_cast<CaptureTime>(first) * kFrameMicros,
+                  [&](int index, MfReceiver::Onset onset) {
+                      heard.push_back({first + static_cast<std::size_t>(index), onset});
+                  });
+    }
+
+    ASSERT_EQ(heard.size(), expected.size());
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_EQ(heard[i].sample, expected[i].sample) << "signal " << i;
+        EXPECT_EQ(heard[i].onset.signal, expected[i].onset.signal) << "signal " << i;
+        EXPECT_EQ(heard[i].onset.time, expected[i].onset.time) << "signal " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RunLengths, MfReceiverRunsTest,
+                         ::testing::Values(1, 8, 132, 133, 134, 1000));
 
 } // namespace
 } // namespace e1

@@ -50,9 +50,8 @@ unsigned SpanDecoder::alarmState(unsigned previous) const
     return state;
 }
 
-void SpanDecoder::reportAlarms(CaptureTime time)
+void SpanDecoder::reportAlarms(unsigned state, CaptureTime time)
 {
-    const unsigned state = alarmState(alarms_);
     unsigned changed = state ^ alarms_;
     alarms_ = state;
     while (changed) {
@@ -62,8 +61,30 @@ void SpanDecoder::reportAlarms(CaptureTime time)
     }
 }
 
-void SpanDecoder::frame(const std::uint8_t *frame, CaptureTime time)
+void SpanDecoder::hearVoice(VoiceRun &run, int end)
 {
+    const int count = end - run.start;
+    if (count <= 0)
+        return;
+    const std::uint8_t *first = run.frames + run.start * kFrameBytes;
+    const CaptureTime firstTime = run.firstTime + run.start * kFrameMicros;
+    run.start = end;
+    heard_.clear();
+    for (const int channel : listening_.list())
+        channels_[channel]->voice(side_, first + timeslotOfChannel(channel), count, firstTime,
+                                  heard_);
+    // Each channel's signals came in frame order, the channels in the order
+    // each frame's samples are taken.
+    std::stable_sort(heard_.begin(), heard_.end(),
+                     [](const auto &a, const auto &b) { return a.frame < b.frame; });
+    for (const auto &signal : heard_)
+        channels_[signal.channel]->hear(side_, signal.onset);
+}
+
+void SpanDecoder::frame(VoiceRun &run, int index)
+{
+    const std::uint8_t *frame = run.frames + index * kFrameBytes;
+    const CaptureTime time = run.firstTime + index * kFrameMicros;
     monitor_.push(frame);
     bool aligned = aligner_.push(frame[0]);
     if (aligned && crc4_.push(frame, aligner_.alignmentFrame())) {
@@ -73,29 +94,39 @@ void SpanDecoder::frame(const std::uint8_t *frame, CaptureTime time)
     if (aligned) {
         CasReceiver::Changes changes;
         const int count = cas_.push(frame[16], time, changes);
+        // The channels hear this frame with their new line state.
+        if (count > 0)
+            hearVoice(run, index);
         for (int i = 0; i < count; ++i)
             channels_[changes[i].channel]->lineChange(side_, changes[i].abcd, changes[i].since,
                                                       changes[i].initial);
-        for (const int channel : listening_.list())
-            channels_[channel]->voice(side_, frame[timeslotOfChannel(channel)], time);
-    } else if (wasAligned_) {
-        cas_.restart();
-        crc4_.restart();
+    } else {
+        hearVoice(run, index);
+        run.start = index + 1;
+        if (wasAligned_) {
+            cas_.restart();
+            crc4_.restart();
+        }
     }
     wasAligned_ = aligned;
     const bool signal = !monitor_.lossOfSignal() && !monitor_.alarmIndication();
     unframed_ = aligned || !signal ? 0 : std::min(unframed_ + 1, kFramesBeforeFrameAlarm);
-    reportAlarms(time);
+    if (const unsigned state = alarmState(alarms_); state != alarms_) {
+        hearVoice(run, index + 1);
+        reportAlarms(state, time);
+    }
 }
 
 void SpanDecoder::frames(std::span<const std::uint8_t> frames, CaptureTime blockTime)
 {
-    const auto count = static_cast<CaptureTime>(frames.size() / kFrameBytes);
-    if (const int missing = slips_.push(blockTime, static_cast<int>(count)))
+    const auto count = static_cast<int>(frames.size() / kFrameBytes);
+    if (const int missing = slips_.push(blockTime, count))
         emitAlarm(alarm::Slip, true, blockTime - count * kFrameMicros,
                   std::to_string(missing) + " frames missing");
-    for (CaptureTime i = 0; i < count; ++i)
-        frame(frames.data() + i * kFrameBytes, blockTime - (count - 1 - i) * kFrameMicros);
+    VoiceRun run{frames.data(), blockTime - (count - 1) * kFrameMicros};
+    for (int i = 0; i < count; ++i)
+        frame(run, i);
+    hearVoice(run, count);
 }
 
 void SpanDecoder::dataLost()
@@ -120,7 +151,7 @@ void SpanDecoder::setNoData(bool noData, CaptureTime time)
     // The frames that did not come are lost signal, not slips.
     if (!noData)
         slips_.restart();
-    reportAlarms(time);
+    reportAlarms(alarmState(alarms_), time);
 }
 
 } // namespace e1

@@ -5,6 +5,8 @@
 #include "e1/signalling/mfsignal.h"
 #include "e1/spandsp.h"
 
+#include <cstring>
+
 namespace e1 {
 
 namespace {
@@ -30,16 +32,32 @@ void MfReceiver::restart()
     agreeing_ = 0;
 }
 
-MfReceiver::Onset MfReceiver::judgeBlock()
+int MfReceiver::detect()
 {
     const auto &linear = aLawToLinearTable();
     std::array<std::int16_t, kBlockSamples> samples;
     for (int i = 0; i < kBlockSamples; ++i)
         samples[i] = linear[block_[i]];
-    filled_ = 0;
     r2_mf_rx(detector_, samples.data(), kBlockSamples);
     const int detected = r2_mf_rx_get(detector_);
-    const int signal = detected > 0 ? mfSignal(static_cast<char>(detected)).value_or(0) : 0;
+    return detected > 0 ? mfSignal(static_cast<char>(detected)).value_or(0) : 0;
+}
+
+int MfReceiver::steadyBlockSignal()
+{
+    std::int8_t &known = steadySignals_[block_[0]];
+    if (known == kNotJudged)
+        known = static_cast<std::int8_t>(detect());
+    return known;
+}
+
+MfReceiver::Onset MfReceiver::judgeBlock()
+{
+    // Each block shifted by one sample against itself: equal when every
+    // sample is the same, as in the idle code between tones.
+    const bool steady = std::memcmp(block_.data(), block_.data() + 1, kBlockSamples - 1) == 0;
+    const int signal = steady ? steadyBlockSignal() : detect();
+    filled_ = 0;
 
     if (signal != candidate_) {
         candidate_ = signal;

@@ -5,6 +5,7 @@
 #include "e1/decoder/decodersink.h"
 #include "e1/types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +20,15 @@ public:
     CallAudio();
     void start();
     void push(Side side, std::uint8_t aLaw) { samples_[sideIndex(side)].push_back(aLaw); }
+    // Takes count samples of one direction, each stride bytes after the one before.
+    void push(Side side, const std::uint8_t *samples, std::ptrdiff_t stride, int count)
+    {
+        auto &kept = samples_[sideIndex(side)];
+        const std::size_t end = kept.size();
+        kept.resize(end + static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            kept[end + static_cast<std::size_t>(i)] = samples[i * stride];
+    }
     // Hands over what both directions have; call after each block.
     void deliver(const calls::CallRecord &call, DecoderSink &sink);
     // Hands over everything, padding the shorter direction.

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace e1 {
 
@@ -25,18 +26,40 @@ public:
 
     // A stable ABCD state from the CAS receiver.
     void lineChange(Side side, std::uint8_t abcd, CaptureTime since, bool initial);
-    // One voice sample of this channel; only while the channel is listening.
-    void voice(Side side, std::uint8_t aLaw, CaptureTime time)
+    // A register signal heard in a run of frames, applied once every
+    // listening channel has taken the run, in the order the frames carried
+    // them.
+    struct HeardSignal
+    {
+        int frame = 0; // within the run
+        int channel = 0;
+        MfReceiver::Onset onset;
+    };
+    using HeardSignals = std::vector<HeardSignal>;
+
+    // This channel's samples of a run of frames in alignment, from its
+    // timeslot in the first frame on, one every kFrameBytes; firstTime is the
+    // first frame's time. Only while the channel is listening. The register
+    // signals recognised are added to heard, for hear().
+    void voice(Side side, const std::uint8_t *samples, int count, CaptureTime firstTime,
+               HeardSignals &heard)
     {
         if (registerPhase_) {
-            const bool forward = side == forwardSide_;
-            const MfReceiver::Onset onset =
-                (forward ? forwardReceiver_ : backwardReceiver_).push(aLaw, time);
-            if (onset.signal)
-                registerSignal(side, forward, onset);
+            (side == forwardSide_ ? forwardReceiver_ : backwardReceiver_)
+                .push(samples, kFrameBytes, count, firstTime,
+                      [&](int frame, MfReceiver::Onset onset) {
+                          heard.push_back({frame, channel_, onset});
+                      });
         }
         if (options_.audio && call_)
-            audio_.push(side, aLaw);
+            audio_.push(side, samples, kFrameBytes, count);
+    }
+    // A signal from voice(); one heard after the register phase ended earlier
+    // in the same run is not the register's.
+    void hear(Side side, MfReceiver::Onset onset)
+    {
+        if (registerPhase_)
+            registerSignal(side, side == forwardSide_, onset);
     }
     // After each block: hands over audio and watches the register's time.
     void afterBlock(CaptureTime now);

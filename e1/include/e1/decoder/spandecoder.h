@@ -36,9 +36,22 @@ public:
     void setNoData(bool noData, CaptureTime time);
 
 private:
-    void frame(const std::uint8_t *frame, CaptureTime time);
+    // Frames of a block whose voice samples the channels have not heard yet:
+    // each channel takes its samples of a run of frames in one go, before
+    // anything that changes what it listens for (a line signal, the end of
+    // alignment) and before an alarm, so that events keep the frames' order.
+    struct VoiceRun
+    {
+        const std::uint8_t *frames = nullptr;
+        CaptureTime firstTime = 0; // of the block's first frame
+        int start = 0;             // the run's first frame in the block
+    };
+
+    void frame(VoiceRun &run, int index);
+    // The run's frames before end, to every listening channel.
+    void hearVoice(VoiceRun &run, int end);
     unsigned alarmState(unsigned previous) const;
-    void reportAlarms(CaptureTime time);
+    void reportAlarms(unsigned state, CaptureTime time);
     void emitAlarm(int code, bool on, CaptureTime time, std::string text = {});
 
     Side side_;
@@ -54,6 +67,7 @@ private:
     // Frames out of alignment while there was a signal to align to.
     int unframed_ = 0;
     unsigned alarms_ = 0;
+    ChannelTracker::HeardSignals heard_;
 };
 
 } // namespace e1

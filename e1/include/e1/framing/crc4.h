@@ -12,15 +12,14 @@ class Crc4 final
 public:
     void add(std::uint8_t byte);
     // A whole 32-byte frame, with ts0 in place of its first byte (the C bits
-    // count as zeros). The bytes' shares are looked up independently, so this
-    // is much faster than adding them one by one.
+    // count as zeros), eight bytes at a time.
     void addFrame(const std::uint8_t *frame, std::uint8_t ts0);
     // C1 in bit 3 to C4 in bit 0.
-    std::uint8_t value() const { return remainder_; }
-    void reset() { remainder_ = 0; }
+    std::uint8_t value() const;
+    void reset() { fold_ = 0; }
 
 private:
-    std::uint8_t remainder_ = 0;
+    std::uint32_t fold_ = 0;
 };
 
 } // namespace e1
