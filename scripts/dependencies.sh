@@ -4,7 +4,8 @@
 
 # To build and run the program. The call browser plays recordings with Qt
 # Multimedia, whose backend here is GStreamer: WAV (A-law, µ-law, PCM) needs
-# the good plugins.
+# the good plugins. The archive server reaches PostgreSQL through libpqxx,
+# hashes passwords with libsodium and serves HTTP with cpp-httplib.
 e1logger_build_packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
@@ -12,12 +13,14 @@ e1logger_build_packages=(
   nlohmann-json3-dev libspandsp-dev
   libsqlite3-dev libssl-dev
   fonts-dejavu-core
+  libpqxx-dev libsodium-dev libcpp-httplib-dev
 )
 # The demonstration on a virtual display: the display, the mouse, a screenshot.
 e1logger_demo_packages=(xvfb xdotool imagemagick)
 # The tests and the style checks; the player's tests play on a PulseAudio
-# null sink (tests/app/browser/audiosink.sh).
-e1logger_test_packages=(libgtest-dev clang-format pulseaudio)
+# null sink (tests/app/browser/audiosink.sh), the archive's run against a
+# private PostgreSQL cluster (tests/archive/postgres.sh) with pg_trgm.
+e1logger_test_packages=(libgtest-dev clang-format pulseaudio postgresql postgresql-contrib)
 # The Debian package: cpack finds the programs' shared-library dependencies
 # with file and dpkg-shlibdeps.
 e1logger_package_packages=(dpkg-dev file)

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <sodium.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace archive {
+
+// Where the archive keeps a call's recording: its archive id, never a name
+// a site sent.
+std::filesystem::path recordingPath(const std::filesystem::path &folder, std::int64_t archiveId);
+
+// A recording as it arrives: written to a new temporary file in the
+// recordings' folder and hashed on the way; kept under the call's name only
+// when its SHA-256 is the call's, else removed, as it is when the upload
+// stops half-way.
+class RecordingUpload final
+{
+public:
+    // Throws std::system_error when the temporary file cannot be made.
+    RecordingUpload(const std::filesystem::path &folder, std::int64_t archiveId);
+    ~RecordingUpload();
+    RecordingUpload(const RecordingUpload &) = delete;
+    RecordingUpload &operator=(const RecordingUpload &) = delete;
+
+    // False once writing has failed.
+    bool write(const char *data, std::size_t size);
+    enum class Outcome { Kept, HashDiffers, WriteFailed };
+    // Kept: the whole recording was written, synced and renamed into place
+    // because its hash is `expectedSha256`. Otherwise the file is removed;
+    // sha256() tells what arrived.
+    Outcome keepIfHashIs(const std::string &expectedSha256);
+    const std::string &sha256() const { return sha256_; }
+
+private:
+    std::filesystem::path temporary_;
+    std::filesystem::path target_;
+    int descriptor_ = -1;
+    bool failed_ = false;
+    crypto_hash_sha256_state hash_{};
+    std::string sha256_;
+};
+
+} // namespace archive

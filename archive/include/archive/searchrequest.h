@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include "archive/archivedcall.h"
+
+#include <map>
+#include <string>
+
+namespace archive {
+
+// A search from a request's query: number, from, to (UTC times such as
+// 2026-12-14T09:31:05Z, or dates, 2026-12-14, meaning their start), site,
+// direction (incoming, outgoing), answered (yes, no), limit (1 to 1000),
+// before (an archive id). Empty values are left out.
+struct ParsedSearch
+{
+    CallSearch search;
+    // Else the first value that makes no sense, for the answer.
+    std::string error;
+};
+
+ParsedSearch parseSearch(const std::multimap<std::string, std::string> &query);
+
+} // namespace archive

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include "archive/database.h"
+#include "archive/loginthrottle.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace httplib {
+class Server;
+}
+
+namespace archive {
+
+struct ServerSettings
+{
+    // Where the recordings are kept, each named by its call's archive id.
+    std::filesystem::path recordings;
+    // A session unused this long is closed.
+    std::chrono::seconds sessionIdle = std::chrono::minutes(30);
+    // How long a wrong password waits for its answer.
+    std::chrono::milliseconds failedLoginDelay = std::chrono::seconds(1);
+    // Failed logins an address may have within the window; the next is
+    // answered 429.
+    int failedLoginsAllowed = 5;
+    std::chrono::seconds failedLoginWindow = std::chrono::minutes(1);
+};
+
+// The archive's HTTP server: the page, the users' JSON API and the sites'
+// API, over one database. Threaded; plain HTTP, for loopback behind a
+// reverse proxy that holds TLS.
+class Server final
+{
+public:
+    Server(Database &database, ServerSettings settings);
+    ~Server();
+    Server(const Server &) = delete;
+    Server &operator=(const Server &) = delete;
+
+    // False when the address cannot be listened on.
+    bool bind(const std::string &host, int port);
+    // Listens on a free port of the host's; the port, or -1.
+    int bindToAnyPort(const std::string &host);
+    // Serves until stop().
+    void run();
+    void stop();
+
+private:
+    void route();
+
+    Database &database_;
+    ServerSettings settings_;
+    LoginThrottle throttle_;
+    std::unique_ptr<httplib::Server> http_;
+};
+
+} // namespace archive

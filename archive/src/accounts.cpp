@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "archive/accounts.h"
+
+#include "archive/credentials.h"
+
+#include <algorithm>
+
+namespace archive {
+
+namespace {
+
+constexpr std::size_t kLongestName = 64;
+
+void checkName(std::string_view kind, std::string_view name)
+{
+    const bool printable = std::all_of(name.begin(), name.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x20 && c != 0x7f;
+    });
+    if (name.empty() || name.size() > kLongestName || !printable)
+        throw AccountError(std::string(kind) + " names are 1 to 64 printable characters");
+}
+
+} // namespace
+
+std::optional<Role> roleNamed(std::string_view name)
+{
+    if (name == roleName(Role::Viewer))
+        return Role::Viewer;
+    if (name == roleName(Role::Admin))
+        return Role::Admin;
+    return std::nullopt;
+}
+
+void addUser(pqxx::work &work, const User &user, std::string_view password)
+{
+    checkName("user", user.name);
+    if (password.empty())
+        throw AccountError("the password is empty");
+    const auto taken =
+        work.exec_params("INSERT INTO users (name, password_hash, role) VALUES ($1, $2, $3) "
+                         "ON CONFLICT (name) DO NOTHING",
+                         user.name, hashPassword(password), roleName(user.role));
+    if (taken.affected_rows() == 0)
+        throw AccountError("there is already a user " + user.name);
+}
+
+void removeUser(pqxx::work &work, std::string_view name)
+{
+    if (work.exec_params("DELETE FROM users WHERE name = $1", std::string(name)).affected_rows() ==
+        0)
+        throw AccountError("there is no user " + std::string(name));
+}
+
+std::optional<User> userWithPassword(pqxx::work &work, std::string_view name,
+                                     std::string_view password)
+{
+    const auto rows = work.exec_params("SELECT password_hash, role FROM users WHERE name = $1",
+                                       std::string(name));
+    if (rows.empty() || !passwordMatches(rows[0][0].as<std::string>(), password))
+        return std::nullopt;
+    return User{std::string(name), roleNamed(rows[0][1].as<std::string>()).value_or(Role::Viewer)};
+}
+
+std::string addSite(pqxx::work &work, std::string_view name)
+{
+    checkName("site", name);
+    const std::string token = newSecret();
+    const auto taken = work.exec_params("INSERT INTO sites (name, token_sha256) VALUES ($1, $2) "
+                                        "ON CONFLICT (name) DO NOTHING",
+                                        std::string(name), sha256Hex(token));
+    if (taken.affected_rows() == 0)
+        throw AccountError("there is already a site " + std::string(name));
+    return token;
+}
+
+std::optional<std::string> siteWithToken(pqxx::work &work, std::string_view token)
+{
+    // Every site's hash is compared, in constant time, so that how long the
+    // answer takes tells nothing of which hash came close.
+    const std::string hash = sha256Hex(token);
+    std::optional<std::string> site;
+    for (const auto &row : work.exec("SELECT name, token_sha256 FROM sites"))
+        if (sameSecret(row[1].as<std::string>(), hash))
+            site = row[0].as<std::string>();
+    return site;
+}
+
+} // namespace archive

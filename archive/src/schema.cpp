@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "archive/schema.h"
+
+#include <array>
+#include <string>
+
+namespace archive::schema {
+
+namespace {
+
+// Any number that no other program takes as its advisory lock.
+constexpr long long kUpgradeLock = 0x6531617263686976;
+
+// Version 1. `calls` has the call store's columns, times as the same UTC
+// text (2026-12-14T09:31:05.120Z), with `id` the site's own id and the
+// archive's `archive_id` beside it; (site, id) is a call, stored once
+// however often a site sends it. `recording_received` is when the archive
+// stored the recording's file, named by archive_id. Sites and sessions keep
+// SHA-256 hashes of their tokens only; users, Argon2id hashes of their
+// passwords. The audit keeps the user's name, not a reference, so that it
+// outlives the user.
+void createVersion1(pqxx::work &work)
+{
+    work.exec(R"(
+CREATE EXTENSION IF NOT EXISTS pg_trgm;
+
+CREATE TABLE archive_schema (version integer NOT NULL);
+INSERT INTO archive_schema VALUES (0);
+
+CREATE TABLE users (
+    name text PRIMARY KEY,
+    password_hash text NOT NULL,
+    role text NOT NULL CHECK (role IN ('viewer', 'admin'))
+);
+
+CREATE TABLE sites (
+    name text PRIMARY KEY,
+    token_sha256 text NOT NULL UNIQUE
+);
+
+CREATE TABLE calls (
+    archive_id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    id bigint NOT NULL,
+    site text NOT NULL REFERENCES sites (name),
+    board integer NOT NULL,
+    port integer NOT NULL,
+    channel integer NOT NULL CHECK (channel BETWEEN 1 AND 30),
+    direction text NOT NULL CHECK (direction IN ('incoming', 'outgoing')),
+    start text NOT NULL,
+    answer text,
+    "end" text,
+    duration double precision NOT NULL,
+    ani text NOT NULL,
+    ani_restricted integer NOT NULL CHECK (ani_restricted IN (0, 1)),
+    dnis text NOT NULL,
+    category integer,
+    result integer,
+    answered integer NOT NULL CHECK (answered IN (0, 1)),
+    recording text,
+    recording_sha256 text,
+    recording_removed text,
+    recording_received text,
+    UNIQUE (site, id)
+);
+
+-- A site's id follows the seizure, so (id, archive_id) read backwards is
+-- newest first across sites, and the keyset of every page.
+CREATE INDEX calls_newest ON calls (id, archive_id);
+CREATE INDEX calls_site_newest ON calls (site, id, archive_id);
+CREATE INDEX calls_start ON calls (start);
+-- A part of a number, in either number.
+CREATE INDEX calls_numbers ON calls USING gin ((ani || ' ' || dnis) gin_trgm_ops);
+
+CREATE TABLE sessions (
+    id_sha256 text PRIMARY KEY,
+    user_name text NOT NULL REFERENCES users (name) ON DELETE CASCADE,
+    last_seen timestamptz NOT NULL DEFAULT now()
+);
+
+CREATE TABLE audit (
+    id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    user_name text NOT NULL,
+    at timestamptz NOT NULL DEFAULT now(),
+    action text NOT NULL CHECK (action IN ('play', 'download', 'export')),
+    call bigint REFERENCES calls (archive_id),
+    filter text
+);
+)");
+}
+
+constexpr std::array<Upgrade, 1> kUpgrades = {createVersion1};
+
+bool hasTables(pqxx::work &work)
+{
+    return work.exec("SELECT count(*) FROM pg_catalog.pg_tables "
+                     "WHERE schemaname NOT IN ('pg_catalog', 'information_schema')")[0][0]
+               .as<long long>() > 0;
+}
+
+} // namespace
+
+std::span<const Upgrade> upgrades()
+{
+    return kUpgrades;
+}
+
+int version(pqxx::work &work)
+{
+    if (work.exec("SELECT to_regclass('archive_schema')")[0][0].is_null())
+        return 0;
+    return work.exec("SELECT version FROM archive_schema")[0][0].as<int>();
+}
+
+void bringUpToDate(pqxx::work &work, std::span<const Upgrade> steps)
+{
+    work.exec_params("SELECT pg_advisory_xact_lock($1)", kUpgradeLock);
+    const int known = static_cast<int>(steps.size());
+    const int current = version(work);
+    if (current > known)
+        throw Refused("it was written by a newer e1archive (schema version " +
+                      std::to_string(current) + "; this one knows up to " + std::to_string(known) +
+                      ")");
+    if (current == 0 && hasTables(work))
+        throw Refused("it holds tables of something else, not a call archive");
+    for (int step = current; step < known; ++step)
+        steps[static_cast<std::size_t>(step)](work);
+    work.exec_params("UPDATE archive_schema SET version = $1", known);
+}
+
+} // namespace archive::schema

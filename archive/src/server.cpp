@@ -1,0 +1,396 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "archive/server.h"
+
+#include "archive/accounts.h"
+#include "archive/audit.h"
+#include "archive/calljson.h"
+#include "archive/callrows.h"
+#include "archive/page.h"
+#include "archive/recordingupload.h"
+#include "archive/searchrequest.h"
+#include "archive/sessions.h"
+#include "callstore/csvrows.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+namespace archive {
+
+namespace {
+
+using httplib::Request;
+using httplib::Response;
+using nlohmann::json;
+
+constexpr const char *kSessionCookie = "e1archive_session";
+// A batch of calls is at most 1000 calls; this is far beyond their JSON.
+constexpr std::size_t kLargestCallsBody = 16 * 1024 * 1024;
+// A recording of a day of 16-bit stereo at 8 kHz is 2.8 GB.
+constexpr std::size_t kLargestBody = std::size_t{4} * 1024 * 1024 * 1024;
+constexpr int kCsvPage = 1000;
+constexpr int kAuditPage = 200;
+
+void answerError(Response &response, int status, const std::string &message)
+{
+    response.status = status;
+    response.set_content(json{{"error", message}}.dump(), "application/json");
+}
+
+void answerJson(Response &response, const json &body)
+{
+    response.set_content(body.dump(), "application/json");
+}
+
+std::optional<std::int64_t> idIn(const std::string &text)
+{
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0)
+        return std::nullopt;
+    return value;
+}
+
+// The session's id from the request's cookies.
+std::optional<std::string> sessionCookie(const Request &request)
+{
+    const std::string cookies = request.get_header_value("Cookie");
+    const std::string name = std::string(kSessionCookie) + '=';
+    std::size_t at = 0;
+    while (at < cookies.size()) {
+        while (at < cookies.size() && cookies[at] == ' ')
+            ++at;
+        const std::size_t end = std::min(cookies.find(';', at), cookies.size());
+        if (cookies.compare(at, name.size(), name) == 0)
+            return cookies.substr(at + name.size(), end - at - name.size());
+        at = end + 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> bearerToken(const Request &request)
+{
+    const std::string header = request.get_header_value("Authorization");
+    const std::string scheme = "Bearer ";
+    if (header.compare(0, scheme.size(), scheme) != 0)
+        return std::nullopt;
+    return header.substr(scheme.size());
+}
+
+std::string sessionCookieHeader(const std::string &value, bool expired)
+{
+    return std::string(kSessionCookie) + '=' + value + "; HttpOnly; SameSite=Strict; Path=/" +
+           (expired ? "; Max-Age=0" : "");
+}
+
+// A play is its first request; the player's later Range requests, for the
+// rest of the file or a seek, are the same play.
+bool startsPlaying(const Request &request)
+{
+    return request.ranges.empty() ||
+           (request.ranges.size() == 1 && request.ranges.front().first <= 0);
+}
+
+} // namespace
+
+Server::Server(Database &database, ServerSettings settings)
+    : database_(database), settings_(std::move(settings)),
+      throttle_(settings_.failedLoginsAllowed, settings_.failedLoginWindow),
+      http_(std::make_unique<httplib::Server>())
+{
+    http_->set_payload_max_length(kLargestBody);
+    route();
+}
+
+Server::~Server() = default;
+
+bool Server::bind(const std::string &host, int port)
+{
+    return http_->bind_to_port(host.c_str(), port);
+}
+
+int Server::bindToAnyPort(const std::string &host)
+{
+    return http_->bind_to_any_port(host.c_str());
+}
+
+void Server::run()
+{
+    http_->listen_after_bind();
+}
+
+void Server::stop()
+{
+    http_->stop();
+}
+
+void Server::route()
+{
+    httplib::Server &http = *http_;
+
+    // The user signed in by the request's session, or a 401 answered.
+    const auto signedIn = [this](const Request &request,
+                                 Response &response) -> std::optional<User> {
+        const auto id = sessionCookie(request);
+        std::optional<User> user;
+        if (id)
+            user = database_.transact(
+                [&](pqxx::work &work) { return sessionUser(work, *id, settings_.sessionIdle); });
+        if (!user)
+            answerError(response, 401, "not signed in");
+        return user;
+    };
+    const auto admin = [signedIn](const Request &request, Response &response) {
+        auto user = signedIn(request, response);
+        if (user && user->role != Role::Admin) {
+            answerError(response, 403, "for admins only");
+            user.reset();
+        }
+        return user;
+    };
+    const auto site = [this](const Request &request, Response &response) {
+        const auto token = bearerToken(request);
+        std::optional<std::string> name;
+        if (token)
+            name =
+                database_.transact([&](pqxx::work &work) { return siteWithToken(work, *token); });
+        if (!name)
+            answerError(response, 401, "no site has this token");
+        return name;
+    };
+
+    http.set_exception_handler([](const Request &, Response &response, std::exception_ptr error) {
+        std::string what = "unknown error";
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception &caught) {
+            what = caught.what();
+        } catch (...) {
+        }
+        std::fprintf(stderr, "e1archive: %s\n", what.c_str());
+        answerError(response, 500, "the archive failed to answer; its log tells why");
+    });
+    http.set_post_routing_handler([](const Request &, Response &response) {
+        response.set_header("Cache-Control", "no-store");
+        response.set_header("X-Content-Type-Options", "nosniff");
+        response.set_header("X-Frame-Options", "DENY");
+        response.set_header("Referrer-Policy", "no-referrer");
+    });
+
+    http.Get("/", [](const Request &, Response &response) {
+        response.set_header("Content-Security-Policy",
+                            "default-src 'none'; script-src 'self'; style-src 'self'; "
+                            "media-src 'self'; connect-src 'self'; form-action 'self'");
+        response.set_content(page::kHtml, "text/html; charset=utf-8");
+    });
+    http.Get("/page.js", [](const Request &, Response &response) {
+        response.set_content(page::kScript, "text/javascript; charset=utf-8");
+    });
+    http.Get("/page.css", [](const Request &, Response &response) {
+        response.set_content(page::kStyle, "text/css; charset=utf-8");
+    });
+
+    http.Post("/login", [this](const Request &request, Response &response) {
+        const auto now = LoginThrottle::Clock::now();
+        if (throttle_.refused(request.remote_addr, now)) {
+            answerError(response, 429, "too many failed logins; wait a minute");
+            return;
+        }
+        const auto user = database_.transact([&](pqxx::work &work) {
+            return userWithPassword(work, request.get_param_value("user"),
+                                    request.get_param_value("password"));
+        });
+        if (!user) {
+            throttle_.failed(request.remote_addr, now);
+            std::this_thread::sleep_for(settings_.failedLoginDelay);
+            answerError(response, 401, "wrong user or password");
+            return;
+        }
+        const std::string id =
+            database_.transact([&](pqxx::work &work) { return openSession(work, user->name); });
+        response.set_header("Set-Cookie", sessionCookieHeader(id, false));
+        response.set_redirect("/", 303);
+    });
+    http.Post("/logout", [this](const Request &request, Response &response) {
+        if (const auto id = sessionCookie(request))
+            database_.transact([&](pqxx::work &work) { closeSession(work, *id); });
+        response.set_header("Set-Cookie", sessionCookieHeader("", true));
+        response.set_redirect("/", 303);
+    });
+
+    http.Get("/api/me", [signedIn](const Request &request, Response &response) {
+        if (const auto user = signedIn(request, response))
+            answerJson(response, {{"user", user->name}, {"role", roleName(user->role)}});
+    });
+
+    http.Get("/api/calls", [this, signedIn](const Request &request, Response &response) {
+        if (!signedIn(request, response))
+            return;
+        const ParsedSearch parsed = parseSearch(request.params);
+        if (!parsed.error.empty())
+            return answerError(response, 400, parsed.error);
+        const auto found =
+            database_.transact([&](pqxx::work &work) { return searchCalls(work, parsed.search); });
+        json list = json::array();
+        for (const ArchivedCall &call : found)
+            list.push_back(archivedCallJson(call));
+        const bool more = static_cast<int>(found.size()) == parsed.search.limit;
+        answerJson(response, {{"calls", list},
+                              {"next_before", more ? json(found.back().archiveId) : json()}});
+    });
+
+    http.Get("/api/calls.csv", [this, signedIn](const Request &request, Response &response) {
+        const auto user = signedIn(request, response);
+        if (!user)
+            return;
+        ParsedSearch parsed = parseSearch(request.params);
+        if (!parsed.error.empty())
+            return answerError(response, 400, parsed.error);
+        std::string filter;
+        for (const auto &[name, value] : request.params)
+            if (name != "limit" && name != "before" && !value.empty())
+                filter += (filter.empty() ? "" : "&") + name + '=' +
+                          httplib::detail::encode_query_param(value);
+        database_.transact([&](pqxx::work &work) {
+            writeAudit(work, {user->name, {}, AuditAction::Export, std::nullopt, filter});
+        });
+        response.set_header("Content-Disposition", "attachment; filename=\"chamadas.csv\"");
+        auto search = std::make_shared<CallSearch>(parsed.search);
+        search->limit = kCsvPage;
+        search->before.reset();
+        auto header = std::make_shared<bool>(true);
+        response.set_chunked_content_provider(
+            "text/csv; charset=utf-8",
+            [this, search, header](std::size_t, httplib::DataSink &sink) {
+                std::string text;
+                if (*header)
+                    text = std::string(calls::kCallsCsvHeader) + "\r\n";
+                *header = false;
+                const auto page = database_.transact(
+                    [&](pqxx::work &work) { return searchCalls(work, *search); });
+                for (const ArchivedCall &call : page)
+                    text += calls::callCsvLine(call.stored) + "\r\n";
+                if (!text.empty() && !sink.write(text.data(), text.size()))
+                    return false;
+                if (static_cast<int>(page.size()) < search->limit)
+                    sink.done();
+                else
+                    search->before = page.back().archiveId;
+                return true;
+            });
+    });
+
+    http.Get(R"(/recordings/(\d+))", [this, signedIn](const Request &request, Response &response) {
+        const auto user = signedIn(request, response);
+        if (!user)
+            return;
+        const auto archiveId = idIn(request.matches[1]);
+        const auto call = archiveId ? database_.transact([&](pqxx::work &work) {
+            return callWithArchiveId(work, *archiveId);
+        })
+                                    : std::nullopt;
+        if (!call || !call->recordingKept)
+            return answerError(response, 404, "the archive holds no recording of this call");
+        const auto path = recordingPath(settings_.recordings, call->archiveId);
+        std::error_code error;
+        const auto size = std::filesystem::file_size(path, error);
+        if (error)
+            return answerError(response, 404, "the recording's file is missing");
+        const bool download = request.get_param_value("download") == "1";
+        if (download || startsPlaying(request))
+            database_.transact([&](pqxx::work &work) {
+                writeAudit(work, {user->name,
+                                  {},
+                                  download ? AuditAction::Download : AuditAction::Play,
+                                  call->archiveId,
+                                  {}});
+            });
+        if (download)
+            response.set_header("Content-Disposition", "attachment; filename=\"" +
+                                                           std::to_string(call->archiveId) +
+                                                           ".wav\"");
+        auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
+        response.set_content_provider(
+            size, "audio/wav",
+            [file](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+                std::array<char, 64 * 1024> buffer{};
+                file->seekg(static_cast<std::streamoff>(offset));
+                const auto wanted = std::min(length, buffer.size());
+                file->read(buffer.data(), static_cast<std::streamsize>(wanted));
+                const auto got = static_cast<std::size_t>(file->gcount());
+                return got > 0 && sink.write(buffer.data(), got);
+            });
+    });
+
+    http.Get("/api/audit", [this, admin](const Request &request, Response &response) {
+        if (!admin(request, response))
+            return;
+        const auto entries =
+            database_.transact([&](pqxx::work &work) { return readAudit(work, kAuditPage); });
+        json list = json::array();
+        for (const AuditEntry &entry : entries)
+            list.push_back({{"user", entry.user},
+                            {"at", entry.at},
+                            {"action", auditActionName(entry.action)},
+                            {"call", entry.call ? json(*entry.call) : json()},
+                            {"filter", entry.filter}});
+        answerJson(response, {{"audit", list}});
+    });
+
+    http.Post("/api/sites/calls", [this, site](const Request &request, Response &response) {
+        const auto name = site(request, response);
+        if (!name)
+            return;
+        if (request.body.size() > kLargestCallsBody)
+            return answerError(response, 413, "too many calls in one request");
+        std::vector<calls::StoredCall> sent;
+        try {
+            sent = sentCalls(json::parse(request.body));
+        } catch (const json::parse_error &error) {
+            return answerError(response, 400, std::string("not JSON: ") + error.what());
+        } catch (const CallJsonError &error) {
+            return answerError(response, 400, error.what());
+        }
+        database_.transact([&](pqxx::work &work) { storeCalls(work, *name, sent); });
+        json taken = json::array();
+        for (const calls::StoredCall &call : sent)
+            taken.push_back(call.id);
+        answerJson(response, {{"taken", taken}});
+    });
+
+    http.Put(R"(/api/sites/recordings/(\d+))", [this, site](const Request &request,
+                                                            Response &response,
+                                                            const httplib::ContentReader &content) {
+        const auto name = site(request, response);
+        if (!name)
+            return;
+        const auto id = idIn(request.matches[1]);
+        const auto call =
+            id ? database_.transact([&](pqxx::work &work) { return callOfSite(work, *name, *id); })
+               : std::nullopt;
+        if (!call)
+            return answerError(response, 404, "the archive has no call of this site with this id");
+        if (call->stored.recordingSha256.empty())
+            return answerError(response, 422, "the call has no recording hash to check against");
+        RecordingUpload upload(settings_.recordings, call->archiveId);
+        content([&](const char *data, std::size_t size) { return upload.write(data, size); });
+        switch (upload.keepIfHashIs(call->stored.recordingSha256)) {
+        case RecordingUpload::Outcome::HashDiffers:
+            return answerError(response, 422,
+                               "the recording's SHA-256 is " + upload.sha256() +
+                                   ", the call's is " + call->stored.recordingSha256);
+        case RecordingUpload::Outcome::WriteFailed:
+            return answerError(response, 500, "the archive cannot store the recording");
+        case RecordingUpload::Outcome::Kept:
+            break;
+        }
+        database_.transact([&](pqxx::work &work) { markRecordingKept(work, call->archiveId); });
+        answerJson(response, {{"archive_id", call->archiveId}, {"sha256", upload.sha256()}});
+    });
+}
+
+} // namespace archive

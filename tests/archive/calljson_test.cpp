@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "archive/calljson.h"
+
+#include "samplecalls.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using archive::CallJsonError;
+using nlohmann::json;
+
+TEST(CallJson, ACallIsTheStoresColumns)
+{
+    calls::StoredCall stored = sampleCall("2026-12-14T09:31:05.120Z", "8133334444", "8132221111");
+    stored.site = "Recife";
+    stored.recordingSha256 = std::string(64, 'c');
+    const json expected = json::parse(R"({
+        "id": 1797240665120000, "site": "Recife", "board": 1, "port": 3, "channel": 7,
+        "direction": "incoming", "start": "2026-12-14T09:31:05.120Z",
+        "answer": "2026-12-14T09:31:10.120Z", "end": "2026-12-14T09:31:23.465Z",
+        "duration": 12.345, "ani": "8133334444", "ani_restricted": false,
+        "dnis": "8132221111", "category": 1, "result": 1, "answered": true,
+        "recording": "20261214T093105-ch07-incoming.wav",
+        "recording_sha256": "cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc",
+        "recording_removed": null})");
+    EXPECT_EQ(archive::callJson(stored), expected);
+}
+
+TEST(CallJson, ACallSentReadsBackAsItWasWritten)
+{
+    calls::StoredCall stored = sampleCall("2026-12-14T09:31:05.120Z", "8133334444", "8132221111");
+    stored.recordingSha256 = std::string(64, 'c');
+    stored.recordingRemoved = *calls::parseUtc("2026-12-20T01:02:03Z");
+    const auto read = archive::sentCalls({{"calls", {archive::callJson(stored)}}});
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(archive::callJson(read[0]), archive::callJson(stored));
+}
+
+TEST(CallJson, AnUnansweredCallHasNoClear)
+{
+    json call = archive::callJson(sampleCall("2026-12-14T09:31:05Z", "1", "2", false));
+    const auto read = archive::sentCalls({{"calls", {call}}});
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_FALSE(read[0].call.answer);
+    EXPECT_FALSE(read[0].call.clear);
+    EXPECT_EQ(archive::callJson(read[0])["answered"], false);
+}
+
+struct BadCall
+{
+    const char *name;
+    const char *member;
+    json value;
+    const char *message;
+};
+
+class BadCalls : public ::testing::TestWithParam<BadCall>
+{
+};
+
+TEST_P(BadCalls, AreRefusedNamingTheMember)
+{
+    json good = archive::callJson(sampleCall("2026-12-14T09:31:05Z", "1", "2"));
+    json bad = good;
+    if (GetParam().value.is_discarded())
+        bad.erase(GetParam().member);
+    else
+        bad[GetParam().member] = GetParam().value;
+    try {
+        archive::sentCalls({{"calls", {good, bad}}});
+        FAIL() << "taken";
+    } catch (const CallJsonError &error) {
+        EXPECT_EQ(std::string(error.what()), GetParam().message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, BadCalls,
+    ::testing::Values(
+        BadCall{"NoId", "id", json::value_t::discarded, "calls[1].id: missing"},
+        BadCall{"TextId", "id", "12", "calls[1].id: not a whole number"},
+        BadCall{"NegativeId", "id", -1, "calls[1].id: out of range"},
+        BadCall{"Channel31", "channel", 31, "calls[1].channel: out of range"},
+        BadCall{"Direction", "direction", "both",
+                "calls[1].direction: incoming or outgoing, not both"},
+        BadCall{"Start", "start", "yesterday",
+                "calls[1].start: not a UTC time such as 2026-12-14T09:31:05.120Z"},
+        BadCall{"NumberAsNumber", "ani", 8133, "calls[1].ani: not a text"},
+        BadCall{"Restricted", "ani_restricted", 1, "calls[1].ani_restricted: not true or false"},
+        BadCall{"Duration", "duration", -1, "calls[1].duration: not a number of seconds"},
+        BadCall{"Hash", "recording_sha256", "ABC",
+                "calls[1].recording_sha256: not 64 lowercase hexadecimal digits"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(CallJson, ABodyWithoutAListOfCallsIsRefused)
+{
+    for (const json &body : {json::array(), json{{"calls", 1}}, json{{"other", json::array()}}})
+        EXPECT_THROW(archive::sentCalls(body), CallJsonError) << body;
+    EXPECT_THROW(archive::sentCalls({{"calls", {1}}}), CallJsonError);
+}
+
+TEST(CallJson, AtMostAThousandCallsGoInOneRequest)
+{
+    const json call = archive::callJson(sampleCall("2026-12-14T09:31:05Z", "1", "2"));
+    EXPECT_EQ(archive::sentCalls({{"calls", json::array_t(1000, call)}}).size(), 1000u);
+    EXPECT_THROW(archive::sentCalls({{"calls", json::array_t(1001, call)}}), CallJsonError);
+}
+
+} // namespace

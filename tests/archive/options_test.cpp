@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "options.h"
+
+#include "casenames.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using e1archive::Options;
+using e1archive::parseOptions;
+
+TEST(E1archiveOptions, ServingTakesTheDatabaseTheAddressAndTheRecordings)
+{
+    const auto parsed =
+        parseOptions({"--database", "host=/run/postgresql dbname=e1archive", "--listen",
+                      "0.0.0.0:9000", "--recordings", "/srv/rec", "--session-idle", "15"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.mode, Options::Mode::Serve);
+    EXPECT_EQ(parsed.options.database, "host=/run/postgresql dbname=e1archive");
+    EXPECT_EQ(parsed.options.host, "0.0.0.0");
+    EXPECT_EQ(parsed.options.port, 9000);
+    EXPECT_EQ(parsed.options.recordings, "/srv/rec");
+    EXPECT_EQ(parsed.options.sessionIdle, std::chrono::minutes(15));
+}
+
+TEST(E1archiveOptions, TheServerListensOnLoopbackByDefault)
+{
+    const auto parsed = parseOptions({"--database", "dbname=a", "--recordings", "r"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.host, "127.0.0.1");
+    EXPECT_EQ(parsed.options.port, 8080);
+    EXPECT_EQ(parsed.options.sessionIdle, std::chrono::minutes(30));
+}
+
+TEST(E1archiveOptions, AUserIsAddedWithARole)
+{
+    const auto parsed =
+        parseOptions({"--database", "dbname=a", "--add-user", "ana", "--role", "admin"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.mode, Options::Mode::AddUser);
+    EXPECT_EQ(parsed.options.name, "ana");
+    EXPECT_EQ(parsed.options.role, archive::Role::Admin);
+}
+
+struct BadLine
+{
+    std::vector<std::string> arguments;
+    const char *error;
+};
+
+class BadCommandLines : public ::testing::TestWithParam<BadLine>
+{
+};
+
+TEST_P(BadCommandLines, AreRefusedWithAReason)
+{
+    EXPECT_EQ(parseOptions(GetParam().arguments).error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BadCommandLines,
+    ::testing::Values(
+        BadLine{{"--recordings", "r"}, "--database is needed"},
+        BadLine{{"--database", "dbname=a"}, "--recordings is needed to serve"},
+        BadLine{{"--database"}, "--database needs a value"},
+        BadLine{{"--database", "dbname=a", "--add-user", "ana"},
+                "--add-user needs --role, and --role goes with --add-user only"},
+        BadLine{{"--database", "dbname=a", "--add-site", "x", "--role", "admin"},
+                "--add-user needs --role, and --role goes with --add-user only"},
+        BadLine{{"--database", "dbname=a", "--add-user", "ana", "--role", "root"},
+                "--role is viewer or admin, not root"},
+        BadLine{{"--database", "dbname=a", "--add-site", "x", "--remove-user", "y"},
+                "--add-user, --remove-user and --add-site go one at a time"},
+        BadLine{{"--database", "dbname=a", "--recordings", "r", "--listen", "8080"},
+                "--listen takes HOST:PORT, such as 127.0.0.1:8080, not 8080"},
+        BadLine{{"--database", "dbname=a", "--recordings", "r", "--listen", "h:65536"},
+                "--listen takes HOST:PORT, such as 127.0.0.1:8080, not h:65536"},
+        BadLine{{"--database", "dbname=a", "--recordings", "r", "--session-idle", "0"},
+                "--session-idle takes minutes, 1 to 10080, not 0"},
+        BadLine{{"--database", "dbname=a", "--password", "x"}, "unknown option --password"},
+        BadLine{{"--database", "dbname=a", "extra"}, "unexpected argument extra"}),
+    [](const auto &info) {
+        return wordsName(info.param.error) + "_" + std::to_string(info.index);
+    });
+
+} // namespace

@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "archive/credentials.h"
+#include "samplecalls.h"
+#include "serverfixture.h"
+
+#include "callstore/csvrows.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+namespace {
+
+using archive::Role;
+using nlohmann::json;
+
+class Server : public ServerFixture
+{
+};
+
+class UnauthenticatedRequests : public ServerFixture,
+                                public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(UnauthenticatedRequests, AreAnswered401)
+{
+    for (const httplib::Headers &headers :
+         {httplib::Headers(), httplib::Headers{{"Cookie", "e1archive_session=forged"}}}) {
+        const auto answer = client().Get(GetParam(), headers);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 401);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, UnauthenticatedRequests,
+                         ::testing::Values("/api/me", "/api/calls", "/api/calls.csv",
+                                           "/recordings/1", "/api/audit"),
+                         [](const auto &info) { return std::to_string(info.index); });
+
+TEST_F(Server, ThePageIsServedWithoutSigningIn)
+{
+    const auto page = client().Get("/");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("<form id=\"login\""), std::string::npos);
+    EXPECT_NE(page->get_header_value("Content-Security-Policy").find("script-src 'self'"),
+              std::string::npos);
+    const auto script = client().Get("/page.js");
+    ASSERT_TRUE(script);
+    EXPECT_EQ(script->status, 200);
+    // Texts from calls go in as text only.
+    EXPECT_EQ(script->body.find("innerHTML"), std::string::npos);
+    EXPECT_EQ(script->body.find("insertAdjacentHTML"), std::string::npos);
+}
+
+TEST_F(Server, ALoginOpensASessionInAStrictHttpOnlyCookie)
+{
+    database_.archive().transact([](pqxx::work &work) {
+        archive::addUser(work, {"ana", Role::Viewer}, "s3nha");
+    });
+    const auto answer = login("ana", "s3nha");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 303);
+    const std::string cookie = answer->get_header_value("Set-Cookie");
+    EXPECT_EQ(cookie.rfind("e1archive_session=", 0), 0u) << cookie;
+    EXPECT_NE(cookie.find("; HttpOnly"), std::string::npos) << cookie;
+    EXPECT_NE(cookie.find("; SameSite=Strict"), std::string::npos) << cookie;
+    EXPECT_NE(cookie.find("; Path=/"), std::string::npos) << cookie;
+    const auto me = client().Get("/api/me", {{"Cookie", cookie.substr(0, cookie.find(';'))}});
+    ASSERT_TRUE(me);
+    EXPECT_EQ(me->status, 200);
+    EXPECT_EQ(json::parse(me->body), json({{"user", "ana"}, {"role", "viewer"}}));
+    const std::string id = cookie.substr(18, cookie.find(';') - 18);
+    EXPECT_EQ(count("SELECT count(*) FROM sessions WHERE id_sha256 = '" + id + "'"), 0);
+    EXPECT_EQ(
+        count("SELECT count(*) FROM sessions WHERE id_sha256 = '" + archive::sha256Hex(id) + "'"),
+        1);
+}
+
+TEST_F(Server, ThereIsNoUserUntilOneIsAdded)
+{
+    for (const auto &[user, password] :
+         {std::pair{"admin", "admin"}, std::pair{"", ""}, std::pair{"root", ""}}) {
+        const auto answer = login(user, password);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 401) << user;
+        EXPECT_EQ(answer->get_header_value("Set-Cookie"), "");
+    }
+}
+
+TEST_F(Server, TheSixthWrongPasswordInAMinuteIsAnswered429EvenIfRight)
+{
+    database_.archive().transact([](pqxx::work &work) {
+        archive::addUser(work, {"ana", Role::Viewer}, "s3nha");
+    });
+    for (int i = 0; i < 5; ++i) {
+        const auto answer = login("ana", "wrong");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 401) << i;
+    }
+    const auto refused = login("ana", "s3nha");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 429);
+    EXPECT_EQ(refused->get_header_value("Set-Cookie"), "");
+}
+
+TEST_F(Server, ASessionIdleLongerThanItsLimitIsClosed)
+{
+    const auto ana = signIn("ana", Role::Viewer);
+    EXPECT_EQ(client().Get("/api/me", ana)->status, 200);
+    database_.execute("UPDATE sessions SET last_seen = last_seen - interval '29 minutes'");
+    EXPECT_EQ(client().Get("/api/me", ana)->status, 200);
+    database_.execute("UPDATE sessions SET last_seen = last_seen - interval '31 minutes'");
+    EXPECT_EQ(client().Get("/api/me", ana)->status, 401);
+    EXPECT_EQ(count("SELECT count(*) FROM sessions"), 0);
+}
+
+TEST_F(Server, ALogoutClosesTheSession)
+{
+    const auto ana = signIn("ana", Role::Viewer);
+    const auto answer = client().Post("/logout", ana, "", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(answer);
+    EXPECT_NE(answer->get_header_value("Set-Cookie").find("Max-Age=0"), std::string::npos);
+    EXPECT_EQ(client().Get("/api/me", ana)->status, 401);
+}
+
+TEST_F(Server, TheAuditIsForAdminsOnly)
+{
+    const auto viewer = signIn("vera", Role::Viewer);
+    const auto admin = signIn("ana", Role::Admin);
+    EXPECT_EQ(client().Get("/api/audit", viewer)->status, 403);
+    EXPECT_EQ(client().Get("/api/audit", admin)->status, 200);
+}
+
+TEST_F(Server, CallsAreListedNewestFirstInPages)
+{
+    const auto site = addSite("Recife");
+    ASSERT_EQ(sendCalls(site, {sampleCall("2026-12-14T09:00:00Z", "8133445566", "1"),
+                               sampleCall("2026-12-14T09:01:00Z", "8133445566", "2"),
+                               sampleCall("2026-12-14T09:02:00Z", "8199990000", "3")})
+                  ->status,
+              200);
+    const auto viewer = signIn("vera", Role::Viewer);
+    const auto first = client().Get("/api/calls?number=3344&limit=1", viewer);
+    ASSERT_EQ(first->status, 200);
+    const json page = json::parse(first->body);
+    ASSERT_EQ(page["calls"].size(), 1u);
+    EXPECT_EQ(page["calls"][0]["dnis"], "2");
+    EXPECT_EQ(page["calls"][0]["site"], "Recife");
+    EXPECT_TRUE(page["calls"][0]["archive_id"].is_number_integer());
+    const auto second =
+        client().Get("/api/calls?number=3344&limit=1&before=" + page["next_before"].dump(), viewer);
+    const json next = json::parse(second->body);
+    ASSERT_EQ(next["calls"].size(), 1u);
+    EXPECT_EQ(next["calls"][0]["dnis"], "1");
+    EXPECT_EQ(client().Get("/api/calls?direction=both", viewer)->status, 400);
+}
+
+TEST_F(Server, TheExportIsTheFilteredListAsCsvAndIsAudited)
+{
+    const auto site = addSite("Recife");
+    sendCalls(site, {sampleCall("2026-12-14T09:00:00Z", "8133445566", "1"),
+                     sampleCall("2026-12-14T09:01:00Z", "8199990000", "2,\"3\"")});
+    const auto viewer = signIn("vera", Role::Viewer);
+    const auto answer = client().Get("/api/calls.csv?number=99990", viewer);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_NE(answer->get_header_value("Content-Disposition").find("attachment"),
+              std::string::npos);
+    calls::StoredCall expected = sampleCall("2026-12-14T09:01:00Z", "8199990000", "2,\"3\"");
+    expected.site = "Recife";
+    EXPECT_EQ(answer->body,
+              std::string(calls::kCallsCsvHeader) + "\r\n" + calls::callCsvLine(expected) + "\r\n");
+    const auto admin = signIn("ana", Role::Admin);
+    const json audit = json::parse(client().Get("/api/audit", admin)->body)["audit"];
+    ASSERT_EQ(audit.size(), 1u);
+    EXPECT_EQ(audit[0]["user"], "vera");
+    EXPECT_EQ(audit[0]["action"], "export");
+    EXPECT_EQ(audit[0]["filter"], "number=99990");
+    EXPECT_TRUE(audit[0]["call"].is_null());
+}
+
+// More than one page of the store's reads: the export goes on past it.
+TEST_F(Server, TheExportTakesEveryMatchingCall)
+{
+    const auto site = addSite("Recife");
+    std::vector<calls::StoredCall> many;
+    for (int i = 0; i < 1500; ++i) {
+        calls::StoredCall call = sampleCall("2026-12-14T09:00:00Z", "81", std::to_string(i));
+        call.id += i;
+        many.push_back(call);
+    }
+    sendCalls(site, std::vector(many.begin(), many.begin() + 1000));
+    sendCalls(site, std::vector(many.begin() + 1000, many.end()));
+    const auto viewer = signIn("vera", Role::Viewer);
+    const auto answer = client().Get("/api/calls.csv", viewer);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(std::count(answer->body.begin(), answer->body.end(), '\n'), 1501);
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "serverfixture.h"
+
+#include "archive/calljson.h"
+#include "archive/credentials.h"
+
+#include <gtest/gtest.h>
+
+void ServerFixture::SetUp()
+{
+    recordings_ =
+        std::filesystem::temp_directory_path() / ("e1archive-test-" + archive::newSecret());
+    std::filesystem::create_directory(recordings_);
+    settings_.recordings = recordings_;
+    settings_.failedLoginDelay = std::chrono::milliseconds(0);
+    server_ = std::make_unique<archive::Server>(database_.archive(), settings_);
+    port_ = server_->bindToAnyPort("127.0.0.1");
+    ASSERT_GT(port_, 0);
+    serving_ = std::thread([this] { server_->run(); });
+}
+
+void ServerFixture::TearDown()
+{
+    if (serving_.joinable()) {
+        server_->stop();
+        serving_.join();
+    }
+    std::filesystem::remove_all(recordings_);
+}
+
+httplib::Client ServerFixture::client() const
+{
+    return httplib::Client("127.0.0.1", port_);
+}
+
+httplib::Result ServerFixture::login(const std::string &user, const std::string &password)
+{
+    return client().Post("/login", httplib::Params{{"user", user}, {"password", password}});
+}
+
+httplib::Headers ServerFixture::signIn(const std::string &user, archive::Role role)
+{
+    database_.archive().transact([&](pqxx::work &work) {
+        archive::addUser(work, {user, role}, user + "-password");
+    });
+    const auto answer = login(user, user + "-password");
+    EXPECT_EQ(answer->status, 303);
+    const std::string cookie = answer->get_header_value("Set-Cookie");
+    return {{"Cookie", cookie.substr(0, cookie.find(';'))}};
+}
+
+httplib::Headers ServerFixture::addSite(const std::string &name)
+{
+    const std::string token = database_.archive().transact(
+        [&](pqxx::work &work) { return archive::addSite(work, name); });
+    return {{"Authorization", "Bearer " + token}};
+}
+
+httplib::Result ServerFixture::sendCalls(const httplib::Headers &site,
+                                         const std::vector<calls::StoredCall> &sent)
+{
+    nlohmann::json list = nlohmann::json::array();
+    for (const calls::StoredCall &call : sent)
+        list.push_back(archive::callJson(call));
+    return client().Post("/api/sites/calls", site, nlohmann::json{{"calls", list}}.dump(),
+                         "application/json");
+}
+
+int ServerFixture::count(const std::string &sql)
+{
+    return database_.archive().transact(
+        [&](pqxx::work &work) { return work.exec(sql)[0][0].as<int>(); });
+}

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include "archive/accounts.h"
+#include "archive/server.h"
+#include "testdatabase.h"
+
+#include "callstore/storedcall.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+// An archive server over a test database, on a free loopback port, its
+// recordings in a folder of its own; wrong passwords answered at once.
+class ServerFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    httplib::Client client() const;
+    // Adds the user and signs them in; the Cookie header that carries the
+    // session.
+    httplib::Headers signIn(const std::string &user, archive::Role role);
+    // Adds the site; its token as an Authorization header.
+    httplib::Headers addSite(const std::string &name);
+    httplib::Result sendCalls(const httplib::Headers &site,
+                              const std::vector<calls::StoredCall> &sent);
+    httplib::Result login(const std::string &user, const std::string &password);
+    int count(const std::string &sql);
+
+    TestDatabase database_;
+    archive::ServerSettings settings_;
+    std::filesystem::path recordings_;
+
+private:
+    std::unique_ptr<archive::Server> server_;
+    std::thread serving_;
+    int port_ = -1;
+};

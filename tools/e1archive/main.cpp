@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "options.h"
+
+#include "archive/accounts.h"
+#include "archive/credentials.h"
+#include "archive/database.h"
+#include "archive/schema.h"
+#include "archive/server.h"
+#include "e1logger/version.h"
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kBadArguments = 2;
+
+int failed(const std::string &message)
+{
+    std::fprintf(stderr, "e1archive: %s\n", message.c_str());
+    return kFailed;
+}
+
+// SIGTERM (systemd's stop) and SIGINT end the server once its requests
+// are answered.
+int serve(archive::Database &database, const e1archive::Options &options)
+{
+    std::error_code error;
+    if (!std::filesystem::is_directory(options.recordings, error))
+        return failed("the recordings' folder " + options.recordings.string() + " is not a folder");
+    archive::ServerSettings settings;
+    settings.recordings = options.recordings;
+    settings.sessionIdle = options.sessionIdle;
+    archive::Server server(database, settings);
+    if (!server.bind(options.host, options.port))
+        return failed("cannot listen on " + options.host + ':' + std::to_string(options.port));
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::thread stopper([&] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        server.stop();
+    });
+    std::fprintf(stderr, "e1archive: serving on %s:%d\n", options.host.c_str(), options.port);
+    server.run();
+    // run() also returns when serving fails; the stopper still waits.
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
+    return kOk;
+}
+
+int changeAccounts(archive::Database &database, const e1archive::Options &options)
+{
+    using Mode = e1archive::Options::Mode;
+    if (options.mode == Mode::AddUser) {
+        std::string password;
+        std::getline(std::cin, password);
+        database.transact([&](pqxx::work &work) {
+            archive::addUser(work, {options.name, options.role}, password);
+        });
+    } else if (options.mode == Mode::RemoveUser) {
+        database.transact([&](pqxx::work &work) { archive::removeUser(work, options.name); });
+    } else {
+        const std::string token = database.transact(
+            [&](pqxx::work &work) { return archive::addSite(work, options.name); });
+        std::printf("%s\n", token.c_str());
+        if (std::fflush(stdout) != 0)
+            return failed("cannot write the token; the site is added without a token known, "
+                          "so remove it from the database's sites table and add it again");
+    }
+    return kOk;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const auto parsed = e1archive::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "e1archive: %s\n%s", parsed.error.c_str(), e1archive::kUsage);
+        return kBadArguments;
+    }
+    const e1archive::Options &options = parsed.options;
+    if (options.mode == e1archive::Options::Mode::Help) {
+        std::fputs(e1archive::kUsage, stdout);
+        return std::fflush(stdout) == 0 ? kOk : kFailed;
+    }
+    if (options.mode == e1archive::Options::Mode::Version) {
+        std::printf("e1archive %s\n", e1logger::kVersion);
+        return std::fflush(stdout) == 0 ? kOk : kFailed;
+    }
+    try {
+        archive::startSodium();
+        archive::Database database(options.database);
+        database.transact([](pqxx::work &work) {
+            archive::schema::bringUpToDate(work, archive::schema::upgrades());
+        });
+        return options.mode == e1archive::Options::Mode::Serve ? serve(database, options)
+                                                               : changeAccounts(database, options);
+    } catch (const archive::schema::Refused &error) {
+        return failed(std::string("the database cannot be an archive: ") + error.what());
+    } catch (const archive::AccountError &error) {
+        return failed(error.what());
+    } catch (const std::exception &error) {
+        return failed(error.what());
+    }
+}

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include "archive/accounts.h"
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e1archive {
+
+struct Options
+{
+    enum class Mode { Serve, AddUser, RemoveUser, AddSite, Help, Version };
+    Mode mode = Mode::Serve;
+    // libpq's: "host=/run/postgresql dbname=e1archive" or a postgresql:// URI.
+    std::string database;
+    std::string host = "127.0.0.1";
+    int port = 8080;
+    std::filesystem::path recordings;
+    std::chrono::minutes sessionIdle{30};
+    // The user or the site to add or remove.
+    std::string name;
+    archive::Role role = archive::Role::Viewer;
+};
+
+// The options, or a message for a command line that makes no sense.
+struct ParsedOptions
+{
+    Options options;
+    std::string error;
+};
+
+ParsedOptions parseOptions(const std::vector<std::string> &arguments);
+
+extern const char *const kUsage;
+
+} // namespace e1archive
