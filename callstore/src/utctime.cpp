@@ -29,8 +29,32 @@ std::string formatSeconds(Time span)
     return text;
 }
 
+namespace {
+// Digits where the form has 0, the form's own characters elsewhere.
+bool hasDateTimeForm(std::string_view text)
+{
+    constexpr std::string_view kForm = "0000-00-00T00:00:00";
+    if (text.size() < kForm.size())
+        return false;
+    for (std::size_t i = 0; i < kForm.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kForm[i] == '0' ? !digit : text[i] != kForm[i])
+            return false;
+    }
+    return true;
+}
+
+bool sameFields(const std::tm &a, const std::tm &b)
+{
+    return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday &&
+           a.tm_hour == b.tm_hour && a.tm_min == b.tm_min && a.tm_sec == b.tm_sec;
+}
+} // namespace
+
 std::optional<Time> parseUtc(std::string_view text)
 {
+    if (!hasDateTimeForm(text))
+        return std::nullopt;
     std::tm utc{};
     int millis = 0;
     int consumed = 0;
@@ -51,7 +75,13 @@ std::optional<Time> parseUtc(std::string_view text)
         return std::nullopt;
     utc.tm_year -= 1900;
     utc.tm_mon -= 1;
-    return seconds(timegm(&utc)) + milliseconds(millis);
+    // timegm rolls a field out of its range over (month 13 into the next
+    // year): such a time is not one.
+    const std::tm asWritten = utc;
+    const std::time_t time = timegm(&utc);
+    if (!sameFields(utc, asWritten))
+        return std::nullopt;
+    return seconds(time) + milliseconds(millis);
 }
 
 } // namespace calls

@@ -21,9 +21,20 @@ TEST(UtcTime, ParsesWhatItFormats)
 
 TEST(UtcTime, RefusesOtherForms)
 {
-    for (const char *text : {"", "2026-12-14", "2026-12-14T09:31:05", "2026-12-14T09:31:05+01:00",
-                             "2026-12-14T09:31:05.12Z", "2026-12-14T09:31:05.abcZ"})
+    for (const char *text :
+         {"", "2026-12-14", "2026-12-14T09:31:05", "2026-12-14T09:31:05+01:00",
+          "2026-12-14T09:31:05.12Z", "2026-12-14T09:31:05.abcZ", "2026-1-14T09:31:05Z",
+          "2026-12-14T9:31:05Z", "+026-12-14T09:31:05Z", "2026-12-14 09:31:05Z"})
         EXPECT_FALSE(parseUtc(text)) << text;
+}
+
+TEST(UtcTime, RefusesFieldsOutOfTheirRange)
+{
+    for (const char *text : {"2026-13-01T00:00:00Z", "2026-00-10T00:00:00Z", "2026-02-29T00:00:00Z",
+                             "2026-12-32T00:00:00Z", "2026-12-14T24:00:00Z", "2026-12-14T09:60:05Z",
+                             "2026-12-14T09:31:60Z"})
+        EXPECT_FALSE(parseUtc(text)) << text;
+    EXPECT_TRUE(parseUtc("2028-02-29T23:59:59.999Z"));
 }
 
 } // namespace
