@@ -2,12 +2,12 @@
 #include "numberterms.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace calls::detail {
 
 namespace {
 
-constexpr std::size_t kTrigram = 3;
 // How many of a trigram's newest calls show how common it is: enough to
 // tell a random trigram (about one call in seventy) from a prefix's (one in
 // fifteen), few enough to cost a fraction of a millisecond.
@@ -50,7 +50,7 @@ void cover(std::string_view number, const std::string &trigram, std::vector<bool
 {
     for (auto at = number.find(trigram); at != std::string_view::npos;
          at = number.find(trigram, at + 1))
-        std::fill_n(covered.begin() + static_cast<std::ptrdiff_t>(at), kTrigram, true);
+        std::fill_n(covered.begin() + static_cast<std::ptrdiff_t>(at), kTrigramLength, true);
 }
 
 bool coversMore(std::string_view number, const std::string &trigram,
@@ -61,18 +61,21 @@ bool coversMore(std::string_view number, const std::string &trigram,
     return more != covered;
 }
 
-} // namespace
-
+// The distinct trigrams of a number part, from its end to its start: a
+// number's last digits vary most, so among equally common trigrams those
+// near the end go first.
 std::vector<std::string> trigramsOf(std::string_view number)
 {
     std::vector<std::string> trigrams;
-    for (std::size_t end = number.size(); end >= kTrigram; --end) {
-        std::string trigram(number.substr(end - kTrigram, kTrigram));
+    for (std::size_t end = number.size(); end >= kTrigramLength; --end) {
+        std::string trigram(number.substr(end - kTrigramLength, kTrigramLength));
         if (std::find(trigrams.begin(), trigrams.end(), trigram) == trigrams.end())
             trigrams.push_back(std::move(trigram));
     }
     return trigrams;
 }
+
+} // namespace
 
 std::string numberMatch(sql::Database &db, std::string_view number)
 {

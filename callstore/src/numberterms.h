@@ -5,14 +5,11 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace calls::detail {
 
-// The distinct trigrams of a number part, from its end to its start: a
-// number's last digits vary most, so among equally common trigrams those
-// near the end go first.
-std::vector<std::string> trigramsOf(std::string_view number);
+// The numbers' index holds each number's runs of three digits.
+inline constexpr std::size_t kTrigramLength = 3;
 
 // What the numbers' index is asked for a number part of three digits or
 // more: the part's rarest trigrams among the newest calls, all required. The

@@ -2,6 +2,7 @@
 #include "searchsql.h"
 
 #include "callid.h"
+#include "numberterms.h"
 #include "storable.h"
 
 #include <algorithm>
@@ -17,9 +18,6 @@ const char *const kCallColumns =
 
 namespace {
 
-// Trigrams need three characters; a shorter part is looked for row by row.
-constexpr std::size_t kShortestIndexedPart = 3;
-
 // The expression each order sorts on, as its index is made (schema.cpp), by
 // SortColumn.
 constexpr std::array<const char *, 7> kSortExpressions = {
@@ -28,14 +26,6 @@ constexpr std::array<const char *, 7> kSortExpressions = {
 const char *sortExpression(SortColumn column)
 {
     return kSortExpressions[static_cast<std::size_t>(column)];
-}
-
-bool numberIndexed(const CallFilter &filter)
-{
-    if (!std::all_of(filter.number.begin(), filter.number.end(),
-                     [](char c) { return c >= '0' && c <= '9'; }))
-        throw std::invalid_argument("a number part is digits only: " + filter.number);
-    return filter.number.size() >= kShortestIndexedPart;
 }
 
 // How a statement finds the number part. Through the numbers' index, the
@@ -178,12 +168,16 @@ SearchSql byColumn(const CallQuery &query, NumberLookup lookup, const std::strin
 
 bool indexesNumber(const CallFilter &filter)
 {
-    return numberIndexed(filter);
+    if (!std::all_of(filter.number.begin(), filter.number.end(),
+                     [](char c) { return c >= '0' && c <= '9'; }))
+        throw std::invalid_argument("a number part is digits only: " + filter.number);
+    // A part shorter than a trigram is looked for row by row.
+    return filter.number.size() >= kTrigramLength;
 }
 
 bool countsNumberMatches(const CallQuery &query)
 {
-    return numberIndexed(query.filter) && query.sortBy != SortColumn::Start;
+    return indexesNumber(query.filter) && query.sortBy != SortColumn::Start;
 }
 
 SearchSql numberMatchesSql(const std::string &numberMatch)
