@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace e1::test {
 namespace {
 
@@ -173,6 +175,14 @@ TEST_P(ConversationTest, IsReportedByItsMeaning)
             statuses.push_back(event.value);
     }
     EXPECT_EQ(statuses, each.statuses);
+    // A held clear-back is reported before the line signals that follow it.
+    CaptureTime last = 0;
+    for (const Event &event : capture.decoded.events) {
+        if (event.kind != EventKind::LineSignal && event.kind != EventKind::LoggerStatus)
+            continue;
+        EXPECT_GE(event.time, last) << "kind " << static_cast<int>(event.kind);
+        last = std::max(last, event.time);
+    }
     ASSERT_EQ(capture.decoded.calls.size(), 1u);
     const calls::CallRecord &record = capture.decoded.calls[0];
     EXPECT_EQ(record.meteringPulses, each.meteringPulses);

@@ -98,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{"LineCodeWithoutCode", "--line-code answer x.e1cap", "four ABCD bits"},
         BadArguments{"LineCodeOfIdle", "--line-code seizure=1001 x.e1cap",
                      "would give seizure the code of idle, 1001"},
+        BadArguments{"ForcedReleaseLikeAnswer", "--line-code forcedRelease=0101 x.e1cap",
+                     "would give forcedRelease the code of answer, 0101"},
         BadArguments{"AnswerLikeClearBack", "--variant itu --line-code answer=1101 x.e1cap",
                      "would give answer the code of seizureAcknowledged, 1101"},
         BadArguments{"LineCodeWithWriteCapture",

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "options.h"
 
-#include <algorithm>
-
 namespace e1decode {
 
 const char *const kUsage =
@@ -55,14 +53,16 @@ ParsedOptions failure(std::string message)
 std::string parseLineCode(const std::string &text, e1::LineCodes &codes)
 {
     const auto equals = text.find('=');
-    const auto signal = e1::lineSignalNamed(text.substr(0, std::min(equals, text.size())));
-    if (!signal)
+    switch (e1::giveLineCode(codes, std::string_view(text).substr(0, equals),
+                             equals == std::string::npos ? "" : text.substr(equals + 1))) {
+    case e1::LineCodeProblem::UnknownSignal:
         return "--line-code needs SIGNAL=ABCD, a signal of " + e1::lineSignalNames() + ", not " +
                text;
-    const auto abcd = e1::abcdFromText(equals == std::string::npos ? "" : text.substr(equals + 1));
-    if (!abcd)
+    case e1::LineCodeProblem::NotFourBits:
         return "--line-code needs four ABCD bits after the signal, e.g. answer=0101, not " + text;
-    codes.*(*signal) = *abcd;
+    case e1::LineCodeProblem::None:
+        break;
+    }
     return {};
 }
 } // namespace

@@ -30,13 +30,14 @@ e1::LineCodes parseLineCodes(const JsonNode &node, e1::LineCodes codes)
     node.expectObject();
     for (const auto &[name, value] : node.value().items()) {
         const JsonNode code = node.member(name);
-        const auto signal = e1::lineSignalNamed(name);
-        if (!signal)
+        switch (e1::giveLineCode(codes, name, code.text())) {
+        case e1::LineCodeProblem::UnknownSignal:
             code.fail("não é um sinal de linha R2; os sinais são " + e1::lineSignalNames());
-        const auto abcd = e1::abcdFromText(code.text());
-        if (!abcd)
+        case e1::LineCodeProblem::NotFourBits:
             code.fail("deve ter os quatro bits ABCD, como \"1101\"");
-        codes.*(*signal) = *abcd;
+        case e1::LineCodeProblem::None:
+            break;
+        }
     }
     if (const auto clash = e1::lineCodeClash(codes))
         node.fail(std::string(clash->signal) + " teria o código de " + std::string(clash->sameAs) +

@@ -21,14 +21,22 @@ void ChannelTracker::emit(EventKind kind, CaptureTime time, Side side, int value
 
 void ChannelTracker::updateListening()
 {
-    listening_.set(channel_, registerPhase_ || (options_.audio && call_));
+    // A held clear-back waits for afterBlock's time as the register does.
+    listening_.set(channel_, registerPhase_ || heldClearBack_ || (options_.audio && call_));
 }
 
 void ChannelTracker::lineChange(Side side, std::uint8_t abcd, CaptureTime since, bool initial)
 {
+    using Signal = LineSignalling::Signal;
+    const bool valid = options_.variant->lineCodes.valid(abcd);
+    const Signal signal = valid ? line_.change(side, abcd) : Signal::None;
+    // Any line signal but an answer again ends a held clear-back, which is
+    // reported before it, at its own time.
+    if (signal != Signal::ReAnswer && signal != Signal::None)
+        releaseHeldClearBack();
     if (!initial)
         emit(EventKind::LineSignal, since, side, abcd);
-    if (!options_.variant->lineCodes.valid(abcd)) {
+    if (!valid) {
         // Once per code on a channel: a trunk that sends it goes on sending
         // it, and its line signals are listed anyway.
         const auto code = static_cast<std::uint16_t>(1U << abcd);
@@ -38,7 +46,7 @@ void ChannelTracker::lineChange(Side side, std::uint8_t abcd, CaptureTime since,
         unknownCodesReported_ |= code;
         return;
     }
-    onSignal(line_.change(side, abcd), side, since);
+    onSignal(signal, side, since);
 }
 
 void ChannelTracker::clearBack(Side side, CaptureTime since)
@@ -56,10 +64,12 @@ void ChannelTracker::clearBack(Side side, CaptureTime since)
     if (mayBeDoubleAnswer)
         hold = std::max(hold, doubleAnswerStep);
     clearedBackSinceAnswer_ = true;
-    if (hold > 0)
+    if (hold > 0) {
         heldClearBack_ = HeldClearBack{since, side, since + hold, mayBeDoubleAnswer};
-    else
+        updateListening();
+    } else {
         emit(EventKind::LoggerStatus, since, side, status::ClearBack);
+    }
 }
 
 void ChannelTracker::reAnswer(Side side, CaptureTime since)
@@ -71,11 +81,14 @@ void ChannelTracker::reAnswer(Side side, CaptureTime since)
     }
     const HeldClearBack held = *heldClearBack_;
     heldClearBack_.reset();
-    if (since - held.since < calls::milliseconds(options_.variant->timers.meteringPulse)) {
+    updateListening();
+    // A collect call's quick answer again is its refusal, even where the
+    // variant meters calls with pulses as short.
+    if (held.mayBeDoubleAnswer && since <= held.until) {
+        emit(EventKind::LoggerStatus, since, side, status::CollectCallRefused);
+    } else if (since - held.since < calls::milliseconds(options_.variant->timers.meteringPulse)) {
         if (call_)
             ++call_->meteringPulses;
-    } else if (held.mayBeDoubleAnswer && since <= held.until) {
-        emit(EventKind::LoggerStatus, since, side, status::CollectCallRefused);
     } else {
         emit(EventKind::LoggerStatus, held.since, held.side, status::ClearBack);
         emit(EventKind::LoggerStatus, since, side, status::ReAnswer);
@@ -88,13 +101,12 @@ void ChannelTracker::releaseHeldClearBack()
         return;
     emit(EventKind::LoggerStatus, heldClearBack_->since, heldClearBack_->side, status::ClearBack);
     heldClearBack_.reset();
+    updateListening();
 }
 
 void ChannelTracker::onSignal(LineSignalling::Signal signal, Side side, CaptureTime since)
 {
     using Signal = LineSignalling::Signal;
-    if (signal != Signal::ReAnswer && signal != Signal::None)
-        releaseHeldClearBack();
     switch (signal) {
     case Signal::Seizure:
         startCall(side, since);
@@ -152,6 +164,7 @@ void ChannelTracker::startCall(Side forward, CaptureTime since)
     registerPhase_ = true;
     callerIdSent_ = false;
     clearBack_.reset();
+    clearedBackSinceAnswer_ = false;
     lastRegisterActivity_ = since;
     if (options_.audio)
         audio_.start();
@@ -238,6 +251,7 @@ void ChannelTracker::afterBlock(CaptureTime now)
 
 void ChannelTracker::finish()
 {
+    releaseHeldClearBack();
     // A call still open ends without an end of its own.
     if (call_)
         closeCall();

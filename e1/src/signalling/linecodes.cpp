@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "e1/signalling/linecodes.h"
 
+#include <utility>
+
 namespace e1 {
 
 std::string lineSignalNames()
@@ -33,15 +35,35 @@ std::optional<std::uint8_t> abcdFromText(std::string_view text)
     return abcd;
 }
 
+LineCodeProblem giveLineCode(LineCodes &codes, std::string_view signal, std::string_view code)
+{
+    const auto member = lineSignalNamed(signal);
+    if (!member)
+        return LineCodeProblem::UnknownSignal;
+    const auto abcd = abcdFromText(code);
+    if (!abcd)
+        return LineCodeProblem::NotFourBits;
+    codes.*(*member) = *abcd;
+    return LineCodeProblem::None;
+}
+
 std::optional<LineCodeClash> lineCodeClash(const LineCodes &codes)
 {
     for (const LineSignalName &signal : kLineSignalNames) {
         if (signal.code != &LineCodes::idle && codes.*signal.code == codes.idle)
             return LineCodeClash{signal.name, "idle", codes.idle};
     }
-    for (const std::string_view other : {"seizureAcknowledged", "clearBack"}) {
-        if (codes.*(*lineSignalNamed(other)) == codes.answer)
-            return LineCodeClash{"answer", other, codes.answer};
+    // Signals the line state expects at the same time, told apart by code.
+    constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kApart = {{
+        {"answer", "seizureAcknowledged"},
+        {"answer", "clearBack"},
+        {"forcedRelease", "answer"},
+        {"forcedRelease", "clearBack"},
+    }};
+    for (const auto &[signal, other] : kApart) {
+        const std::uint8_t abcd = codes.*(*lineSignalNamed(signal));
+        if (codes.*(*lineSignalNamed(other)) == abcd)
+            return LineCodeClash{signal, other, abcd};
     }
     return std::nullopt;
 }

@@ -23,21 +23,10 @@ struct LineCodes
     std::uint8_t clearBack = 0b1101;
     std::uint8_t forcedRelease = 0b0001;
     std::uint8_t blocked = 0b1101;
-    // Bits the variant never changes: C and D are 0 1.
-    std::uint8_t fixedMask = 0b0011;
-    std::uint8_t fixedBits = 0b0001;
 
     // Whether the code is one of the table's signals: any other is a code
     // the trunk was not described with, never read as one of them.
-    constexpr bool valid(std::uint8_t abcd) const
-    {
-        for (const std::uint8_t code :
-             {idle, seizure, seizureAcknowledged, answer, clearBack, forcedRelease, blocked}) {
-            if (code == abcd)
-                return true;
-        }
-        return false;
-    }
+    constexpr bool valid(std::uint8_t abcd) const;
 };
 
 // The line signals by the names a trunk's settings give them codes with.
@@ -56,15 +45,29 @@ inline constexpr std::array<LineSignalName, 7> kLineSignalNames = {{
     {"blocked", &LineCodes::blocked},
 }};
 
+constexpr bool LineCodes::valid(std::uint8_t abcd) const
+{
+    for (const LineSignalName &signal : kLineSignalNames) {
+        if (this->*signal.code == abcd)
+            return true;
+    }
+    return false;
+}
+
 // "idle, seizure, …": the names, for messages.
 std::string lineSignalNames();
 // The signal of that name, or none.
 std::optional<std::uint8_t LineCodes::*> lineSignalNamed(std::string_view name);
 // The ABCD nibble of four binary digits ("0101"), or none.
 std::optional<std::uint8_t> abcdFromText(std::string_view text);
+// Gives the signal of that name the code written as four bits, as a trunk's
+// settings do; the codes stay as they were when the name or code is wrong.
+enum class LineCodeProblem { None, UnknownSignal, NotFourBits };
+LineCodeProblem giveLineCode(LineCodes &codes, std::string_view signal, std::string_view code);
 // Two signals whose codes must differ and do not: the line state tells idle
-// from every other signal, and an answer from an acknowledgement or a
-// clear-back, by their codes alone.
+// from every other signal, an answer from an acknowledgement or a
+// clear-back, and a forced release from an answer or a clear-back, by their
+// codes alone.
 struct LineCodeClash
 {
     std::string_view signal;
@@ -73,14 +76,12 @@ struct LineCodeClash
 };
 std::optional<LineCodeClash> lineCodeClash(const LineCodes &codes);
 
-// The same codes with other fixed bits in place of C and D.
-constexpr LineCodes withFixedBits(LineCodes codes, std::uint8_t fixedBits)
+// The same codes with other bits in place of C and D (0 1 in the table).
+constexpr LineCodes withFixedBits(LineCodes codes, std::uint8_t cd)
 {
-    for (std::uint8_t *abcd :
-         {&codes.idle, &codes.seizure, &codes.seizureAcknowledged, &codes.answer, &codes.clearBack,
-          &codes.forcedRelease, &codes.blocked})
-        *abcd = static_cast<std::uint8_t>((*abcd & ~codes.fixedMask) | fixedBits);
-    codes.fixedBits = fixedBits;
+    constexpr std::uint8_t kCd = 0b0011;
+    for (const LineSignalName &signal : kLineSignalNames)
+        codes.*signal.code = static_cast<std::uint8_t>((codes.*signal.code & ~kCd) | cd);
     return codes;
 }
 
