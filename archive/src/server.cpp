@@ -16,8 +16,10 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 namespace archive {
 
@@ -44,6 +46,21 @@ void answerError(Response &response, int status, const std::string &message)
 void answerJson(Response &response, const json &body)
 {
     response.set_content(body.dump(), "application/json");
+}
+
+// Only a recording's upload may be larger than a batch of calls; any other
+// body is refused before it is read, whoever sends it.
+bool bodyTooLarge(const Request &request)
+{
+    if (request.method == "PUT" && request.path.rfind("/api/sites/recordings/", 0) == 0)
+        return false;
+    if (request.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos)
+        return true;
+    const std::string length = request.get_header_value("Content-Length");
+    std::size_t bytes = 0;
+    const auto [end, error] = std::from_chars(length.data(), length.data() + length.size(), bytes);
+    return !length.empty() && (error != std::errc() || end != length.data() + length.size() ||
+                               bytes > kLargestCallsBody);
 }
 
 std::optional<std::int64_t> idIn(const std::string &text)
@@ -103,6 +120,12 @@ Server::Server(Database &database, ServerSettings settings)
       http_(std::make_unique<httplib::Server>())
 {
     http_->set_payload_max_length(kLargestBody);
+    http_->set_pre_routing_handler([](const Request &request, Response &response) {
+        if (!bodyTooLarge(request))
+            return httplib::Server::HandlerResponse::Unhandled;
+        answerError(response, 413, "the request's body is larger than the archive takes");
+        return httplib::Server::HandlerResponse::Handled;
+    });
     route();
 }
 
@@ -118,9 +141,9 @@ int Server::bindToAnyPort(const std::string &host)
     return http_->bind_to_any_port(host.c_str());
 }
 
-void Server::run()
+bool Server::run()
 {
-    http_->listen_after_bind();
+    return http_->listen_after_bind();
 }
 
 void Server::stop()
@@ -270,8 +293,15 @@ void Server::route()
                 if (*header)
                     text = std::string(calls::kCallsCsvHeader) + "\r\n";
                 *header = false;
-                const auto page = database_.transact(
-                    [&](pqxx::work &work) { return searchCalls(work, *search); });
+                // The answer has begun: a failure can only cut it short.
+                std::vector<ArchivedCall> page;
+                try {
+                    page = database_.transact(
+                        [&](pqxx::work &work) { return searchCalls(work, *search); });
+                } catch (const std::exception &error) {
+                    std::fprintf(stderr, "e1archive: CSV export cut short: %s\n", error.what());
+                    return false;
+                }
                 for (const ArchivedCall &call : page)
                     text += calls::callCsvLine(call.stored) + "\r\n";
                 if (!text.empty() && !sink.write(text.data(), text.size()))
@@ -377,14 +407,21 @@ void Server::route()
         if (call->stored.recordingSha256.empty())
             return answerError(response, 422, "the call has no recording hash to check against");
         RecordingUpload upload(settings_.recordings, call->archiveId);
-        content([&](const char *data, std::size_t size) { return upload.write(data, size); });
+        if (!content(
+                [&](const char *data, std::size_t size) { return upload.write(data, size); }) &&
+            upload.error() == 0)
+            return answerError(response, 400, "the recording's upload ended before its end");
         switch (upload.keepIfHashIs(call->stored.recordingSha256)) {
         case RecordingUpload::Outcome::HashDiffers:
             return answerError(response, 422,
                                "the recording's SHA-256 is " + upload.sha256() +
                                    ", the call's is " + call->stored.recordingSha256);
-        case RecordingUpload::Outcome::WriteFailed:
-            return answerError(response, 500, "the archive cannot store the recording");
+        case RecordingUpload::Outcome::WriteFailed: {
+            const std::string reason = std::strerror(upload.error());
+            std::fprintf(stderr, "e1archive: cannot store the recording of call %lld: %s\n",
+                         static_cast<long long>(call->archiveId), reason.c_str());
+            return answerError(response, 500, "the archive cannot store the recording: " + reason);
+        }
         case RecordingUpload::Outcome::Kept:
             break;
         }

@@ -79,6 +79,18 @@ TEST_F(Server, ALoginOpensASessionInAStrictHttpOnlyCookie)
         1);
 }
 
+// Only a recording's upload is larger than a batch of calls: any other body
+// beyond that is refused before it is read, even without signing in.
+TEST_F(Server, ALargeBodyIsRefusedBeforeItIsRead)
+{
+    for (const std::string path : {"/login", "/api/sites/calls", "/nowhere"}) {
+        const std::string answer = rawAnswer("POST " + path +
+                                             " HTTP/1.1\r\nHost: localhost\r\n"
+                                             "Content-Length: 17000000\r\n\r\n");
+        EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 413") << path;
+    }
+}
+
 TEST_F(Server, ThereIsNoUserUntilOneIsAdded)
 {
     for (const auto &[user, password] :

@@ -6,6 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+
 void ServerFixture::SetUp()
 {
     recordings_ =
@@ -26,6 +33,26 @@ void ServerFixture::TearDown()
         serving_.join();
     }
     std::filesystem::remove_all(recordings_);
+}
+
+std::string ServerFixture::rawAnswer(const std::string &request) const
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port_));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (::connect(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 &&
+        ::send(socket, request.data(), request.size(), MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(request.size())) {
+        std::array<char, 4096> buffer{};
+        const ssize_t got = ::recv(socket, buffer.data(), buffer.size(), 0);
+        if (got > 0)
+            answer.assign(buffer.data(), static_cast<std::size_t>(got));
+    }
+    ::close(socket);
+    return answer;
 }
 
 httplib::Client ServerFixture::client() const

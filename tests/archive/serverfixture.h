@@ -25,6 +25,8 @@ protected:
     void TearDown() override;
 
     httplib::Client client() const;
+    // What the server answers first to bytes sent as they are, up to 4 KB.
+    std::string rawAnswer(const std::string &request) const;
     // Adds the user and signs them in; the Cookie header that carries the
     // session.
     httplib::Headers signIn(const std::string &user, archive::Role role);

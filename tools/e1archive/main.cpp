@@ -50,10 +50,13 @@ int serve(archive::Database &database, const e1archive::Options &options)
         server.stop();
     });
     std::fprintf(stderr, "e1archive: serving on %s:%d\n", options.host.c_str(), options.port);
-    server.run();
+    const bool served = server.run();
     // run() also returns when serving fails; the stopper still waits.
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
+    if (!served)
+        return failed("serving on " + options.host + ':' + std::to_string(options.port) +
+                      " failed");
     return kOk;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "outputfile/replacementfile.h"
+
 #include <sodium.h>
 
 #include <cstdint>
@@ -13,10 +15,10 @@ namespace archive {
 // a site sent.
 std::filesystem::path recordingPath(const std::filesystem::path &folder, std::int64_t archiveId);
 
-// A recording as it arrives: written to a new temporary file in the
-// recordings' folder and hashed on the way; kept under the call's name only
-// when its SHA-256 is the call's, else removed, as it is when the upload
-// stops half-way.
+// A recording as it arrives: written beside its place in the recordings'
+// folder and hashed on the way (a replacement file: synced, renamed, the
+// folder synced); kept under the call's name only when its SHA-256 is the
+// call's, else removed, as it is when the upload stops half-way.
 class RecordingUpload final
 {
 public:
@@ -28,6 +30,8 @@ public:
 
     // False once writing has failed.
     bool write(const char *data, std::size_t size);
+    // The system's error number of a failed write, sync or rename; 0.
+    int error() const { return error_; }
     enum class Outcome { Kept, HashDiffers, WriteFailed };
     // Kept: the whole recording was written, synced and renamed into place
     // because its hash is `expectedSha256`. Otherwise the file is removed;
@@ -36,10 +40,8 @@ public:
     const std::string &sha256() const { return sha256_; }
 
 private:
-    std::filesystem::path temporary_;
-    std::filesystem::path target_;
-    int descriptor_ = -1;
-    bool failed_ = false;
+    outputfile::ReplacementFile file_;
+    int error_ = 0;
     crypto_hash_sha256_state hash_{};
     std::string sha256_;
 };

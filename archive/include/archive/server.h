@@ -44,8 +44,8 @@ public:
     bool bind(const std::string &host, int port);
     // Listens on a free port of the host's; the port, or -1.
     int bindToAnyPort(const std::string &host);
-    // Serves until stop().
-    void run();
+    // Serves until stop(); false when serving failed instead.
+    bool run();
     void stop();
 
 private:
