@@ -35,6 +35,23 @@ TEST_F(NewFileTest, IsCreatedWhereNothingHasTheName)
     EXPECT_EQ(fileBytes(name_), "new");
 }
 
+TEST_F(NewFileTest, AsAStreamHasItsNameOnlyWithItsHead)
+{
+    const std::string head = "RIFF";
+    std::FILE *stream = createNewStream(
+        name_, {reinterpret_cast<const unsigned char *>(head.data()), head.size()});
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(fileBytes(name_), "RIFF");
+    EXPECT_GE(std::fputs("data", stream), 0);
+    EXPECT_EQ(std::fclose(stream), 0);
+    EXPECT_EQ(fileBytes(name_), "RIFFdata");
+    // No unnamed file or other name is left in the folder.
+    int entries = 0;
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(folder_))
+        ++entries;
+    EXPECT_EQ(entries, 2); // the file and the folder "elsewhere"
+}
+
 class NewFileOverATakenNameTest : public NewFileTest, public ::testing::WithParamInterface<Taken>
 {
 };
@@ -45,7 +62,8 @@ TEST_P(NewFileOverATakenNameTest, IsRefusedAndWhatHasTheNameIsKept)
     errno = 0;
     EXPECT_EQ(createNew(name_), -1);
     EXPECT_EQ(errno, EEXIST);
-    EXPECT_EQ(createNewStream(name_), nullptr);
+    const unsigned char head[] = {'h', 'e', 'a', 'd'};
+    EXPECT_EQ(createNewStream(name_, head), nullptr);
     EXPECT_EQ(errno, EEXIST);
     ::test::expectUntouched(name_, GetParam(), elsewhere_);
 }

@@ -53,27 +53,67 @@ public:
 private:
     std::vector<unsigned char> bytes_;
 };
+
+std::uint32_t headerSizeOf(int format)
+{
+    return format == format::Pcm16 ? kPcmHeaderSize : kCompandedHeaderSize;
+}
+
+std::uint32_t dataBytesOf(int format, int channels, std::uint64_t samples)
+{
+    return static_cast<std::uint32_t>(samples * static_cast<std::uint64_t>(channels) *
+                                      (format == format::Pcm16 ? 2 : 1));
+}
+
+std::vector<unsigned char> headerBytes(int format, int channels, std::uint64_t samples)
+{
+    const std::uint32_t data = dataBytesOf(format, channels, samples);
+    // A chunk of odd size is followed by a pad byte, written at close.
+    const std::uint32_t riff = headerSizeOf(format) - 8 + data + (data & 1);
+    HeaderBytes header;
+    header.text("RIFF");
+    header.u32(riff);
+    header.text("WAVE");
+    header.text("fmt ");
+    if (format == format::Pcm16) {
+        header.u32(16);
+        header.u16(kTagPcm);
+        header.u16(static_cast<std::uint16_t>(channels));
+        header.u32(kSampleRate);
+        header.u32(static_cast<std::uint32_t>(kSampleRate * 2 * channels));
+        header.u16(static_cast<std::uint16_t>(2 * channels));
+        header.u16(16);
+    } else {
+        header.u32(18);
+        header.u16(format == format::ALaw ? kTagALaw : kTagMuLaw);
+        header.u16(static_cast<std::uint16_t>(channels));
+        header.u32(kSampleRate);
+        header.u32(static_cast<std::uint32_t>(kSampleRate * channels));
+        header.u16(static_cast<std::uint16_t>(channels));
+        header.u16(8);
+        header.u16(0);
+        header.text("fact");
+        header.u32(4);
+        header.u32(static_cast<std::uint32_t>(samples));
+    }
+    header.text("data");
+    header.u32(data);
+    return header.bytes();
+}
 } // namespace
 
 std::unique_ptr<WavWriter> WavWriter::create(const std::filesystem::path &path, int format,
                                              int channels, std::error_code &error)
 {
-    std::FILE *file = outputfile::createNewStream(path);
+    // The file takes its name already holding its header, so that a run
+    // killed at any moment leaves no recording that cannot be played.
+    const auto header = headerBytes(format, channels, 0);
+    std::FILE *file = outputfile::createNewStream(path, header);
     if (!file) {
         error.assign(errno, std::generic_category());
         return nullptr;
     }
-    std::unique_ptr<WavWriter> writer(new WavWriter(file, format, channels));
-    if (!writer->writeHeader()) {
-        // A file without even its header (a full disk) is no recording:
-        // leave nothing behind.
-        error = writer->error();
-        writer->abandon();
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-        return nullptr;
-    }
-    return writer;
+    return std::unique_ptr<WavWriter>(new WavWriter(file, format, channels));
 }
 
 std::unique_ptr<WavWriter> WavWriter::create(const std::filesystem::path &path, int format,
@@ -95,13 +135,12 @@ WavWriter::~WavWriter()
 
 std::uint32_t WavWriter::headerSize() const
 {
-    return format_ == format::Pcm16 ? kPcmHeaderSize : kCompandedHeaderSize;
+    return headerSizeOf(format_);
 }
 
 std::uint32_t WavWriter::dataBytes() const
 {
-    return static_cast<std::uint32_t>(samples_ * static_cast<std::uint64_t>(channels_) *
-                                      (format_ == format::Pcm16 ? 2 : 1));
+    return dataBytesOf(format_, channels_, samples_);
 }
 
 bool WavWriter::append(std::span<const std::int16_t> samples)
@@ -137,38 +176,7 @@ bool WavWriter::append(std::span<const std::int16_t> samples)
 
 bool WavWriter::writeHeader()
 {
-    const std::uint32_t data = dataBytes();
-    // A chunk of odd size is followed by a pad byte, written at close.
-    const std::uint32_t riff = headerSize() - 8 + data + (data & 1);
-    HeaderBytes header;
-    header.text("RIFF");
-    header.u32(riff);
-    header.text("WAVE");
-    header.text("fmt ");
-    if (format_ == format::Pcm16) {
-        header.u32(16);
-        header.u16(kTagPcm);
-        header.u16(static_cast<std::uint16_t>(channels_));
-        header.u32(kSampleRate);
-        header.u32(static_cast<std::uint32_t>(kSampleRate * 2 * channels_));
-        header.u16(static_cast<std::uint16_t>(2 * channels_));
-        header.u16(16);
-    } else {
-        header.u32(18);
-        header.u16(format_ == format::ALaw ? kTagALaw : kTagMuLaw);
-        header.u16(static_cast<std::uint16_t>(channels_));
-        header.u32(kSampleRate);
-        header.u32(static_cast<std::uint32_t>(kSampleRate * channels_));
-        header.u16(static_cast<std::uint16_t>(channels_));
-        header.u16(8);
-        header.u16(0);
-        header.text("fact");
-        header.u32(4);
-        header.u32(static_cast<std::uint32_t>(samples_));
-    }
-    header.text("data");
-    header.u32(data);
-    const auto &bytes = header.bytes();
+    const auto bytes = headerBytes(format_, channels_, samples_);
     if (std::fseek(file_, 0, SEEK_SET) != 0 ||
         std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() ||
         std::fseek(file_, 0, SEEK_END) != 0 || std::fflush(file_) != 0)
@@ -186,12 +194,6 @@ bool WavWriter::failed()
 bool WavWriter::updateHeader()
 {
     return file_ && writeHeader();
-}
-
-void WavWriter::abandon()
-{
-    std::fclose(file_);
-    file_ = nullptr;
 }
 
 bool WavWriter::close()

@@ -29,8 +29,9 @@ inline constexpr int kSampleRate = 8000;
 class WavWriter
 {
 public:
-    // nullptr when the file cannot be created, or its header cannot be
-    // written (the file is then removed); error says why. The file is new:
+    // nullptr when the file cannot be created with its header (nothing is
+    // then left at the name); error says why. The file never has its name
+    // without its header. The file is new:
     // a name that anything already has (a file, a folder, a symbolic link,
     // even one that leads nowhere) is refused with EEXIST, and nothing is
     // written through a link. Stereo files take their samples interleaved,
@@ -63,8 +64,6 @@ private:
     bool writeHeader();
     // Notes errno as the reason; false.
     bool failed();
-    // Closes the file without writing anything more.
-    void abandon();
 
     std::FILE *file_;
     int format_;
