@@ -49,10 +49,11 @@ class CallBrowser final : public QWidget
 
 public:
     // How long the list waits after a keystroke in a filter before it asks
-    // the store again: short, so that a number's matches show within 150 ms
-    // of the last key; the searcher drops the searches a faster typist makes
-    // stale.
-    static constexpr int kFilterDelayMs = 60;
+    // the store again: long enough to gather keys that come faster than
+    // anyone types (a held key repeating, a paste), short enough that a
+    // number's matches show within 150 ms of the last key. A person's keys
+    // each start a search; the searcher drops those a newer key made stale.
+    static constexpr int kFilterDelayMs = 30;
 
     explicit CallBrowser(BrowserSetup setup, QWidget *parent = nullptr);
     ~CallBrowser() override;

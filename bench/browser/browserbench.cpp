@@ -25,6 +25,8 @@ namespace {
 constexpr const char *kDefaultStore = "/tmp/e1logger-bench/Chamadas.db";
 constexpr int kScrollPages = 100;
 constexpr int kWaitMs = 600'000;
+// A fast typist's pace, about 80 words a minute.
+constexpr int kDefaultKeyGapMs = 150;
 
 // The longest gap between beats of a timer on the UI thread.
 class FreezeMeter final
@@ -74,14 +76,18 @@ int main(int argc, char **argv)
     // Parts of numbers the store benchmark times too (bench/README.md).
     const std::vector<std::string> kDefaultNumbers = {"4130034967", "5550123", "2345", "119"};
     std::vector<std::string> numbers;
+    int keyGapMs = kDefaultKeyGapMs;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--store" && i + 1 < argc) {
             store = argv[++i];
         } else if (arg == "--number" && i + 1 < argc) {
             numbers.push_back(argv[++i]);
+        } else if (arg == "--key-gap" && i + 1 < argc) {
+            keyGapMs = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: browser_bench [--store FILE] [--number DIGITS]...\n");
+            std::fprintf(stderr, "usage: browser_bench [--store FILE] [--number DIGITS]... "
+                                 "[--key-gap MS]\n");
             return 2;
         }
     }
@@ -112,14 +118,21 @@ int main(int argc, char **argv)
         number->clear();
         waitSettled(browser);
         freeze.start();
-        QTest::keyClicks(number, QString::fromStdString(digits));
+        // Each key but the last is followed by the typist's gap, during
+        // which the list may already search for what was typed so far.
+        for (std::size_t key = 0; key + 1 < digits.size(); ++key) {
+            QTest::keyClick(number, digits[key]);
+            if (keyGapMs > 0)
+                QTest::qWait(keyGapMs);
+        }
+        QTest::keyClick(number, digits.back());
         clock.start();
         waitSettled(browser);
         const double shown = clock.nsecsElapsed() / 1e6;
-        std::printf("typed %s: %d matches shown %.1f ms after the last key (%d ms of it the "
-                    "typing pause; longest freeze %lld ms)\n",
-                    digits.c_str(), list->model()->rowCount(), shown, CallBrowser::kFilterDelayMs,
-                    freeze.stop());
+        std::printf("typed %s, %d ms a key: %d matches shown %.1f ms after the last key (%d ms "
+                    "of it the typing pause; longest freeze %lld ms)\n",
+                    digits.c_str(), keyGapMs, list->model()->rowCount(), shown,
+                    CallBrowser::kFilterDelayMs, freeze.stop());
     }
 
     number->clear();

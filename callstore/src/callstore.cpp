@@ -41,6 +41,7 @@ struct CallStore::Connection
 
     std::filesystem::path file;
     sql::Database db;
+    detail::TrigramDensities trigramDensities;
     bool readOnly = false;
     std::optional<sql::Statement> existing;
     std::optional<sql::Statement> lastIdOfMillisecond;
@@ -138,16 +139,19 @@ sql::Database::Open openMode(CallStore::OpenMode mode)
 
 // What the numbers' index is asked for the filter's number part; empty when
 // the part is not looked for through it.
-std::string numberMatchFor(sql::Database &db, const CallFilter &filter)
+std::string numberMatchFor(sql::Database &db, detail::TrigramDensities &densities,
+                           const CallFilter &filter)
 {
-    return detail::indexesNumber(filter) ? detail::numberMatch(db, filter.number) : std::string();
+    return detail::indexesNumber(filter) ? detail::numberMatch(db, densities, filter.number)
+                                         : std::string();
 }
 
 // The statements of a search; a number part sorted by another column than
 // the seizure is counted first, to choose how to look for it.
-std::vector<detail::SearchSql> statementsFor(sql::Database &db, const CallQuery &query)
+std::vector<detail::SearchSql> statementsFor(sql::Database &db, detail::TrigramDensities &densities,
+                                             const CallQuery &query)
 {
-    const std::string numberMatch = numberMatchFor(db, query.filter);
+    const std::string numberMatch = numberMatchFor(db, densities, query.filter);
     bool few = false;
     if (detail::countsNumberMatches(query)) {
         const detail::SearchSql sql = detail::numberMatchesSql(numberMatch);
@@ -211,7 +215,8 @@ std::vector<StoredCall> CallStore::search(const CallQuery &query) const
     const std::size_t limit = static_cast<std::size_t>(std::max(query.limit, 0));
     return guarded(file(), [&] {
         std::vector<StoredCall> found;
-        for (const detail::SearchSql &sql : statementsFor(connection_->db, query)) {
+        for (const detail::SearchSql &sql :
+             statementsFor(connection_->db, connection_->trigramDensities, query)) {
             if (found.size() == limit)
                 break;
             auto statement = connection_->db.prepare(sql.text);
@@ -228,8 +233,8 @@ std::vector<StoredCall> CallStore::search(const CallQuery &query) const
 MatchCount CallStore::count(const CallFilter &filter, std::int64_t cap) const
 {
     return guarded(file(), [&] {
-        const detail::SearchSql sql =
-            detail::countSql(filter, numberMatchFor(connection_->db, filter));
+        const detail::SearchSql sql = detail::countSql(
+            filter, numberMatchFor(connection_->db, connection_->trigramDensities, filter));
         auto statement = connection_->db.prepare(sql.text);
         bindAll(statement, sql.bindings);
         statement.bind(static_cast<int>(sql.bindings.size()) + 1, cap);
@@ -255,7 +260,8 @@ std::string CallStore::explain(const CallQuery &query) const
 {
     return guarded(file(), [&] {
         std::string plan;
-        for (const detail::SearchSql &sql : statementsFor(connection_->db, query)) {
+        for (const detail::SearchSql &sql :
+             statementsFor(connection_->db, connection_->trigramDensities, query)) {
             auto statement = connection_->db.prepare("EXPLAIN QUERY PLAN " + sql.text);
             bindAll(statement, sql.bindings);
             statement.bind(static_cast<int>(sql.bindings.size()) + 1, std::int64_t{query.limit});

@@ -15,6 +15,8 @@ constexpr std::int64_t kSampledCalls = 2000;
 // The rarest trigrams asked for: each more cuts the candidates, and costs a
 // walk along its list.
 constexpr std::size_t kLookupTrigrams = 3;
+// New calls after which a trigram's figure is sampled again.
+constexpr std::int64_t kResampleAfterCalls = kSampledCalls;
 
 struct Trigram
 {
@@ -31,7 +33,7 @@ std::int64_t newestId(sql::Database &db)
     return statement.integer(0);
 }
 
-double density(sql::Database &db, const std::string &trigram, std::int64_t newest)
+double sampledDensity(sql::Database &db, const std::string &trigram, std::int64_t newest)
 {
     auto statement = db.prepare("SELECT count(*), min(rowid) FROM (SELECT rowid FROM calls_numbers "
                                 "WHERE calls_numbers MATCH ?1 ORDER BY rowid DESC LIMIT ?2)");
@@ -77,12 +79,22 @@ std::vector<std::string> trigramsOf(std::string_view number)
 
 } // namespace
 
-std::string numberMatch(sql::Database &db, std::string_view number)
+double TrigramDensities::of(sql::Database &db, const std::string &trigram, std::int64_t newestId)
+{
+    const auto known = samples_.find(trigram);
+    if (known != samples_.end() && newestId - known->second.newestId < kResampleAfterCalls)
+        return known->second.density;
+    const double density = sampledDensity(db, trigram, newestId);
+    samples_[trigram] = {density, newestId};
+    return density;
+}
+
+std::string numberMatch(sql::Database &db, TrigramDensities &densities, std::string_view number)
 {
     const std::int64_t newest = newestId(db);
     std::vector<Trigram> trigrams;
     for (std::string &text : trigramsOf(number)) {
-        const double seen = density(db, text, newest);
+        const double seen = densities.of(db, text, newest);
         trigrams.push_back({std::move(text), seen});
     }
     std::stable_sort(trigrams.begin(), trigrams.end(),

@@ -248,6 +248,16 @@ TEST_F(SearchTest, ANumberPartIsDigitsOnly)
     }
 }
 
+// A connection remembers how common trigrams are; a trigram no call had
+// must still find the calls that come with it later.
+TEST_F(SearchTest, AConnectionThatSearchedFindsCallsThatCameLater)
+{
+    CallStore reader(folder_ / "Chamadas.db", CallStore::OpenMode::ReadOnly);
+    EXPECT_EQ(reader.count(withNumber("97531")).calls, 0);
+    store_.add("Matriz", answeredCall("2026-12-06T09:00:00Z", 3, "1197531000", "2001"));
+    EXPECT_EQ(reader.count(withNumber("97531")).calls, 1);
+}
+
 TEST_F(SearchTest, FindsACallById)
 {
     const auto all = store_.search({});
