@@ -162,12 +162,12 @@ int main(int argc, char **argv)
 {
     const auto parsed = e1decode::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "e1decode: %s\n%s", parsed.error.c_str(), e1decode::kUsage);
+        std::fprintf(stderr, "e1decode: %s\n%s", parsed.error.c_str(), e1decode::usage().c_str());
         return kBadArguments;
     }
     switch (parsed.options.mode) {
     case e1decode::Options::Mode::Help:
-        std::printf("%s", e1decode::kUsage);
+        std::printf("%s", e1decode::usage().c_str());
         return kOk;
     case e1decode::Options::Mode::Version:
         std::printf("e1decode %s\n", e1logger::kVersion);

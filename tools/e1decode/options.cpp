@@ -1,10 +1,59 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "options.h"
 
+#include "e1/signalling/linecodes.h"
+
+#include <vector>
+
 namespace e1decode {
 
-const char *const kUsage =
-    R"(Usage: e1decode [--variant NAME [--line-code SIGNAL=ABCD]...] [--network 0x81|0x82] [--calls | --events] [--record DIR [--stereo]] [--store FILE.db] FILE...
+namespace {
+
+constexpr std::size_t kHelpWidth = 79;
+constexpr std::size_t kHelpIndent = 20;
+
+// Where text may break: at a space outside parentheses and not before one,
+// so that "ph (the Philippines)" stays on one line.
+std::vector<std::string> unbreakableParts(const std::string &text)
+{
+    std::vector<std::string> parts(1);
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+        if (c == ' ' && depth == 0 && (i + 1 == text.size() || text[i + 1] != '('))
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    return parts;
+}
+
+// An option's explanation, wrapped at the help's width under its column.
+std::string explanation(const std::string &text)
+{
+    std::string wrapped;
+    std::size_t column = kHelpIndent;
+    for (const std::string &part : unbreakableParts(text)) {
+        if (column > kHelpIndent && column + 1 + part.size() > kHelpWidth) {
+            wrapped += "\n" + std::string(kHelpIndent, ' ');
+            column = kHelpIndent;
+        } else if (column > kHelpIndent) {
+            wrapped += ' ';
+            ++column;
+        }
+        wrapped += part;
+        column += part.size();
+    }
+    return wrapped + "\n";
+}
+
+} // namespace
+
+std::string usage()
+{
+    // The variants and the line signals come from their tables.
+    return R"(Usage: e1decode [--variant NAME [--line-code SIGNAL=ABCD]...] [--network 0x81|0x82] [--calls | --events] [--record DIR [--stereo]] [--store FILE.db] FILE...
        e1decode [options] --follow FILE
        e1decode --write-capture CALLS.json OUT.e1cap
 Decodes e1-tracer captures of an E1 trunk with MFC-R2 signalling.
@@ -21,18 +70,15 @@ Decodes e1-tracer captures of an E1 trunk with MFC-R2 signalling.
                     a call already there is not kept twice
   --network EP      the tracer endpoint that carries the network to PBX
                     direction (default 0x81)
-  --variant NAME    the trunk's R2 variant: br (Brazil, the default),
-                    itu (ITU-T Q.421 and Q.441), ar (Argentina), mx (Mexico),
-                    cn (China), co (Colombia), ve (Venezuela), ec (Ecuador),
-                    ph (the Philippines), cz (Czech Republic); a call list
-                    for --write-capture names its own ("variant")
-  --line-code SIGNAL=ABCD
-                    the trunk gives a line signal another code than its
-                    variant, e.g. seizureAcknowledged=0001; signals: idle,
-                    seizure, seizureAcknowledged, answer, clearBack,
-                    forcedRelease, blocked. Codes outside the table are
-                    reported once per channel and code
-  --follow          keep decoding FILE as it is recorded, until Ctrl+C or
+  --variant NAME    )" +
+           explanation("the trunk's R2 variant: " + e1::variantList() +
+                       "; a call list for --write-capture names its own (\"variant\")") +
+           "  --line-code SIGNAL=ABCD\n" + std::string(kHelpIndent, ' ') +
+           explanation("the trunk gives a line signal another code than its variant, e.g. "
+                       "seizureAcknowledged=0001; signals: " +
+                       e1::lineSignalNames() +
+                       ". Codes outside the table are reported once per channel and code") +
+           R"(  --follow          keep decoding FILE as it is recorded, until Ctrl+C or
                     SIGTERM; SIGHUP makes the --record folder anew
   --write-capture   write the capture of the calls described in a JSON file
   --help            show this text
@@ -42,7 +88,7 @@ Exit status: 0 done, 1 a file could not be read or is not a capture,
 2 bad arguments, 3 an output could not be written (standard output, a
 recording, the store, the capture to write; the message names it).
 )";
-
+}
 namespace {
 ParsedOptions failure(std::string message)
 {

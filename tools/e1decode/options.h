@@ -37,6 +37,6 @@ struct ParsedOptions
 
 ParsedOptions parseOptions(const std::vector<std::string> &arguments);
 
-extern const char *const kUsage;
+std::string usage();
 
 } // namespace e1decode

@@ -26,4 +26,16 @@ std::string variantNames()
     return names;
 }
 
+std::string variantList()
+{
+    std::string list;
+    for (const R2Variant *variant : kVariants) {
+        if (!list.empty())
+            list += ", ";
+        list += std::string(variant->name) + " (" + std::string(variant->description) +
+                (variant == kVariants[0] ? ", the default)" : ")");
+    }
+    return list;
+}
+
 } // namespace e1

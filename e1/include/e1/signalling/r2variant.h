@@ -98,6 +98,8 @@ struct R2Timers
 struct R2Variant
 {
     std::string_view name;
+    // Where it is spoken, for help texts: "Brazil".
+    std::string_view description;
     LineCodes lineCodes;
     // Each group's meanings, indexed by the signal, 1–15.
     std::array<GroupA, 16> groupA{};

@@ -13,10 +13,11 @@ namespace variants {
 // The ITU's MFC-R2 as national networks start from it: I-15 ends either
 // number, A-6 accepts the call without group B, A-2, A-7 and A-8 repeat
 // digits, and the calling number is asked for after the first dialled digit.
-constexpr R2Variant itu(std::string_view name)
+constexpr R2Variant itu(std::string_view name, std::string_view description)
 {
     R2Variant variant;
     variant.name = name;
+    variant.description = description;
     for (int digit = 1; digit <= 10; ++digit)
         variant.groupI[digit] = GroupI::Digit;
     variant.groupI[12] = GroupI::CallingNumberRestricted;
@@ -47,14 +48,14 @@ constexpr R2Variant itu(std::string_view name)
 }
 } // namespace variants
 
-inline constexpr R2Variant kItu = variants::itu("itu");
+inline constexpr R2Variant kItu = variants::itu("itu", "ITU-T Q.421 and Q.441");
 
 // Brazil's MFC-R2: no end-of-dialling signal (the backward side ends
 // dialling by time-out), A-2 and A-9 to repeat digits, I-12 for a withheld
 // calling number, II-8 for a collect call, and the B signals of its national
 // plan. LineCodes' own values are Brazil's, forced release included.
 inline constexpr R2Variant kBrazil = [] {
-    R2Variant variant = variants::itu("br");
+    R2Variant variant = variants::itu("br", "Brazil");
     variant.groupI[15] = GroupI::EndOfCallingNumber;
     variant.groupA[2] = GroupA::DialledNumberAgain;
     variant.groupA[6] = GroupA::Unused;
@@ -77,7 +78,7 @@ inline constexpr R2Variant kBrazil = [] {
 // end-of-dialling signal, II-4 for a pay phone; calls are metered by short
 // clear-backs.
 inline constexpr R2Variant kArgentina = [] {
-    R2Variant variant = variants::itu("ar");
+    R2Variant variant = variants::itu("ar", "Argentina");
     variant.groupI[12] = GroupI::EndOfCallingNumber;
     variant.groupI[15] = GroupI::CallingNumberRestricted;
     variant.groupII[4] = GroupII::PayPhone;
@@ -89,7 +90,7 @@ inline constexpr R2Variant kArgentina = [] {
 // category and changes to group C, where the calling number is sent, ended
 // (or withheld, sent alone) by I-15. B-2 is busy and unallocated alike.
 inline constexpr R2Variant kMexico = [] {
-    R2Variant variant = variants::itu("mx");
+    R2Variant variant = variants::itu("mx", "Mexico");
     variant.callingNumberAfterFirstDigit = false;
     variant.groupI[12] = GroupI::Unused;
     variant.groupI[15] = GroupI::EndOrRestrictedCallingNumber;
@@ -111,7 +112,7 @@ inline constexpr R2Variant kMexico = [] {
 // A-6 for the category, after which the calling number follows; no
 // end-of-dialling signal.
 inline constexpr R2Variant kChina = [] {
-    R2Variant variant = variants::itu("cn");
+    R2Variant variant = variants::itu("cn", "China");
     variant.lineCodes = withFixedBits(variant.lineCodes, 0b0011);
     variant.groupI[15] = GroupI::EndOfCallingNumber;
     variant.groupA[1] = GroupA::NextDigit;
@@ -129,7 +130,7 @@ inline constexpr R2Variant kChina = [] {
 // Colombia: B-1 and B-5 accept the call with and without charge, B-2 is
 // busy (the special information tone too) and B-6 unallocated.
 inline constexpr R2Variant kColombia = [] {
-    R2Variant variant = variants::itu("co");
+    R2Variant variant = variants::itu("co", "Colombia");
     variant.groupB = {};
     variant.groupB[1] = GroupB::FreeCharged;
     variant.groupB[2] = GroupB::Busy;
@@ -142,7 +143,7 @@ inline constexpr R2Variant kColombia = [] {
 // Venezuela: A-5 asks for the category and A-9 for each calling-number
 // digit; no end-of-dialling signal.
 inline constexpr R2Variant kVenezuela = [] {
-    R2Variant variant = variants::itu("ve");
+    R2Variant variant = variants::itu("ve", "Venezuela");
     variant.groupI[15] = GroupI::EndOfCallingNumber;
     variant.groupA[5] = GroupA::Category;
     variant.groupA[9] = GroupA::NextCallingDigit;
@@ -150,9 +151,9 @@ inline constexpr R2Variant kVenezuela = [] {
 }();
 
 // Ecuador, the Philippines and the Czech Republic speak the ITU's.
-inline constexpr R2Variant kEcuador = variants::itu("ec");
-inline constexpr R2Variant kPhilippines = variants::itu("ph");
-inline constexpr R2Variant kCzechRepublic = variants::itu("cz");
+inline constexpr R2Variant kEcuador = variants::itu("ec", "Ecuador");
+inline constexpr R2Variant kPhilippines = variants::itu("ph", "the Philippines");
+inline constexpr R2Variant kCzechRepublic = variants::itu("cz", "Czech Republic");
 
 // Every known variant, the default first.
 inline constexpr const R2Variant *kVariants[] = {
@@ -164,5 +165,8 @@ inline constexpr const R2Variant *kVariants[] = {
 const R2Variant *variantNamed(std::string_view name);
 // The known names for a message: "br, itu, ar, …".
 std::string variantNames();
+// The known names with where each is spoken, for a help text:
+// "br (Brazil, the default), itu (ITU-T Q.421 and Q.441), …".
+std::string variantList();
 
 } // namespace e1
