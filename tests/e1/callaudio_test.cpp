@@ -25,12 +25,12 @@ TEST(CallAudio, HandsOverBothDirectionsInStep)
     AudioCollector sink;
     const calls::CallRecord call;
     audio.start();
-    for (int i = 0; i < 3000; ++i)
-        audio.push(Side::Network, 1);
+    const std::uint8_t network = 1;
+    const std::uint8_t pbx = 2;
+    audio.push(Side::Network, &network, 0, 3000);
     audio.deliver(call, sink);
     EXPECT_TRUE(sink.fromNetwork.empty());
-    for (int i = 0; i < 2000; ++i)
-        audio.push(Side::Pbx, 2);
+    audio.push(Side::Pbx, &pbx, 0, 2000);
     audio.deliver(call, sink);
     EXPECT_EQ(sink.fromNetwork, std::vector<std::uint8_t>(2000, 1));
     EXPECT_EQ(sink.fromPbx, std::vector<std::uint8_t>(2000, 2));
@@ -45,8 +45,9 @@ TEST(CallAudio, ADirectionThatStopsIsFilledWithIdleSoTheOtherFlows)
     AudioCollector sink;
     const calls::CallRecord call;
     audio.start();
+    const std::uint8_t pbx = 3;
     for (int i = 0; i < 5 * kFramesPerSecond; ++i) {
-        audio.push(Side::Pbx, 3);
+        audio.push(Side::Pbx, &pbx, 0, 1);
         if (i % 8 == 7)
             audio.deliver(call, sink);
     }

@@ -37,11 +37,10 @@ std::vector<MfReceiver::Onset> receive(MfReceiver &receiver,
     std::vector<MfReceiver::Onset> onsets;
     CaptureTime time = 0;
     for (const auto &piece : pieces) {
-        for (const auto sample : piece) {
-            if (const auto onset = receiver.push(sample, time); onset.signal)
-                onsets.push_back(onset);
-            time += kFrameMicros;
-        }
+        const int count = static_cast<int>(piece.size());
+        receiver.push(piece.data(), 1, count, time,
+                      [&](int, MfReceiver::Onset onset) { onsets.push_back(onset); });
+        time += count * kFrameMicros;
     }
     return onsets;
 }
@@ -145,8 +144,9 @@ TEST_P(MfReceiverRunsTest, HearsRunsOfFramesAsSamplesOneByOne)
     std::vector<HeardAt> expected;
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const auto time = static_cast<CaptureTime>(i) * kFrameMicros;
-        if (const auto onset = single.push(samples[i], time); onset.signal)
+        single.push(&samples[i], 1, 1, time, [&](int, MfReceiver::Onset onset) {
             expected.push_back({i, onset});
+        });
     }
     ASSERT_EQ(expected.size(), 3u);
 

@@ -38,8 +38,8 @@ TEST_F(NewFileTest, IsCreatedWhereNothingHasTheName)
 TEST_F(NewFileTest, AsAStreamHasItsNameOnlyWithItsHead)
 {
     const std::string head = "RIFF";
-    std::FILE *stream = createNewStream(
-        name_, {reinterpret_cast<const unsigned char *>(head.data()), head.size()});
+    std::FILE *stream =
+        createNewStream(name_, {reinterpret_cast<const unsigned char *>(head.data()), head.size()});
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(fileBytes(name_), "RIFF");
     EXPECT_GE(std::fputs("data", stream), 0);

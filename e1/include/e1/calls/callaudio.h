@@ -19,8 +19,8 @@ class CallAudio final
 public:
     CallAudio();
     void start();
-    void push(Side side, std::uint8_t aLaw) { samples_[sideIndex(side)].push_back(aLaw); }
-    // Takes count samples of one direction, each stride bytes after the one before.
+    // Takes count samples of one direction, each stride bytes after the one
+    // before (0: the same sample count times).
     void push(Side side, const std::uint8_t *samples, std::ptrdiff_t stride, int count)
     {
         auto &kept = samples_[sideIndex(side)];

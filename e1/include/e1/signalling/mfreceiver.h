@@ -54,14 +54,6 @@ public:
             }
         }
     }
-    // Takes one A-law sample; time is the time of that sample. Returns the
-    // onset of a signal when one is recognised.
-    Onset push(std::uint8_t aLaw, CaptureTime time)
-    {
-        Onset recognised;
-        push(&aLaw, 1, 1, time, [&](int, Onset onset) { recognised = onset; });
-        return recognised;
-    }
 
     static constexpr int kBlockSamples = 133;
 
