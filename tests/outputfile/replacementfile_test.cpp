@@ -50,5 +50,29 @@ TEST_F(ReplacementFileTest, AbandonedItLeavesTheFileAsItWasAndNothingBeside)
               1);
 }
 
+// While it is written the folder holds only what it held: a process killed
+// then leaves nothing behind. Once flushed the file is complete on disk,
+// and a replaced file keeps its permissions.
+TEST_F(ReplacementFileTest, IsInTheFolderOnlyOnceWrittenWhole)
+{
+    std::ofstream(target_) << "old";
+    std::filesystem::permissions(target_, std::filesystem::perms::owner_read |
+                                              std::filesystem::perms::owner_write);
+    ReplacementFile out(target_);
+    ASSERT_EQ(out.open(), 0);
+    ASSERT_EQ(out.write("new"), 0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_),
+                            std::filesystem::directory_iterator()),
+              1);
+    ASSERT_EQ(out.flush(), 0);
+    ASSERT_EQ(out.commit(), 0);
+    EXPECT_EQ(fileBytes(target_), "new");
+    EXPECT_EQ(std::filesystem::status(target_).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
 } // namespace
 } // namespace outputfile

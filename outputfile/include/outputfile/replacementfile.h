@@ -19,8 +19,10 @@ public:
     ReplacementFile &operator=(const ReplacementFile &) = delete;
 
     // Each returns 0 or the system's error number. open() makes the
-    // temporary file beside the target; write() appends to it; flush()
-    // puts it on the disk and closes it; commit() renames it over the target.
+    // temporary file in the target's folder, without a name where the
+    // system can (so that a killed process leaves nothing); write()
+    // appends to it; flush() puts it on the disk, names it beside the
+    // target and closes it; commit() renames it over the target.
     int open();
     int write(std::string_view bytes);
     int flush();
@@ -30,6 +32,7 @@ public:
     int descriptor() const { return descriptor_; }
 
 private:
+    void keepPermissions();
     void discard();
 
     std::filesystem::path target_;
