@@ -54,9 +54,16 @@ void removeUser(pqxx::work &work, std::string_view name)
 std::optional<User> userWithPassword(pqxx::work &work, std::string_view name,
                                      std::string_view password)
 {
+    // A name no user has costs a password check too, so that how long the
+    // answer takes does not tell which names are users.
+    static const std::string noUsersHash = hashPassword(newSecret());
     const auto rows = work.exec_params("SELECT password_hash, role FROM users WHERE name = $1",
                                        std::string(name));
-    if (rows.empty() || !passwordMatches(rows[0][0].as<std::string>(), password))
+    if (rows.empty()) {
+        passwordMatches(noUsersHash, password);
+        return std::nullopt;
+    }
+    if (!passwordMatches(rows[0][0].as<std::string>(), password))
         return std::nullopt;
     return User{std::string(name), roleNamed(rows[0][1].as<std::string>()).value_or(Role::Viewer)};
 }

@@ -148,13 +148,16 @@ std::optional<ArchivedCall> callOfSite(pqxx::work &work, const std::string &site
     return rows.empty() ? std::nullopt : std::optional(readCall(rows[0]));
 }
 
-void markRecordingKept(pqxx::work &work, std::int64_t archiveId)
+bool markRecordingKept(pqxx::work &work, std::int64_t archiveId, const std::string &sha256)
 {
-    work.exec_params("UPDATE calls SET recording_received = $1 WHERE archive_id = $2",
-                     calls::formatUtc(std::chrono::duration_cast<std::chrono::microseconds>(
-                                          std::chrono::system_clock::now().time_since_epoch())
-                                          .count()),
-                     archiveId);
+    return work.exec_params(
+                   "UPDATE calls SET recording_received = $1 WHERE archive_id = $2 "
+                   "AND recording_sha256 = $3",
+                   calls::formatUtc(std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count()),
+                   archiveId, sha256)
+               .affected_rows() == 1;
 }
 
 } // namespace archive

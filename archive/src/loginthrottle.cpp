@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "archive/loginthrottle.h"
 
+#include <algorithm>
+
 namespace archive {
 
 LoginThrottle::LoginThrottle(int allowed, std::chrono::seconds window)
@@ -8,19 +10,28 @@ LoginThrottle::LoginThrottle(int allowed, std::chrono::seconds window)
 {
 }
 
-bool LoginThrottle::refused(const std::string &address, Clock::time_point now)
+bool LoginThrottle::attempt(const std::string &address, Clock::time_point now)
 {
     const std::lock_guard lock(mutex_);
     forgetOld(now);
-    const auto found = failures_.find(address);
-    return found != failures_.end() && static_cast<int>(found->second.size()) >= allowed_;
+    auto &times = failures_[address];
+    if (static_cast<int>(times.size()) >= allowed_)
+        return false;
+    times.push_back(now);
+    return true;
 }
 
-void LoginThrottle::failed(const std::string &address, Clock::time_point now)
+void LoginThrottle::succeeded(const std::string &address, Clock::time_point start)
 {
     const std::lock_guard lock(mutex_);
-    forgetOld(now);
-    failures_[address].push_back(now);
+    const auto found = failures_.find(address);
+    if (found == failures_.end())
+        return;
+    auto &times = found->second;
+    if (const auto at = std::find(times.begin(), times.end(), start); at != times.end())
+        times.erase(at);
+    if (times.empty())
+        failures_.erase(found);
 }
 
 // Also drops addresses without recent failures, so the map stays as small

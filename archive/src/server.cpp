@@ -100,8 +100,25 @@ std::optional<std::string> bearerToken(const Request &request)
 
 std::string sessionCookieHeader(const std::string &value, bool expired)
 {
-    return std::string(kSessionCookie) + '=' + value + "; HttpOnly; SameSite=Strict; Path=/" +
-           (expired ? "; Max-Age=0" : "");
+    // Secure: the archive is reached through TLS (browsers also keep such a
+    // cookie for http://localhost).
+    return std::string(kSessionCookie) + '=' + value +
+           "; HttpOnly; Secure; SameSite=Strict; Path=/" + (expired ? "; Max-Age=0" : "");
+}
+
+// The fields of a form sent in the body. Fields in the address are not
+// read: a password there is kept in the logs of every proxy on the way.
+httplib::Params formFields(const Request &request)
+{
+    httplib::Params fields;
+    httplib::detail::parse_query_text(request.body, fields);
+    return fields;
+}
+
+std::string field(const httplib::Params &fields, const char *name)
+{
+    const auto found = fields.find(name);
+    return found == fields.end() ? std::string() : found->second;
 }
 
 // A play is its first request; the player's later Range requests, for the
@@ -149,6 +166,20 @@ bool Server::run()
 void Server::stop()
 {
     http_->stop();
+}
+
+std::string Server::clientAddress(const Request &request) const
+{
+    if (settings_.trustedProxy.empty() || request.remote_addr != settings_.trustedProxy ||
+        !request.has_header("X-Forwarded-For"))
+        return request.remote_addr;
+    // The proxy appends the address it was reached from: the last one.
+    const std::string forwarded = request.get_header_value("X-Forwarded-For");
+    const auto comma = forwarded.rfind(',');
+    std::string last = comma == std::string::npos ? forwarded : forwarded.substr(comma + 1);
+    const auto first = last.find_first_not_of(' ');
+    const auto end = last.find_last_not_of(' ');
+    return first == std::string::npos ? request.remote_addr : last.substr(first, end - first + 1);
 }
 
 void Server::route()
@@ -218,23 +249,24 @@ void Server::route()
     });
 
     http.Post("/login", [this](const Request &request, Response &response) {
-        const auto now = LoginThrottle::Clock::now();
-        if (throttle_.refused(request.remote_addr, now)) {
+        const auto start = LoginThrottle::Clock::now();
+        const std::string address = clientAddress(request);
+        if (!throttle_.attempt(address, start)) {
             answerError(response, 429, "too many failed logins; wait a minute");
             return;
         }
+        const httplib::Params fields = formFields(request);
         const auto user = database_.transact([&](pqxx::work &work) {
-            return userWithPassword(work, request.get_param_value("user"),
-                                    request.get_param_value("password"));
+            return userWithPassword(work, field(fields, "user"), field(fields, "password"));
         });
         if (!user) {
-            throttle_.failed(request.remote_addr, now);
             std::this_thread::sleep_for(settings_.failedLoginDelay);
             answerError(response, 401, "wrong user or password");
             return;
         }
-        const std::string id =
-            database_.transact([&](pqxx::work &work) { return openSession(work, user->name); });
+        throttle_.succeeded(address, start);
+        const std::string id = database_.transact(
+            [&](pqxx::work &work) { return openSession(work, user->name, settings_.sessionIdle); });
         response.set_header("Set-Cookie", sessionCookieHeader(id, false));
         response.set_redirect("/", 303);
     });
@@ -425,7 +457,13 @@ void Server::route()
         case RecordingUpload::Outcome::Kept:
             break;
         }
-        database_.transact([&](pqxx::work &work) { markRecordingKept(work, call->archiveId); });
+        // The site may have sent the call again meanwhile, with another hash.
+        if (!database_.transact([&](pqxx::work &work) {
+                return markRecordingKept(work, call->archiveId, call->stored.recordingSha256);
+            }))
+            return answerError(response, 409,
+                               "the call's recording hash changed while its recording came; "
+                               "send the recording again");
         answerJson(response, {{"archive_id", call->archiveId}, {"sha256", upload.sha256()}});
     });
 }

@@ -5,8 +5,12 @@
 
 namespace archive {
 
-std::string openSession(pqxx::work &work, const std::string &user)
+std::string openSession(pqxx::work &work, const std::string &user, std::chrono::seconds idle)
 {
+    // Sessions left idle are closed here too: one never presented again
+    // would otherwise stay in the table.
+    work.exec_params("DELETE FROM sessions WHERE last_seen < now() - make_interval(secs => $1)",
+                     static_cast<double>(idle.count()));
     const std::string id = newSecret();
     work.exec_params("INSERT INTO sessions (id_sha256, user_name) VALUES ($1, $2)", sha256Hex(id),
                      user);

@@ -109,11 +109,29 @@ TEST_F(CallRows, TheHashOfARecordingTheArchiveHoldsStays)
     sent.recordingSha256 = std::string(64, 'a');
     store("Recife", {sent});
     const auto archiveId = search({}).at(0).archiveId;
-    transact([&](pqxx::work &work) { archive::markRecordingKept(work, archiveId); });
+    EXPECT_TRUE(transact([&](pqxx::work &work) {
+        return archive::markRecordingKept(work, archiveId, std::string(64, 'a'));
+    }));
     sent.recordingSha256 = std::string(64, 'b');
     store("Recife", {sent});
     EXPECT_EQ(search({}).at(0).stored.recordingSha256, std::string(64, 'a'));
     EXPECT_TRUE(search({}).at(0).recordingKept);
+}
+
+// A recording checked against the hash the call had is not marked kept once
+// the site has sent the call again with another hash.
+TEST_F(CallRows, ARecordingIsMarkedKeptOnlyUnderTheHashItWasCheckedAgainst)
+{
+    auto sent = sampleCall("2026-12-14T09:31:05Z", "8133334444", "8132221111");
+    sent.recordingSha256 = std::string(64, 'a');
+    store("Recife", {sent});
+    const auto archiveId = search({}).at(0).archiveId;
+    sent.recordingSha256 = std::string(64, 'b');
+    store("Recife", {sent});
+    EXPECT_FALSE(transact([&](pqxx::work &work) {
+        return archive::markRecordingKept(work, archiveId, std::string(64, 'a'));
+    }));
+    EXPECT_FALSE(search({}).at(0).recordingKept);
 }
 
 // What is in a number or a site's name is data, never SQL or a pattern.

@@ -12,9 +12,9 @@ using e1archive::parseOptions;
 
 TEST(E1archiveOptions, ServingTakesTheDatabaseTheAddressAndTheRecordings)
 {
-    const auto parsed =
-        parseOptions({"--database", "host=/run/postgresql dbname=e1archive", "--listen",
-                      "0.0.0.0:9000", "--recordings", "/srv/rec", "--session-idle", "15"});
+    const auto parsed = parseOptions({"--database", "host=/run/postgresql dbname=e1archive",
+                                      "--listen", "0.0.0.0:9000", "--recordings", "/srv/rec",
+                                      "--session-idle", "15", "--trusted-proxy", "127.0.0.1"});
     ASSERT_EQ(parsed.error, "");
     EXPECT_EQ(parsed.options.mode, Options::Mode::Serve);
     EXPECT_EQ(parsed.options.database, "host=/run/postgresql dbname=e1archive");
@@ -22,6 +22,7 @@ TEST(E1archiveOptions, ServingTakesTheDatabaseTheAddressAndTheRecordings)
     EXPECT_EQ(parsed.options.port, 9000);
     EXPECT_EQ(parsed.options.recordings, "/srv/rec");
     EXPECT_EQ(parsed.options.sessionIdle, std::chrono::minutes(15));
+    EXPECT_EQ(parsed.options.trustedProxy, "127.0.0.1");
 }
 
 TEST(E1archiveOptions, TheServerListensOnLoopbackByDefault)

@@ -67,6 +67,7 @@ TEST_F(Server, ALoginOpensASessionInAStrictHttpOnlyCookie)
     EXPECT_EQ(cookie.rfind("e1archive_session=", 0), 0u) << cookie;
     EXPECT_NE(cookie.find("; HttpOnly"), std::string::npos) << cookie;
     EXPECT_NE(cookie.find("; SameSite=Strict"), std::string::npos) << cookie;
+    EXPECT_NE(cookie.find("; Secure"), std::string::npos) << cookie;
     EXPECT_NE(cookie.find("; Path=/"), std::string::npos) << cookie;
     const auto me = client().Get("/api/me", {{"Cookie", cookie.substr(0, cookie.find(';'))}});
     ASSERT_TRUE(me);
@@ -118,6 +119,68 @@ TEST_F(Server, TheSixthWrongPasswordInAMinuteIsAnswered429EvenIfRight)
     EXPECT_EQ(refused->get_header_value("Set-Cookie"), "");
 }
 
+// A password in the address would stay in every proxy's log: only the
+// form in the body is read.
+TEST_F(Server, LoginFieldsInTheAddressAreNotRead)
+{
+    database_.archive().transact([](pqxx::work &work) {
+        archive::addUser(work, {"ana", Role::Viewer}, "s3nha");
+    });
+    const auto answer =
+        client().Post("/login?user=ana&password=s3nha", "", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 401);
+    EXPECT_EQ(answer->get_header_value("Set-Cookie"), "");
+}
+
+// Without a trusted proxy a client's X-Forwarded-For is ignored: naming
+// another address at each try does not escape the throttle.
+TEST_F(Server, AClientCannotNameItsOwnAddress)
+{
+    for (int i = 0; i < 5; ++i) {
+        const auto answer =
+            client().Post("/login", {{"X-Forwarded-For", "203.0.113." + std::to_string(i)}},
+                          httplib::Params{{"user", "ana"}, {"password", "wrong"}});
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 401) << i;
+    }
+    const auto refused = client().Post("/login", {{"X-Forwarded-For", "203.0.113.99"}},
+                                       httplib::Params{{"user", "ana"}, {"password", "wrong"}});
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 429);
+}
+
+class ServerBehindAProxy : public ServerFixture
+{
+protected:
+    void SetUp() override
+    {
+        settings_.trustedProxy = "127.0.0.1";
+        ServerFixture::SetUp();
+    }
+
+    httplib::Result loginFrom(const std::string &forwardedFor, const std::string &password)
+    {
+        return client().Post("/login", {{"X-Forwarded-For", forwardedFor}},
+                             httplib::Params{{"user", "ana"}, {"password", password}});
+    }
+};
+
+// Behind the proxy every request comes from the proxy's address: each
+// client is throttled by the address the proxy appended for it.
+TEST_F(ServerBehindAProxy, ThrottlesEachClientByTheAddressTheProxyNames)
+{
+    database_.archive().transact([](pqxx::work &work) {
+        archive::addUser(work, {"ana", Role::Viewer}, "s3nha");
+    });
+    // The first address is the client's own claim; the proxy appends the last.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(loginFrom("10.0.0." + std::to_string(i) + ", 198.51.100.7", "wrong")->status, 401)
+            << i;
+    EXPECT_EQ(loginFrom("10.0.0.99, 198.51.100.7", "s3nha")->status, 429);
+    EXPECT_EQ(loginFrom("198.51.100.8", "s3nha")->status, 303);
+}
+
 TEST_F(Server, ASessionIdleLongerThanItsLimitIsClosed)
 {
     const auto ana = signIn("ana", Role::Viewer);
@@ -127,6 +190,16 @@ TEST_F(Server, ASessionIdleLongerThanItsLimitIsClosed)
     database_.execute("UPDATE sessions SET last_seen = last_seen - interval '31 minutes'");
     EXPECT_EQ(client().Get("/api/me", ana)->status, 401);
     EXPECT_EQ(count("SELECT count(*) FROM sessions"), 0);
+}
+
+// A session left idle and never presented again goes when anyone signs in.
+TEST_F(Server, SigningInClosesTheSessionsLeftIdle)
+{
+    signIn("ana", Role::Viewer);
+    database_.execute("UPDATE sessions SET last_seen = last_seen - interval '31 minutes'");
+    signIn("bia", Role::Viewer);
+    EXPECT_EQ(count("SELECT count(*) FROM sessions"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM sessions WHERE user_name = 'bia'"), 1);
 }
 
 TEST_F(Server, ALogoutClosesTheSession)

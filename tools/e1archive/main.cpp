@@ -36,6 +36,7 @@ int serve(archive::Database &database, const e1archive::Options &options)
     archive::ServerSettings settings;
     settings.recordings = options.recordings;
     settings.sessionIdle = options.sessionIdle;
+    settings.trustedProxy = options.trustedProxy;
     archive::Server server(database, settings);
     if (!server.bind(options.host, options.port))
         return failed("cannot listen on " + options.host + ':' + std::to_string(options.port));

@@ -8,7 +8,7 @@ namespace e1archive {
 
 const char *const kUsage =
     R"(Usage: e1archive --database CONNECTION --recordings DIR [--listen HOST:PORT]
-                 [--session-idle MINUTES]
+                 [--session-idle MINUTES] [--trusted-proxy ADDRESS]
        e1archive --database CONNECTION --add-user NAME --role viewer|admin
        e1archive --database CONNECTION --remove-user NAME
        e1archive --database CONNECTION --add-site NAME
@@ -23,6 +23,10 @@ for scripts.
   --listen HOST:PORT     the address to serve on (default 127.0.0.1:8080);
                          TLS is the job of a reverse proxy in front
   --session-idle MINUTES a session unused this long is closed (default 30)
+  --trusted-proxy ADDRESS
+                         the reverse proxy's address (127.0.0.1): requests
+                         from it come from the last address its
+                         X-Forwarded-For names, for the login throttle
   --add-user NAME        adds a user whose password is the first line of
                          the standard input
   --role ROLE            with --add-user: viewer (searches, plays, exports)
@@ -67,8 +71,9 @@ ParsedOptions parseOptions(const std::vector<std::string> &arguments)
         const std::string &argument = arguments[i];
         const bool takesValue = argument == "--database" || argument == "--recordings" ||
                                 argument == "--listen" || argument == "--session-idle" ||
-                                argument == "--add-user" || argument == "--role" ||
-                                argument == "--remove-user" || argument == "--add-site";
+                                argument == "--trusted-proxy" || argument == "--add-user" ||
+                                argument == "--role" || argument == "--remove-user" ||
+                                argument == "--add-site";
         if (takesValue && i + 1 == arguments.size())
             return failure(argument + " needs a value");
         const std::string value = takesValue ? arguments[++i] : std::string();
@@ -94,6 +99,8 @@ ParsedOptions parseOptions(const std::vector<std::string> &arguments)
             if (!minutes || *minutes == 0)
                 return failure("--session-idle takes minutes, 1 to 10080, not " + value);
             options.sessionIdle = std::chrono::minutes(*minutes);
+        } else if (argument == "--trusted-proxy") {
+            options.trustedProxy = value;
         } else if (argument == "--add-user" || argument == "--remove-user" ||
                    argument == "--add-site") {
             ++modes;

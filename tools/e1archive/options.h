@@ -21,6 +21,8 @@ struct Options
     int port = 8080;
     std::filesystem::path recordings;
     std::chrono::minutes sessionIdle{30};
+    // The reverse proxy's address; empty: none is trusted.
+    std::string trustedProxy;
     // The user or the site to add or remove.
     std::string name;
     archive::Role role = archive::Role::Viewer;

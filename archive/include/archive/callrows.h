@@ -26,7 +26,8 @@ std::vector<ArchivedCall> searchCalls(pqxx::work &work, const CallSearch &search
 std::optional<ArchivedCall> callWithArchiveId(pqxx::work &work, std::int64_t archiveId);
 std::optional<ArchivedCall> callOfSite(pqxx::work &work, const std::string &site, std::int64_t id);
 
-// The archive now holds the call's recording.
-void markRecordingKept(pqxx::work &work, std::int64_t archiveId);
+// The archive now holds the call's recording, whose hash is sha256: false
+// when the call's hash is no longer that one.
+bool markRecordingKept(pqxx::work &work, std::int64_t archiveId, const std::string &sha256);
 
 } // namespace archive

@@ -18,8 +18,12 @@ public:
 
     LoginThrottle(int allowed, std::chrono::seconds window);
 
-    bool refused(const std::string &address, Clock::time_point now);
-    void failed(const std::string &address, Clock::time_point now);
+    // A login from the address starts at `now`: false when the address is
+    // refused. An attempt counts as failed from its start, so that attempts
+    // made side by side cannot all pass before any of them has failed.
+    bool attempt(const std::string &address, Clock::time_point now);
+    // The attempt that started at `start` succeeded: it no longer counts.
+    void succeeded(const std::string &address, Clock::time_point start);
 
 private:
     void forgetOld(Clock::time_point now);

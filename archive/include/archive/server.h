@@ -11,7 +11,8 @@
 
 namespace httplib {
 class Server;
-}
+struct Request;
+} // namespace httplib
 
 namespace archive {
 
@@ -27,6 +28,10 @@ struct ServerSettings
     // answered 429.
     int failedLoginsAllowed = 5;
     std::chrono::seconds failedLoginWindow = std::chrono::minutes(1);
+    // The address of the reverse proxy in front, if any: a request from it
+    // comes from the last address its X-Forwarded-For names. From any other
+    // peer that header is ignored, so a client cannot choose its address.
+    std::string trustedProxy;
 };
 
 // The archive's HTTP server: the page, the users' JSON API and the sites'
@@ -50,6 +55,9 @@ public:
 
 private:
     void route();
+    // Who sent the request: its peer, or behind the trusted proxy the
+    // address the proxy names.
+    std::string clientAddress(const httplib::Request &request) const;
 
     Database &database_;
     ServerSettings settings_;
