@@ -36,6 +36,7 @@ protected:
                               const std::vector<calls::StoredCall> &sent);
     httplib::Result login(const std::string &user, const std::string &password);
     int count(const std::string &sql);
+    int port() const { return port_; }
 
     TestDatabase database_;
     archive::ServerSettings settings_;

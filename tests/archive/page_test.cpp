@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "samplecalls.h"
+#include "serverfixture.h"
+#include "webdriver.h"
+
+#include "archive/credentials.h"
+#include "filebytes.h"
+#include "wav/wavwriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+using archive::Role;
+
+// A second and a half of a 425 Hz tone, as a site records it.
+std::string toneRecording(const std::filesystem::path &folder)
+{
+    const auto file = folder / "tone.wav";
+    auto writer = wav::WavWriter::create(file, wav::format::ALaw);
+    std::vector<std::int16_t> samples(12'000);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>(
+            8000 * std::sin(2 * M_PI * 425 * static_cast<double>(i) / wav::kSampleRate));
+    writer->append(samples);
+    writer->close();
+    std::string bytes = fileBytes(file);
+    std::filesystem::remove(file);
+    return bytes;
+}
+
+class Page : public ServerFixture
+{
+protected:
+    // Keeps the window's content for people to look at.
+    void keepScreenshot(WebDriver &browser, const std::string &name)
+    {
+        const std::string png = browser.screenshot();
+        EXPECT_EQ(png.substr(1, 3), "PNG") << name;
+        std::filesystem::create_directories(SCREENSHOT_FOLDER);
+        std::ofstream(std::filesystem::path(SCREENSHOT_FOLDER) / name, std::ios::binary) << png;
+    }
+};
+
+// On a phone's screen a supervisor signs in, finds a caller by part of the
+// number, and plays the call's recording to its end; a number made to look
+// like HTML is shown as the text it is.
+TEST_F(Page, ASupervisorSignsInFindsANumberAndPlaysItsRecordingToTheEnd)
+{
+    const auto site = addSite("Recife");
+    const std::string recording = toneRecording(recordings_);
+    auto recorded = sampleCall("2026-12-14T09:31:05Z", "8133334444", "8132221111");
+    recorded.recordingSha256 = archive::sha256Hex(recording);
+    const std::string hostile = "<img src=x onerror=alert(1)>";
+    ASSERT_EQ(sendCalls(site, {recorded, sampleCall("2026-12-14T10:00:00Z", hostile, "3334"),
+                               sampleCall("2026-12-14T11:00:00Z", "8199990000", "2001")})
+                  ->status,
+              200);
+    ASSERT_EQ(client()
+                  .Put("/api/sites/recordings/" + std::to_string(recorded.id), site, recording,
+                       "audio/wav")
+                  ->status,
+              200);
+    database_.archive().transact([](pqxx::work &work) {
+        archive::addUser(work, {"ana", Role::Viewer}, "s3nha-longa");
+    });
+
+    WebDriver browser(412, 915);
+    ASSERT_EQ(browser.failure(), "");
+    browser.open("http://localhost:" + std::to_string(port()) + "/");
+    ASSERT_TRUE(browser.waitFor("return !document.getElementById('login').hidden"))
+        << browser.failure();
+    keepScreenshot(browser, "archive-login.png");
+    browser.type(browser.find("#login input[name=user]"), "ana");
+    browser.type(browser.find("#login input[name=password]"), "s3nha-longa");
+    browser.click(browser.find("#login button"));
+    ASSERT_TRUE(browser.waitFor("return !document.getElementById('search').hidden"))
+        << browser.failure();
+
+    browser.type(browser.find("#filters input[name=number]"), "3334");
+    browser.click(browser.find("#filters button"));
+    ASSERT_TRUE(browser.waitFor("return document.querySelectorAll('#calls tbody tr').length == 2"))
+        << browser.failure();
+    EXPECT_EQ(browser.run("return document.querySelectorAll('#calls tbody img').length"), 0);
+    EXPECT_EQ(browser.run("return document.querySelector('#calls tbody tr td:nth-child(4)')"
+                          ".textContent"),
+              hostile);
+    keepScreenshot(browser, "archive-search.png");
+
+    browser.run("document.querySelector('#calls audio').play()");
+    ASSERT_TRUE(browser.waitFor("return document.querySelector('#calls audio').ended"))
+        << browser.failure();
+    EXPECT_NEAR(browser.run("return document.querySelector('#calls audio').duration").get<double>(),
+                1.5, 0.01);
+    keepScreenshot(browser, "archive-played.png");
+    EXPECT_EQ(count("SELECT count(*) FROM audit WHERE action = 'play' AND user_name = 'ana'"), 1);
+    EXPECT_EQ(browser.failure(), "");
+}
+
+} // namespace
