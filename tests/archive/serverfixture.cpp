@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "serverfixture.h"
 
-#include "archive/calljson.h"
 #include "archive/credentials.h"
+#include "calljson/calljson.h"
 
 #include <gtest/gtest.h>
 
@@ -86,10 +86,7 @@ httplib::Headers ServerFixture::addSite(const std::string &name)
 httplib::Result ServerFixture::sendCalls(const httplib::Headers &site,
                                          const std::vector<calls::StoredCall> &sent)
 {
-    nlohmann::json list = nlohmann::json::array();
-    for (const calls::StoredCall &call : sent)
-        list.push_back(archive::callJson(call));
-    return client().Post("/api/sites/calls", site, nlohmann::json{{"calls", list}}.dump(),
+    return client().Post("/api/sites/calls", site, calls::callsJson(sent).dump(),
                          "application/json");
 }
 
