@@ -28,11 +28,23 @@ void ServerFixture::SetUp()
 
 void ServerFixture::TearDown()
 {
+    stopServing();
+    std::filesystem::remove_all(recordings_);
+}
+
+void ServerFixture::stopServing()
+{
     if (serving_.joinable()) {
         server_->stop();
         serving_.join();
     }
-    std::filesystem::remove_all(recordings_);
+}
+
+void ServerFixture::serveAgain()
+{
+    server_ = std::make_unique<archive::Server>(database_.archive(), settings_);
+    ASSERT_TRUE(server_->bind("127.0.0.1", port_));
+    serving_ = std::thread([this] { server_->run(); });
 }
 
 std::string ServerFixture::rawAnswer(const std::string &request) const
