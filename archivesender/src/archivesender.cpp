@@ -116,6 +116,8 @@ public:
         } catch (const calls::StoreError &error) {
             store_.reset();
             return {Outcome::Failed, error.what()};
+        } catch (const std::exception &error) {
+            return {Outcome::Failed, error.what()};
         }
     }
 
@@ -151,7 +153,10 @@ private:
         const auto waiting = store_->unsentCalls(settings_.batch);
         if (waiting.empty())
             return {Outcome::Empty, {}};
-        const Reply reply = client_.postCalls(calls::callsJson(waiting).dump());
+        // A text that is not UTF-8 (a path from another system) goes with
+        // U+FFFD in place of its bad bytes rather than holding up the outbox.
+        const Reply reply = client_.postCalls(calls::callsJson(waiting).dump(
+            -1, ' ', false, nlohmann::json::error_handler_t::replace));
         if (reply.status != 200)
             return failure(reply);
         const auto taken = takenIds(reply.body);

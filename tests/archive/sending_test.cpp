@@ -156,6 +156,35 @@ TEST_F(SendingTest, CallsWaitForAnArchiveThatIsDownAndGoOnceItIsBack)
     EXPECT_EQ(unsentRecordings(), 0u);
 }
 
+// The archive comes back while e1decode still sends: standard error says
+// once that sending stopped, then once that it resumed.
+TEST_F(SendingTest, SendingResumesWhenTheArchiveComesBack)
+{
+    stopServing();
+    const std::string command = std::string(E1DECODE_PATH) + " --store " + store_.string() +
+                                " --archive http://127.0.0.1:" + std::to_string(port()) +
+                                " --archive-token-file " + token_.string() + " " +
+                                capture_.string() + " 2>&1 >/dev/null";
+    FILE *pipe = ::popen(command.c_str(), "r");
+    std::string errors;
+    std::array<char, 4096> line{};
+    while (!contains(errors, "sending to the archive stopped") &&
+           std::fgets(line.data(), line.size(), pipe))
+        errors += line.data();
+    serveAgain();
+    while (std::fgets(line.data(), line.size(), pipe))
+        errors += line.data();
+    const int status = ::pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << errors;
+    EXPECT_EQ(errors.find("sending to the archive stopped"),
+              errors.rfind("sending to the archive stopped"))
+        << errors;
+    EXPECT_TRUE(contains(errors, "e1decode: sending to the archive resumed\n")) << errors;
+    EXPECT_FALSE(contains(errors, "unsent")) << errors;
+    EXPECT_EQ(archivedCalls(), 2);
+    EXPECT_EQ(unsentCalls(), 0);
+}
+
 // A store whose marks were lost sends everything again: the archive keeps
 // each call once.
 TEST_F(SendingTest, AStoreSentTwiceIsArchivedOnce)

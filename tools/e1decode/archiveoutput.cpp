@@ -51,10 +51,11 @@ ArchiveOutput::Finish ArchiveOutput::finish()
         try {
             const std::int64_t left =
                 calls::CallStore(store_, calls::CallStore::OpenMode::MustExist).unsentCount();
-            finish.unsent =
-                (left == 0 ? std::string("recordings stay")
-                           : std::to_string(left) + (left == 1 ? " call stays" : " calls stay")) +
-                " unsent in " + store_.string() + "; they go to the archive on the next run";
+            const std::string what = left == 0   ? "recordings stay"
+                                     : left == 1 ? "1 call stays"
+                                                 : std::to_string(left) + " calls stay";
+            finish.unsent = what + " unsent in " + store_.string() +
+                            "; the next run with this store sends them";
         } catch (const calls::StoreError &error) {
             finish.unsent = error.what();
         }
