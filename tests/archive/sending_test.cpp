@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 
@@ -182,6 +184,27 @@ TEST_F(SendingTest, SendingResumesWhenTheArchiveComesBack)
     EXPECT_TRUE(contains(errors, "e1decode: sending to the archive resumed\n")) << errors;
     EXPECT_FALSE(contains(errors, "unsent")) << errors;
     EXPECT_EQ(archivedCalls(), 2);
+    EXPECT_EQ(unsentCalls(), 0);
+}
+
+// Following a capture, the calls go as they end, before e1decode stops.
+TEST_F(SendingTest, AFollowedCaptureSendsAsItGoes)
+{
+    const std::string command =
+        "exec " + std::string(E1DECODE_PATH) + " --follow --store " + store_.string() +
+        " --archive http://127.0.0.1:" + std::to_string(port()) + " --archive-token-file " +
+        token_.string() + " " + capture_.string() + " >/dev/null 2>&1 & echo $!; wait";
+    FILE *pipe = ::popen(command.c_str(), "r");
+    std::array<char, 64> line{};
+    ASSERT_TRUE(std::fgets(line.data(), line.size(), pipe));
+    const pid_t follower = std::stoi(line.data());
+    // A guard against hanging, not a measure.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (archivedCalls() < 2 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(archivedCalls(), 2);
+    ::kill(follower, SIGTERM);
+    ::pclose(pipe);
     EXPECT_EQ(unsentCalls(), 0);
 }
 
