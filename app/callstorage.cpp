@@ -9,7 +9,7 @@
 
 CallStorage::CallStorage(std::string site, const std::filesystem::path &file,
                          std::filesystem::path recordings, calls::RetentionPolicy retention,
-                         QObject *parent)
+                         const std::optional<ArchiveSettings> &archive, QObject *parent)
     : QObject(parent), site_(std::move(site)), file_(file), recordings_(std::move(recordings)),
       retention_(retention)
 {
@@ -32,12 +32,16 @@ CallStorage::CallStorage(std::string site, const std::filesystem::path &file,
         }
     };
     callbacks.added = [this](const calls::StoredCall &call, bool isNew) {
+        if (sender_)
+            sender_->wake();
         QMetaObject::invokeMethod(
             this, [this, call, isNew] { emit callStored(call, isNew); }, Qt::QueuedConnection);
     };
     callbacks.refused = [this](const std::string &problem) {
         tell(msg::storeRefusedText(problem), problem);
     };
+    if (archive)
+        startSending(*archive);
     writer_ = std::make_unique<calls::StoreWriter>(std::move(settings), std::move(callbacks));
     if (retains())
         sweeper_ = std::thread([this] { runSweeps(); });
@@ -52,8 +56,38 @@ CallStorage::~CallStorage()
     sweepAsked_.notify_all();
     if (sweeper_.joinable())
         sweeper_.join();
-    // Commits what is queued before the window goes.
+    // Commits what is queued before the window goes; what the archive has
+    // not acknowledged goes at the next start.
     writer_.reset();
+    sender_.reset();
+}
+
+void CallStorage::startSending(const ArchiveSettings &archive)
+{
+    archivesender::SenderSettings settings;
+    settings.store = file_;
+    settings.recordings = recordings_;
+    settings.url = archive.url;
+    settings.token = archive.token;
+    archivesender::SenderCallbacks callbacks;
+    callbacks.status = [this](const archivesender::SenderStatus &status) {
+        switch (status.state) {
+        case archivesender::SenderStatus::State::Stopped:
+            tell(msg::archiveStoppedText(status.reason), status.message());
+            break;
+        case archivesender::SenderStatus::State::Resumed:
+            tell(msg::archiveResumedText(), status.message());
+            break;
+        case archivesender::SenderStatus::State::TokenRefused:
+            tell(msg::archiveTokenRefusedText(status.reason), status.message());
+            break;
+        }
+    };
+    callbacks.recordingRefused = [this](const std::string &problem) {
+        tell(msg::archiveRecordingRefusedText(problem), problem);
+    };
+    sender_ =
+        std::make_unique<archivesender::ArchiveSender>(std::move(settings), std::move(callbacks));
 }
 
 void CallStorage::add(const calls::CallRecord &call)

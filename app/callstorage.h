@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "windowsettings.h"
+
+#include "archivesender/archivesender.h"
 #include "callstore/callrecord.h"
 #include "callstore/retention.h"
 #include "callstore/storewriter.h"
@@ -19,7 +22,9 @@
 // The window's call store: the calls it saw end, their recordings' hashes
 // and the retention of its recordings. Writes go through one StoreWriter,
 // sweeps run on a thread of their own; neither ever holds up the UI thread.
-// What the store has to say comes back as status lines, on the UI thread.
+// With an archive, the calls and their recordings are sent there from the
+// store by an ArchiveSender beside the writer. What the store and the
+// sender have to say comes back as status lines, on the UI thread.
 class CallStorage final : public QObject
 {
     Q_OBJECT
@@ -29,6 +34,7 @@ public:
     // `recordings` is the folder the calls' recording paths are relative to.
     CallStorage(std::string site, const std::filesystem::path &file,
                 std::filesystem::path recordings, calls::RetentionPolicy retention,
+                const std::optional<ArchiveSettings> &archive = std::nullopt,
                 QObject *parent = nullptr);
     ~CallStorage() override;
 
@@ -55,6 +61,7 @@ private:
     // Called from any thread; what also goes to standard error, if anything.
     void tell(std::string line, const std::string &onStandardError);
     bool recordingOpen(const std::string &path);
+    void startSending(const ArchiveSettings &archive);
     void runSweeps();
 
     const std::string site_;
@@ -68,6 +75,8 @@ private:
     std::optional<calls::Time> sweepAt_;
     bool stopping_ = false;
 
+    // Gone after the writer, which wakes it.
+    std::unique_ptr<archivesender::ArchiveSender> sender_;
     std::unique_ptr<calls::StoreWriter> writer_;
     std::thread sweeper_;
 };

@@ -46,7 +46,7 @@ void TForm1Cls::openCallStorage()
     for (const std::string &problem : settings.problems)
         WriteLog(0, problem);
     storage_ = std::make_unique<CallStorage>(settings.site, settings.storeFile, host_.programFolder,
-                                             settings.retention);
+                                             settings.retention, settings.archive);
     connect(storage_.get(), &CallStorage::statusLine, this,
             [this](const std::string &line) { WriteLog(0, line); });
     connect(this, &TForm1Cls::callEnded, storage_.get(), &CallStorage::add);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "windowsettings.h"
 
+#include "archivesender/tokenfile.h"
 #include "callstore/callstore.h"
 #include "format/messages.h"
 
@@ -19,13 +20,47 @@ QString writtenValue(const QVariant &value)
     return value.toString();
 }
 
+// archive/url and archive/token, both or neither. The token is a secret: a
+// rejected one is not repeated in the pane, and a file others may read is
+// not used to send.
+void readArchive(const QSettings &ini, const std::filesystem::path &file, WindowSettings &settings)
+{
+    const bool hasUrl = ini.contains(QStringLiteral("archive/url"));
+    const bool hasToken = ini.contains(QStringLiteral("archive/token"));
+    if (!hasUrl && !hasToken)
+        return;
+    const QString url = writtenValue(ini.value(QStringLiteral("archive/url"))).trimmed();
+    const QString token = writtenValue(ini.value(QStringLiteral("archive/token"))).trimmed();
+    ArchiveSettings archive;
+    try {
+        archive.url = archivesender::parseArchiveUrl(url.toStdString());
+    } catch (const archivesender::BadArchiveUrl &) {
+        settings.problems.push_back(
+            msg::settingRejectedText(file.string(), msg::Setting::ArchiveUrl, url.toStdString()));
+        return;
+    }
+    if (token.isEmpty() || token.contains(QLatin1Char(' '))) {
+        settings.problems.push_back(
+            msg::settingRejectedText(file.string(), msg::Setting::ArchiveToken, {}));
+        return;
+    }
+    try {
+        archivesender::checkOwnerOnly(file);
+    } catch (const archivesender::UnsafeSecretFile &) {
+        settings.problems.push_back(msg::archiveTokenExposedText(file.string()));
+        return;
+    }
+    archive.token = token.toStdString();
+    settings.archive = std::move(archive);
+}
+
 } // namespace
 
 WindowSettings readWindowSettings(const std::optional<std::filesystem::path> &file,
                                   const std::string &hostName,
                                   const std::filesystem::path &dataFolder)
 {
-    WindowSettings settings{hostName, dataFolder / calls::kStoreFileName, {}, {}};
+    WindowSettings settings{hostName, dataFolder / calls::kStoreFileName, {}, {}, {}};
     if (!file)
         return settings;
     QSettings ini(QString::fromStdString(file->string()), QSettings::IniFormat);
@@ -71,5 +106,6 @@ WindowSettings readWindowSettings(const std::optional<std::filesystem::path> &fi
         else
             settings.retention.gigabytes = gigabytes;
     }
+    readArchive(ini, *file, settings);
     return settings;
 }

@@ -1,12 +1,20 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "archivesender/archiveurl.h"
 #include "callstore/retention.h"
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+// Where the window sends its calls, and the site's token there.
+struct ArchiveSettings
+{
+    archivesender::ArchiveUrl url;
+    std::string token;
+};
 
 // The window's own settings, from e1logger.conf (INI). A key that is absent
 // keeps its default; a bad value is told and its default kept.
@@ -18,6 +26,9 @@ struct WindowSettings
     std::filesystem::path storeFile;
     // By default every recording is kept.
     calls::RetentionPolicy retention;
+    // archive/url and archive/token: none, by default, sends nothing. Only
+    // from a file its owner alone may read.
+    std::optional<ArchiveSettings> archive;
     // One status line (Windows-1252) for each bad value.
     std::vector<std::string> problems;
 };

@@ -76,6 +76,17 @@ const std::string StoreDropping =
 const std::string StoreWritingAgain = cp1252::fromUtf8(": gravando novamente");
 const std::string StoreLost = cp1252::fromUtf8(" chamadas perdidas");
 const std::string StoreRefused = cp1252::fromUtf8("Banco de chamadas: ");
+const std::string Archive = cp1252::fromUtf8("Arquivo central: ");
+const std::string ArchiveTokenExposed = cp1252::fromUtf8(
+    ": archive/token pode ser lido por outros usuários além do dono; envio ao arquivo central "
+    "desativado (deixe o arquivo legível só pelo dono: chmod 600)");
+const std::string ArchiveStopped = cp1252::fromUtf8("envio interrompido (");
+const std::string ArchiveStoppedKept =
+    cp1252::fromUtf8("); as chamadas aguardam no banco e seguem quando ele responder");
+const std::string ArchiveResumed = cp1252::fromUtf8("envio retomado");
+const std::string ArchiveTokenRefused = cp1252::fromUtf8("o token do site foi recusado (");
+const std::string ArchiveTokenRefusedStop =
+    cp1252::fromUtf8("); envio parado: verifique archive/token");
 const std::string RetentionSweep = cp1252::fromUtf8("Retenção: ");
 const std::string RetentionRemoved = cp1252::fromUtf8(" gravações removidas, ");
 const std::string RetentionBytes = cp1252::fromUtf8(" bytes");
@@ -98,6 +109,12 @@ SettingText settingText(Setting setting)
     case Setting::RetentionDays:
         return {"retention/days", cp1252::fromUtf8("um número inteiro de dias, 1 ou mais"),
                 cp1252::fromUtf8("manter todas as gravações")};
+    case Setting::ArchiveUrl:
+        return {"archive/url", cp1252::fromUtf8("uma URL https:// (http:// só para esta máquina)"),
+                cp1252::fromUtf8("não enviar ao arquivo central")};
+    case Setting::ArchiveToken:
+        return {"archive/token", cp1252::fromUtf8("o token do site, com archive/url"),
+                cp1252::fromUtf8("não enviar ao arquivo central")};
     case Setting::RetentionGigabytes:
         break;
     }
@@ -289,6 +306,31 @@ std::string storeWritingAgainText(std::string_view file, std::int64_t lost)
 std::string storeRefusedText(std::string_view problem)
 {
     return StoreRefused + outsideUtf8(problem);
+}
+
+std::string archiveTokenExposedText(std::string_view file)
+{
+    return Settings + outsideUtf8(file) + ArchiveTokenExposed;
+}
+
+std::string archiveStoppedText(std::string_view reason)
+{
+    return Archive + ArchiveStopped + outsideUtf8(reason) + ArchiveStoppedKept;
+}
+
+std::string archiveResumedText()
+{
+    return Archive + ArchiveResumed;
+}
+
+std::string archiveTokenRefusedText(std::string_view reason)
+{
+    return Archive + ArchiveTokenRefused + outsideUtf8(reason) + ArchiveTokenRefusedStop;
+}
+
+std::string archiveRecordingRefusedText(std::string_view problem)
+{
+    return Archive + outsideUtf8(problem);
 }
 
 std::string retentionSweepText(std::int64_t files, std::uint64_t bytes)

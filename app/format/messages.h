@@ -70,7 +70,7 @@ std::string disableInputBufferText(std::int32_t code);
 
 // The window's settings (e1logger.conf): a file QSettings cannot read, and
 // a value refused, named with its file, key and value, and the default kept.
-enum class Setting { Site, StoreFile, RetentionDays, RetentionGigabytes };
+enum class Setting { Site, StoreFile, RetentionDays, RetentionGigabytes, ArchiveUrl, ArchiveToken };
 std::string settingsUnreadableText(std::string_view file);
 std::string settingRejectedText(std::string_view file, Setting setting, std::string_view value);
 
@@ -80,6 +80,14 @@ std::string storeDroppingText(std::string_view file);
 std::string storeWritingAgainText(std::string_view file, std::int64_t lost);
 // A call or a recording's hash the store will never take.
 std::string storeRefusedText(std::string_view problem);
+// Sending to the archive: a settings file holding the token that others
+// may read, sending stopped and resumed, the token refused, a recording
+// that does not go. Reasons come from outside, UTF-8.
+std::string archiveTokenExposedText(std::string_view file);
+std::string archiveStoppedText(std::string_view reason);
+std::string archiveResumedText();
+std::string archiveTokenRefusedText(std::string_view reason);
+std::string archiveRecordingRefusedText(std::string_view problem);
 // One line per retention sweep, and one for each recording it could not
 // remove.
 std::string retentionSweepText(std::int64_t files, std::uint64_t bytes);

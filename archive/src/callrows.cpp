@@ -98,7 +98,7 @@ void storeCalls(pqxx::work &work, const std::string &site,
             "recording_removed = coalesce(excluded.recording_removed, calls.recording_removed)",
             stored.id, site, call.board, call.port, call.channel,
             std::string(calls::directionName(call.direction)), calls::formatUtc(call.seizure),
-            optionalUtc(call.answer), optionalUtc(call.end), durationSeconds(call),
+            optionalUtc(call.answer), optionalUtc(call.end), calls::durationSeconds(call),
             call.callingNumber, call.callingNumberRestricted ? 1 : 0, call.dialledNumber,
             call.category, call.bSignal, call.answered() ? 1 : 0, unlessEmpty(call.recording),
             unlessEmpty(stored.recordingSha256), optionalUtc(stored.recordingRemoved));

@@ -3,12 +3,12 @@
 
 #include "archive/accounts.h"
 #include "archive/audit.h"
-#include "archive/calljson.h"
 #include "archive/callrows.h"
 #include "archive/page.h"
 #include "archive/recordingupload.h"
 #include "archive/searchrequest.h"
 #include "archive/sessions.h"
+#include "calljson/calljson.h"
 #include "callstore/csvrows.h"
 
 #include <httplib.h>
@@ -127,6 +127,16 @@ bool startsPlaying(const Request &request)
 {
     return request.ranges.empty() ||
            (request.ranges.size() == 1 && request.ranges.front().first <= 0);
+}
+
+// A call as the site sent it, with the archive's `archive_id` and whether
+// it holds the recording (`recording_kept`).
+json archivedCallJson(const ArchivedCall &archived)
+{
+    json call = calls::callJson(archived.stored);
+    call["archive_id"] = archived.archiveId;
+    call["recording_kept"] = archived.recordingKept;
+    return call;
 }
 
 } // namespace
@@ -411,10 +421,10 @@ void Server::route()
             return answerError(response, 413, "too many calls in one request");
         std::vector<calls::StoredCall> sent;
         try {
-            sent = sentCalls(json::parse(request.body));
+            sent = calls::sentCalls(json::parse(request.body));
         } catch (const json::parse_error &error) {
             return answerError(response, 400, std::string("not JSON: ") + error.what());
-        } catch (const CallJsonError &error) {
+        } catch (const calls::CallJsonError &error) {
             return answerError(response, 400, error.what());
         }
         database_.transact([&](pqxx::work &work) { storeCalls(work, *name, sent); });

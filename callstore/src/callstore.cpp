@@ -48,6 +48,7 @@ struct CallStore::Connection
     std::optional<sql::Statement> insert;
     std::optional<sql::Statement> setHash;
     std::optional<sql::Statement> markRemoved;
+    std::optional<sql::Statement> markSent;
 };
 
 namespace {
@@ -309,7 +310,7 @@ CallStore::Added CallStore::add(std::string_view site, const CallRecord &call,
         insert.bind(1, id).bind(2, site).bind(3, call.board).bind(4, call.port);
         insert.bind(5, call.channel).bind(6, directionName(call.direction)).bind(7, start);
         insert.bind(8, optionalUtc(call.answer)).bind(9, optionalUtc(call.end));
-        insert.bind(10, detail::durationSeconds(call));
+        insert.bind(10, durationSeconds(call));
         insert.bind(11, call.callingNumber).bind(12, call.callingNumberRestricted ? 1 : 0);
         insert.bind(13, call.dialledNumber).bind(14, call.category).bind(15, call.bSignal);
         insert.bind(16, call.answered() ? 1 : 0);
@@ -336,8 +337,15 @@ std::int64_t CallStore::setRecordingHash(std::string_view path, std::string_view
 {
     Connection &c = *connection_;
     return guarded(file(), [&] {
-        auto &update =
-            c.cached(c.setHash, "UPDATE calls SET recording_sha256 = ?1 WHERE recording = ?2");
+        // A new hash is news for the archive: the call goes again, and its
+        // recording after it, even one the archive refused.
+        auto &update = c.cached(
+            c.setHash, "UPDATE calls SET recording_sha256 = ?1, "
+                       "sent = CASE WHEN recording_sha256 IS ?1 THEN sent END, "
+                       "recording_sent = CASE WHEN recording_sha256 IS ?1 THEN recording_sent END, "
+                       "recording_refused = "
+                       "CASE WHEN recording_sha256 IS ?1 THEN recording_refused END "
+                       "WHERE recording = ?2");
         update.bind(1, sha256).bind(2, path);
         update.step();
         return c.db.changes();
@@ -349,7 +357,9 @@ void CallStore::markRecordingRemoved(std::int64_t callId, Time when)
     Connection &c = *connection_;
     guarded(file(), [&] {
         auto &update =
-            c.cached(c.markRemoved, "UPDATE calls SET recording_removed = ?1 WHERE id = ?2");
+            c.cached(c.markRemoved, "UPDATE calls SET recording_removed = ?1, "
+                                    "sent = CASE WHEN recording_removed IS ?1 THEN sent END "
+                                    "WHERE id = ?2");
         update.bind(1, formatUtc(when)).bind(2, callId);
         update.step();
     });
@@ -377,6 +387,99 @@ std::vector<StoredRecording> CallStore::recordings(std::int64_t afterId, std::si
         while (statement.step())
             found.push_back({statement.integer(0), statement.text(1), statement.text(2)});
         return found;
+    });
+}
+
+std::vector<StoredCall> CallStore::unsentCalls(std::size_t limit) const
+{
+    return guarded(file(), [&] {
+        auto statement = connection_->db.prepare(std::string("SELECT ") + detail::kCallColumns +
+                                                 " FROM calls AS c INDEXED BY calls_unsent "
+                                                 "WHERE c.sent IS NULL ORDER BY c.id LIMIT ?1");
+        statement.bind(1, static_cast<std::int64_t>(limit));
+        std::vector<StoredCall> found;
+        while (statement.step())
+            found.push_back(readStoredCall(statement));
+        return found;
+    });
+}
+
+std::int64_t CallStore::unsentCount() const
+{
+    return guarded(file(), [&] {
+        auto statement = connection_->db.prepare(
+            "SELECT count(*) FROM calls INDEXED BY calls_unsent WHERE sent IS NULL");
+        statement.step();
+        return statement.integer(0);
+    });
+}
+
+std::int64_t CallStore::markSent(const std::vector<StoredCall> &sent, Time when)
+{
+    Connection &c = *connection_;
+    const std::string at = formatUtc(when);
+    return guarded(file(), [&] {
+        std::int64_t marked = 0;
+        sql::Transaction transaction(c.db);
+        for (const StoredCall &call : sent) {
+            auto &update =
+                c.cached(c.markSent, "UPDATE calls SET sent = ?1 WHERE id = ?2 AND sent IS NULL "
+                                     "AND recording_sha256 IS ?3 AND recording_removed IS ?4");
+            update.bind(1, at).bind(2, call.id);
+            update.bind(3, call.recordingSha256.empty()
+                               ? std::nullopt
+                               : std::optional<std::string>(call.recordingSha256));
+            update.bind(4, optionalUtc(call.recordingRemoved));
+            update.step();
+            marked += c.db.changes();
+        }
+        transaction.commit();
+        return marked;
+    });
+}
+
+std::vector<StoredRecording> CallStore::unsentRecordings(std::size_t limit) const
+{
+    return guarded(file(), [&] {
+        auto statement =
+            connection_->db.prepare("SELECT id, recording, recording_sha256 FROM calls "
+                                    "INDEXED BY calls_recordings_unsent "
+                                    "WHERE sent IS NOT NULL AND recording_sha256 IS NOT NULL "
+                                    "AND recording_removed IS NULL AND recording_sent IS NULL "
+                                    "AND recording_refused IS NULL ORDER BY id LIMIT ?1");
+        statement.bind(1, static_cast<std::int64_t>(limit));
+        std::vector<StoredRecording> found;
+        while (statement.step())
+            found.push_back({statement.integer(0), statement.text(1), statement.text(2)});
+        return found;
+    });
+}
+
+namespace {
+
+// Marks a recording in `column` unless its hash changed since it was read.
+bool markRecording(sql::Database &db, const char *column, const StoredRecording &recording,
+                   Time when)
+{
+    auto update = db.prepare(std::string("UPDATE calls SET ") + column +
+                             " = ?1 WHERE id = ?2 AND recording_sha256 IS ?3");
+    update.bind(1, formatUtc(when)).bind(2, recording.callId).bind(3, recording.sha256);
+    update.step();
+    return db.changes() > 0;
+}
+
+} // namespace
+
+bool CallStore::markRecordingSent(const StoredRecording &recording, Time when)
+{
+    return guarded(
+        file(), [&] { return markRecording(connection_->db, "recording_sent", recording, when); });
+}
+
+bool CallStore::markRecordingRefused(const StoredRecording &recording, Time when)
+{
+    return guarded(file(), [&] {
+        return markRecording(connection_->db, "recording_refused", recording, when);
     });
 }
 

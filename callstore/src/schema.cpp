@@ -78,7 +78,27 @@ void durationInSeconds(sql::Database &db)
     db.execute("UPDATE calls SET duration = duration / 1000.0");
 }
 
-constexpr std::array<Upgrade, 2> kUpgrades = {createVersion1, durationInSeconds};
+// Version 3: the store is the site's outbox to the archive. `sent` is when
+// the archive acknowledged the call as it is now: a change the archive must
+// learn (the recording's hash, retention's removal) clears it. The recording
+// goes after its call: `recording_sent` when the archive took it,
+// `recording_refused` when it refused it (its bytes are not the hash's), so
+// that it is not offered again. The partial indexes hold only what waits:
+// the oldest is found without scanning the table.
+void outbox(sql::Database &db)
+{
+    db.execute(R"(
+ALTER TABLE calls ADD COLUMN sent TEXT;
+ALTER TABLE calls ADD COLUMN recording_sent TEXT;
+ALTER TABLE calls ADD COLUMN recording_refused TEXT;
+CREATE INDEX calls_unsent ON calls (id) WHERE sent IS NULL;
+CREATE INDEX calls_recordings_unsent ON calls (id)
+    WHERE sent IS NOT NULL AND recording_sha256 IS NOT NULL AND recording_removed IS NULL
+        AND recording_sent IS NULL AND recording_refused IS NULL;
+)");
+}
+
+constexpr std::array<Upgrade, 3> kUpgrades = {createVersion1, durationInSeconds, outbox};
 
 int userVersion(sql::Database &db)
 {

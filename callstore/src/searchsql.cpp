@@ -235,7 +235,7 @@ PageKey pageKey(const StoredCall &stored, SortColumn column)
     case SortColumn::Result:
         return {std::int64_t{call.bSignal.value_or(0)}, stored.id};
     case SortColumn::Duration:
-        return {detail::durationSeconds(call), stored.id};
+        return {durationSeconds(call), stored.id};
     }
     return {stored.id, stored.id};
 }

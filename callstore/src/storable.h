@@ -23,10 +23,4 @@ inline void checkStorable(std::string_view site, const CallRecord &call)
         throw std::invalid_argument("a seizure before 1970");
 }
 
-// The `duration` column: the conversation in seconds, to the millisecond.
-inline double durationSeconds(const CallRecord &call)
-{
-    return static_cast<double>(call.talkTime() / milliseconds(1)) / 1000.0;
-}
-
 } // namespace calls::detail

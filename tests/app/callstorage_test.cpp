@@ -10,7 +10,13 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <fstream>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace id = ambaro::dispid;
 
@@ -132,7 +138,68 @@ INSTANTIATE_TEST_SUITE_P(
                    "retention/gigabytes = \"1, 5\" (esperado um número de gigabytes maior que "
                    "0); usado o padrão: manter todas as gravações"},
         BadSetting{"EmptySite", "site=\n",
-                   "site = \"\" (esperado um nome); usado o padrão: o nome da máquina"}),
+                   "site = \"\" (esperado um nome); usado o padrão: o nome da máquina"},
+        BadSetting{"ArchiveOverPlainHttp", "[archive]\nurl=http://archive.example\ntoken=ab12\n",
+                   "archive/url = \"http://archive.example\" (esperado uma URL https:// "
+                   "(http:// só para esta máquina)); usado o padrão: não enviar ao arquivo "
+                   "central"},
+        BadSetting{"ArchiveWithoutToken", "[archive]\nurl=https://archive.example\n",
+                   "archive/token = \"\" (esperado o token do site, com archive/url); usado o "
+                   "padrão: não enviar ao arquivo central"}),
     byName);
+
+TEST_F(StoredCalls, ATokenInSettingsOthersMayReadIsNotUsed)
+{
+    writeSettings("[archive]\nurl=https://archive.example\ntoken=ab12\n");
+    std::filesystem::permissions(*settingsFile, std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::owner_write |
+                                                    std::filesystem::perms::others_read);
+    openWindow();
+    EXPECT_EQ(statusLines().back(),
+              cp("<14:23:05>Configuração " + settingsFile->string() +
+                 ": archive/token pode ser lido por outros usuários além do dono; envio ao "
+                 "arquivo central desativado (deixe o arquivo legível só pelo dono: chmod 600)"));
+}
+
+// A loopback port nothing listens on.
+int closedPort()
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    ::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &size);
+    ::close(socket);
+    return ntohs(address.sin_port);
+}
+
+// An archive that cannot be reached: the status pane says so, and the
+// call waits in the store.
+TEST_F(StoredCalls, SendingThatStopsIsToldAndTheCallWaits)
+{
+    const std::string url = "http://127.0.0.1:" + std::to_string(closedPort());
+    writeSettings("[archive]\nurl=" + url + "\ntoken=ab12\n");
+    std::filesystem::permissions(*settingsFile, std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::owner_write);
+    openWindow();
+    raise(id::OnR2Received, {std::int16_t{3}, std::int16_t{kSeizure}});
+    raise(id::OnR2Received, {std::int16_t{3}, std::int16_t{0b1001}});
+    const std::string stopped =
+        cp("Arquivo central: envio interrompido (the archive at " + url + " cannot be reached");
+    const auto stoppedLines = [&] {
+        const auto lines = statusLines();
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string &line) {
+            return line.find(stopped) != std::string::npos;
+        });
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (stoppedLines() == 0 && waited.elapsed() < 20'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(stoppedLines(), 1) << (statusLines().empty() ? "" : statusLines().back());
+    EXPECT_EQ(calls::CallStore(store()).unsentCount(), 1);
+}
 
 } // namespace

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "archive/calljson.h"
+#include "calljson/calljson.h"
 
 #include "samplecalls.h"
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-using archive::CallJsonError;
+using calls::CallJsonError;
 using nlohmann::json;
 
 TEST(CallJson, ACallIsTheStoresColumns)
@@ -24,7 +24,7 @@ TEST(CallJson, ACallIsTheStoresColumns)
         "recording": "20261214T093105-ch07-incoming.wav",
         "recording_sha256": "cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc",
         "recording_removed": null})");
-    EXPECT_EQ(archive::callJson(stored), expected);
+    EXPECT_EQ(calls::callJson(stored), expected);
 }
 
 TEST(CallJson, ACallSentReadsBackAsItWasWritten)
@@ -32,19 +32,19 @@ TEST(CallJson, ACallSentReadsBackAsItWasWritten)
     calls::StoredCall stored = sampleCall("2026-12-14T09:31:05.120Z", "8133334444", "8132221111");
     stored.recordingSha256 = std::string(64, 'c');
     stored.recordingRemoved = *calls::parseUtc("2026-12-20T01:02:03Z");
-    const auto read = archive::sentCalls({{"calls", {archive::callJson(stored)}}});
+    const auto read = calls::sentCalls({{"calls", {calls::callJson(stored)}}});
     ASSERT_EQ(read.size(), 1u);
-    EXPECT_EQ(archive::callJson(read[0]), archive::callJson(stored));
+    EXPECT_EQ(calls::callJson(read[0]), calls::callJson(stored));
 }
 
 TEST(CallJson, AnUnansweredCallHasNoClear)
 {
-    json call = archive::callJson(sampleCall("2026-12-14T09:31:05Z", "1", "2", false));
-    const auto read = archive::sentCalls({{"calls", {call}}});
+    json call = calls::callJson(sampleCall("2026-12-14T09:31:05Z", "1", "2", false));
+    const auto read = calls::sentCalls({{"calls", {call}}});
     ASSERT_EQ(read.size(), 1u);
     EXPECT_FALSE(read[0].call.answer);
     EXPECT_FALSE(read[0].call.clear);
-    EXPECT_EQ(archive::callJson(read[0])["answered"], false);
+    EXPECT_EQ(calls::callJson(read[0])["answered"], false);
 }
 
 struct BadCall
@@ -61,14 +61,14 @@ class BadCalls : public ::testing::TestWithParam<BadCall>
 
 TEST_P(BadCalls, AreRefusedNamingTheMember)
 {
-    json good = archive::callJson(sampleCall("2026-12-14T09:31:05Z", "1", "2"));
+    json good = calls::callJson(sampleCall("2026-12-14T09:31:05Z", "1", "2"));
     json bad = good;
     if (GetParam().value.is_discarded())
         bad.erase(GetParam().member);
     else
         bad[GetParam().member] = GetParam().value;
     try {
-        archive::sentCalls({{"calls", {good, bad}}});
+        calls::sentCalls({{"calls", {good, bad}}});
         FAIL() << "taken";
     } catch (const CallJsonError &error) {
         EXPECT_EQ(std::string(error.what()), GetParam().message);
@@ -96,15 +96,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CallJson, ABodyWithoutAListOfCallsIsRefused)
 {
     for (const json &body : {json::array(), json{{"calls", 1}}, json{{"other", json::array()}}})
-        EXPECT_THROW(archive::sentCalls(body), CallJsonError) << body;
-    EXPECT_THROW(archive::sentCalls({{"calls", {1}}}), CallJsonError);
+        EXPECT_THROW(calls::sentCalls(body), CallJsonError) << body;
+    EXPECT_THROW(calls::sentCalls({{"calls", {1}}}), CallJsonError);
 }
 
 TEST(CallJson, AtMostAThousandCallsGoInOneRequest)
 {
-    const json call = archive::callJson(sampleCall("2026-12-14T09:31:05Z", "1", "2"));
-    EXPECT_EQ(archive::sentCalls({{"calls", json::array_t(1000, call)}}).size(), 1000u);
-    EXPECT_THROW(archive::sentCalls({{"calls", json::array_t(1001, call)}}), CallJsonError);
+    const json call = calls::callJson(sampleCall("2026-12-14T09:31:05Z", "1", "2"));
+    EXPECT_EQ(calls::sentCalls({{"calls", json::array_t(1000, call)}}).size(), 1000u);
+    EXPECT_THROW(calls::sentCalls({{"calls", json::array_t(1001, call)}}), CallJsonError);
 }
 
 } // namespace

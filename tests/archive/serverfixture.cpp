@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "serverfixture.h"
 
-#include "archive/calljson.h"
 #include "archive/credentials.h"
+#include "calljson/calljson.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +28,23 @@ void ServerFixture::SetUp()
 
 void ServerFixture::TearDown()
 {
+    stopServing();
+    std::filesystem::remove_all(recordings_);
+}
+
+void ServerFixture::stopServing()
+{
     if (serving_.joinable()) {
         server_->stop();
         serving_.join();
     }
-    std::filesystem::remove_all(recordings_);
+}
+
+void ServerFixture::serveAgain()
+{
+    server_ = std::make_unique<archive::Server>(database_.archive(), settings_);
+    ASSERT_TRUE(server_->bind("127.0.0.1", port_));
+    serving_ = std::thread([this] { server_->run(); });
 }
 
 std::string ServerFixture::rawAnswer(const std::string &request) const
@@ -86,10 +98,7 @@ httplib::Headers ServerFixture::addSite(const std::string &name)
 httplib::Result ServerFixture::sendCalls(const httplib::Headers &site,
                                          const std::vector<calls::StoredCall> &sent)
 {
-    nlohmann::json list = nlohmann::json::array();
-    for (const calls::StoredCall &call : sent)
-        list.push_back(archive::callJson(call));
-    return client().Post("/api/sites/calls", site, nlohmann::json{{"calls", list}}.dump(),
+    return client().Post("/api/sites/calls", site, calls::callsJson(sent).dump(),
                          "application/json");
 }
 

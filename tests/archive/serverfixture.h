@@ -37,6 +37,9 @@ protected:
     httplib::Result login(const std::string &user, const std::string &password);
     int count(const std::string &sql);
     int port() const { return port_; }
+    // The server stops listening, and later listens again on the same port.
+    void stopServing();
+    void serveAgain();
 
     TestDatabase database_;
     archive::ServerSettings settings_;

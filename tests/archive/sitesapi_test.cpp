@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "archive/calljson.h"
 #include "archive/credentials.h"
+#include "calljson/calljson.h"
 #include "samplecalls.h"
 #include "serverfixture.h"
 
@@ -83,8 +83,8 @@ TEST_F(SitesApi, AUserCannotSendCalls)
 TEST_F(SitesApi, ABatchWithABadCallIsRefusedWhole)
 {
     const auto site = addSite("Recife");
-    json good = archive::callJson(sampleCall("2026-12-14T09:00:00Z", "1", "2"));
-    json bad = archive::callJson(sampleCall("2026-12-14T09:01:00Z", "1", "3"));
+    json good = calls::callJson(sampleCall("2026-12-14T09:00:00Z", "1", "2"));
+    json bad = calls::callJson(sampleCall("2026-12-14T09:01:00Z", "1", "3"));
     bad["channel"] = 0;
     const auto answer = client().Post("/api/sites/calls", site, json{{"calls", {good, bad}}}.dump(),
                                       "application/json");

@@ -77,7 +77,8 @@ TEST_F(SchemaTest, ANewerStoreIsRefusedAndLeftAlone)
     for (const auto mode : {CallStore::OpenMode::ReadOnly, CallStore::OpenMode::MustExist,
                             CallStore::OpenMode::CreateIfMissing})
         EXPECT_EQ(refusal(file_, mode),
-                  "it was written by a newer e1logger (schema version 7; this one knows up to 2)");
+                  "it was written by a newer e1logger (schema version 7; this one knows up to " +
+                      std::to_string(CallStore::kSchemaVersion) + ")");
     EXPECT_EQ(userVersion(file_), 7);
 }
 
@@ -122,11 +123,39 @@ TEST_F(SchemaTest, AVersion1StoreGetsItsDurationsInSeconds)
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->call.talkTime(), milliseconds(12345));
     }
-    EXPECT_EQ(userVersion(file_), 2);
+    EXPECT_EQ(userVersion(file_), CallStore::kSchemaVersion);
     sql::Database db(file_, sql::Database::Open::ReadOnly);
     auto duration = db.prepare("SELECT duration FROM calls");
     ASSERT_TRUE(duration.step());
     EXPECT_DOUBLE_EQ(duration.real(0), 12.345);
+}
+
+// A store of version 2, before it was the outbox: its calls are kept and
+// all wait to be sent, oldest first; none of its recordings goes before its
+// call.
+TEST_F(SchemaTest, AVersion2StoreKeepsItsCallsAllUnsent)
+{
+    {
+        sql::Database db(file_, sql::Database::Open::ReadWriteCreate);
+        schema::bringUpToDate(db, schema::upgrades().first(2), false);
+        const std::string columns = "INSERT INTO calls (id, site, board, port, channel, "
+                                    "direction, duration, ani, ani_restricted, dnis, answered, "
+                                    "start, recording, recording_sha256) VALUES ";
+        const std::string call = "'Matriz', 1, 1, 1, 'incoming', 0, '1155501234', 0, '2000', 0";
+        db.execute((columns + "(2000, " + call + ", '2026-12-14T10:00:00.000Z', '10/b.wav', '" +
+                    std::string(64, 'b') + "')")
+                       .c_str());
+        db.execute(
+            (columns + "(1000, " + call + ", '2026-12-14T09:00:00.000Z', NULL, NULL)").c_str());
+    }
+    CallStore store(file_, CallStore::OpenMode::MustExist);
+    EXPECT_EQ(userVersion(file_), CallStore::kSchemaVersion);
+    const auto unsent = store.unsentCalls(100);
+    ASSERT_EQ(unsent.size(), 2u);
+    EXPECT_EQ(unsent[0].id, 1000);
+    EXPECT_EQ(unsent[1].id, 2000);
+    EXPECT_EQ(unsent[1].call.recording, "10/b.wav");
+    EXPECT_TRUE(store.unsentRecordings(100).empty());
 }
 
 // The upgrade machinery, with a second version made for the test: a file

@@ -104,7 +104,24 @@ INSTANTIATE_TEST_SUITE_P(
                      "would give answer the code of seizureAcknowledged, 1101"},
         BadArguments{"LineCodeWithWriteCapture",
                      "--line-code answer=0000 --write-capture a.json b.e1cap",
-                     "--variant and --line-code do not go with --write-capture"}),
+                     "--variant and --line-code do not go with --write-capture"},
+        BadArguments{"ArchiveWithoutStore",
+                     "--archive https://archive.example --archive-token-file t x.e1cap",
+                     "--archive goes with --store"},
+        BadArguments{"ArchiveWithoutTokenFile",
+                     "--store s.db --archive https://archive.example x.e1cap",
+                     "--archive and --archive-token-file go together"},
+        BadArguments{"PlainHttpToAnotherMachine",
+                     "--store s.db --archive http://archive.example --archive-token-file t "
+                     "x.e1cap",
+                     "is plain http to another machine"},
+        BadArguments{"ArchiveOfNoScheme",
+                     "--store s.db --archive archive.example --archive-token-file t x.e1cap",
+                     "is not http://host or https://host"},
+        BadArguments{"ArchiveOfBadPort",
+                     "--store s.db --archive https://archive.example:99999 "
+                     "--archive-token-file t x.e1cap",
+                     "has a port that is not 1 to 65535"}),
     byName);
 
 TEST_F(E1DecodeTest, HelpNamesEveryVariant)

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
+#include "archiveoutput.h"
 #include "callcsv.h"
 #include "callrecorder.h"
 #include "eventlines.h"
@@ -10,6 +11,7 @@
 #include "servicesignals.h"
 #include "storeoutput.h"
 
+#include "archivesender/tokenfile.h"
 #include "e1/decoder/capturedecoder.h"
 #include "e1/writer/capturewriter.h"
 #include "e1/writer/jsonplan.h"
@@ -95,7 +97,7 @@ int writeCapture(const e1decode::Options &options)
     }
 }
 
-int decode(const e1decode::Options &options)
+int decode(const e1decode::Options &options, const std::string &token)
 {
     e1::DecoderOptions decoderOptions;
     decoderOptions.networkEndpoint = options.networkEndpoint;
@@ -126,10 +128,19 @@ int decode(const e1decode::Options &options)
         recorder = std::make_unique<e1decode::CallRecorder>(*options.recordFolder, options.stereo);
         sinks.add(*recorder);
     }
+    // Before the store, whose writer wakes it, and gone after it.
+    std::unique_ptr<e1decode::ArchiveOutput> archive;
+    if (options.archive)
+        archive =
+            std::make_unique<e1decode::ArchiveOutput>(*options.storeFile, *options.archive, token);
     // After the recorder, which closes a call's recording as the call ends.
     std::unique_ptr<e1decode::StoreOutput> store;
     if (options.storeFile) {
-        store = std::make_unique<e1decode::StoreOutput>(*options.storeFile, recorder.get());
+        store =
+            std::make_unique<e1decode::StoreOutput>(*options.storeFile, recorder.get(), [&archive] {
+                if (archive)
+                    archive->callStored();
+            });
         sinks.add(*store);
     }
 
@@ -152,6 +163,13 @@ int decode(const e1decode::Options &options)
             std::fprintf(stderr, "e1decode: %s\n", problem.c_str());
             status = kOutputFailed;
         }
+    }
+    if (archive) {
+        const auto finish = archive->finish();
+        if (!finish.unsent.empty())
+            std::fprintf(stderr, "e1decode: %s\n", finish.unsent.c_str());
+        if (finish.tokenRefused)
+            status = kOutputFailed;
     }
     return status;
 }
@@ -177,8 +195,16 @@ int main(int argc, char **argv)
     default:
         // An output that cannot be written ends the run at once: what
         // follows would be lost as well.
+        std::string token;
         try {
-            return decode(parsed.options);
+            if (parsed.options.archiveTokenFile)
+                token = archivesender::readTokenFile(*parsed.options.archiveTokenFile);
+        } catch (const archivesender::UnsafeSecretFile &problem) {
+            std::fprintf(stderr, "e1decode: %s\n", problem.what());
+            return kBadArguments;
+        }
+        try {
+            return decode(parsed.options, token);
         } catch (const e1decode::OutputError &failure) {
             std::fprintf(stderr, "e1decode: %s\n", failure.what());
             return kOutputFailed;

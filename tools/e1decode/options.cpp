@@ -53,7 +53,7 @@ std::string explanation(const std::string &text)
 std::string usage()
 {
     // The variants and the line signals come from their tables.
-    return R"(Usage: e1decode [--variant NAME [--line-code SIGNAL=ABCD]...] [--network 0x81|0x82] [--calls | --events] [--record DIR [--stereo]] [--store FILE.db] FILE...
+    return R"(Usage: e1decode [--variant NAME [--line-code SIGNAL=ABCD]...] [--network 0x81|0x82] [--calls | --events] [--record DIR [--stereo]] [--store FILE.db [--archive URL --archive-token-file FILE]] FILE...
        e1decode [options] --follow FILE
        e1decode --write-capture CALLS.json OUT.e1cap
 Decodes e1-tracer captures of an E1 trunk with MFC-R2 signalling.
@@ -68,6 +68,17 @@ Decodes e1-tracer captures of an E1 trunk with MFC-R2 signalling.
   --store FILE.db   also keep the calls in that call store (made if missing),
                     with their recordings' paths and hashes under --record;
                     a call already there is not kept twice
+  --archive URL     with --store: send the store's calls, then their
+                    recordings, to the archive (e1archive) at URL, https://
+                    (http:// only to this machine); a call is marked sent in
+                    the store once the archive acknowledged it. What cannot
+                    go waits in the store for the next run; at the end of
+                    the captures e1decode tries for 10 s more and says how
+                    many calls stay unsent
+  --archive-token-file FILE
+                    the site's token for --archive, in a file only its owner
+                    may read (a token on the command line would be seen by
+                    every user)
   --network EP      the tracer endpoint that carries the network to PBX
                     direction (default 0x81)
   --variant NAME    )" +
@@ -85,8 +96,9 @@ Decodes e1-tracer captures of an E1 trunk with MFC-R2 signalling.
   --version         show the version
 
 Exit status: 0 done, 1 a file could not be read or is not a capture,
-2 bad arguments, 3 an output could not be written (standard output, a
-recording, the store, the capture to write; the message names it).
+2 bad arguments (a token file others may read among them), 3 an output
+could not be written (standard output, a recording, the store, the capture
+to write; the message names it) or the archive refused the token.
 )";
 }
 namespace {
@@ -173,6 +185,18 @@ ParsedOptions parseOptions(const std::vector<std::string> &arguments)
             if (!hasValue)
                 return failure("--store needs a file");
             options.storeFile = arguments[++i];
+        } else if (argument == "--archive") {
+            if (!hasValue)
+                return failure("--archive needs the archive's URL");
+            try {
+                options.archive = archivesender::parseArchiveUrl(arguments[++i]);
+            } catch (const archivesender::BadArchiveUrl &error) {
+                return failure(error.what());
+            }
+        } else if (argument == "--archive-token-file") {
+            if (!hasValue)
+                return failure("--archive-token-file needs a file");
+            options.archiveTokenFile = arguments[++i];
         } else if (argument == "--stereo") {
             options.stereo = true;
         } else if (argument == "--follow") {
@@ -186,14 +210,19 @@ ParsedOptions parseOptions(const std::vector<std::string> &arguments)
     }
     if (options.stereo && !options.recordFolder)
         return failure("--stereo goes with --record");
+    if (options.archive && !options.storeFile)
+        return failure("--archive goes with --store: the store keeps the calls until the archive "
+                       "has them");
+    if (options.archive.has_value() != options.archiveTokenFile.has_value())
+        return failure("--archive and --archive-token-file go together");
     if (options.follow &&
         (options.files.size() != 1 || options.mode == Options::Mode::WriteCapture))
         return failure("--follow takes one capture file");
     if (options.mode == Options::Mode::WriteCapture) {
         if (options.files.size() != 2)
             return failure("--write-capture needs a JSON file and the capture to write");
-        if (options.recordFolder || options.storeFile)
-            return failure("--record and --store do not go with --write-capture");
+        if (options.recordFolder || options.storeFile || options.archive)
+            return failure("--record, --store and --archive do not go with --write-capture");
         if (variantChosen || !lineCodes.empty())
             return failure("--variant and --line-code do not go with --write-capture: the call "
                            "list names its variant");

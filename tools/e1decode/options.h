@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "archivesender/archiveurl.h"
 #include "e1/signalling/r2variants.h"
 
 #include <cstdint>
@@ -23,6 +24,10 @@ struct Options
     bool stereo = false;
     // A call store the calls are kept in as well.
     std::optional<std::filesystem::path> storeFile;
+    // The archive the store's calls are sent to, and the file holding the
+    // site's token (never the token itself: a command line is public).
+    std::optional<archivesender::ArchiveUrl> archive;
+    std::optional<std::filesystem::path> archiveTokenFile;
     // Keep decoding as the file grows, until interrupted.
     bool follow = false;
     std::vector<std::filesystem::path> files;

@@ -37,9 +37,13 @@ calls::WriterSettings settingsFor(const std::filesystem::path &file)
 }
 } // namespace
 
-StoreOutput::StoreOutput(const std::filesystem::path &file, const CallRecorder *recorder)
+StoreOutput::StoreOutput(const std::filesystem::path &file, const CallRecorder *recorder,
+                         std::function<void()> stored)
     : site_(hostName()), folder_(std::filesystem::absolute(folderOf(file))), recorder_(recorder),
-      writer_(settingsFor(file), {{},
+      writer_(settingsFor(file), {[stored = std::move(stored)](const calls::StoredCall &, bool) {
+                                      if (stored)
+                                          stored();
+                                  },
                                   [this](const calls::StoreHealth &health) {
                                       if (health.state != calls::StoreHealth::State::Writing)
                                           problem(health.message());

@@ -7,6 +7,7 @@
 #include "e1/decoder/decodersink.h"
 
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,8 +22,10 @@ class StoreOutput final : public e1::DecoderSink
 {
 public:
     // The calls are kept under this machine's name. `recorder`, if any, is
-    // handed each call's end before this sink.
-    StoreOutput(const std::filesystem::path &file, const CallRecorder *recorder);
+    // handed each call's end before this sink. `stored`, if any, is called
+    // on the writer's thread once calls are in the store.
+    StoreOutput(const std::filesystem::path &file, const CallRecorder *recorder,
+                std::function<void()> stored = {});
 
     void callEnded(const calls::CallRecord &call) override;
 

@@ -37,10 +37,4 @@ struct CallSearch
 
 inline constexpr int kLargestPage = 1000;
 
-// The `duration` column: the conversation in seconds, to the millisecond.
-inline double durationSeconds(const calls::CallRecord &call)
-{
-    return static_cast<double>(call.talkTime() / calls::milliseconds(1)) / 1000.0;
-}
-
 } // namespace archive

@@ -60,7 +60,7 @@ public:
     };
 
     // The schema this program writes; PRAGMA user_version of the file.
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     // How long a write waits for another program that holds the store.
     static constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
 
@@ -103,6 +103,23 @@ public:
     // Recordings not removed by retention, oldest call first, after the
     // call `afterId`, at most `limit`: a sweep walks them a slice at a time.
     std::vector<StoredRecording> recordings(std::int64_t afterId, std::size_t limit) const;
+
+    // The outbox: what the archive has not acknowledged yet, oldest call
+    // first, at most `limit`. A call goes before its recording.
+    std::vector<StoredCall> unsentCalls(std::size_t limit) const;
+    // How many calls wait to be sent.
+    std::int64_t unsentCount() const;
+    // The archive acknowledged these calls as they were read: each is marked
+    // sent at `when`, unless it changed since (its recording's hash, its
+    // removal), which keeps it waiting. How many were marked.
+    std::int64_t markSent(const std::vector<StoredCall> &sent, Time when);
+    // Recordings of calls sent, closed and hashed, not removed by retention,
+    // that the archive has neither taken nor refused, oldest call first.
+    std::vector<StoredRecording> unsentRecordings(std::size_t limit) const;
+    // The archive took the recording, or refused it (its bytes are not its
+    // hash's): marked unless its hash changed since it was read.
+    bool markRecordingSent(const StoredRecording &recording, Time when);
+    bool markRecordingRefused(const StoredRecording &recording, Time when);
 
 private:
     struct Connection;

@@ -28,4 +28,10 @@ struct StoredCall
     std::optional<Time> recordingRemoved;
 };
 
+// The `duration` column: the conversation in seconds, to the millisecond.
+inline double durationSeconds(const CallRecord &call)
+{
+    return static_cast<double>(call.talkTime() / milliseconds(1)) / 1000.0;
+}
+
 } // namespace calls

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "archive/calljson.h"
+#include "calljson/calljson.h"
 
 #include "callstore/utctime.h"
 
@@ -7,18 +7,17 @@
 #include <cmath>
 #include <limits>
 
-namespace archive {
+namespace calls {
 
 namespace {
 
-using calls::Time;
 using nlohmann::json;
 
 constexpr std::size_t kMostCallsSent = 1000;
 
 json optionalUtc(const std::optional<Time> &time)
 {
-    return time ? json(calls::formatUtc(*time)) : json(nullptr);
+    return time ? json(formatUtc(*time)) : json(nullptr);
 }
 
 json optionalInt(const std::optional<int> &value)
@@ -91,7 +90,7 @@ public:
     }
     Time time(const std::string &member) const
     {
-        const auto parsed = calls::parseUtc(text(member));
+        const auto parsed = parseUtc(text(member));
         if (!parsed)
             fail(member, "not a UTC time such as 2026-12-14T09:31:05.120Z");
         return *parsed;
@@ -121,27 +120,26 @@ bool isSha256(const std::string &text)
            });
 }
 
-calls::StoredCall readCall(const Reader &member)
+StoredCall readCall(const Reader &member)
 {
-    calls::StoredCall stored;
+    StoredCall stored;
     stored.id = member.integer("id", 0, INT64_MAX);
-    calls::CallRecord &call = stored.call;
+    CallRecord &call = stored.call;
     call.board = static_cast<int>(member.integer("board", 0, 1'000'000));
     call.port = static_cast<int>(member.integer("port", 0, 1'000'000));
     call.channel = static_cast<int>(member.integer("channel", 1, 30));
     const std::string direction = member.text("direction");
-    if (direction != calls::directionName(calls::Direction::Incoming) &&
-        direction != calls::directionName(calls::Direction::Outgoing))
+    if (direction != directionName(Direction::Incoming) &&
+        direction != directionName(Direction::Outgoing))
         member.fail("direction", "incoming or outgoing, not " + direction);
-    call.direction = direction == calls::directionName(calls::Direction::Incoming)
-                         ? calls::Direction::Incoming
-                         : calls::Direction::Outgoing;
+    call.direction =
+        direction == directionName(Direction::Incoming) ? Direction::Incoming : Direction::Outgoing;
     call.seizure = member.time("start");
     call.answer = member.optionalTime("answer");
     call.end = member.optionalTime("end");
     const double duration = member.seconds("duration");
     if (call.answer)
-        call.clear = *call.answer + calls::milliseconds(std::llround(duration * 1000));
+        call.clear = *call.answer + milliseconds(std::llround(duration * 1000));
     call.callingNumber = member.text("ani");
     call.callingNumberRestricted = member.boolean("ani_restricted");
     call.dialledNumber = member.text("dnis");
@@ -157,17 +155,17 @@ calls::StoredCall readCall(const Reader &member)
 
 } // namespace
 
-json callJson(const calls::StoredCall &stored)
+json callJson(const StoredCall &stored)
 {
-    const calls::CallRecord &call = stored.call;
+    const CallRecord &call = stored.call;
     return {
         {"id", stored.id},
         {"site", stored.site},
         {"board", call.board},
         {"port", call.port},
         {"channel", call.channel},
-        {"direction", calls::directionName(call.direction)},
-        {"start", calls::formatUtc(call.seizure)},
+        {"direction", directionName(call.direction)},
+        {"start", formatUtc(call.seizure)},
         {"answer", optionalUtc(call.answer)},
         {"end", optionalUtc(call.end)},
         {"duration", durationSeconds(call)},
@@ -183,15 +181,15 @@ json callJson(const calls::StoredCall &stored)
     };
 }
 
-json archivedCallJson(const ArchivedCall &archived)
+json callsJson(const std::vector<StoredCall> &calls)
 {
-    json call = callJson(archived.stored);
-    call["archive_id"] = archived.archiveId;
-    call["recording_kept"] = archived.recordingKept;
-    return call;
+    json list = json::array();
+    for (const StoredCall &call : calls)
+        list.push_back(callJson(call));
+    return {{"calls", list}};
 }
 
-std::vector<calls::StoredCall> sentCalls(const json &body)
+std::vector<StoredCall> sentCalls(const json &body)
 {
     if (!body.is_object() || !body.contains("calls") || !body["calls"].is_array())
         throw CallJsonError("calls: missing, or not a list");
@@ -199,7 +197,7 @@ std::vector<calls::StoredCall> sentCalls(const json &body)
     if (list.size() > kMostCallsSent)
         throw CallJsonError("calls: more than " + std::to_string(kMostCallsSent) +
                             " in one request");
-    std::vector<calls::StoredCall> sent;
+    std::vector<StoredCall> sent;
     sent.reserve(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::string path = "calls[" + std::to_string(i) + "]";
@@ -210,4 +208,4 @@ std::vector<calls::StoredCall> sentCalls(const json &body)
     return sent;
 }
 
-} // namespace archive
+} // namespace calls

@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include "archivesender/archiveurl.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace archivesender {
+
+class ArchiveClient;
+
+// What a sender reports, on its own thread: sending stopped, or works
+// again. Once each per outage, however many attempts.
+struct SenderStatus
+{
+    enum class State {
+        Stopped,      // the archive cannot be reached or fails: tried again later
+        Resumed,      // the archive acknowledges again
+        TokenRefused, // the archive does not know the token: nothing more is sent
+    };
+    State state = State::Resumed;
+    std::string reason;
+
+    // The line for the user, in English.
+    std::string message() const;
+};
+
+struct SenderSettings
+{
+    // The call store whose calls go, and where its recordings' paths lie.
+    std::filesystem::path store;
+    std::filesystem::path recordings;
+    ArchiveUrl url;
+    std::string token;
+    // Calls in one request, and recordings read from the store at a time.
+    std::size_t batch = 100;
+    // The pauses after a failure: the first, doubling up to the longest.
+    std::chrono::milliseconds firstPause{1000};
+    std::chrono::milliseconds longestPause{std::chrono::minutes(5)};
+    // How often the store is looked at when nothing woke the sender: a
+    // recording hashed, a call marked by retention.
+    std::chrono::milliseconds idleCheck{2000};
+    // How long a request may wait for the archive.
+    std::chrono::seconds timeout{30};
+};
+
+// The callbacks run on the sender's thread: a window marshals them to its
+// own.
+struct SenderCallbacks
+{
+    std::function<void(const SenderStatus &status)> status;
+    // A recording that will not go: the archive refused it (its bytes are
+    // not the hash it has), or its file cannot be read. One line, in
+    // English; it is not offered again.
+    std::function<void(const std::string &problem)> recordingRefused;
+};
+
+// Sends a store's calls to the archive on a thread of its own, beside the
+// store's writer: the oldest unsent calls in batches, each marked sent
+// only once the archive acknowledged it, then the recordings of calls
+// sent. While the archive cannot be reached or fails, everything waits in
+// the store and is tried again after growing pauses, oldest first.
+class ArchiveSender final
+{
+public:
+    ArchiveSender(SenderSettings settings, SenderCallbacks callbacks);
+    // Stops at once, cutting a request in progress short: what was not
+    // acknowledged stays unsent.
+    ~ArchiveSender();
+    ArchiveSender(const ArchiveSender &) = delete;
+    ArchiveSender &operator=(const ArchiveSender &) = delete;
+
+    // A call was stored: sends it now rather than at the next look.
+    void wake();
+    // Sends what waits now, for at most `limit`: whether nothing is left.
+    bool drain(std::chrono::milliseconds limit);
+
+private:
+    class Worker;
+    void run();
+
+    const SenderSettings settings_;
+    const SenderCallbacks callbacks_;
+    std::unique_ptr<ArchiveClient> client_;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable passed_;
+    // A call was stored; drain() is waiting.
+    bool woken_ = false;
+    bool hurried_ = false;
+    // Passes over the store, numbered, and the last that found nothing to send.
+    std::uint64_t passesBegun_ = 0;
+    std::uint64_t lastEmptyPass_ = 0;
+    bool tokenRefused_ = false;
+    std::atomic<bool> stopping_ = false;
+
+    std::thread thread_;
+};
+
+} // namespace archivesender

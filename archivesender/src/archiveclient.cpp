@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "archiveclient.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <array>
+
+namespace archivesender {
+
+namespace {
+
+// How long a connection to the archive may take to open.
+constexpr auto kConnectTimeout = std::chrono::seconds(10);
+// How much of a recording is read and written at a time.
+constexpr std::size_t kRecordingSlice = 64 * 1024;
+
+Reply replyOf(const httplib::Result &result)
+{
+    if (!result)
+        return {0, httplib::to_string(result.error())};
+    return {result->status, result->body};
+}
+
+} // namespace
+
+ArchiveClient::ArchiveClient(const ArchiveUrl &url, const std::string &token,
+                             std::chrono::seconds timeout)
+    : client_(std::make_unique<httplib::Client>(url.origin())), path_(url.path)
+{
+    client_->set_bearer_token_auth(token);
+    client_->set_keep_alive(true);
+    client_->set_connection_timeout(std::min<std::chrono::seconds>(timeout, kConnectTimeout));
+    client_->set_read_timeout(timeout);
+    client_->set_write_timeout(timeout);
+}
+
+ArchiveClient::~ArchiveClient() = default;
+
+Reply ArchiveClient::postCalls(const std::string &json)
+{
+    return replyOf(client_->Post(path_ + "/api/sites/calls", json, "application/json"));
+}
+
+Reply ArchiveClient::putRecording(std::int64_t callId, const calls::RecordingReader &recording)
+{
+    const auto provide = [&recording](std::size_t offset, std::size_t length,
+                                      httplib::DataSink &sink) {
+        std::array<char, kRecordingSlice> slice;
+        // A file that cannot be read, or was cut short since it was opened,
+        // ends the upload early: the archive then keeps nothing.
+        try {
+            const std::size_t got =
+                recording.read(offset, slice.data(), std::min(length, slice.size()));
+            return got > 0 && sink.write(slice.data(), got);
+        } catch (const calls::RecordingUnreadable &) {
+            return false;
+        }
+    };
+    return replyOf(client_->Put(path_ + "/api/sites/recordings/" + std::to_string(callId),
+                                static_cast<std::size_t>(recording.size()), provide, "audio/wav"));
+}
+
+void ArchiveClient::stop()
+{
+    client_->stop();
+}
+
+} // namespace archivesender

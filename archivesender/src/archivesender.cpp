@@ -1,0 +1,304 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "archivesender/archivesender.h"
+
+#include "archiveclient.h"
+#include "archivesender/retrypause.h"
+
+#include "calljson/calljson.h"
+#include "callstore/callstore.h"
+#include "callstore/recordingreader.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <optional>
+#include <set>
+
+namespace archivesender {
+
+namespace {
+
+enum class Outcome {
+    Sent,         // something was acknowledged: more may wait
+    Empty,        // nothing waits
+    Failed,       // the archive or the store failed: try again later
+    TokenRefused, // the archive does not know the token
+};
+
+struct Pass
+{
+    Outcome outcome = Outcome::Empty;
+    std::string reason;
+};
+
+bool refusesToken(int status)
+{
+    return status == 401 || status == 403;
+}
+
+// The archive's own words when it said what went wrong, else its answer.
+std::string archivesWords(const Reply &reply)
+{
+    const auto body = nlohmann::json::parse(reply.body, nullptr, false);
+    if (body.is_object() && body.contains("error") && body["error"].is_string())
+        return body["error"].get<std::string>();
+    return reply.body.substr(0, 200);
+}
+
+std::string whyFailed(const ArchiveUrl &url, const Reply &reply)
+{
+    if (reply.status == 0)
+        return "the archive at " + url.origin() + " cannot be reached (" + reply.body + ")";
+    return "the archive answered " + std::to_string(reply.status) + ": " + archivesWords(reply);
+}
+
+calls::Time now()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The ids the archive says it took: {"taken": [id, …]}.
+std::set<std::int64_t> takenIds(const std::string &body)
+{
+    std::set<std::int64_t> taken;
+    const auto answer = nlohmann::json::parse(body, nullptr, false);
+    if (!answer.is_object() || !answer.contains("taken") || !answer["taken"].is_array())
+        return taken;
+    for (const auto &id : answer["taken"])
+        if (id.is_number_integer())
+            taken.insert(id.get<std::int64_t>());
+    return taken;
+}
+
+} // namespace
+
+std::string SenderStatus::message() const
+{
+    switch (state) {
+    case State::Stopped:
+        return "sending to the archive stopped: " + reason +
+               "; the calls wait in the store and go when it answers";
+    case State::TokenRefused:
+        return "sending to the archive stopped: it refused the site's token (" + reason +
+               "); check the token";
+    case State::Resumed:
+        break;
+    }
+    return "sending to the archive resumed";
+}
+
+// The sender thread's own state: its connection to the store, the pauses,
+// the outage it reported.
+class ArchiveSender::Worker
+{
+public:
+    Worker(const SenderSettings &settings, const SenderCallbacks &callbacks, ArchiveClient &client,
+           const std::atomic<bool> &stopping)
+        : settings_(settings), callbacks_(callbacks), client_(client), stopping_(stopping),
+          pause_(settings.firstPause, settings.longestPause)
+    {
+    }
+
+    Pass pass()
+    {
+        try {
+            // The store's writer makes it: until then nothing waits.
+            if (!store_ && !std::filesystem::exists(settings_.store))
+                return {Outcome::Empty, {}};
+            if (!store_)
+                store_.emplace(settings_.store, calls::CallStore::OpenMode::MustExist);
+            const Pass sent = sendCalls();
+            if (sent.outcome != Outcome::Empty)
+                return sent;
+            return sendRecordings();
+        } catch (const calls::StoreError &error) {
+            store_.reset();
+            return {Outcome::Failed, error.what()};
+        } catch (const std::exception &error) {
+            return {Outcome::Failed, error.what()};
+        }
+    }
+
+    // Reports the outcome once per outage: the pause before the next pass.
+    std::chrono::milliseconds after(const Pass &pass)
+    {
+        switch (pass.outcome) {
+        case Outcome::Sent:
+        case Outcome::Empty:
+            pause_.afterSuccess();
+            if (failing_) {
+                failing_ = false;
+                report({SenderStatus::State::Resumed, {}});
+            }
+            return pass.outcome == Outcome::Sent ? std::chrono::milliseconds(0)
+                                                 : settings_.idleCheck;
+        case Outcome::Failed:
+            if (!failing_) {
+                failing_ = true;
+                report({SenderStatus::State::Stopped, pass.reason});
+            }
+            return pause_.afterFailure();
+        case Outcome::TokenRefused:
+            report({SenderStatus::State::TokenRefused, pass.reason});
+            break;
+        }
+        return std::chrono::milliseconds::max();
+    }
+
+private:
+    Pass sendCalls()
+    {
+        const auto waiting = store_->unsentCalls(settings_.batch);
+        if (waiting.empty())
+            return {Outcome::Empty, {}};
+        // A text that is not UTF-8 (a path from another system) goes with
+        // U+FFFD in place of its bad bytes rather than holding up the outbox.
+        const Reply reply = client_.postCalls(calls::callsJson(waiting).dump(
+            -1, ' ', false, nlohmann::json::error_handler_t::replace));
+        if (reply.status != 200)
+            return failure(reply);
+        const auto taken = takenIds(reply.body);
+        std::vector<calls::StoredCall> acknowledged;
+        std::copy_if(waiting.begin(), waiting.end(), std::back_inserter(acknowledged),
+                     [&](const calls::StoredCall &call) { return taken.contains(call.id); });
+        if (acknowledged.empty())
+            return {Outcome::Failed, "the archive acknowledged none of the calls sent"};
+        store_->markSent(acknowledged, now());
+        return {Outcome::Sent, {}};
+    }
+
+    Pass sendRecordings()
+    {
+        const auto waiting = store_->unsentRecordings(settings_.batch);
+        if (waiting.empty())
+            return {Outcome::Empty, {}};
+        for (const calls::StoredRecording &recording : waiting) {
+            if (stopping_)
+                break;
+            std::optional<calls::RecordingReader> reader;
+            try {
+                reader.emplace(settings_.recordings, recording.path);
+            } catch (const calls::RecordingUnreadable &error) {
+                refuse(recording, std::string("it cannot be read: ") + error.what());
+                continue;
+            }
+            const Reply reply = client_.putRecording(recording.callId, *reader);
+            if (reply.status == 422) {
+                refuse(recording, "the archive refused it: " + archivesWords(reply));
+                continue;
+            }
+            if (reply.status != 200)
+                return failure(reply);
+            store_->markRecordingSent(recording, now());
+        }
+        return {Outcome::Sent, {}};
+    }
+
+    Pass failure(const Reply &reply) const
+    {
+        if (refusesToken(reply.status))
+            return {Outcome::TokenRefused, whyFailed(settings_.url, reply)};
+        return {Outcome::Failed, whyFailed(settings_.url, reply)};
+    }
+
+    void refuse(const calls::StoredRecording &recording, const std::string &why)
+    {
+        store_->markRecordingRefused(recording, now());
+        if (callbacks_.recordingRefused)
+            callbacks_.recordingRefused("the recording " + recording.path + " of call " +
+                                        std::to_string(recording.callId) +
+                                        " is not sent to the archive: " + why);
+    }
+
+    void report(const SenderStatus &status) const
+    {
+        if (callbacks_.status)
+            callbacks_.status(status);
+    }
+
+    const SenderSettings &settings_;
+    const SenderCallbacks &callbacks_;
+    ArchiveClient &client_;
+    const std::atomic<bool> &stopping_;
+    std::optional<calls::CallStore> store_;
+    RetryPause pause_;
+    bool failing_ = false;
+};
+
+ArchiveSender::ArchiveSender(SenderSettings settings, SenderCallbacks callbacks)
+    : settings_(std::move(settings)), callbacks_(std::move(callbacks)),
+      client_(std::make_unique<ArchiveClient>(settings_.url, settings_.token, settings_.timeout)),
+      thread_([this] { run(); })
+{
+}
+
+ArchiveSender::~ArchiveSender()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    client_->stop();
+    thread_.join();
+}
+
+void ArchiveSender::wake()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        woken_ = true;
+    }
+    wake_.notify_all();
+}
+
+bool ArchiveSender::drain(std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::unique_lock lock(mutex_);
+    // A pass begun before now may have looked at the store before the
+    // caller's last calls were in it.
+    const std::uint64_t firstPass = passesBegun_ + 1;
+    woken_ = true;
+    hurried_ = true;
+    wake_.notify_all();
+    return passed_.wait_until(lock, deadline, [&] {
+        return lastEmptyPass_ >= firstPass || tokenRefused_;
+    }) && !tokenRefused_;
+}
+
+void ArchiveSender::run()
+{
+    Worker worker(settings_, callbacks_, *client_, stopping_);
+    std::unique_lock lock(mutex_);
+    // The writer opens the store, or makes it, as it starts: the first look
+    // waits for a call stored or the first check.
+    wake_.wait_for(lock, settings_.idleCheck, [&] { return stopping_ || woken_ || hurried_; });
+    while (!stopping_) {
+        const std::uint64_t number = ++passesBegun_;
+        woken_ = false;
+        hurried_ = false;
+        lock.unlock();
+        const Pass pass = worker.pass();
+        if (stopping_)
+            break;
+        const auto pause = worker.after(pass);
+        lock.lock();
+        if (pass.outcome == Outcome::Empty)
+            lastEmptyPass_ = number;
+        tokenRefused_ = pass.outcome == Outcome::TokenRefused;
+        passed_.notify_all();
+        if (tokenRefused_) {
+            wake_.wait(lock, [&] { return stopping_.load(); });
+            break;
+        }
+        // A new call cuts an idle wait short, not a failure's pause: a busy
+        // site would otherwise try the archive with every call.
+        const bool failed = pass.outcome == Outcome::Failed;
+        wake_.wait_for(lock, pause, [&] { return stopping_ || hurried_ || (woken_ && !failed); });
+    }
+}
+
+} // namespace archivesender

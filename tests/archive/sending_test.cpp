@@ -1,0 +1,275 @@
+// SPDX-License-Identifier: Apache-2.0
+// e1decode --store --archive: a site's calls and recordings sent to a real
+// archive, each once, whatever the archive did meanwhile.
+#include "serverfixture.h"
+
+#include "sqlite.h"
+
+#include "callstore/callstore.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+// Two calls, each recorded: the first answered, the second not.
+constexpr const char *kTwoCalls = R"({
+  "start": "2026-12-14T09:31:05Z",
+  "calls": [
+    {"channel": 1, "direction": "incoming", "at": 0.12, "ani": "1140041234", "dnis": "2000",
+     "ring": 0.5, "hold": 1.5, "callerAudio": {"type": "tone", "frequency": 700}},
+    {"channel": 20, "direction": "outgoing", "at": 0.2, "ani": "", "dnis": "31",
+     "result": 2, "answered": false, "ring": 0.4}
+  ]
+})";
+
+struct CommandRun
+{
+    int status = -1;
+    std::string errors;
+};
+
+CommandRun shell(const std::string &command)
+{
+    CommandRun run;
+    FILE *pipe = ::popen((command + " 2>&1 >/dev/null").c_str(), "r");
+    std::array<char, 4096> buffer{};
+    while (const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        run.errors.append(buffer.data(), got);
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+bool contains(const std::string &text, const std::string &part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+class SendingTest : public ServerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ServerFixture::SetUp();
+        folder_ = recordings_.string() + "-site";
+        capture_ = folder_ / "trunk.e1cap";
+        store_ = folder_ / "calls.db";
+        token_ = folder_ / "token";
+        site_ = addSite("Recife");
+        std::filesystem::create_directory(folder_);
+        std::ofstream(folder_ / "calls.json") << kTwoCalls;
+        ASSERT_EQ(shell(std::string(E1DECODE_PATH) + " --write-capture " +
+                        (folder_ / "calls.json").string() + " " + capture_.string())
+                      .status,
+                  0);
+        writeToken(site_.find("Authorization")->second.substr(std::string("Bearer ").size()));
+    }
+    void TearDown() override
+    {
+        ServerFixture::TearDown();
+        std::filesystem::remove_all(folder_);
+    }
+
+    void writeToken(const std::string &token)
+    {
+        std::ofstream(token_, std::ios::trunc) << token << '\n';
+        ::chmod(token_.c_str(), 0600);
+    }
+    // Decodes the capture into the store, and sends when `send`.
+    CommandRun decode(bool send = true)
+    {
+        std::string command = std::string(E1DECODE_PATH) + " --record " +
+                              (folder_ / "rec").string() + " --store " + store_.string();
+        if (send)
+            command += " --archive http://127.0.0.1:" + std::to_string(port()) +
+                       " --archive-token-file " + token_.string();
+        return shell(command + " " + capture_.string());
+    }
+    std::int64_t unsentCalls() const { return calls::CallStore(store_).unsentCount(); }
+    std::size_t unsentRecordings() const
+    {
+        return calls::CallStore(store_).unsentRecordings(100).size();
+    }
+    // The newest call's recording, inside the store's folder.
+    std::filesystem::path recording() const
+    {
+        const auto calls = calls::CallStore(store_).search({});
+        return calls.empty() ? std::filesystem::path()
+                             : store_.parent_path() / calls[0].call.recording;
+    }
+    int archivedCalls() { return count("SELECT count(*) FROM calls WHERE site = 'Recife'"); }
+    int keptRecordings()
+    {
+        return count("SELECT count(*) FROM calls WHERE recording_received IS NOT NULL");
+    }
+
+    httplib::Headers site_;
+    // Beside the archive's recordings, the site's capture, store and token.
+    std::filesystem::path folder_;
+    std::filesystem::path capture_;
+    std::filesystem::path store_;
+    std::filesystem::path token_;
+};
+
+TEST_F(SendingTest, SendsTheCallsThenTheRecordings)
+{
+    const CommandRun run = decode();
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(archivedCalls(), 2);
+    EXPECT_EQ(keptRecordings(), 2);
+    EXPECT_EQ(unsentCalls(), 0);
+    EXPECT_EQ(unsentRecordings(), 0u);
+    EXPECT_EQ(count("SELECT count(*) FROM calls WHERE ani = '1140041234' AND dnis = '2000' "
+                    "AND recording_sha256 IS NOT NULL"),
+              1);
+}
+
+// Nothing listens: the calls stay in the store, and go on the next run
+// once the archive is there, each once.
+TEST_F(SendingTest, CallsWaitForAnArchiveThatIsDownAndGoOnceItIsBack)
+{
+    stopServing();
+    const CommandRun down = decode();
+    EXPECT_EQ(down.status, 0) << down.errors;
+    EXPECT_TRUE(contains(down.errors, "sending to the archive stopped: the archive at "
+                                      "http://127.0.0.1:" +
+                                          std::to_string(port()) + " cannot be reached"))
+        << down.errors;
+    EXPECT_TRUE(contains(down.errors, "2 calls stay unsent in " + store_.string())) << down.errors;
+    EXPECT_EQ(unsentCalls(), 2);
+
+    serveAgain();
+    const CommandRun back = decode();
+    EXPECT_EQ(back.status, 0) << back.errors;
+    EXPECT_EQ(back.errors, "");
+    EXPECT_EQ(archivedCalls(), 2);
+    EXPECT_EQ(keptRecordings(), 2);
+    EXPECT_EQ(unsentCalls(), 0);
+    EXPECT_EQ(unsentRecordings(), 0u);
+}
+
+// The archive comes back while e1decode still sends: standard error says
+// once that sending stopped, then once that it resumed.
+TEST_F(SendingTest, SendingResumesWhenTheArchiveComesBack)
+{
+    stopServing();
+    const std::string command = std::string(E1DECODE_PATH) + " --store " + store_.string() +
+                                " --archive http://127.0.0.1:" + std::to_string(port()) +
+                                " --archive-token-file " + token_.string() + " " +
+                                capture_.string() + " 2>&1 >/dev/null";
+    FILE *pipe = ::popen(command.c_str(), "r");
+    std::string errors;
+    std::array<char, 4096> line{};
+    while (!contains(errors, "sending to the archive stopped") &&
+           std::fgets(line.data(), line.size(), pipe))
+        errors += line.data();
+    serveAgain();
+    while (std::fgets(line.data(), line.size(), pipe))
+        errors += line.data();
+    const int status = ::pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << errors;
+    EXPECT_EQ(errors.find("sending to the archive stopped"),
+              errors.rfind("sending to the archive stopped"))
+        << errors;
+    EXPECT_TRUE(contains(errors, "e1decode: sending to the archive resumed\n")) << errors;
+    EXPECT_FALSE(contains(errors, "unsent")) << errors;
+    EXPECT_EQ(archivedCalls(), 2);
+    EXPECT_EQ(unsentCalls(), 0);
+}
+
+// Following a capture, the calls go as they end, before e1decode stops.
+TEST_F(SendingTest, AFollowedCaptureSendsAsItGoes)
+{
+    const std::string command =
+        "exec " + std::string(E1DECODE_PATH) + " --follow --store " + store_.string() +
+        " --archive http://127.0.0.1:" + std::to_string(port()) + " --archive-token-file " +
+        token_.string() + " " + capture_.string() + " >/dev/null 2>&1 & echo $!; wait";
+    FILE *pipe = ::popen(command.c_str(), "r");
+    std::array<char, 64> line{};
+    ASSERT_TRUE(std::fgets(line.data(), line.size(), pipe));
+    const pid_t follower = std::stoi(line.data());
+    // A guard against hanging, not a measure.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (archivedCalls() < 2 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(archivedCalls(), 2);
+    ::kill(follower, SIGTERM);
+    ::pclose(pipe);
+    EXPECT_EQ(unsentCalls(), 0);
+}
+
+// A store whose marks were lost sends everything again: the archive keeps
+// each call once.
+TEST_F(SendingTest, AStoreSentTwiceIsArchivedOnce)
+{
+    ASSERT_EQ(decode().status, 0);
+    {
+        calls::sql::Database db(store_, calls::sql::Database::Open::ReadWrite);
+        db.execute("UPDATE calls SET sent = NULL, recording_sent = NULL");
+    }
+    ASSERT_EQ(unsentCalls(), 2);
+    const CommandRun again = decode();
+    EXPECT_EQ(again.status, 0) << again.errors;
+    EXPECT_EQ(archivedCalls(), 2);
+    EXPECT_EQ(keptRecordings(), 2);
+    EXPECT_EQ(unsentCalls(), 0);
+    EXPECT_EQ(unsentRecordings(), 0u);
+}
+
+// The recording changed after it was hashed: the archive refuses it, the
+// refusal is reported once, and the call stays archived.
+TEST_F(SendingTest, ARecordingThatIsNotItsHashIsRefusedAndTheCallKept)
+{
+    ASSERT_EQ(decode(false).status, 0);
+    const std::filesystem::path changed = recording();
+    ASSERT_TRUE(std::filesystem::is_regular_file(changed)) << changed;
+    std::ofstream(changed, std::ios::app) << "not the recording";
+
+    const CommandRun run = decode();
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(contains(run.errors, "is not sent to the archive: the archive refused it: the "
+                                     "recording's SHA-256 is "))
+        << run.errors;
+    EXPECT_EQ(archivedCalls(), 2);
+    EXPECT_EQ(keptRecordings(), 1);
+    EXPECT_EQ(unsentCalls(), 0);
+    EXPECT_EQ(unsentRecordings(), 0u);
+
+    const CommandRun again = decode();
+    EXPECT_EQ(again.status, 0) << again.errors;
+    EXPECT_EQ(again.errors, "");
+}
+
+TEST_F(SendingTest, AWrongTokenStopsSendingAndMarksNothing)
+{
+    writeToken(std::string(64, '0'));
+    const CommandRun run = decode();
+    EXPECT_EQ(run.status, 3) << run.errors;
+    EXPECT_TRUE(contains(run.errors, "sending to the archive stopped: it refused the site's "
+                                     "token (the archive answered 401"))
+        << run.errors;
+    EXPECT_EQ(archivedCalls(), 0);
+    EXPECT_EQ(unsentCalls(), 2);
+}
+
+TEST_F(SendingTest, ATokenFileOthersMayReadIsRefusedBeforeDecoding)
+{
+    ::chmod(token_.c_str(), 0644);
+    const CommandRun run = decode();
+    EXPECT_EQ(run.status, 2) << run.errors;
+    EXPECT_TRUE(contains(run.errors, token_.string() + " may be read by others than its owner"))
+        << run.errors;
+    EXPECT_FALSE(std::filesystem::exists(store_));
+}
+
+} // namespace

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "archiveoutput.h"
+
+#include "callstore/callstore.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace e1decode {
+
+namespace {
+// How long the end of a run goes on sending what is left.
+constexpr auto kFinishLimit = std::chrono::seconds(10);
+
+archivesender::SenderSettings settingsFor(const std::filesystem::path &store,
+                                          const archivesender::ArchiveUrl &url,
+                                          const std::string &token)
+{
+    archivesender::SenderSettings settings;
+    settings.store = store;
+    const auto folder = store.parent_path();
+    settings.recordings = folder.empty() ? std::filesystem::path(".") : folder;
+    settings.url = url;
+    settings.token = token;
+    return settings;
+}
+
+void say(const std::string &line)
+{
+    std::fprintf(stderr, "e1decode: %s\n", line.c_str());
+}
+} // namespace
+
+ArchiveOutput::ArchiveOutput(const std::filesystem::path &store,
+                             const archivesender::ArchiveUrl &url, const std::string &token)
+    : store_(store),
+      sender_(settingsFor(store, url, token),
+              {[this](const archivesender::SenderStatus &status) {
+                   if (status.state == archivesender::SenderStatus::State::TokenRefused)
+                       tokenRefused_ = true;
+                   say(status.message());
+               },
+               [](const std::string &refused) { say(refused); }})
+{
+}
+
+ArchiveOutput::Finish ArchiveOutput::finish()
+{
+    Finish finish;
+    if (!sender_.drain(kFinishLimit)) {
+        try {
+            const std::int64_t left =
+                calls::CallStore(store_, calls::CallStore::OpenMode::MustExist).unsentCount();
+            const std::string what = left == 0   ? "recordings stay"
+                                     : left == 1 ? "1 call stays"
+                                                 : std::to_string(left) + " calls stay";
+            finish.unsent = what + " unsent in " + store_.string() +
+                            "; the next run with this store sends them";
+        } catch (const calls::StoreError &error) {
+            finish.unsent = error.what();
+        }
+    }
+    finish.tokenRefused = tokenRefused_;
+    return finish;
+}
+
+} // namespace e1decode
