@@ -8,11 +8,11 @@
 #include "benchcalls.h"
 
 #include "archive/accounts.h"
-#include "archive/archivedcall.h"
 #include "archive/callrows.h"
 #include "archive/database.h"
 #include "archive/schema.h"
 #include "archive/server.h"
+#include "callstore/storedcall.h"
 #include "callstore/utctime.h"
 
 #include <httplib.h>
@@ -109,7 +109,7 @@ void fill(archive::Database &database, std::int64_t total)
                 const std::string seizure = calls::formatUtc(call.seizure);
                 const std::string answer = call.answer ? calls::formatUtc(*call.answer) : "";
                 const std::string ended = call.end ? calls::formatUtc(*call.end) : "";
-                const std::string duration = std::to_string(archive::durationSeconds(call));
+                const std::string duration = std::to_string(calls::durationSeconds(call));
                 const std::string category = std::to_string(call.category.value_or(0));
                 const std::string result = std::to_string(call.bSignal.value_or(0));
                 const bool recorded = !call.recording.empty();
@@ -201,6 +201,7 @@ int main(int argc, char **argv)
     const int port = server.bindToAnyPort("127.0.0.1");
     std::thread serving([&] { server.run(); });
     httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(std::chrono::minutes(5));
     const auto login =
         client.Post("/login", httplib::Params{{"user", "bench"}, {"password", "bench-password"}});
     const std::string cookie = login ? login->get_header_value("Set-Cookie") : "";
@@ -214,7 +215,9 @@ int main(int argc, char **argv)
                 const auto answer = client.Get(
                     "/api/calls?number=" + number + "&limit=" + std::to_string(kPage), session);
                 if (!answer || answer->status != 200) {
-                    std::fprintf(stderr, "archive_bench: the search failed\n");
+                    std::fprintf(stderr, "archive_bench: the search failed: %s\n",
+                                 answer ? answer->body.c_str()
+                                        : httplib::to_string(answer.error()).c_str());
                     std::exit(1);
                 }
                 return nlohmann::json::parse(answer->body)["calls"].size();
