@@ -18,7 +18,7 @@ using calls::Time;
 constexpr const char *kColumns =
     "archive_id, id, site, board, port, channel, direction, start, answer, \"end\", duration, "
     "ani, ani_restricted, dnis, category, result, recording, recording_sha256, "
-    "recording_removed, recording_received IS NOT NULL";
+    "recording_removed, recording_received IS NOT NULL, metering_pulses";
 
 std::optional<std::string> optionalUtc(const std::optional<Time> &time)
 {
@@ -63,6 +63,7 @@ ArchivedCall readCall(const pqxx::row &row)
     stored.recordingSha256 = optionalField<std::string>(row[17]).value_or("");
     stored.recordingRemoved = optionalTime(row[18]);
     archived.recordingKept = row[19].as<bool>();
+    call.meteringPulses = row[20].as<int>();
     return archived;
 }
 
@@ -89,9 +90,9 @@ void storeCalls(pqxx::work &work, const std::string &site,
         work.exec_params(
             "INSERT INTO calls (id, site, board, port, channel, direction, start, answer, "
             "\"end\", duration, ani, ani_restricted, dnis, category, result, answered, "
-            "recording, recording_sha256, recording_removed) "
+            "recording, recording_sha256, recording_removed, metering_pulses) "
             "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, "
-            "$18, $19) "
+            "$18, $19, $20) "
             "ON CONFLICT (site, id) DO UPDATE SET "
             "recording_sha256 = CASE WHEN calls.recording_received IS NULL "
             "THEN excluded.recording_sha256 ELSE calls.recording_sha256 END, "
@@ -101,7 +102,8 @@ void storeCalls(pqxx::work &work, const std::string &site,
             optionalUtc(call.answer), optionalUtc(call.end), calls::durationSeconds(call),
             call.callingNumber, call.callingNumberRestricted ? 1 : 0, call.dialledNumber,
             call.category, call.bSignal, call.answered() ? 1 : 0, unlessEmpty(call.recording),
-            unlessEmpty(stored.recordingSha256), optionalUtc(stored.recordingRemoved));
+            unlessEmpty(stored.recordingSha256), optionalUtc(stored.recordingRemoved),
+            call.meteringPulses);
     }
 }
 

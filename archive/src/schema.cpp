@@ -88,7 +88,15 @@ CREATE TABLE audit (
 )");
 }
 
-constexpr std::array<Upgrade, 1> kUpgrades = {createVersion1};
+// Version 2, as the call store's version 4: the metering pulses heard
+// during the conversation.
+void meteringPulses(pqxx::work &work)
+{
+    work.exec("ALTER TABLE calls ADD COLUMN metering_pulses integer NOT NULL DEFAULT 0 "
+              "CHECK (metering_pulses >= 0)");
+}
+
+constexpr std::array<Upgrade, 2> kUpgrades = {createVersion1, meteringPulses};
 
 bool hasTables(pqxx::work &work)
 {

@@ -150,6 +150,8 @@ StoredCall readCall(const Reader &member)
     if (!stored.recordingSha256.empty() && !isSha256(stored.recordingSha256))
         member.fail("recording_sha256", "not 64 lowercase hexadecimal digits");
     stored.recordingRemoved = member.optionalTime("recording_removed");
+    // Sites older than the count send none.
+    call.meteringPulses = member.optionalInt("metering_pulses").value_or(0);
     return stored;
 }
 
@@ -178,6 +180,7 @@ json callJson(const StoredCall &stored)
         {"recording", unlessEmpty(call.recording)},
         {"recording_sha256", unlessEmpty(stored.recordingSha256)},
         {"recording_removed", optionalUtc(stored.recordingRemoved)},
+        {"metering_pulses", call.meteringPulses},
     };
 }
 

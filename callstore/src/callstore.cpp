@@ -122,6 +122,7 @@ StoredCall readStoredCall(const sql::Statement &row)
     call.recording = row.text(15);
     stored.recordingSha256 = row.text(16);
     stored.recordingRemoved = optionalTime(row, 17);
+    call.meteringPulses = static_cast<int>(row.integer(18));
     return stored;
 }
 
@@ -304,16 +305,16 @@ CallStore::Added CallStore::add(std::string_view site, const CallRecord &call,
             c.insert,
             "INSERT INTO calls (id, site, board, port, channel, direction, start, answer, \"end\", "
             "duration, ani, ani_restricted, dnis, category, result, answered, recording, "
-            "recording_sha256) "
+            "recording_sha256, metering_pulses) "
             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
-            "?18) ON CONFLICT (site, board, channel, start) DO NOTHING");
+            "?18, ?19) ON CONFLICT (site, board, channel, start) DO NOTHING");
         insert.bind(1, id).bind(2, site).bind(3, call.board).bind(4, call.port);
         insert.bind(5, call.channel).bind(6, directionName(call.direction)).bind(7, start);
         insert.bind(8, optionalUtc(call.answer)).bind(9, optionalUtc(call.end));
         insert.bind(10, durationSeconds(call));
         insert.bind(11, call.callingNumber).bind(12, call.callingNumberRestricted ? 1 : 0);
         insert.bind(13, call.dialledNumber).bind(14, call.category).bind(15, call.bSignal);
-        insert.bind(16, call.answered() ? 1 : 0);
+        insert.bind(16, call.answered() ? 1 : 0).bind(19, call.meteringPulses);
         if (call.recording.empty())
             insert.bindNull(17);
         else

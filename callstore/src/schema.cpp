@@ -98,7 +98,16 @@ CREATE INDEX calls_recordings_unsent ON calls (id)
 )");
 }
 
-constexpr std::array<Upgrade, 3> kUpgrades = {createVersion1, durationInSeconds, outbox};
+// Version 4: the metering pulses heard during the conversation (short
+// clear-backs answered again, where the trunk's variant meters calls).
+void meteringPulses(sql::Database &db)
+{
+    db.execute("ALTER TABLE calls ADD COLUMN metering_pulses INTEGER NOT NULL DEFAULT 0 "
+               "CHECK (metering_pulses >= 0)");
+}
+
+constexpr std::array<Upgrade, 4> kUpgrades = {createVersion1, durationInSeconds, outbox,
+                                              meteringPulses};
 
 int userVersion(sql::Database &db)
 {

@@ -14,7 +14,7 @@ namespace calls::detail {
 const char *const kCallColumns =
     "c.id, c.site, c.board, c.port, c.channel, c.direction, c.start, c.answer, c.\"end\", "
     "c.duration, c.ani, c.ani_restricted, c.dnis, c.category, c.result, c.recording, "
-    "c.recording_sha256, c.recording_removed";
+    "c.recording_sha256, c.recording_removed, c.metering_pulses";
 
 namespace {
 

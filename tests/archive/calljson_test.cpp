@@ -23,7 +23,7 @@ TEST(CallJson, ACallIsTheStoresColumns)
         "dnis": "8132221111", "category": 1, "result": 1, "answered": true,
         "recording": "20261214T093105-ch07-incoming.wav",
         "recording_sha256": "cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc",
-        "recording_removed": null})");
+        "recording_removed": null, "metering_pulses": 0})");
     EXPECT_EQ(calls::callJson(stored), expected);
 }
 
@@ -32,9 +32,20 @@ TEST(CallJson, ACallSentReadsBackAsItWasWritten)
     calls::StoredCall stored = sampleCall("2026-12-14T09:31:05.120Z", "8133334444", "8132221111");
     stored.recordingSha256 = std::string(64, 'c');
     stored.recordingRemoved = *calls::parseUtc("2026-12-20T01:02:03Z");
+    stored.call.meteringPulses = 2;
     const auto read = calls::sentCalls({{"calls", {calls::callJson(stored)}}});
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(calls::callJson(read[0]), calls::callJson(stored));
+}
+
+// A site older than the count sends none: its calls had no pulses counted.
+TEST(CallJson, ACallWithoutMeteringPulsesHadNone)
+{
+    json call = calls::callJson(sampleCall("2026-12-14T09:31:05Z", "1", "2"));
+    call.erase("metering_pulses");
+    const auto read = calls::sentCalls({{"calls", {call}}});
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].call.meteringPulses, 0);
 }
 
 TEST(CallJson, AnUnansweredCallHasNoClear)
@@ -89,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"NumberAsNumber", "ani", 8133, "calls[1].ani: not a text"},
         BadCall{"Restricted", "ani_restricted", 1, "calls[1].ani_restricted: not true or false"},
         BadCall{"Duration", "duration", -1, "calls[1].duration: not a number of seconds"},
+        BadCall{"NegativePulses", "metering_pulses", -2, "calls[1].metering_pulses: out of range"},
         BadCall{"Hash", "recording_sha256", "ABC",
                 "calls[1].recording_sha256: not 64 lowercase hexadecimal digits"}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -50,6 +50,7 @@ TEST_F(CallRows, ACallReadsBackAsItWasSent)
     calls::StoredCall sent = sampleCall("2026-12-14T09:31:05.120Z", "8133334444", "8132221111");
     sent.recordingSha256 = std::string(64, 'a');
     sent.call.callingNumberRestricted = true;
+    sent.call.meteringPulses = 4;
     store("Recife", {sent});
     const auto found = search({});
     ASSERT_EQ(found.size(), 1u);
@@ -69,6 +70,7 @@ TEST_F(CallRows, ACallReadsBackAsItWasSent)
     EXPECT_EQ(read.call.bSignal, 1);
     EXPECT_EQ(read.call.recording, sent.call.recording);
     EXPECT_EQ(read.recordingSha256, sent.recordingSha256);
+    EXPECT_EQ(read.call.meteringPulses, 4);
 }
 
 TEST_F(CallRows, ACallSentTwiceIsStoredOnce)

@@ -30,6 +30,7 @@ TEST_F(CallStoreTest, KeepsEveryFieldOfACall)
     call.category = 11;
     call.bSignal = 6;
     call.recording = "09/GLogger37-20261214_093105.wav";
+    call.meteringPulses = 3;
     const auto added = store_.add("Matriz", call, "ab12");
     ASSERT_TRUE(added.isNew);
 
@@ -53,6 +54,7 @@ TEST_F(CallStoreTest, KeepsEveryFieldOfACall)
     EXPECT_EQ(back.category, 11);
     EXPECT_EQ(back.bSignal, 6);
     EXPECT_EQ(back.recording, "09/GLogger37-20261214_093105.wav");
+    EXPECT_EQ(back.meteringPulses, 3);
     EXPECT_EQ(stored->recordingSha256, "ab12");
     EXPECT_FALSE(stored->recordingRemoved);
 }

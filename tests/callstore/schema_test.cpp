@@ -155,6 +155,7 @@ TEST_F(SchemaTest, AVersion2StoreKeepsItsCallsAllUnsent)
     EXPECT_EQ(unsent[0].id, 1000);
     EXPECT_EQ(unsent[1].id, 2000);
     EXPECT_EQ(unsent[1].call.recording, "10/b.wav");
+    EXPECT_EQ(unsent[1].call.meteringPulses, 0);
     EXPECT_TRUE(store.unsentRecordings(100).empty());
 }
 

@@ -60,7 +60,7 @@ public:
     };
 
     // The schema this program writes; PRAGMA user_version of the file.
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
     // How long a write waits for another program that holds the store.
     static constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
 
