@@ -6,6 +6,7 @@
 // database told not to use its indexes).
 
 #include "benchcalls.h"
+#include "runtimes.h"
 
 #include "archive/accounts.h"
 #include "archive/callrows.h"
@@ -31,18 +32,15 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::millisecondsSince;
+using bench::Timing;
 
 constexpr std::int64_t kDefaultCalls = 10'000'000;
 // Calls per transaction while filling.
 constexpr std::int64_t kFillSlice = 500'000;
 constexpr int kRuns = 5;
 constexpr int kPage = 50;
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 std::int64_t archivedCalls(archive::Database &database)
 {
@@ -136,29 +134,6 @@ void fill(archive::Database &database, std::int64_t total)
     std::printf("\nFilled in %.0f s\n", millisecondsSince(start) / 1000);
 }
 
-// The first run and the median of kRuns runs, in milliseconds.
-struct Timing
-{
-    double first = 0;
-    double median = 0;
-    std::size_t rows = 0;
-};
-
-Timing timeRuns(const std::function<std::size_t()> &run, int runs)
-{
-    std::vector<double> times;
-    Timing timing;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        timing.rows = run();
-        times.push_back(millisecondsSince(start));
-    }
-    timing.first = times.front();
-    std::sort(times.begin(), times.end());
-    timing.median = times[times.size() / 2];
-    return timing;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -210,7 +185,7 @@ int main(int argc, char **argv)
     std::printf("archive of %lld calls; first page of %d, newest first\n",
                 static_cast<long long>(archivedCalls(database)), kPage);
     for (const std::string &number : numbers) {
-        const Timing api = timeRuns(
+        const Timing api = bench::timeRuns(
             [&] {
                 const auto answer = client.Get(
                     "/api/calls?number=" + number + "&limit=" + std::to_string(kPage), session);
@@ -226,7 +201,7 @@ int main(int argc, char **argv)
         archive::CallSearch search;
         search.number = number;
         search.limit = kPage;
-        const Timing scan = timeRuns(
+        const Timing scan = bench::timeRuns(
             [&] {
                 return database.transact([&](pqxx::work &work) {
                     work.exec("SET LOCAL enable_indexscan = off");

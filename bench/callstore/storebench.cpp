@@ -5,6 +5,7 @@
 // LIKE '%…%' over the table, keyset pages against OFFSET.
 
 #include "benchcalls.h"
+#include "runtimes.h"
 
 #include "callstore/callstore.h"
 #include "callstore/utctime.h"
@@ -21,18 +22,15 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::millisecondsSince;
+using bench::Timing;
 
 constexpr std::int64_t kDefaultCalls = 10'000'000;
 // Calls per transaction while filling.
 constexpr std::int64_t kFillSlice = 50'000;
 constexpr int kRuns = 5;
 constexpr int kPage = 100;
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 std::int64_t storedCalls(const calls::CallStore &store)
 {
@@ -65,27 +63,9 @@ void fill(const std::filesystem::path &file, std::int64_t total)
     std::printf("\nFilled in %.0f s\n", millisecondsSince(start) / 1000);
 }
 
-// The first run and the median of kRuns runs of a search, in milliseconds.
-struct Timing
-{
-    double first = 0;
-    double median = 0;
-    std::size_t rows = 0;
-};
-
 Timing timeRuns(const std::function<std::size_t()> &run, int runs = kRuns)
 {
-    std::vector<double> times;
-    Timing timing;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        timing.rows = run();
-        times.push_back(millisecondsSince(start));
-    }
-    timing.first = times.front();
-    std::sort(times.begin(), times.end());
-    timing.median = times[times.size() / 2];
-    return timing;
+    return bench::timeRuns(run, runs);
 }
 
 // The yardstick: plain SQL over the calls table on a connection of its own.

@@ -7,15 +7,13 @@
 #include "callstore/callstore.h"
 #include "callstore/integrity.h"
 #include "casenames.h"
+#include "loopbackport.h"
 
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <fstream>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace id = ambaro::dispid;
@@ -161,25 +159,11 @@ TEST_F(StoredCalls, ATokenInSettingsOthersMayReadIsNotUsed)
                  "arquivo central desativado (deixe o arquivo legível só pelo dono: chmod 600)"));
 }
 
-// A loopback port nothing listens on.
-int closedPort()
-{
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address);
-    ::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &size);
-    ::close(socket);
-    return ntohs(address.sin_port);
-}
-
 // An archive that cannot be reached: the status pane says so, and the
 // call waits in the store.
 TEST_F(StoredCalls, SendingThatStopsIsToldAndTheCallWaits)
 {
-    const std::string url = "http://127.0.0.1:" + std::to_string(closedPort());
+    const std::string url = "http://127.0.0.1:" + std::to_string(freeLoopbackPort());
     writeSettings("[archive]\nurl=" + url + "\ntoken=ab12\n");
     std::filesystem::permissions(*settingsFile, std::filesystem::perms::owner_read |
                                                     std::filesystem::perms::owner_write);

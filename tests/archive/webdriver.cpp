@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "webdriver.h"
 
+#include "loopbackport.h"
+
 #include <sodium.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,25 +21,9 @@ using nlohmann::json;
 
 constexpr const char *kElementKey = "element-6066-11e4-a52e-4f735466cecf";
 
-// A loopback port no one listens on now.
-int freePort()
-{
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 &&
-        ::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(socket);
-    return port;
-}
-
 } // namespace
 
-WebDriver::WebDriver(int width, int height) : port_(freePort())
+WebDriver::WebDriver(int width, int height) : port_(freeLoopbackPort())
 {
     const std::string portOption = "--port=" + std::to_string(port_);
     std::vector<char *> arguments = {const_cast<char *>("chromedriver"),
