@@ -1,43 +1,26 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "archive/accounts.h"
+#include "shellrun.h"
 #include "testdatabase.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <sys/wait.h>
-
 namespace {
-
-struct ProgramRun
-{
-    int status = -1;
-    std::string output;
-};
 
 // Runs e1archive with the arguments (each quoted for the shell) and `input`
 // on its standard input.
-ProgramRun e1archive(const std::vector<std::string> &arguments, const std::string &input = {})
+ShellRun e1archive(const std::vector<std::string> &arguments, const std::string &input = {})
 {
     std::string command = "printf '%s' '" + input + "' | " E1ARCHIVE_PATH;
     for (const std::string &argument : arguments)
         command += " '" + argument + "'";
-    command += " 2>&1";
-    ProgramRun run;
-    FILE *pipe = ::popen(command.c_str(), "r");
-    std::array<char, 4096> buffer{};
-    while (const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        run.output.append(buffer.data(), got);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return runShell(command + " 2>&1");
 }
 
 TEST(E1archive, AddsAUserWithThePasswordFromItsInput)
 {
     TestDatabase database;
-    const ProgramRun run = e1archive(
+    const ShellRun run = e1archive(
         {"--database", database.connectionString(), "--add-user", "ana", "--role", "admin"},
         "s3nha\n");
     EXPECT_EQ(run.status, 0) << run.output;
@@ -45,7 +28,7 @@ TEST(E1archive, AddsAUserWithThePasswordFromItsInput)
         [](pqxx::work &work) { return archive::userWithPassword(work, "ana", "s3nha"); });
     ASSERT_TRUE(user);
     EXPECT_EQ(user->role, archive::Role::Admin);
-    const ProgramRun again = e1archive(
+    const ShellRun again = e1archive(
         {"--database", database.connectionString(), "--add-user", "ana", "--role", "viewer"},
         "other\n");
     EXPECT_EQ(again.status, 1);
@@ -57,7 +40,7 @@ TEST(E1archive, RemovesAUser)
     TestDatabase database;
     e1archive({"--database", database.connectionString(), "--add-user", "ana", "--role", "viewer"},
               "s3nha\n");
-    const ProgramRun run =
+    const ShellRun run =
         e1archive({"--database", database.connectionString(), "--remove-user", "ana"});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_FALSE(database.archive().transact(
@@ -67,7 +50,7 @@ TEST(E1archive, RemovesAUser)
 TEST(E1archive, AddsASiteAndPrintsItsTokenOnce)
 {
     TestDatabase database;
-    const ProgramRun run =
+    const ShellRun run =
         e1archive({"--database", database.connectionString(), "--add-site", "Recife"});
     ASSERT_EQ(run.status, 0) << run.output;
     ASSERT_EQ(run.output.size(), 65u) << run.output;
@@ -80,7 +63,7 @@ TEST(E1archive, AddsASiteAndPrintsItsTokenOnce)
 TEST(E1archive, ADatabaseThatCannotBeReachedIsReported)
 {
     TestDatabase database;
-    const ProgramRun run =
+    const ShellRun run =
         e1archive({"--database", database.connectionString() + "_missing", "--add-site", "Recife"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output.rfind("e1archive: ", 0), 0u) << run.output;
@@ -88,7 +71,7 @@ TEST(E1archive, ADatabaseThatCannotBeReachedIsReported)
 
 TEST(E1archive, BadArgumentsShowTheUsage)
 {
-    const ProgramRun run = e1archive({"--database"});
+    const ShellRun run = e1archive({"--database"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.output.rfind("e1archive: --database needs a value\nUsage: e1archive", 0), 0u)
         << run.output;

@@ -2,6 +2,7 @@
 // e1decode --store --archive: a site's calls and recordings sent to a real
 // archive, each once, whatever the archive did meanwhile.
 #include "serverfixture.h"
+#include "shellrun.h"
 
 #include "sqlite.h"
 
@@ -31,22 +32,10 @@ constexpr const char *kTwoCalls = R"({
   ]
 })";
 
-struct CommandRun
+// The command's standard error (its output dropped) and exit status.
+ShellRun shell(const std::string &command)
 {
-    int status = -1;
-    std::string errors;
-};
-
-CommandRun shell(const std::string &command)
-{
-    CommandRun run;
-    FILE *pipe = ::popen((command + " 2>&1 >/dev/null").c_str(), "r");
-    std::array<char, 4096> buffer{};
-    while (const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        run.errors.append(buffer.data(), got);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return runShell(command + " 2>&1 >/dev/null");
 }
 
 bool contains(const std::string &text, const std::string &part)
@@ -85,7 +74,7 @@ protected:
         ::chmod(token_.c_str(), 0600);
     }
     // Decodes the capture into the store, and sends when `send`.
-    CommandRun decode(bool send = true)
+    ShellRun decode(bool send = true)
     {
         std::string command = std::string(E1DECODE_PATH) + " --record " +
                               (folder_ / "rec").string() + " --store " + store_.string();
@@ -122,9 +111,9 @@ protected:
 
 TEST_F(SendingTest, SendsTheCallsThenTheRecordings)
 {
-    const CommandRun run = decode();
-    EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(run.errors, "");
+    const ShellRun run = decode();
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "");
     EXPECT_EQ(archivedCalls(), 2);
     EXPECT_EQ(keptRecordings(), 2);
     EXPECT_EQ(unsentCalls(), 0);
@@ -139,19 +128,19 @@ TEST_F(SendingTest, SendsTheCallsThenTheRecordings)
 TEST_F(SendingTest, CallsWaitForAnArchiveThatIsDownAndGoOnceItIsBack)
 {
     stopServing();
-    const CommandRun down = decode();
-    EXPECT_EQ(down.status, 0) << down.errors;
-    EXPECT_TRUE(contains(down.errors, "sending to the archive stopped: the archive at "
+    const ShellRun down = decode();
+    EXPECT_EQ(down.status, 0) << down.output;
+    EXPECT_TRUE(contains(down.output, "sending to the archive stopped: the archive at "
                                       "http://127.0.0.1:" +
                                           std::to_string(port()) + " cannot be reached"))
-        << down.errors;
-    EXPECT_TRUE(contains(down.errors, "2 calls stay unsent in " + store_.string())) << down.errors;
+        << down.output;
+    EXPECT_TRUE(contains(down.output, "2 calls stay unsent in " + store_.string())) << down.output;
     EXPECT_EQ(unsentCalls(), 2);
 
     serveAgain();
-    const CommandRun back = decode();
-    EXPECT_EQ(back.status, 0) << back.errors;
-    EXPECT_EQ(back.errors, "");
+    const ShellRun back = decode();
+    EXPECT_EQ(back.status, 0) << back.output;
+    EXPECT_EQ(back.output, "");
     EXPECT_EQ(archivedCalls(), 2);
     EXPECT_EQ(keptRecordings(), 2);
     EXPECT_EQ(unsentCalls(), 0);
@@ -218,8 +207,8 @@ TEST_F(SendingTest, AStoreSentTwiceIsArchivedOnce)
         db.execute("UPDATE calls SET sent = NULL, recording_sent = NULL");
     }
     ASSERT_EQ(unsentCalls(), 2);
-    const CommandRun again = decode();
-    EXPECT_EQ(again.status, 0) << again.errors;
+    const ShellRun again = decode();
+    EXPECT_EQ(again.status, 0) << again.output;
     EXPECT_EQ(archivedCalls(), 2);
     EXPECT_EQ(keptRecordings(), 2);
     EXPECT_EQ(unsentCalls(), 0);
@@ -235,29 +224,29 @@ TEST_F(SendingTest, ARecordingThatIsNotItsHashIsRefusedAndTheCallKept)
     ASSERT_TRUE(std::filesystem::is_regular_file(changed)) << changed;
     std::ofstream(changed, std::ios::app) << "not the recording";
 
-    const CommandRun run = decode();
-    EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_TRUE(contains(run.errors, "is not sent to the archive: the archive refused it: the "
+    const ShellRun run = decode();
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "is not sent to the archive: the archive refused it: the "
                                      "recording's SHA-256 is "))
-        << run.errors;
+        << run.output;
     EXPECT_EQ(archivedCalls(), 2);
     EXPECT_EQ(keptRecordings(), 1);
     EXPECT_EQ(unsentCalls(), 0);
     EXPECT_EQ(unsentRecordings(), 0u);
 
-    const CommandRun again = decode();
-    EXPECT_EQ(again.status, 0) << again.errors;
-    EXPECT_EQ(again.errors, "");
+    const ShellRun again = decode();
+    EXPECT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(again.output, "");
 }
 
 TEST_F(SendingTest, AWrongTokenStopsSendingAndMarksNothing)
 {
     writeToken(std::string(64, '0'));
-    const CommandRun run = decode();
-    EXPECT_EQ(run.status, 3) << run.errors;
-    EXPECT_TRUE(contains(run.errors, "sending to the archive stopped: it refused the site's "
+    const ShellRun run = decode();
+    EXPECT_EQ(run.status, 3) << run.output;
+    EXPECT_TRUE(contains(run.output, "sending to the archive stopped: it refused the site's "
                                      "token (the archive answered 401"))
-        << run.errors;
+        << run.output;
     EXPECT_EQ(archivedCalls(), 0);
     EXPECT_EQ(unsentCalls(), 2);
 }
@@ -265,10 +254,10 @@ TEST_F(SendingTest, AWrongTokenStopsSendingAndMarksNothing)
 TEST_F(SendingTest, ATokenFileOthersMayReadIsRefusedBeforeDecoding)
 {
     ::chmod(token_.c_str(), 0644);
-    const CommandRun run = decode();
-    EXPECT_EQ(run.status, 2) << run.errors;
-    EXPECT_TRUE(contains(run.errors, token_.string() + " may be read by others than its owner"))
-        << run.errors;
+    const ShellRun run = decode();
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_TRUE(contains(run.output, token_.string() + " may be read by others than its owner"))
+        << run.output;
     EXPECT_FALSE(std::filesystem::exists(store_));
 }
 
