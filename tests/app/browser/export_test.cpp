@@ -29,7 +29,12 @@ public:
             if (!dialog)
                 return;
             dialog->selectNameFilter(type);
-            dialog->selectFile(QString::fromStdString(file.string()));
+            // Typed into the name field: selectFile leaves a field that has
+            // the focus as it is.
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (!name)
+                return;
+            name->setText(QString::fromStdString(file.string()));
             static_cast<QDialog *>(dialog)->accept();
             ++answered;
         });
