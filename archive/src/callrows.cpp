@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "archive/callrows.h"
 
+#include "callstore/numbertrigrams.h"
 #include "callstore/utctime.h"
 #include "fields.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 
@@ -80,6 +83,54 @@ std::string likeLiteral(const std::string &text)
     return escaped;
 }
 
+// How many of the newest calls show how common a trigram is: enough to tell
+// a random trigram (about one call in seventy) from a prefix's (one in
+// fifteen), few enough to read in a few milliseconds.
+constexpr int kSampledCalls = 5000;
+
+// How often each trigram of a number part comes among the newest calls.
+std::vector<calls::TrigramDensity> sampledDensities(pqxx::work &work,
+                                                    const std::vector<std::string> &trigrams)
+{
+    std::string listed;
+    for (const std::string &trigram : trigrams)
+        listed += (listed.empty() ? "" : " ") + trigram;
+    const auto rows = work.exec_params(
+        "WITH newest AS MATERIALIZED (SELECT ani || ' ' || dnis AS numbers FROM calls "
+        "ORDER BY id DESC, archive_id DESC LIMIT $2) "
+        "SELECT (SELECT count(*) FROM newest WHERE strpos(numbers, trigram) > 0) "
+        "FROM unnest(string_to_array($1, ' ')) WITH ORDINALITY AS part(trigram, position) "
+        "ORDER BY position",
+        listed, kSampledCalls);
+    std::vector<calls::TrigramDensity> densities;
+    for (std::size_t i = 0; i < trigrams.size() && i < rows.size(); ++i)
+        densities.push_back(
+            {trigrams[i], rows[i][0].as<double>() / static_cast<double>(kSampledCalls)});
+    return densities;
+}
+
+// The LIKE patterns the numbers' trigram index is asked for, each required.
+// For a part of digits, its rarest trigrams: asked for the part whole, the
+// index would read the long lists of its common trigrams (an area code, a
+// trunk's prefix). Any other part is asked for whole. The candidates are
+// then checked for the whole part.
+std::array<std::optional<std::string>, calls::kMostTrigramsAsked>
+indexPatterns(pqxx::work &work, const std::optional<std::string> &number)
+{
+    std::array<std::optional<std::string>, calls::kMostTrigramsAsked> patterns;
+    if (!number || number->size() < calls::kTrigramLength)
+        return patterns;
+    if (!std::all_of(number->begin(), number->end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        patterns[0] = '%' + likeLiteral(*number) + '%';
+        return patterns;
+    }
+    const auto asked =
+        calls::trigramsToAsk(*number, sampledDensities(work, calls::trigramsOf(*number)));
+    for (std::size_t i = 0; i < asked.size() && i < patterns.size(); ++i)
+        patterns[i] = '%' + asked[i] + '%';
+    return patterns;
+}
+
 } // namespace
 
 void storeCalls(pqxx::work &work, const std::string &site,
@@ -109,12 +160,15 @@ void storeCalls(pqxx::work &work, const std::string &site,
 
 std::vector<ArchivedCall> searchCalls(pqxx::work &work, const CallSearch &search)
 {
+    static_assert(calls::kMostTrigramsAsked == 4, "a LIKE slot, $9 to $12, for each");
+    const auto patterns = indexPatterns(work, search.number);
     // Each filter is a fixed fragment that a missing value ($n IS NULL)
-    // turns off, so that one statement serves every search.
+    // turns off, so that one statement serves every search. strpos is no
+    // index's: the whole part is checked on the index's candidates only.
     const auto rows = work.exec_params(
         std::string("SELECT ") + kColumns +
             " FROM calls WHERE "
-            "($1::text IS NULL OR (ani || ' ' || dnis) LIKE '%' || $1 || '%') "
+            "($1::text IS NULL OR strpos(ani || ' ' || dnis, $1) > 0) "
             "AND ($2::text IS NULL OR start >= $2) "
             "AND ($3::text IS NULL OR start < $3) "
             "AND ($4::text IS NULL OR site = $4) "
@@ -122,13 +176,16 @@ std::vector<ArchivedCall> searchCalls(pqxx::work &work, const CallSearch &search
             "AND ($6::integer IS NULL OR answered = $6) "
             "AND ($7::bigint IS NULL OR (id, archive_id) < "
             "(SELECT id, archive_id FROM calls WHERE archive_id = $7)) "
+            "AND ($9::text IS NULL OR (ani || ' ' || dnis) LIKE $9) "
+            "AND ($10::text IS NULL OR (ani || ' ' || dnis) LIKE $10) "
+            "AND ($11::text IS NULL OR (ani || ' ' || dnis) LIKE $11) "
+            "AND ($12::text IS NULL OR (ani || ' ' || dnis) LIKE $12) "
             "ORDER BY id DESC, archive_id DESC LIMIT $8",
-        search.number ? std::optional(likeLiteral(*search.number)) : std::nullopt,
-        optionalUtc(search.from), optionalUtc(search.to), search.site,
+        search.number, optionalUtc(search.from), optionalUtc(search.to), search.site,
         search.direction ? std::optional<std::string>(calls::directionName(*search.direction))
                          : std::nullopt,
         search.answered ? std::optional<int>(*search.answered ? 1 : 0) : std::nullopt,
-        search.before, search.limit);
+        search.before, search.limit, patterns[0], patterns[1], patterns[2], patterns[3]);
     std::vector<ArchivedCall> found;
     found.reserve(rows.size());
     for (const auto &row : rows)

@@ -9,7 +9,6 @@
 #include "runtimes.h"
 
 #include "archive/accounts.h"
-#include "archive/callrows.h"
 #include "archive/database.h"
 #include "archive/schema.h"
 #include "archive/server.h"
@@ -198,15 +197,18 @@ int main(int argc, char **argv)
                 return nlohmann::json::parse(answer->body)["calls"].size();
             },
             kRuns);
-        archive::CallSearch search;
-        search.number = number;
-        search.limit = kPage;
+        // The scan checks each call for the part and nothing more.
         const Timing scan = bench::timeRuns(
             [&] {
                 return database.transact([&](pqxx::work &work) {
                     work.exec("SET LOCAL enable_indexscan = off");
                     work.exec("SET LOCAL enable_bitmapscan = off");
-                    return archive::searchCalls(work, search).size();
+                    return work
+                        .exec_params("SELECT archive_id FROM calls "
+                                     "WHERE strpos(ani || ' ' || dnis, $1) > 0 "
+                                     "ORDER BY id DESC, archive_id DESC LIMIT $2",
+                                     number, kPage)
+                        .size();
                 });
             },
             1);

@@ -157,6 +157,28 @@ TEST_F(CallRows, NumbersAndSiteNamesAreTakenAsTheyAre)
     EXPECT_EQ(count(), 2);
 }
 
+CallSearch numberPart(const char *part)
+{
+    CallSearch search;
+    search.number = part;
+    return search;
+}
+
+// The index is asked for a few of a part's trigrams only: a call that has
+// every trigram of the part, but not the part, is not found.
+TEST_F(CallRows, APartIsFoundWholeNotByItsTrigrams)
+{
+    store("Recife", {sampleCall("2026-12-14T09:00:00Z", "1234567", "4567800"),
+                     sampleCall("2026-12-14T09:01:00Z", "81", "12345678")});
+    for (const char *part : {"12345678", "2345678"}) {
+        const auto found = search(numberPart(part));
+        ASSERT_EQ(found.size(), 1u) << part;
+        EXPECT_EQ(found[0].stored.call.dialledNumber, "12345678") << part;
+    }
+    EXPECT_EQ(search(numberPart("1234567")).size(), 2u);
+    EXPECT_TRUE(search(numberPart("9012345")).empty());
+}
+
 struct SearchCase
 {
     const char *name;
@@ -164,13 +186,6 @@ struct SearchCase
     // The dialled numbers found, newest first.
     std::vector<std::string> found;
 };
-
-CallSearch numberPart(const char *part)
-{
-    CallSearch search;
-    search.number = part;
-    return search;
-}
 
 std::vector<SearchCase> searchCases()
 {
