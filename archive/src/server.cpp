@@ -437,28 +437,40 @@ void Server::route()
     http.Put(R"(/api/sites/recordings/(\d+))", [this, site](const Request &request,
                                                             Response &response,
                                                             const httplib::ContentReader &content) {
+        // The body comes after the request's head: what is not read of it
+        // would be taken for the connection's next request. A site's
+        // refusals read it to its end; where it is left, the connection
+        // ends with the answer.
+        const auto unread = [&response] { response.set_header("Connection", "close"); };
         const auto name = site(request, response);
         if (!name)
-            return;
+            return unread();
+        const auto refuse = [&](int status, const std::string &message) {
+            content([](const char *, std::size_t) { return true; });
+            answerError(response, status, message);
+        };
         const auto id = idIn(request.matches[1]);
         const auto call =
             id ? database_.transact([&](pqxx::work &work) { return callOfSite(work, *name, *id); })
                : std::nullopt;
         if (!call)
-            return answerError(response, 404, "the archive has no call of this site with this id");
+            return refuse(404, "the archive has no call of this site with this id");
         if (call->stored.recordingSha256.empty())
-            return answerError(response, 422, "the call has no recording hash to check against");
+            return refuse(422, "the call has no recording hash to check against");
         RecordingUpload upload(settings_.recordings, call->archiveId);
         if (!content(
                 [&](const char *data, std::size_t size) { return upload.write(data, size); }) &&
-            upload.error() == 0)
+            upload.error() == 0) {
+            unread();
             return answerError(response, 400, "the recording's upload ended before its end");
+        }
         switch (upload.keepIfHashIs(call->stored.recordingSha256)) {
         case RecordingUpload::Outcome::HashDiffers:
             return answerError(response, 422,
                                "the recording's SHA-256 is " + upload.sha256() +
                                    ", the call's is " + call->stored.recordingSha256);
         case RecordingUpload::Outcome::WriteFailed: {
+            unread();
             const std::string reason = std::strerror(upload.error());
             std::fprintf(stderr, "e1archive: cannot store the recording of call %lld: %s\n",
                          static_cast<long long>(call->archiveId), reason.c_str());

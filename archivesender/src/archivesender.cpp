@@ -14,6 +14,8 @@
 #include <optional>
 #include <set>
 
+#include <pthread.h>
+
 namespace archivesender {
 
 namespace {
@@ -189,8 +191,16 @@ private:
                 refuse(recording, "the archive refused it: " + archivesWords(reply));
                 continue;
             }
+            // The archive lost the call (restored from an older backup):
+            // the call goes again, then its recording. Lost again right
+            // after, the archive is failing.
+            if (reply.status == 404 && resentCalls_.insert(recording.callId).second) {
+                store_->markUnsent(recording.callId);
+                continue;
+            }
             if (reply.status != 200)
                 return failure(reply);
+            resentCalls_.erase(recording.callId);
             store_->markRecordingSent(recording, now());
         }
         return {Outcome::Sent, {}};
@@ -225,6 +235,9 @@ private:
     std::optional<calls::CallStore> store_;
     RetryPause pause_;
     bool failing_ = false;
+    // Calls sent again because the archive had lost them, until their
+    // recordings are taken.
+    std::set<std::int64_t> resentCalls_;
 };
 
 ArchiveSender::ArchiveSender(SenderSettings settings, SenderCallbacks callbacks)
@@ -271,6 +284,8 @@ bool ArchiveSender::drain(std::chrono::milliseconds limit)
 
 void ArchiveSender::run()
 {
+    // Named for top -H and the sending benchmark.
+    pthread_setname_np(pthread_self(), "archive-sender");
     Worker worker(settings_, callbacks_, *client_, stopping_);
     std::unique_lock lock(mutex_);
     // The writer opens the store, or makes it, as it starts: the first look

@@ -484,4 +484,15 @@ bool CallStore::markRecordingRefused(const StoredRecording &recording, Time when
     });
 }
 
+bool CallStore::markUnsent(std::int64_t callId)
+{
+    return guarded(file(), [&] {
+        auto statement = connection_->db.prepare(
+            "UPDATE calls SET sent = NULL WHERE id = ?1 AND sent IS NOT NULL");
+        statement.bind(1, callId);
+        statement.step();
+        return connection_->db.changes() == 1;
+    });
+}
+
 } // namespace calls

@@ -215,6 +215,27 @@ TEST_F(SendingTest, AStoreSentTwiceIsArchivedOnce)
     EXPECT_EQ(unsentRecordings(), 0u);
 }
 
+// The archive was restored from a backup older than the calls it had
+// acknowledged: the recordings' uploads find no call, so the calls go
+// again, then their recordings.
+TEST_F(SendingTest, CallsTheArchiveLostGoAgainWithTheirRecordings)
+{
+    ASSERT_EQ(decode().status, 0);
+    database_.archive().transact(
+        [](pqxx::work &work) { work.exec("DELETE FROM calls WHERE site = 'Recife'"); });
+    {
+        calls::sql::Database db(store_, calls::sql::Database::Open::ReadWrite);
+        db.execute("UPDATE calls SET recording_sent = NULL");
+    }
+    const ShellRun again = decode();
+    EXPECT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(again.output, "");
+    EXPECT_EQ(archivedCalls(), 2);
+    EXPECT_EQ(keptRecordings(), 2);
+    EXPECT_EQ(unsentCalls(), 0);
+    EXPECT_EQ(unsentRecordings(), 0u);
+}
+
 // The recording changed after it was hashed: the archive refuses it, the
 // refusal is reported once, and the call stays archived.
 TEST_F(SendingTest, ARecordingThatIsNotItsHashIsRefusedAndTheCallKept)

@@ -120,6 +120,10 @@ public:
     // hash's): marked unless its hash changed since it was read.
     bool markRecordingSent(const StoredRecording &recording, Time when);
     bool markRecordingRefused(const StoredRecording &recording, Time when);
+    // The archive no longer has a call it acknowledged (it was restored
+    // from an older backup): the call waits to be sent again, its recording
+    // after it. Whether it had been sent.
+    bool markUnsent(std::int64_t callId);
 
 private:
     struct Connection;
