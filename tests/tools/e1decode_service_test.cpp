@@ -200,10 +200,11 @@ std::vector<std::string> unitValues(const std::string &key)
     return values;
 }
 
-// The variables the unit's command line takes from the environment.
+// The variables the unit's command line takes from the environment, as
+// ${NAME} (one word) or $NAME (split into words).
 std::set<std::string> commandVariables()
 {
-    static const std::regex variable(R"(\$\{([A-Z_]+)\})");
+    static const std::regex variable(R"(\$\{?([A-Z_]+)\}?)");
     std::set<std::string> names;
     const std::string command = unitValues("ExecStart").at(0);
     for (std::sregex_iterator it(command.begin(), command.end(), variable), end; it != end; ++it)
@@ -243,7 +244,11 @@ std::vector<std::string> unitCommand(const std::map<std::string, std::string> &f
             command.push_back(E1DECODE_PATH);
         else if (word.starts_with("${") && word.ends_with("}"))
             command.push_back(values.at(word.substr(2, word.size() - 3)));
-        else
+        else if (word.starts_with("$")) {
+            std::istringstream split(values.at(word.substr(1)));
+            for (std::string part; split >> part;)
+                command.push_back(part);
+        } else
             command.push_back(word);
     }
     return command;
@@ -275,6 +280,36 @@ TEST_F(FollowedCapture, TheUnitsCommandKeepsTheCallsAndEndsCleanlyOnTermination)
         expectFinishedWav(recording[0]);
     }
     EXPECT_TRUE(fileBytes(store).starts_with(std::string("SQLite format 3\0", 16)));
+}
+
+// An archive that cannot be reached: the calls are kept, what waits is
+// tried once more as the service stops, within the time systemd gives it.
+TEST_F(FollowedCapture, TheUnitsCommandSendsToTheArchiveItsFileNames)
+{
+    const auto store = folder_ / "Chamadas.db";
+    const auto token = folder_ / "archive.token";
+    std::ofstream(token) << "site-token\n";
+    std::filesystem::permissions(token, std::filesystem::perms::owner_read |
+                                            std::filesystem::perms::owner_write);
+    Background::Setting setting;
+    setting.errors = folder_ / "errors.txt";
+    Background e1decode(
+        unitCommand({{"CAPTURE", capture_.string()},
+                     {"RECORDINGS", recordings_.string()},
+                     {"STORE", store.string()},
+                     {"ARCHIVE_OPTIONS",
+                      "--archive http://127.0.0.1:9 --archive-token-file " + token.string()}}),
+        setting);
+    appendTheRest();
+    ASSERT_TRUE(e1decode.readUntil(",2,outgoing,")) << e1decode.output();
+
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(e1decode.stopAndWait(SIGTERM), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked,
+              std::chrono::seconds(std::stoi(unitValues("TimeoutStopSec").at(0))));
+    const std::string errors = fileBytes(*setting.errors);
+    EXPECT_NE(errors.find("sending to the archive stopped"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("2 calls stay unsent in " + store.string()), std::string::npos) << errors;
 }
 
 } // namespace
