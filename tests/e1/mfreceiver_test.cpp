@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
+#include <set>
 #include <vector>
 
 namespace e1 {
@@ -58,8 +60,9 @@ class MfReceiverSignalsTest : public ::testing::TestWithParam<Direction>
 TEST_P(MfReceiverSignalsTest, RecognisesEachOfTheFifteenSignalsOnce)
 {
     const bool forward = GetParam().forward;
+    MfBlockJudge judge(forward);
     for (int signal = 1; signal <= 15; ++signal) {
-        MfReceiver receiver(forward);
+        MfReceiver receiver(judge);
         const auto onsets =
             receive(receiver, {silence(40), tone(forward, signal, 80), silence(60)});
         ASSERT_EQ(onsets.size(), 1u) << "signal " << signal;
@@ -72,7 +75,8 @@ TEST_P(MfReceiverSignalsTest, RecognisesEachOfTheFifteenSignalsOnce)
 TEST_P(MfReceiverSignalsTest, IgnoresTheOtherDirectionsTones)
 {
     const bool forward = GetParam().forward;
-    MfReceiver receiver(forward);
+    MfBlockJudge judge(forward);
+    MfReceiver receiver(judge);
     EXPECT_TRUE(receive(receiver, {tone(!forward, 5, 200)}).empty());
 }
 
@@ -83,13 +87,15 @@ INSTANTIATE_TEST_SUITE_P(Directions, MfReceiverSignalsTest,
 
 TEST(MfReceiver, IgnoresABurstShorterThanTwoBlocks)
 {
-    MfReceiver receiver(true);
+    MfBlockJudge judge(true);
+    MfReceiver receiver(judge);
     EXPECT_TRUE(receive(receiver, {silence(30), tone(true, 3, 10), silence(100)}).empty());
 }
 
 TEST(MfReceiver, BridgesAShortGapInOneSignal)
 {
-    MfReceiver receiver(true);
+    MfBlockJudge judge(true);
+    MfReceiver receiver(judge);
     const auto onsets =
         receive(receiver, {tone(true, 7, 70), silence(5), tone(true, 7, 70), silence(60)});
     ASSERT_EQ(onsets.size(), 1u);
@@ -98,7 +104,8 @@ TEST(MfReceiver, BridgesAShortGapInOneSignal)
 
 TEST(MfReceiver, RecognisesTheSameSignalAgainAfterAPause)
 {
-    MfReceiver receiver(false);
+    MfBlockJudge judge(false);
+    MfReceiver receiver(judge);
     const auto onsets =
         receive(receiver, {tone(false, 1, 80), silence(70), tone(false, 1, 80), silence(60)});
     ASSERT_EQ(onsets.size(), 2u);
@@ -107,7 +114,8 @@ TEST(MfReceiver, RecognisesTheSameSignalAgainAfterAPause)
 TEST(MfReceiver, HearsQuietAndLoudSignals)
 {
     for (const double gain : {0.2, 2.0}) {
-        MfReceiver receiver(true);
+        MfBlockJudge judge(true);
+        MfReceiver receiver(judge);
         const auto onsets = receive(receiver, {tone(true, 10, 90, gain), silence(60)});
         ASSERT_EQ(onsets.size(), 1u) << "gain " << gain;
         EXPECT_EQ(onsets[0].signal, 10);
@@ -140,7 +148,8 @@ TEST_P(MfReceiverRunsTest, HearsRunsOfFramesAsSamplesOneByOne)
     const auto samples = joined({silence(30), tone(false, 4, 90), silence(70), tone(false, 4, 80),
                                  silence(70), tone(false, 11, 85), silence(40)});
 
-    MfReceiver single(false);
+    MfBlockJudge judge(false);
+    MfReceiver single(judge);
     std::vector<HeardAt> expected;
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const auto time = static_cast<CaptureTime>(i) * kFrameMicros;
@@ -153,7 +162,7 @@ TEST_P(MfReceiverRunsTest, HearsRunsOfFramesAsSamplesOneByOne)
     std::vector<std::uint8_t> frames(samples.size() * kFrameBytes, 0xFF);
     for (std::size_t i = 0; i < samples.size(); ++i)
         frames[i * kFrameBytes + kTimeslot] = samples[i];
-    MfReceiver runs(false);
+    MfReceiver runs(judge);
     std::vector<HeardAt> heard;
     const std::size_t run = static_cast<std::size_t>(GetParam());
     for (std::size_t first = 0; first < samples.size(); first += run) {
@@ -175,6 +184,60 @@ TEST_P(MfReceiverRunsTest, HearsRunsOfFramesAsSamplesOneByOne)
 
 INSTANTIATE_TEST_SUITE_P(RunLengths, MfReceiverRunsTest,
                          ::testing::Values(1, 8, 132, 133, 134, 1000));
+
+// spandsp's verdict on one block, from a detector made afresh for it.
+int spandspVerdict(bool forward, const MfBlockJudge::Block &block)
+{
+    r2_mf_rx_state_t *detector = r2_mf_rx_init(nullptr, forward, nullptr, nullptr);
+    std::vector<std::int16_t> linear;
+    for (const auto sample : block)
+        linear.push_back(alaw_to_linear(sample));
+    r2_mf_rx(detector, linear.data(), static_cast<int>(linear.size()));
+    const int detected = r2_mf_rx_get(detector);
+    r2_mf_rx_free(detector);
+    return detected > 0 ? mfSignal(static_cast<char>(detected)).value_or(0) : 0;
+}
+
+// What the judge keeps is spandsp's own verdict: for blocks of every
+// signal's tone at many offsets, and for them again after more blocks of
+// noise than the judge has places for have pushed many of them out.
+TEST_P(MfReceiverSignalsTest, TheJudgeKeepsSpandspsOwnVerdicts)
+{
+    const bool forward = GetParam().forward;
+    std::vector<MfBlockJudge::Block> blocks;
+    for (int signal = 1; signal <= 15; ++signal) {
+        const auto samples = tone(forward, signal, 100);
+        for (std::size_t offset = 0; offset + MfBlockJudge::kBlockSamples <= samples.size();
+             offset += 11) {
+            MfBlockJudge::Block &block = blocks.emplace_back();
+            std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(offset), block.size(),
+                        block.begin());
+        }
+    }
+    std::mt19937 random(20);
+    std::uniform_int_distribution<int> byte(0, 255);
+    const std::size_t tones = blocks.size();
+    for (int i = 0; i < 20'000; ++i) {
+        MfBlockJudge::Block &noise = blocks.emplace_back();
+        std::generate(noise.begin(), noise.end(), [&] { return byte(random); });
+    }
+
+    MfBlockJudge judge(forward);
+    std::set<int> signalsSeen;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            const int verdict = judge.signalOf(blocks[i]);
+            ASSERT_EQ(verdict, spandspVerdict(forward, blocks[i]))
+                << "pass " << pass << ", block " << i;
+            if (i < tones)
+                signalsSeen.insert(verdict);
+        }
+    }
+    std::set<int> everySignal;
+    for (int signal = 1; signal <= 15; ++signal)
+        everySignal.insert(signal);
+    EXPECT_EQ(signalsSeen, everySignal);
+}
 
 } // namespace
 } // namespace e1

@@ -8,9 +8,10 @@
 namespace e1 {
 
 ChannelTracker::ChannelTracker(int channel, const DecoderOptions &options, DecoderSink &sink,
-                               ListeningChannels &listening)
+                               ListeningChannels &listening, MfBlockJudges &judges)
     : channel_(channel), options_(options), sink_(sink), listening_(listening),
-      line_(options.variant->lineCodes)
+      line_(options.variant->lineCodes), forwardReceiver_(judges.forward),
+      backwardReceiver_(judges.backward)
 {
 }
 

@@ -15,7 +15,8 @@ TrunkDecoder::TrunkDecoder(const DecoderOptions &options, DecoderSink &sink)
       pbx_(Side::Pbx, sink, channels_, listening_)
 {
     for (int channel = 1; channel <= kChannels; ++channel)
-        channels_[channel] = std::make_unique<ChannelTracker>(channel, options_, sink_, listening_);
+        channels_[channel] =
+            std::make_unique<ChannelTracker>(channel, options_, sink_, listening_, judges_);
 }
 
 Side TrunkDecoder::sideOf(std::uint8_t endpoint) const

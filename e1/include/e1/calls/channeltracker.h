@@ -22,7 +22,7 @@ class ChannelTracker final
 {
 public:
     ChannelTracker(int channel, const DecoderOptions &options, DecoderSink &sink,
-                   ListeningChannels &listening);
+                   ListeningChannels &listening, MfBlockJudges &judges);
 
     // A stable ABCD state from the CAS receiver.
     void lineChange(Side side, std::uint8_t abcd, CaptureTime since, bool initial);
@@ -89,8 +89,8 @@ private:
     ListeningChannels &listening_;
 
     LineSignalling line_;
-    MfReceiver forwardReceiver_{true};
-    MfReceiver backwardReceiver_{false};
+    MfReceiver forwardReceiver_;
+    MfReceiver backwardReceiver_;
     RegisterDecoder register_{*options_.variant};
     CallAudio audio_;
 

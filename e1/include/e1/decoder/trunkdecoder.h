@@ -39,6 +39,7 @@ private:
     DecoderOptions options_;
     DecoderSink &sink_;
     ListeningChannels listening_;
+    MfBlockJudges judges_;
     ChannelTrackers channels_;
     SpanDecoder network_;
     SpanDecoder pbx_;

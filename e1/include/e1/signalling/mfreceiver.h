@@ -1,21 +1,20 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "e1/signalling/mfblockjudge.h"
 #include "e1/types.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
-struct r2_mf_rx_state_s;
-
 namespace e1 {
 
-// One direction's MF register receiver on one channel: spandsp's R2 MF
-// detector, which judges blocks of 133 samples and reports every change, with
-// the persistence it lacks. A signal counts when two blocks in a row agree
-// on it (bridging a one-block gap), and ends after two blocks without it.
+// One direction's MF register receiver on one channel: blocks of 133 samples
+// judged by spandsp's R2 MF detector (through the trunk's judge of that
+// direction's tones), with the persistence the detector lacks. A signal
+// counts when two blocks in a row agree on it (bridging a one-block gap),
+// and ends after two blocks without it.
 class MfReceiver final
 {
 public:
@@ -25,10 +24,7 @@ public:
         CaptureTime time = 0;
     };
 
-    explicit MfReceiver(bool forward);
-    ~MfReceiver();
-    MfReceiver(const MfReceiver &) = delete;
-    MfReceiver &operator=(const MfReceiver &) = delete;
+    explicit MfReceiver(MfBlockJudge &judge) : judge_(judge) {}
 
     // Starts afresh for a new call.
     void restart();
@@ -44,8 +40,11 @@ public:
             if (filled_ == 0)
                 blockTime_ = firstTime + taken * kFrameMicros;
             const int take = std::min(count - taken, kBlockSamples - filled_);
+            // Locals, so that the byte stores need not reload them.
+            std::uint8_t *into = block_.data() + filled_;
+            const std::uint8_t *from = samples + taken * stride;
             for (int i = 0; i < take; ++i)
-                block_[static_cast<std::size_t>(filled_ + i)] = samples[(taken + i) * stride];
+                into[i] = from[i * stride];
             filled_ += take;
             taken += take;
             if (filled_ == kBlockSamples) {
@@ -55,35 +54,19 @@ public:
         }
     }
 
-    static constexpr int kBlockSamples = 133;
+    static constexpr int kBlockSamples = MfBlockJudge::kBlockSamples;
 
 private:
-    static constexpr int kNotJudged = -1;
-
     Onset judgeBlock();
-    // spandsp's answer for the block; its filters start afresh at each block,
-    // so the answer depends on the block's samples alone.
-    int detect();
-    // A block of one repeated sample, judged by spandsp once per value.
-    int steadyBlockSignal();
 
-    bool forward_;
-    r2_mf_rx_state_s *detector_;
-    std::array<std::uint8_t, kBlockSamples> block_{};
+    MfBlockJudge &judge_;
+    MfBlockJudge::Block block_{};
     int filled_ = 0;
     CaptureTime blockTime_ = 0;
     int current_ = 0;
     int candidate_ = 0;
     CaptureTime candidateTime_ = 0;
     int agreeing_ = 0;
-    std::array<std::int8_t, 256> steadySignals_ = notJudged();
-
-    static constexpr std::array<std::int8_t, 256> notJudged()
-    {
-        std::array<std::int8_t, 256> signals{};
-        signals.fill(kNotJudged);
-        return signals;
-    }
 };
 
 } // namespace e1
