@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "e1/framing/crc4monitor.h"
 
-#include "e1/framing/timeslotzero.h"
-#include "e1/types.h"
-
 namespace e1 {
 
 namespace {
@@ -11,7 +8,6 @@ constexpr std::uint8_t kMultiframeWord = 0b001011;
 constexpr std::uint8_t kWordMask = 0b111111;
 // The word ends in frame 11 of the multiframe.
 constexpr int kWordEndsAt = 11;
-constexpr int kSubmultiframeFrames = 8;
 constexpr int kWindow = 1000;
 constexpr int kErrorsForFalseAlignment = 915;
 constexpr int kNone = -1;
@@ -43,40 +39,24 @@ void Crc4Monitor::search(std::uint8_t ts0, bool alignmentFrame)
     framesSinceWord_ = 0;
 }
 
-bool Crc4Monitor::check(const std::uint8_t *frame, bool alignmentFrame)
+bool Crc4Monitor::endSubmultiframe()
 {
-    position_ = (position_ + 1) % kMultiframeFrames;
     bool falseAlignment = false;
-    if (position_ % kSubmultiframeFrames == 0) {
-        if (expected_ >= 0) {
-            const bool failed = received_ != expected_;
-            errors_ += failed;
-            windowErrors_ += failed;
-            if (++windowChecks_ == kWindow) {
-                falseAlignment = windowErrors_ >= kErrorsForFalseAlignment;
-                windowChecks_ = 0;
-                windowErrors_ = 0;
-            }
+    if (expected_ >= 0) {
+        const bool failed = received_ != expected_;
+        errors_ += failed;
+        windowErrors_ += failed;
+        if (++windowChecks_ == kWindow) {
+            falseAlignment = windowErrors_ >= kErrorsForFalseAlignment;
+            windowChecks_ = 0;
+            windowErrors_ = 0;
         }
-        // The submultiframe under way when the multiframe was found is partial.
-        expected_ = expected_ == kPartial ? kNone : crc_.value();
-        crc_.reset();
-        received_ = 0;
     }
-    if (alignmentFrame)
-        received_ = received_ << 1 | frame[0] >> 7;
-    // The C bits count as zeros in the CRC they carry.
-    crc_.addFrame(frame, alignmentFrame ? frame[0] & ts0::kAlignmentMask : frame[0]);
+    // The submultiframe under way when the multiframe was found is partial.
+    expected_ = expected_ == kPartial ? kNone : crc_.value();
+    crc_.reset();
+    received_ = 0;
     return falseAlignment;
-}
-
-bool Crc4Monitor::push(const std::uint8_t *frame, bool alignmentFrame)
-{
-    if (!aligned_) {
-        search(frame[0], alignmentFrame);
-        return false;
-    }
-    return check(frame, alignmentFrame);
 }
 
 } // namespace e1

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "e1/framing/crc4.h"
+#include "e1/framing/timeslotzero.h"
+#include "e1/types.h"
 
 #include <cstdint>
 
@@ -17,8 +19,22 @@ class Crc4Monitor final
 {
 public:
     // One frame in alignment; alignmentFrame: it carries the alignment word.
-    // Returns true when the frame alignment must be searched again.
-    bool push(const std::uint8_t *frame, bool alignmentFrame);
+    // Returns true when the frame alignment must be searched again. Inline:
+    // it runs for every frame.
+    bool push(const std::uint8_t *frame, bool alignmentFrame)
+    {
+        if (!aligned_) {
+            search(frame[0], alignmentFrame);
+            return false;
+        }
+        position_ = position_ + 1 == kMultiframeFrames ? 0 : position_ + 1;
+        const bool falseAlignment = position_ % kSubmultiframeFrames == 0 && endSubmultiframe();
+        if (alignmentFrame)
+            received_ = received_ << 1 | frame[0] >> 7;
+        // The C bits count as zeros in the CRC they carry.
+        crc_.addFrame(frame, alignmentFrame ? frame[0] & ts0::kAlignmentMask : frame[0]);
+        return falseAlignment;
+    }
     void restart();
 
     bool aligned() const { return aligned_; }
@@ -26,8 +42,12 @@ public:
     long long errors() const { return errors_; }
 
 private:
+    static constexpr int kSubmultiframeFrames = 8;
+
     void search(std::uint8_t ts0, bool alignmentFrame);
-    bool check(const std::uint8_t *frame, bool alignmentFrame);
+    // Checks the submultiframe's CRC against the C bits received and starts
+    // the next; true when the frame alignment was false.
+    bool endSubmultiframe();
 
     bool aligned_ = false;
     int position_ = 0;

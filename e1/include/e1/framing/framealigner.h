@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "e1/framing/timeslotzero.h"
+
 #include <cstdint>
 
 namespace e1 {
@@ -12,8 +14,31 @@ namespace e1 {
 class FrameAligner final
 {
 public:
-    // Takes TS0 of each frame in order; true when the frame lies in alignment.
-    bool push(std::uint8_t ts0);
+    // Takes TS0 of each frame in order; true when the frame lies in
+    // alignment. Inline: it runs for every frame.
+    bool push(std::uint8_t ts0)
+    {
+        if (state_ != State::Aligned) {
+            search(ts0);
+            alignmentFrame_ = state_ == State::Aligned;
+            return alignmentFrame_;
+        }
+        if (expectWord_) {
+            if (ts0::isAlignmentWord(ts0)) {
+                badWords_ = 0;
+            } else if (++badWords_ >= kBadWordsForLoss) {
+                state_ = State::Searching;
+                remoteAlarm_ = false;
+                remoteAlarmRun_ = 0;
+                return false;
+            }
+        } else if (badWords_ == 0 && ts0::isNonAlignmentWord(ts0)) {
+            followRemoteAlarm(ts0);
+        }
+        alignmentFrame_ = expectWord_;
+        expectWord_ = !expectWord_;
+        return true;
+    }
     bool aligned() const { return state_ == State::Aligned; }
     bool remoteAlarm() const { return remoteAlarm_; }
     // The last frame pushed, in alignment, carries the alignment word.
@@ -23,8 +48,21 @@ public:
 private:
     enum class State { Searching, SawWord, SawNonWord, Aligned };
 
+    static constexpr int kBadWordsForLoss = 3;
+    // The A bit must agree in this many non-alignment words before it counts.
+    static constexpr int kRemoteAlarmConfirmations = 2;
+
     void search(std::uint8_t ts0);
-    void followRemoteAlarm(std::uint8_t ts0);
+    void followRemoteAlarm(std::uint8_t ts0)
+    {
+        const bool alarm = (ts0 & ts0::kRemoteAlarmBit) != 0;
+        if (alarm == remoteAlarm_) {
+            remoteAlarmRun_ = 0;
+        } else if (++remoteAlarmRun_ >= kRemoteAlarmConfirmations) {
+            remoteAlarm_ = alarm;
+            remoteAlarmRun_ = 0;
+        }
+    }
 
     State state_ = State::Searching;
     bool expectWord_ = false;

@@ -24,8 +24,38 @@ public:
     // At most two channels change in one frame.
     using Changes = std::array<Change, 2>;
 
-    // TS16 of each frame in frame alignment; returns how many changes were put in changes.
-    int push(std::uint8_t ts16, CaptureTime time, Changes &changes);
+    // TS16 of each frame in frame alignment; returns how many changes were
+    // put in changes. Inline: it runs for every frame.
+    int push(std::uint8_t ts16, CaptureTime time, Changes &changes)
+    {
+        onesRun_ = ts16 == 0xFF ? onesRun_ + (onesRun_ < kMultiframeFrames) : 0;
+        zeroRun_ = ts16 == 0 ? zeroRun_ + 1 : 0;
+        if (aligned_ && zeroRun_ >= kMultiframeFrames) {
+            aligned_ = false;
+            alarm_ = true;
+        }
+
+        int count = 0;
+        if (!aligned_) {
+            search(ts16);
+        } else {
+            position_ = position_ + 1 == kMultiframeFrames ? 0 : position_ + 1;
+            if (position_ == 0) {
+                checkAlignment(ts16);
+                if (!aligned_)
+                    search(ts16);
+            } else if (!alarmIndication()) {
+                const std::uint8_t high = ts16 >> 4;
+                const std::uint8_t low = ts16 & 0x0F;
+                if (sample(position_, high, time, changes[count]))
+                    ++count;
+                if (sample(position_ + 15, low, time, changes[count]))
+                    ++count;
+            }
+        }
+        previous_ = ts16;
+        return count;
+    }
     // Frame alignment was lost: the multiframe must be found again.
     void restart();
 
@@ -38,7 +68,20 @@ private:
 
     void search(std::uint8_t ts16);
     void checkAlignment(std::uint8_t ts16);
-    bool sample(int channel, std::uint8_t abcd, CaptureTime time, Change &change);
+    // A state counts after 20 ms: ten multiframes of 2 ms.
+    static constexpr int kSamplesToRecognise = 10;
+
+    bool sample(int channel, std::uint8_t abcd, CaptureTime time, Change &change)
+    {
+        if (abcd == stable_[channel]) {
+            candidate_[channel] = abcd;
+            heldFor_[channel] = 0;
+            return false;
+        }
+        return changing(channel, abcd, time, change);
+    }
+    // A state other than the stable one: held long enough, it is the change.
+    bool changing(int channel, std::uint8_t abcd, CaptureTime time, Change &change);
 
     bool aligned_ = false;
     bool alarm_ = false;
