@@ -3,6 +3,8 @@
 
 #include "e1/signalling/mfsignal.h"
 
+#include <algorithm>
+
 namespace e1 {
 
 namespace {
@@ -67,7 +69,7 @@ void RegisterDecoder::nextCallingDigit()
 void RegisterDecoder::repeatLast(std::size_t count)
 {
     std::string &dialled = result_.dialledNumber;
-    dialled.resize(dialled.size() >= count ? dialled.size() - count : 0);
+    dialled.erase(dialled.size() - std::min(count, dialled.size()));
     expect_ = Expect::DialledDigit;
 }
 
