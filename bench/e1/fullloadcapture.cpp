@@ -1,22 +1,59 @@
 // SPDX-License-Identifier: Apache-2.0
 // Writes the capture of one E1 trunk at full load: all 30 channels busy in
 // both directions, a new call about every 20 s on each channel, each with its
-// register exchange, ringing and a conversation of tone bursts.
+// register exchange, ringing and a conversation of tone bursts. Its MF tones
+// are spandsp's, the same samples each time a signal is sent, as a switch's
+// tones come on a digital trunk; or, with "noisy", spandsp's with a faint
+// noise (±4 of 32 767), so that no block of a tone is ever the same again.
 
+#include "e1/signalling/mfsignal.h"
 #include "e1/signalling/r2variants.h"
+#include "e1/spandsp.h"
 #include "e1/writer/capturewriter.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 
 namespace {
 
-e1::CapturePlan fullLoad(double minutes, const e1::R2Variant &variant)
+// spandsp's MF tone with a faint noise of its own.
+class NoisyTone final : public e1::AudioSource
+{
+public:
+    NoisyTone(bool forward, int signal, std::uint32_t seed)
+        : transmitter_(r2_mf_tx_init(nullptr, forward)), random_(seed)
+    {
+        r2_mf_tx_put(transmitter_, e1::mfCharacter(signal));
+    }
+    ~NoisyTone() override { r2_mf_tx_free(transmitter_); }
+    NoisyTone(const NoisyTone &) = delete;
+    NoisyTone &operator=(const NoisyTone &) = delete;
+
+    void fill(std::span<std::int16_t> samples) override
+    {
+        r2_mf_tx(transmitter_, samples.data(), static_cast<int>(samples.size()));
+        for (auto &sample : samples)
+            sample = static_cast<std::int16_t>(sample + noise_(random_));
+    }
+
+private:
+    r2_mf_tx_state_t *transmitter_;
+    std::mt19937 random_;
+    std::uniform_int_distribution<int> noise_{-4, 4};
+};
+
+e1::CapturePlan fullLoad(double minutes, const e1::R2Variant &variant, bool noisyTones)
 {
     e1::CapturePlan plan;
     plan.variant = &variant;
+    if (noisyTones) {
+        plan.registers.tone = [tones = std::uint32_t{0}](bool forward, int signal) mutable {
+            return std::make_shared<NoisyTone>(forward, signal, ++tones);
+        };
+    }
     plan.seconds = minutes * 60;
     std::mt19937 random(2026);
     std::uniform_real_distribution<double> hold(9, 12);
@@ -49,8 +86,9 @@ e1::CapturePlan fullLoad(double minutes, const e1::R2Variant &variant)
 
 int main(int argc, char **argv)
 {
-    if (argc < 2 || argc > 4) {
-        std::fprintf(stderr, "Usage: e1_fullload_capture OUT.e1cap [minutes=10] [variant=br]\n");
+    if (argc < 2 || argc > 5) {
+        std::fprintf(stderr, "Usage: e1_fullload_capture OUT.e1cap [minutes=10] [variant=br] "
+                             "[tones=spandsp|noisy]\n");
         return 2;
     }
     const double minutes = argc >= 3 ? std::atof(argv[2]) : 10;
@@ -58,13 +96,18 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "e1_fullload_capture: minutes must be above 0.5\n");
         return 2;
     }
-    const e1::R2Variant *variant = e1::variantNamed(argc == 4 ? argv[3] : "br");
+    const e1::R2Variant *variant = e1::variantNamed(argc >= 4 ? argv[3] : "br");
     if (!variant) {
         std::fprintf(stderr, "e1_fullload_capture: the variant must be one of %s\n",
                      e1::variantNames().c_str());
         return 2;
     }
-    const e1::CapturePlan plan = fullLoad(minutes, *variant);
+    const std::string tones = argc == 5 ? argv[4] : "spandsp";
+    if (tones != "spandsp" && tones != "noisy") {
+        std::fprintf(stderr, "e1_fullload_capture: the tones must be spandsp or noisy\n");
+        return 2;
+    }
+    const e1::CapturePlan plan = fullLoad(minutes, *variant, tones == "noisy");
     try {
         e1::writeCapture(plan, argv[1]);
     } catch (const std::exception &problem) {
