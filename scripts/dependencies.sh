@@ -19,10 +19,11 @@ e1logger_build_packages=(
 e1logger_demo_packages=(xvfb xdotool imagemagick)
 # The tests and the style checks; the player's tests play on a PulseAudio
 # null sink (tests/app/browser/audiosink.sh), the archive's run against a
-# private PostgreSQL cluster (tests/archive/postgres.sh) with pg_trgm, and
-# its page is used in a headless Chromium through ChromeDriver.
+# private PostgreSQL cluster (tests/archive/postgres.sh) with pg_trgm, its
+# page is used in a headless Chromium through ChromeDriver, and sites send
+# to it through a TLS front whose certificate openssl makes.
 e1logger_test_packages=(libgtest-dev clang-format pulseaudio postgresql postgresql-contrib
-  chromium chromium-driver)
+  chromium chromium-driver openssl)
 # The Debian package: cpack finds the programs' shared-library dependencies
 # with file and dpkg-shlibdeps.
 e1logger_package_packages=(dpkg-dev file)

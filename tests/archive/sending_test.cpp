@@ -3,6 +3,7 @@
 // archive, each once, whatever the archive did meanwhile.
 #include "serverfixture.h"
 #include "shellrun.h"
+#include "tlsfront.h"
 
 #include "sqlite.h"
 
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -76,12 +78,20 @@ protected:
     // Decodes the capture into the store, and sends when `send`.
     ShellRun decode(bool send = true)
     {
-        std::string command = std::string(E1DECODE_PATH) + " --record " +
-                              (folder_ / "rec").string() + " --store " + store_.string();
-        if (send)
-            command += " --archive http://127.0.0.1:" + std::to_string(port()) +
-                       " --archive-token-file " + token_.string();
-        return shell(command + " " + capture_.string());
+        return send ? decodeSendingTo("http://127.0.0.1:" + std::to_string(port()))
+                    : shell(decoding() + " " + capture_.string());
+    }
+    // Decodes the capture and sends to the archive at url; environment
+    // comes before the command (VARIABLE=value …).
+    ShellRun decodeSendingTo(const std::string &url, const std::string &environment = {})
+    {
+        return shell(environment + " " + decoding() + " --archive " + url +
+                     " --archive-token-file " + token_.string() + " " + capture_.string());
+    }
+    std::string decoding() const
+    {
+        return std::string(E1DECODE_PATH) + " --record " + (folder_ / "rec").string() +
+               " --store " + store_.string();
     }
     std::int64_t unsentCalls() const { return calls::CallStore(store_).unsentCount(); }
     std::size_t unsentRecordings() const
@@ -280,6 +290,50 @@ TEST_F(SendingTest, ATokenFileOthersMayReadIsRefusedBeforeDecoding)
     EXPECT_TRUE(contains(run.output, token_.string() + " may be read by others than its owner"))
         << run.output;
     EXPECT_FALSE(std::filesystem::exists(store_));
+}
+
+// Behind a TLS front, as the archive stands in use: a site that trusts the
+// front's certificate sends through it; one that does not sends nothing,
+// and its calls wait.
+class SendingOverTlsTest : public SendingTest
+{
+protected:
+    void SetUp() override
+    {
+        SendingTest::SetUp();
+        front_ = std::make_unique<TlsFront>(folder_, port());
+        ASSERT_TRUE(front_->valid());
+    }
+    void TearDown() override
+    {
+        front_.reset();
+        SendingTest::TearDown();
+    }
+    std::string frontUrl() const { return "https://127.0.0.1:" + std::to_string(front_->port()); }
+
+    std::unique_ptr<TlsFront> front_;
+};
+
+TEST_F(SendingOverTlsTest, ASiteThatTrustsTheCertificateSendsThroughIt)
+{
+    const ShellRun run =
+        decodeSendingTo(frontUrl(), "SSL_CERT_FILE=" + front_->certificate().string());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(archivedCalls(), 2);
+    EXPECT_EQ(keptRecordings(), 2);
+    EXPECT_EQ(unsentCalls(), 0);
+}
+
+TEST_F(SendingOverTlsTest, ACertificateTheSiteDoesNotTrustIsRefused)
+{
+    const ShellRun run = decodeSendingTo(frontUrl());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "sending to the archive stopped: the archive at " +
+                                         frontUrl() + " cannot be reached"))
+        << run.output;
+    EXPECT_EQ(archivedCalls(), 0);
+    EXPECT_EQ(unsentCalls(), 2);
 }
 
 } // namespace
