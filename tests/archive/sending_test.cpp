@@ -293,8 +293,8 @@ TEST_F(SendingTest, ATokenFileOthersMayReadIsRefusedBeforeDecoding)
 }
 
 // Behind a TLS front, as the archive stands in use: a site that trusts the
-// front's certificate sends through it; one that does not sends nothing,
-// and its calls wait.
+// front's certificate sends through it; one that does not, or whose
+// certificate is another host's, sends nothing, and its calls wait.
 class SendingOverTlsTest : public SendingTest
 {
 protected:
@@ -304,6 +304,23 @@ protected:
         front_ = std::make_unique<TlsFront>(folder_, port());
         ASSERT_TRUE(front_->valid());
     }
+    // The front again, with a certificate for another host.
+    void certifyAnotherHost()
+    {
+        front_.reset();
+        front_ = std::make_unique<TlsFront>(folder_, port(), "archive.example.net");
+        ASSERT_TRUE(front_->valid());
+    }
+    void expectNothingSent(const ShellRun &run)
+    {
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(contains(run.output, "sending to the archive stopped: the archive at " +
+                                             frontUrl() + " cannot be reached"))
+            << run.output;
+        EXPECT_EQ(archivedCalls(), 0);
+        EXPECT_EQ(unsentCalls(), 2);
+    }
+    std::string trusting() const { return "SSL_CERT_FILE=" + front_->certificate().string(); }
     void TearDown() override
     {
         front_.reset();
@@ -316,8 +333,7 @@ protected:
 
 TEST_F(SendingOverTlsTest, ASiteThatTrustsTheCertificateSendsThroughIt)
 {
-    const ShellRun run =
-        decodeSendingTo(frontUrl(), "SSL_CERT_FILE=" + front_->certificate().string());
+    const ShellRun run = decodeSendingTo(frontUrl(), trusting());
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(archivedCalls(), 2);
@@ -327,13 +343,13 @@ TEST_F(SendingOverTlsTest, ASiteThatTrustsTheCertificateSendsThroughIt)
 
 TEST_F(SendingOverTlsTest, ACertificateTheSiteDoesNotTrustIsRefused)
 {
-    const ShellRun run = decodeSendingTo(frontUrl());
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(contains(run.output, "sending to the archive stopped: the archive at " +
-                                         frontUrl() + " cannot be reached"))
-        << run.output;
-    EXPECT_EQ(archivedCalls(), 0);
-    EXPECT_EQ(unsentCalls(), 2);
+    expectNothingSent(decodeSendingTo(frontUrl()));
+}
+
+TEST_F(SendingOverTlsTest, ATrustedCertificateForAnotherHostIsRefused)
+{
+    certifyAnotherHost();
+    expectNothingSent(decodeSendingTo(frontUrl(), trusting()));
 }
 
 } // namespace

@@ -3,24 +3,31 @@
 
 #include "shellrun.h"
 
+#include <chrono>
+
 namespace {
 
-// A self-signed certificate for 127.0.0.1, good for a day.
-bool makeCertificate(const std::filesystem::path &certificate, const std::filesystem::path &key)
+// A self-signed certificate for the host (an address or a name), good for
+// a day.
+bool makeCertificate(const std::string &host, const std::filesystem::path &certificate,
+                     const std::filesystem::path &key)
 {
-    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "
-                                "/CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
-                                key.string() + " -out " + certificate.string() + " 2>&1";
+    const bool address = host.find_first_not_of("0123456789.") == std::string::npos;
+    const std::string command =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=" + host +
+        " -addext subjectAltName=" + (address ? "IP:" : "DNS:") + host + " -keyout " +
+        key.string() + " -out " + certificate.string() + " 2>&1";
     return runShell(command).status == 0;
 }
 
 } // namespace
 
-TlsFront::TlsFront(const std::filesystem::path &folder, int archivePort)
+TlsFront::TlsFront(const std::filesystem::path &folder, int archivePort,
+                   const std::string &certifiedHost)
     : certificate_(folder / "front.pem"), key_(folder / "front.key"),
       archive_("127.0.0.1", archivePort)
 {
-    if (!makeCertificate(certificate_, key_))
+    if (!makeCertificate(certifiedHost, certificate_, key_))
         return;
     server_ = std::make_unique<httplib::SSLServer>(certificate_.c_str(), key_.c_str());
     if (!server_->is_valid())
@@ -45,8 +52,12 @@ TlsFront::TlsFront(const std::filesystem::path &folder, int archivePort)
     server_->Post(".*", pass);
     server_->Put(".*", pass);
     port_ = server_->bind_to_any_port("127.0.0.1");
-    if (port_ > 0)
-        serving_ = std::thread([this] { server_->listen_after_bind(); });
+    if (port_ <= 0)
+        return;
+    serving_ = std::thread([this] { server_->listen_after_bind(); });
+    // A server stopped before it listens would listen on for ever.
+    for (int waited = 0; waited < 5000 && !server_->is_running(); ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 TlsFront::~TlsFront()

@@ -4,16 +4,19 @@
 #include <httplib.h>
 
 #include <filesystem>
+#include <string>
 #include <thread>
 
 // A TLS front for the archive, as a reverse proxy stands before it: on a
-// free loopback port, with a certificate for 127.0.0.1 made for it alone,
-// each request passed on to the archive's plain port and its answer back.
+// free loopback port, with a self-signed certificate made for it alone (for
+// 127.0.0.1, or another host's name), each request passed on to the
+// archive's plain port and its answer back.
 class TlsFront final
 {
 public:
     // The certificate and its key are written into folder.
-    TlsFront(const std::filesystem::path &folder, int archivePort);
+    TlsFront(const std::filesystem::path &folder, int archivePort,
+             const std::string &certifiedHost = "127.0.0.1");
     ~TlsFront();
     TlsFront(const TlsFront &) = delete;
     TlsFront &operator=(const TlsFront &) = delete;
