@@ -73,18 +73,18 @@ void CallStorage::startSending(const ArchiveSettings &archive)
     callbacks.status = [this](const archivesender::SenderStatus &status) {
         switch (status.state) {
         case archivesender::SenderStatus::State::Stopped:
-            tell(msg::archiveStoppedText(status.reason), status.message());
+            tell(msg::archiveStoppedText(status.problem), status.message());
             break;
         case archivesender::SenderStatus::State::Resumed:
             tell(msg::archiveResumedText(), status.message());
             break;
         case archivesender::SenderStatus::State::TokenRefused:
-            tell(msg::archiveTokenRefusedText(status.reason), status.message());
+            tell(msg::archiveTokenRefusedText(status.problem), status.message());
             break;
         }
     };
-    callbacks.recordingRefused = [this](const std::string &problem) {
-        tell(msg::archiveRecordingRefusedText(problem), problem);
+    callbacks.recordingRefused = [this](const archivesender::RefusedRecording &refused) {
+        tell(msg::archiveRecordingRefusedText(refused), refused.message());
     };
     sender_ =
         std::make_unique<archivesender::ArchiveSender>(std::move(settings), std::move(callbacks));

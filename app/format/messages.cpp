@@ -87,6 +87,18 @@ const std::string ArchiveResumed = cp1252::fromUtf8("envio retomado");
 const std::string ArchiveTokenRefused = cp1252::fromUtf8("o token do site foi recusado (");
 const std::string ArchiveTokenRefusedStop =
     cp1252::fromUtf8("); envio parado: verifique archive/token");
+const std::string ArchiveUnreachable = cp1252::fromUtf8("o arquivo em ");
+const std::string ArchiveNoAnswer = cp1252::fromUtf8(" não responde: ");
+const std::string ArchiveAnswered = cp1252::fromUtf8("o arquivo respondeu ");
+const std::string ArchiveNoneTaken =
+    cp1252::fromUtf8("o arquivo não confirmou nenhuma das chamadas enviadas");
+const std::string ArchiveStoreFailed = cp1252::fromUtf8("o banco de chamadas falhou: ");
+const std::string ArchiveRecording = cp1252::fromUtf8("a gravação ");
+const std::string ArchiveOfCall = cp1252::fromUtf8(" da chamada ");
+const std::string ArchiveRecordingUnreadable =
+    cp1252::fromUtf8(" não será enviada: não pode ser lida (");
+const std::string ArchiveRecordingRefused =
+    cp1252::fromUtf8(" não será enviada: o arquivo a recusou (");
 const std::string RetentionSweep = cp1252::fromUtf8("Retenção: ");
 const std::string RetentionRemoved = cp1252::fromUtf8(" gravações removidas, ");
 const std::string RetentionBytes = cp1252::fromUtf8(" bytes");
@@ -313,9 +325,31 @@ std::string archiveTokenExposedText(std::string_view file)
     return Settings + outsideUtf8(file) + ArchiveTokenExposed;
 }
 
-std::string archiveStoppedText(std::string_view reason)
+namespace {
+// Why sending stopped, in the window's words; the archive's and the
+// errors' own in theirs.
+std::string archiveProblemText(const archivesender::SendingProblem &problem)
 {
-    return Archive + ArchiveStopped + outsideUtf8(reason) + ArchiveStoppedKept;
+    using Kind = archivesender::SendingProblem::Kind;
+    switch (problem.kind) {
+    case Kind::Unreachable:
+        return ArchiveUnreachable + outsideUtf8(problem.origin) + ArchiveNoAnswer +
+               outsideUtf8(problem.detail);
+    case Kind::Answered:
+        return ArchiveAnswered + std::to_string(problem.status) + ": " +
+               outsideUtf8(problem.detail);
+    case Kind::NoneTaken:
+        return ArchiveNoneTaken;
+    case Kind::StoreFailed:
+        break;
+    }
+    return ArchiveStoreFailed + outsideUtf8(problem.detail);
+}
+} // namespace
+
+std::string archiveStoppedText(const archivesender::SendingProblem &problem)
+{
+    return Archive + ArchiveStopped + archiveProblemText(problem) + ArchiveStoppedKept;
 }
 
 std::string archiveResumedText()
@@ -323,14 +357,17 @@ std::string archiveResumedText()
     return Archive + ArchiveResumed;
 }
 
-std::string archiveTokenRefusedText(std::string_view reason)
+std::string archiveTokenRefusedText(const archivesender::SendingProblem &problem)
 {
-    return Archive + ArchiveTokenRefused + outsideUtf8(reason) + ArchiveTokenRefusedStop;
+    return Archive + ArchiveTokenRefused + archiveProblemText(problem) + ArchiveTokenRefusedStop;
 }
 
-std::string archiveRecordingRefusedText(std::string_view problem)
+std::string archiveRecordingRefusedText(const archivesender::RefusedRecording &refused)
 {
-    return Archive + outsideUtf8(problem);
+    return Archive + ArchiveRecording + outsideUtf8(refused.path) + ArchiveOfCall +
+           std::to_string(refused.callId) +
+           (refused.unreadable ? ArchiveRecordingUnreadable : ArchiveRecordingRefused) +
+           outsideUtf8(refused.detail) + ")";
 }
 
 std::string retentionSweepText(std::int64_t files, std::uint64_t bytes)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "archivesender/archivesender.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -82,12 +84,13 @@ std::string storeWritingAgainText(std::string_view file, std::int64_t lost);
 std::string storeRefusedText(std::string_view problem);
 // Sending to the archive: a settings file holding the token that others
 // may read, sending stopped and resumed, the token refused, a recording
-// that does not go. Reasons come from outside, UTF-8.
+// that does not go. The archive's words and the errors come from outside,
+// UTF-8.
 std::string archiveTokenExposedText(std::string_view file);
-std::string archiveStoppedText(std::string_view reason);
+std::string archiveStoppedText(const archivesender::SendingProblem &problem);
 std::string archiveResumedText();
-std::string archiveTokenRefusedText(std::string_view reason);
-std::string archiveRecordingRefusedText(std::string_view problem);
+std::string archiveTokenRefusedText(const archivesender::SendingProblem &problem);
+std::string archiveRecordingRefusedText(const archivesender::RefusedRecording &refused);
 // One line per retention sweep, and one for each recording it could not
 // remove.
 std::string retentionSweepText(std::int64_t files, std::uint64_t bytes);

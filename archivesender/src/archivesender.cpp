@@ -30,7 +30,7 @@ enum class Outcome {
 struct Pass
 {
     Outcome outcome = Outcome::Empty;
-    std::string reason;
+    SendingProblem problem;
 };
 
 bool refusesToken(int status)
@@ -47,11 +47,16 @@ std::string archivesWords(const Reply &reply)
     return reply.body.substr(0, 200);
 }
 
-std::string whyFailed(const ArchiveUrl &url, const Reply &reply)
+SendingProblem whyFailed(const ArchiveUrl &url, const Reply &reply)
 {
     if (reply.status == 0)
-        return "the archive at " + url.origin() + " cannot be reached (" + reply.body + ")";
-    return "the archive answered " + std::to_string(reply.status) + ": " + archivesWords(reply);
+        return {SendingProblem::Kind::Unreachable, url.origin(), 0, reply.body};
+    return {SendingProblem::Kind::Answered, url.origin(), reply.status, archivesWords(reply)};
+}
+
+Pass failed(SendingProblem::Kind kind, std::string detail = {})
+{
+    return {Outcome::Failed, {kind, {}, 0, std::move(detail)}};
 }
 
 calls::Time now()
@@ -76,19 +81,41 @@ std::set<std::int64_t> takenIds(const std::string &body)
 
 } // namespace
 
+std::string SendingProblem::text() const
+{
+    switch (kind) {
+    case Kind::Unreachable:
+        return "the archive at " + origin + " cannot be reached (" + detail + ")";
+    case Kind::Answered:
+        return "the archive answered " + std::to_string(status) + ": " + detail;
+    case Kind::NoneTaken:
+        return "the archive acknowledged none of the calls sent";
+    case Kind::StoreFailed:
+        break;
+    }
+    return detail;
+}
+
 std::string SenderStatus::message() const
 {
     switch (state) {
     case State::Stopped:
-        return "sending to the archive stopped: " + reason +
+        return "sending to the archive stopped: " + problem.text() +
                "; the calls wait in the store and go when it answers";
     case State::TokenRefused:
-        return "sending to the archive stopped: it refused the site's token (" + reason +
+        return "sending to the archive stopped: it refused the site's token (" + problem.text() +
                "); check the token";
     case State::Resumed:
         break;
     }
     return "sending to the archive resumed";
+}
+
+std::string RefusedRecording::message() const
+{
+    return "the recording " + path + " of call " + std::to_string(callId) +
+           " is not sent to the archive: " +
+           (unreadable ? "it cannot be read: " : "the archive refused it: ") + detail;
 }
 
 // The sender thread's own state: its connection to the store, the pauses,
@@ -117,9 +144,9 @@ public:
             return sendRecordings();
         } catch (const calls::StoreError &error) {
             store_.reset();
-            return {Outcome::Failed, error.what()};
+            return failed(SendingProblem::Kind::StoreFailed, error.what());
         } catch (const std::exception &error) {
-            return {Outcome::Failed, error.what()};
+            return failed(SendingProblem::Kind::StoreFailed, error.what());
         }
     }
 
@@ -139,11 +166,11 @@ public:
         case Outcome::Failed:
             if (!failing_) {
                 failing_ = true;
-                report({SenderStatus::State::Stopped, pass.reason});
+                report({SenderStatus::State::Stopped, pass.problem});
             }
             return pause_.afterFailure();
         case Outcome::TokenRefused:
-            report({SenderStatus::State::TokenRefused, pass.reason});
+            report({SenderStatus::State::TokenRefused, pass.problem});
             break;
         }
         return std::chrono::milliseconds::max();
@@ -166,7 +193,7 @@ private:
         std::copy_if(waiting.begin(), waiting.end(), std::back_inserter(acknowledged),
                      [&](const calls::StoredCall &call) { return taken.contains(call.id); });
         if (acknowledged.empty())
-            return {Outcome::Failed, "the archive acknowledged none of the calls sent"};
+            return failed(SendingProblem::Kind::NoneTaken);
         store_->markSent(acknowledged, now());
         return {Outcome::Sent, {}};
     }
@@ -183,12 +210,12 @@ private:
             try {
                 reader.emplace(settings_.recordings, recording.path);
             } catch (const calls::RecordingUnreadable &error) {
-                refuse(recording, std::string("it cannot be read: ") + error.what());
+                refuse(recording, true, error.what());
                 continue;
             }
             const Reply reply = client_.putRecording(recording.callId, *reader);
             if (reply.status == 422) {
-                refuse(recording, "the archive refused it: " + archivesWords(reply));
+                refuse(recording, false, archivesWords(reply));
                 continue;
             }
             // The archive lost the call (restored from an older backup):
@@ -213,13 +240,12 @@ private:
         return {Outcome::Failed, whyFailed(settings_.url, reply)};
     }
 
-    void refuse(const calls::StoredRecording &recording, const std::string &why)
+    void refuse(const calls::StoredRecording &recording, bool unreadable, std::string detail)
     {
         store_->markRecordingRefused(recording, now());
         if (callbacks_.recordingRefused)
-            callbacks_.recordingRefused("the recording " + recording.path + " of call " +
-                                        std::to_string(recording.callId) +
-                                        " is not sent to the archive: " + why);
+            callbacks_.recordingRefused(
+                {recording.path, recording.callId, unreadable, std::move(detail)});
     }
 
     void report(const SenderStatus &status) const

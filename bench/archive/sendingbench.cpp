@@ -139,7 +139,9 @@ int main(int argc, char **argv)
                        if (status.state != archivesender::SenderStatus::State::Resumed)
                            problems += status.message() + "\n";
                    },
-                   [&](const std::string &problem) { problems += problem + "\n"; }});
+                   [&](const archivesender::RefusedRecording &refused) {
+                       problems += refused.message() + "\n";
+                   }});
 
     const double recordingSeconds = kChannels / rate / kAnsweredShare;
     const auto total = static_cast<std::int64_t>(seconds * rate);

@@ -171,7 +171,7 @@ TEST_F(StoredCalls, SendingThatStopsIsToldAndTheCallWaits)
     raise(id::OnR2Received, {std::int16_t{3}, std::int16_t{kSeizure}});
     raise(id::OnR2Received, {std::int16_t{3}, std::int16_t{0b1001}});
     const std::string stopped =
-        cp("Arquivo central: envio interrompido (the archive at " + url + " cannot be reached");
+        cp("Arquivo central: envio interrompido (o arquivo em " + url + " não responde: ");
     const auto stoppedLines = [&] {
         const auto lines = statusLines();
         return std::count_if(lines.begin(), lines.end(), [&](const std::string &line) {

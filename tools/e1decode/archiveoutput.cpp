@@ -40,7 +40,7 @@ ArchiveOutput::ArchiveOutput(const std::filesystem::path &store,
                        tokenRefused_ = true;
                    say(status.message());
                },
-               [](const std::string &refused) { say(refused); }})
+               [](const archivesender::RefusedRecording &refused) { say(refused.message()); }})
 {
 }
 

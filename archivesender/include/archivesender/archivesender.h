@@ -18,6 +18,24 @@ namespace archivesender {
 
 class ArchiveClient;
 
+// Why sending stopped, as data: each program words it in its own language.
+struct SendingProblem
+{
+    enum class Kind {
+        Unreachable, // no answer from the archive at `origin`; `detail` is the connection's error
+        Answered,    // the archive answered `status`; `detail` is its own words
+        NoneTaken,   // the archive acknowledged none of the calls sent
+        StoreFailed, // the call store failed; `detail` is its error
+    };
+    Kind kind = Kind::Unreachable;
+    std::string origin;
+    int status = 0;
+    std::string detail;
+
+    // In English.
+    std::string text() const;
+};
+
 // What a sender reports, on its own thread: sending stopped, or works
 // again. Once each per outage, however many attempts.
 struct SenderStatus
@@ -28,7 +46,23 @@ struct SenderStatus
         TokenRefused, // the archive does not know the token: nothing more is sent
     };
     State state = State::Resumed;
-    std::string reason;
+    // Why, when sending stopped.
+    SendingProblem problem;
+
+    // The line for the user, in English.
+    std::string message() const;
+};
+
+// A recording that will not go: it is not offered again.
+struct RefusedRecording
+{
+    std::string path; // in the recordings' folder
+    std::int64_t callId = 0;
+    // Its file cannot be read; else the archive refused it (its bytes are
+    // not the hash it has).
+    bool unreadable = false;
+    // Why it cannot be read, or the archive's own words.
+    std::string detail;
 
     // The line for the user, in English.
     std::string message() const;
@@ -58,10 +92,7 @@ struct SenderSettings
 struct SenderCallbacks
 {
     std::function<void(const SenderStatus &status)> status;
-    // A recording that will not go: the archive refused it (its bytes are
-    // not the hash it has), or its file cannot be read. One line, in
-    // English; it is not offered again.
-    std::function<void(const std::string &problem)> recordingRefused;
+    std::function<void(const RefusedRecording &refused)> recordingRefused;
 };
 
 // Sends a store's calls to the archive on a thread of its own, beside the

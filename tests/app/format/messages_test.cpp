@@ -172,4 +172,65 @@ INSTANTIATE_TEST_SUITE_P(
                     "(OnRecordStop) - Erro ao desabilitar InputBuffer.nRet 6"}),
     byName);
 
+using Problem = archivesender::SendingProblem;
+
+// Why sending to the archive stopped, in the window's words around the
+// archive's and the errors' own, which are outside text.
+INSTANTIATE_TEST_SUITE_P(
+    Archive, Messages,
+    ::testing::Values(
+        MessageCase{"Unreachable",
+                    [] {
+                        return msg::archiveStoppedText({Problem::Kind::Unreachable,
+                                                        "https://arquivo.example", 0,
+                                                        "Connection"});
+                    },
+                    "Arquivo central: envio interrompido (o arquivo em https://arquivo.example "
+                    "n\xe3o responde: Connection); as chamadas aguardam no banco e seguem quando "
+                    "ele responder"},
+        MessageCase{"Answered",
+                    [] {
+                        return msg::archiveStoppedText(
+                            {Problem::Kind::Answered, "https://a", 503, "busy\n\xc3\xa9"});
+                    },
+                    "Arquivo central: envio interrompido (o arquivo respondeu 503: busy?\xe9); as "
+                    "chamadas aguardam no banco e seguem quando ele responder"},
+        MessageCase{
+            "NoneTaken",
+            [] {
+                return msg::archiveStoppedText({Problem::Kind::NoneTaken, "https://a", 0, {}});
+            },
+            "Arquivo central: envio interrompido (o arquivo n\xe3o confirmou nenhuma das "
+            "chamadas enviadas); as chamadas aguardam no banco e seguem quando ele "
+            "responder"},
+        MessageCase{"StoreFailed",
+                    [] {
+                        return msg::archiveStoppedText(
+                            {Problem::Kind::StoreFailed, {}, 0, "database is locked"});
+                    },
+                    "Arquivo central: envio interrompido (o banco de chamadas falhou: database "
+                    "is locked); as chamadas aguardam no banco e seguem quando ele responder"},
+        MessageCase{"TokenRefused",
+                    [] {
+                        return msg::archiveTokenRefusedText(
+                            {Problem::Kind::Answered, "https://a", 401, "unknown site token"});
+                    },
+                    "Arquivo central: o token do site foi recusado (o arquivo respondeu 401: "
+                    "unknown site token); envio parado: verifique archive/token"},
+        MessageCase{"RecordingUnreadable",
+                    [] {
+                        return msg::archiveRecordingRefusedText(
+                            {"2026/12/14/09/a\xc3\xa7.wav", 7, true, "No such file"});
+                    },
+                    "Arquivo central: a grava\xe7\xe3o 2026/12/14/09/a\xe7.wav da chamada 7 n\xe3o "
+                    "ser\xe1 enviada: n\xe3o pode ser lida (No such file)"},
+        MessageCase{"RecordingRefused",
+                    [] {
+                        return msg::archiveRecordingRefusedText(
+                            {"x.wav", 12, false, "the SHA-256 differs"});
+                    },
+                    "Arquivo central: a grava\xe7\xe3o x.wav da chamada 12 n\xe3o ser\xe1 "
+                    "enviada: o arquivo a recusou (the SHA-256 differs)"}),
+    byName);
+
 } // namespace
