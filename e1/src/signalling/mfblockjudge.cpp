@@ -34,7 +34,7 @@ std::size_t pairOf(const MfBlockJudge::Block &block)
 } // namespace
 
 MfBlockJudge::MfBlockJudge(bool forward)
-    : detector_(r2_mf_rx_init(nullptr, forward, nullptr, nullptr)), verdicts_(kVerdicts)
+    : detector_(r2_mf_rx_init(nullptr, forward, nullptr, nullptr))
 {
 }
 
@@ -65,6 +65,9 @@ int MfBlockJudge::signalOf(const Block &block)
             known = static_cast<std::int8_t>(detect(block));
         return known;
     }
+    // Made with the first tone: a trunk without MF signalling needs none.
+    if (verdicts_.empty())
+        verdicts_.resize(kVerdicts);
     // Two places for each hash, the one used last first; a new block takes
     // the first and moves its verdict to the second.
     Verdict *pair = &verdicts_[pairOf(block)];
