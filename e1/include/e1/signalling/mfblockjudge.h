@@ -13,9 +13,10 @@ namespace e1 {
 // direction's tones (forward or backward), shared by every channel of a
 // trunk. The detector starts afresh at each block, so its verdict depends on
 // the block's samples alone; the verdicts of blocks already judged are kept.
-// A digital trunk carries each switch's tones as the same samples time after
-// time, and the idle code between them as one repeated sample, so most
-// blocks have been judged before. Remembering never changes a verdict.
+// A switch makes each tone from samples of its own and a digital trunk
+// carries them unchanged, so the same blocks come again call after call, and
+// the idle code between tones is one repeated sample. Remembering never
+// changes a verdict; tones that never come again the same are judged anew.
 class MfBlockJudge final
 {
 public:
