@@ -150,6 +150,26 @@ std::string outcome(std::int32_t code, const std::string &failed, const std::str
     return code != 0 ? withCode(failed, code) : done;
 }
 
+// Why sending stopped, in the window's words; the archive's and the
+// errors' own in theirs.
+std::string archiveProblemText(const archivesender::SendingProblem &problem)
+{
+    using Kind = archivesender::SendingProblem::Kind;
+    switch (problem.kind) {
+    case Kind::Unreachable:
+        return ArchiveUnreachable + outsideUtf8(problem.origin) + ArchiveNoAnswer +
+               outsideUtf8(problem.detail);
+    case Kind::Answered:
+        return ArchiveAnswered + std::to_string(problem.status) + ": " +
+               outsideUtf8(problem.detail);
+    case Kind::NoneTaken:
+        return ArchiveNoneTaken;
+    case Kind::StoreFailed:
+        break;
+    }
+    return ArchiveStoreFailed + outsideUtf8(problem.detail);
+}
+
 } // namespace
 
 std::string dllVersionText(std::int32_t code, std::span<const char> version)
@@ -324,28 +344,6 @@ std::string archiveTokenExposedText(std::string_view file)
 {
     return Settings + outsideUtf8(file) + ArchiveTokenExposed;
 }
-
-namespace {
-// Why sending stopped, in the window's words; the archive's and the
-// errors' own in theirs.
-std::string archiveProblemText(const archivesender::SendingProblem &problem)
-{
-    using Kind = archivesender::SendingProblem::Kind;
-    switch (problem.kind) {
-    case Kind::Unreachable:
-        return ArchiveUnreachable + outsideUtf8(problem.origin) + ArchiveNoAnswer +
-               outsideUtf8(problem.detail);
-    case Kind::Answered:
-        return ArchiveAnswered + std::to_string(problem.status) + ": " +
-               outsideUtf8(problem.detail);
-    case Kind::NoneTaken:
-        return ArchiveNoneTaken;
-    case Kind::StoreFailed:
-        break;
-    }
-    return ArchiveStoreFailed + outsideUtf8(problem.detail);
-}
-} // namespace
 
 std::string archiveStoppedText(const archivesender::SendingProblem &problem)
 {
