@@ -30,15 +30,25 @@ desktop-file-validate "$root"/usr/share/applications/*.desktop
 # without failing, so any report fails here.
 units="$root/check-units"
 mkdir "$units"
-for unit in "$root"/usr/lib/systemd/system/*@.service; do
-  sed "s|/usr/bin/|$root/usr/bin/|" "$unit" >"$units/$(basename "$unit")"
-  instance="$units/$(basename "$unit" .service)check.service"
-  report=$(MANPATH="$root/usr/share/man" systemd-analyze verify "$instance" 2>&1) || true
+verify_instance() {
+  local report
+  report=$(MANPATH="$root/usr/share/man" systemd-analyze verify "$1" 2>&1) || true
   if [ -n "$report" ]; then
     echo "$report"
     exit 1
   fi
+}
+for unit in "$root"/usr/lib/systemd/system/*@.service; do
+  sed "s|/usr/bin/|$root/usr/bin/|" "$unit" >"$units/$(basename "$unit")"
+  instance="$units/$(basename "$unit" .service)check.service"
+  verify_instance "$instance"
 done
+# The capture service again with the example drop-in that opens its
+# network for an archive, installed as its README says.
+dropins="$units/e1logger-capture@check.service.d"
+mkdir "$dropins"
+cp "$root/usr/share/doc/e1logger/examples/capture-archive.conf" "$dropins/archive.conf"
+verify_instance "$units/e1logger-capture@check.service"
 
 # The window finds its board library through its run path, and both
 # programs tell the package's version.
