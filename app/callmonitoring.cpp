@@ -4,7 +4,7 @@
 #include "form1.h"
 
 #include "applicationerror.h"
-#include "callstore/recordingname.h"
+#include "callrecord/recordingname.h"
 #include "encoding/cp1252.h"
 #include "format/buffertext.h"
 #include "format/messages.h"

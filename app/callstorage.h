@@ -4,7 +4,7 @@
 #include "windowsettings.h"
 
 #include "archivesender/archivesender.h"
-#include "callstore/callrecord.h"
+#include "callrecord/callrecord.h"
 #include "callstore/retention.h"
 #include "callstore/storewriter.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "browserstate.h"
 
-#include "callstore/utctime.h"
+#include "callrecord/utctime.h"
 
 #include <QSettings>
 #include <QString>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "archive/callrows.h"
 
+#include "callrecord/utctime.h"
 #include "callstore/numbertrigrams.h"
-#include "callstore/utctime.h"
 #include "fields.h"
 
 #include <algorithm>

@@ -12,8 +12,8 @@
 #include "archive/database.h"
 #include "archive/schema.h"
 #include "archive/server.h"
+#include "callrecord/utctime.h"
 #include "callstore/storedcall.h"
-#include "callstore/utctime.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>

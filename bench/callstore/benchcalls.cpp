@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "benchcalls.h"
 
-#include "callstore/recordingname.h"
-#include "callstore/utctime.h"
+#include "callrecord/recordingname.h"
+#include "callrecord/utctime.h"
 
 #include <array>
 #include <cmath>

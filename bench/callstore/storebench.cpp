@@ -7,8 +7,8 @@
 #include "benchcalls.h"
 #include "runtimes.h"
 
+#include "callrecord/utctime.h"
 #include "callstore/callstore.h"
-#include "callstore/utctime.h"
 
 #include <sqlite3.h>
 

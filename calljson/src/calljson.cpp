@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "calljson/calljson.h"
 
-#include "callstore/utctime.h"
+#include "callrecord/utctime.h"
 
 #include <algorithm>
 #include <cmath>

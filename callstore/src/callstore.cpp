@@ -8,7 +8,7 @@
 #include "sqlite.h"
 #include "storable.h"
 
-#include "callstore/utctime.h"
+#include "callrecord/utctime.h"
 
 #include <sqlite3.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "callstore/callrecord.h"
-#include "callstore/time.h"
+#include "callrecord/callrecord.h"
+#include "callrecord/time.h"
 
 #include <stdexcept>
 #include <string>

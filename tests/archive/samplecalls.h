@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "callrecord/utctime.h"
 #include "callstore/storedcall.h"
-#include "callstore/utctime.h"
 
 #include <cstdint>
 #include <string>

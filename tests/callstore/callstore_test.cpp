@@ -2,8 +2,8 @@
 #include "casenames.h"
 #include "storefixture.h"
 
+#include "callrecord/utctime.h"
 #include "callstore/callstore.h"
-#include "callstore/utctime.h"
 
 #include <gtest/gtest.h>
 

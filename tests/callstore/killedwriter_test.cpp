@@ -4,8 +4,8 @@
 
 #include "sqlite.h"
 
+#include "callrecord/utctime.h"
 #include "callstore/callstore.h"
-#include "callstore/utctime.h"
 
 #include <gtest/gtest.h>
 

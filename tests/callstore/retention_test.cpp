@@ -2,9 +2,9 @@
 #include "casenames.h"
 #include "storefixture.h"
 
+#include "callrecord/utctime.h"
 #include "callstore/callstore.h"
 #include "callstore/retention.h"
-#include "callstore/utctime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "callcsv.h"
 
-#include "callstore/utctime.h"
+#include "callrecord/utctime.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 
 #include "outputerror.h"
 
-#include "callstore/recordingname.h"
+#include "callrecord/recordingname.h"
 #include "e1/signalling/alawtable.h"
 
 #include <algorithm>

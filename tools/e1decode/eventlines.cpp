@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "eventlines.h"
 
-#include "callstore/utctime.h"
+#include "callrecord/utctime.h"
 #include "e1/signalling/linecodes.h"
 
 namespace e1decode {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "config/jsonreader.h"
-#include "model/capturesource.h"
+#include "model/capture/capturesource.h"
 
 #include <vector>
 

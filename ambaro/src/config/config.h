@@ -2,7 +2,7 @@
 #pragma once
 
 #include "config/answers.h"
-#include "model/capturesource.h"
+#include "model/capture/capturesource.h"
 #include "model/scriptplayer.h"
 #include "model/traffic.h"
 

@@ -6,7 +6,7 @@
 #include "model/alarms.h"
 #include "model/boards.h"
 #include "model/calls.h"
-#include "model/captureboards.h"
+#include "model/capture/captureboards.h"
 #include "model/scriptplayer.h"
 #include "model/traffic.h"
 #include "model/trunkrecorder.h"

@@ -5,7 +5,7 @@
 #include "audio/heldsound.h"
 #include "audio/recording.h"
 #include "audio/sound.h"
-#include "callstore/callrecord.h"
+#include "callrecord/callrecord.h"
 #include "runtime/eventqueue.h"
 #include "runtime/timeline.h"
 

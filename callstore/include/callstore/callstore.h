@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "callrecord/callrecord.h"
 #include "callstore/callquery.h"
-#include "callstore/callrecord.h"
 #include "callstore/storedcall.h"
 
 #include <chrono>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "callstore/callrecord.h"
+#include "callrecord/callrecord.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "e1/writer/jsonplan.h"
 
-#include "callstore/utctime.h"
+#include "callrecord/utctime.h"
 #include "jsonreader/document.h"
 #include "jsonreader/jsonnode.h"
 #include "jsonreader/textfile.h"

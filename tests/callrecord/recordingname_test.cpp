@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "callstore/recordingname.h"
+#include "callrecord/recordingname.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "model/captureboards.h"
+#include "model/capture/captureboards.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "model/captureworker.h"
+#include "model/capture/captureworker.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "callstore/recordingname.h"
+#include "callrecord/recordingname.h"
 
-#include "callstore/utctime.h"
+#include "callrecord/utctime.h"
 
 #include <array>
 #include <cstdio>

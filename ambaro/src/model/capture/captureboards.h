@@ -2,8 +2,8 @@
 #pragma once
 
 #include "model/boards.h"
-#include "model/capturereplay.h"
-#include "model/capturesource.h"
+#include "model/capture/capturereplay.h"
+#include "model/capture/capturesource.h"
 #include "runtime/timeline.h"
 
 #include <cstdint>

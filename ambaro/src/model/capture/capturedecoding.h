@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "model/capturesource.h"
-#include "model/replaybatch.h"
+#include "model/capture/capturesource.h"
+#include "model/capture/replaybatch.h"
 
 #include "e1/decoder/capturedecoder.h"
 #include "e1/decoder/decodersink.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "model/capturedecoding.h"
+#include "model/capture/capturedecoding.h"
 
 #include "e1/signalling/alawtable.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "model/capturereplay.h"
+#include "model/capture/capturereplay.h"
 
 #include "ambaro/dispids.h"
 #include "encoding/utf8.h"

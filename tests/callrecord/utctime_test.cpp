@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "callstore/utctime.h"
+#include "callrecord/utctime.h"
 
 #include <gtest/gtest.h>
 

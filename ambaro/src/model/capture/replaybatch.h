@@ -3,7 +3,7 @@
 
 #include "model/boards.h"
 
-#include "callstore/callrecord.h"
+#include "callrecord/callrecord.h"
 #include "e1/decoder/events.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "callstore/time.h"
+#include "callrecord/time.h"
 
 #include <optional>
 #include <string>

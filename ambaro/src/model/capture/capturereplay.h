@@ -2,10 +2,10 @@
 #pragma once
 
 #include "model/boards.h"
-#include "model/capturedecoding.h"
-#include "model/capturesource.h"
-#include "model/captureworker.h"
-#include "model/replaybatch.h"
+#include "model/capture/capturedecoding.h"
+#include "model/capture/capturesource.h"
+#include "model/capture/captureworker.h"
+#include "model/capture/replaybatch.h"
 
 #include <array>
 #include <deque>

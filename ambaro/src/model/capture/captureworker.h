@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "model/capturedecoding.h"
-#include "model/replaybatch.h"
+#include "model/capture/capturedecoding.h"
+#include "model/capture/replaybatch.h"
 
 #include <condition_variable>
 #include <cstddef>
