@@ -89,12 +89,12 @@ int main(int argc, char **argv)
 {
     const auto parsed = e1archive::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "e1archive: %s\n%s", parsed.error.c_str(), e1archive::kUsage);
+        std::fprintf(stderr, "e1archive: %s\n%s", parsed.error.c_str(), e1archive::usage().c_str());
         return kBadArguments;
     }
     const e1archive::Options &options = parsed.options;
     if (options.mode == e1archive::Options::Mode::Help) {
-        std::fputs(e1archive::kUsage, stdout);
+        std::fputs(e1archive::usage().c_str(), stdout);
         return std::fflush(stdout) == 0 ? kOk : kFailed;
     }
     if (options.mode == e1archive::Options::Mode::Version) {

@@ -6,47 +6,21 @@
 
 namespace e1archive {
 
-const char *const kUsage =
-    R"(Usage: e1archive --database CONNECTION --recordings DIR [--listen HOST:PORT]
-                 [--session-idle MINUTES] [--trusted-proxy ADDRESS]
-       e1archive --database CONNECTION --add-user NAME --role viewer|admin
-       e1archive --database CONNECTION --remove-user NAME
-       e1archive --database CONNECTION --add-site NAME
-Keeps the calls of several e1logger sites in PostgreSQL and serves them:
-a page to search, play and export them, and a JSON API for the sites and
-for scripts.
-
-  --database CONNECTION  the PostgreSQL database, as a libpq connection
-                         string ("host=/run/postgresql dbname=e1archive")
-                         or URI; its schema is made or upgraded at start
-  --recordings DIR       where the recordings the sites send are kept
-  --listen HOST:PORT     the address to serve on (default 127.0.0.1:8080);
-                         TLS is the job of a reverse proxy in front
-  --session-idle MINUTES a session unused this long is closed (default 30)
-  --trusted-proxy ADDRESS
-                         the reverse proxy's address (127.0.0.1): requests
-                         from it come from the last address its
-                         X-Forwarded-For names, for the login throttle
-  --add-user NAME        adds a user whose password is the first line of
-                         the standard input
-  --role ROLE            with --add-user: viewer (searches, plays, exports)
-                         or admin (also reads the audit)
-  --remove-user NAME     removes a user and closes their sessions
-  --add-site NAME        adds a site and prints its token, the one time it
-                         is shown: the site sends it as a bearer token
-  --version              show the version
-  --help                 show this text
-
-Exit status: 0 done, 1 the database or the address cannot be used or the
-account cannot be changed, 2 bad arguments.
-)";
-
 namespace {
 
-ParsedOptions failure(std::string message)
+constexpr std::size_t kHelpColumn = 25;
+
+// What the options set as the command line is read, and what the checks
+// after it need.
+struct Parsing
 {
-    return {Options(), std::move(message)};
-}
+    Options options;
+    bool roleGiven = false;
+    // How many of --add-user, --remove-user and --add-site were given.
+    int accountChanges = 0;
+};
+
+using Option = optiontable::Option<Parsing>;
 
 std::optional<int> wholeNumber(std::string_view text, int highest)
 {
@@ -60,75 +34,139 @@ std::optional<int> wholeNumber(std::string_view text, int highest)
     return value;
 }
 
+void setListen(Parsing &parsing, const std::string &value)
+{
+    const auto colon = value.rfind(':');
+    const auto port = colon == std::string::npos
+                          ? std::nullopt
+                          : wholeNumber(std::string_view(value).substr(colon + 1), 65535);
+    if (!port || colon == 0)
+        throw optiontable::Refused("--listen takes HOST:PORT, such as 127.0.0.1:8080, not " +
+                                   value);
+    parsing.options.host = value.substr(0, colon);
+    parsing.options.port = *port;
+}
+
+void setSessionIdle(Parsing &parsing, const std::string &value)
+{
+    const auto minutes = wholeNumber(value, 7 * 24 * 60);
+    if (!minutes || *minutes == 0)
+        throw optiontable::Refused("--session-idle takes minutes, 1 to 10080, not " + value);
+    parsing.options.sessionIdle = std::chrono::minutes(*minutes);
+}
+
+void setRole(Parsing &parsing, const std::string &value)
+{
+    const auto role = archive::roleNamed(value);
+    if (!role)
+        throw optiontable::Refused("--role is viewer or admin, not " + value);
+    parsing.options.role = *role;
+    parsing.roleGiven = true;
+}
+
+// --add-user, --remove-user and --add-site: the user or site they name.
+optiontable::Setter<Parsing> changing(Options::Mode mode)
+{
+    return [mode](Parsing &parsing, const std::string &name) {
+        ++parsing.accountChanges;
+        parsing.options.name = name;
+        parsing.options.mode = mode;
+    };
+}
+
+// --help and --version, which end the reading.
+optiontable::Setter<Parsing> answering(Options::Mode mode)
+{
+    return [mode](Parsing &parsing, const std::string &) { parsing.options.mode = mode; };
+}
+
+const std::vector<Option> &optionTable()
+{
+    using Mode = Options::Mode;
+    static const std::vector<Option> table = {
+        {"--database", "CONNECTION",
+         "the PostgreSQL database, as a libpq connection\n"
+         "string (\"host=/run/postgresql dbname=e1archive\")\n"
+         "or URI; its schema is made or upgraded at start",
+         [](Parsing &parsing, const std::string &value) { parsing.options.database = value; }},
+        {"--recordings", "DIR", "where the recordings the sites send are kept",
+         [](Parsing &parsing, const std::string &folder) { parsing.options.recordings = folder; }},
+        {"--listen", "HOST:PORT",
+         "the address to serve on (default 127.0.0.1:8080);\n"
+         "TLS is the job of a reverse proxy in front",
+         setListen},
+        {"--session-idle", "MINUTES", "a session unused this long is closed (default 30)",
+         setSessionIdle},
+        {"--trusted-proxy", "ADDRESS",
+         "the reverse proxy's address (127.0.0.1): requests\n"
+         "from it come from the last address its\n"
+         "X-Forwarded-For names, for the login throttle",
+         [](Parsing &parsing, const std::string &address) {
+             parsing.options.trustedProxy = address;
+         }},
+        {"--add-user", "NAME",
+         "adds a user whose password is the first line of\n"
+         "the standard input",
+         changing(Mode::AddUser)},
+        {"--role", "ROLE",
+         "with --add-user: viewer (searches, plays, exports)\n"
+         "or admin (also reads the audit)",
+         setRole},
+        {"--remove-user", "NAME", "removes a user and closes their sessions",
+         changing(Mode::RemoveUser)},
+        {"--add-site", "NAME",
+         "adds a site and prints its token, the one time it\n"
+         "is shown: the site sends it as a bearer token",
+         changing(Mode::AddSite)},
+        optiontable::ending<Parsing>("--version", "show the version", answering(Mode::Version)),
+        optiontable::ending<Parsing>("--help", "show this text", answering(Mode::Help)),
+    };
+    return table;
+}
+
+// What of the options does not go together; empty when all do.
+std::string mismatch(const Parsing &parsing)
+{
+    const Options &options = parsing.options;
+    if (options.database.empty())
+        return "--database is needed";
+    if (parsing.accountChanges > 1)
+        return "--add-user, --remove-user and --add-site go one at a time";
+    if (parsing.roleGiven != (options.mode == Options::Mode::AddUser))
+        return "--add-user needs --role, and --role goes with --add-user only";
+    if (options.mode == Options::Mode::Serve && options.recordings.empty())
+        return "--recordings is needed to serve";
+    return {};
+}
+
 } // namespace
+
+std::string usage()
+{
+    return R"(Usage: e1archive --database CONNECTION --recordings DIR [--listen HOST:PORT]
+                 [--session-idle MINUTES] [--trusted-proxy ADDRESS]
+       e1archive --database CONNECTION --add-user NAME --role viewer|admin
+       e1archive --database CONNECTION --remove-user NAME
+       e1archive --database CONNECTION --add-site NAME
+Keeps the calls of several e1logger sites in PostgreSQL and serves them:
+a page to search, play and export them, and a JSON API for the sites and
+for scripts.
+
+)" + optiontable::helpText(optionTable(), kHelpColumn) +
+           R"(
+Exit status: 0 done, 1 the database or the address cannot be used or the
+account cannot be changed, 2 bad arguments.
+)";
+}
+
+std::vector<optiontable::Listing> optionListings()
+{
+    return optiontable::listings(optionTable());
+}
 
 ParsedOptions parseOptions(const std::vector<std::string> &arguments)
 {
-    Options options;
-    bool roleGiven = false;
-    int modes = 0;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string &argument = arguments[i];
-        const bool takesValue = argument == "--database" || argument == "--recordings" ||
-                                argument == "--listen" || argument == "--session-idle" ||
-                                argument == "--trusted-proxy" || argument == "--add-user" ||
-                                argument == "--role" || argument == "--remove-user" ||
-                                argument == "--add-site";
-        if (takesValue && i + 1 == arguments.size())
-            return failure(argument + " needs a value");
-        const std::string value = takesValue ? arguments[++i] : std::string();
-        if (argument == "--help" || argument == "-h" || argument == "--version") {
-            Options asked;
-            asked.mode = argument == "--version" ? Options::Mode::Version : Options::Mode::Help;
-            return {asked, {}};
-        } else if (argument == "--database") {
-            options.database = value;
-        } else if (argument == "--recordings") {
-            options.recordings = value;
-        } else if (argument == "--listen") {
-            const auto colon = value.rfind(':');
-            const auto port = colon == std::string::npos
-                                  ? std::nullopt
-                                  : wholeNumber(std::string_view(value).substr(colon + 1), 65535);
-            if (!port || colon == 0)
-                return failure("--listen takes HOST:PORT, such as 127.0.0.1:8080, not " + value);
-            options.host = value.substr(0, colon);
-            options.port = *port;
-        } else if (argument == "--session-idle") {
-            const auto minutes = wholeNumber(value, 7 * 24 * 60);
-            if (!minutes || *minutes == 0)
-                return failure("--session-idle takes minutes, 1 to 10080, not " + value);
-            options.sessionIdle = std::chrono::minutes(*minutes);
-        } else if (argument == "--trusted-proxy") {
-            options.trustedProxy = value;
-        } else if (argument == "--add-user" || argument == "--remove-user" ||
-                   argument == "--add-site") {
-            ++modes;
-            options.name = value;
-            options.mode = argument == "--add-user"      ? Options::Mode::AddUser
-                           : argument == "--remove-user" ? Options::Mode::RemoveUser
-                                                         : Options::Mode::AddSite;
-        } else if (argument == "--role") {
-            const auto role = archive::roleNamed(value);
-            if (!role)
-                return failure("--role is viewer or admin, not " + value);
-            options.role = *role;
-            roleGiven = true;
-        } else if (argument.size() > 1 && argument[0] == '-') {
-            return failure("unknown option " + argument);
-        } else {
-            return failure("unexpected argument " + argument);
-        }
-    }
-    if (options.database.empty())
-        return failure("--database is needed");
-    if (modes > 1)
-        return failure("--add-user, --remove-user and --add-site go one at a time");
-    if (roleGiven != (options.mode == Options::Mode::AddUser))
-        return failure("--add-user needs --role, and --role goes with --add-user only");
-    if (options.mode == Options::Mode::Serve && options.recordings.empty())
-        return failure("--recordings is needed to serve");
-    return {options, {}};
+    return optiontable::parse(optionTable(), arguments, mismatch);
 }
 
 } // namespace e1archive

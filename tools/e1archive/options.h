@@ -2,6 +2,7 @@
 #pragma once
 
 #include "archive/accounts.h"
+#include "optiontable/optiontable.h"
 
 #include <chrono>
 #include <filesystem>
@@ -28,15 +29,13 @@ struct Options
     archive::Role role = archive::Role::Viewer;
 };
 
-// The options, or a message for a command line that makes no sense.
-struct ParsedOptions
-{
-    Options options;
-    std::string error;
-};
+using ParsedOptions = optiontable::Parsed<Options>;
 
 ParsedOptions parseOptions(const std::vector<std::string> &arguments);
 
-extern const char *const kUsage;
+std::string usage();
+
+// Every option, as the parser reads it and usage() lists it.
+std::vector<optiontable::Listing> optionListings();
 
 } // namespace e1archive

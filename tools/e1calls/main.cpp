@@ -111,13 +111,13 @@ int main(int argc, char **argv)
 {
     const auto parsed = e1calls::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "e1calls: %s\n%s", parsed.error.c_str(), e1calls::kUsage);
+        std::fprintf(stderr, "e1calls: %s\n%s", parsed.error.c_str(), e1calls::usage().c_str());
         return kBadArguments;
     }
     const e1calls::Options &options = parsed.options;
     Output out;
     if (options.mode == e1calls::Options::Mode::Help) {
-        out.text(e1calls::kUsage);
+        out.text(e1calls::usage());
         const int error = out.finish();
         return error == 0 ? kOk : outputFailed(error);
     }

@@ -8,41 +8,20 @@
 
 namespace e1calls {
 
-const char *const kUsage =
-    R"(Usage: e1calls [--store FILE] [--from T] [--to T] [--number DIGITS] [--port N]
-               [--direction incoming|outgoing] [--answered] [--site NAME] [--limit N]
-       e1calls --verify [--store FILE] [--recordings FOLDER]
-Lists the calls kept in an e1logger call store as CSV, newest first:
-  id,site,start,answer,end,board,port,channel,direction,category,ani,dnis,result,answered,duration,recording
-
-  --store FILE        the store (default: the one the window uses, named by
-                      store/file in e1logger.conf, else Chamadas.db in its
-                      data folder)
-  --from T, --to T    calls seized at or after T, and before T; T is UTC,
-                      2026-12-14T09:31:05Z (milliseconds allowed) or a date,
-                      2026-12-14, meaning its start
-  --number DIGITS     calls whose calling or dialled number contains DIGITS
-  --port N            calls heard on port N
-  --direction D       incoming or outgoing calls only
-  --answered          answered calls only
-  --site NAME         calls of that site only
-  --limit N           at most N calls
-  --verify            check every recording still on disk against the hash
-                      kept beside its call; list those that differ or are
-                      missing (id,recording,problem,detail)
-  --recordings DIR    with --verify: the recordings' folder (default: the
-                      store's folder, or the window's data folder)
-  --help              show this text
-
-Exit status: 0 done, 1 recordings differ or are missing (--verify),
-2 bad arguments or a store that cannot be read, 3 the output cannot be written.
-)";
-
 namespace {
-ParsedOptions failure(std::string message)
+
+constexpr std::size_t kHelpColumn = 22;
+
+// What the options set as the command line is read, and what the checks
+// after it need.
+struct Parsing
 {
-    return {Options(), std::move(message)};
-}
+    Options options;
+    // An option that chooses calls was given, which --verify does not take.
+    bool searching = false;
+};
+
+using Option = optiontable::Option<Parsing>;
 
 bool allDigits(std::string_view text)
 {
@@ -60,7 +39,137 @@ std::optional<std::int64_t> wholeNumber(std::string_view text)
         return std::nullopt;
     return value;
 }
+
+// An option that chooses calls, setting the filter by its value.
+optiontable::Setter<Parsing> choosing(std::function<void(Options &, const std::string &)> set)
+{
+    return [set = std::move(set)](Parsing &parsing, const std::string &value) {
+        parsing.searching = true;
+        set(parsing.options, value);
+    };
+}
+
+// --from and --to.
+optiontable::Setter<Parsing> bounding(const std::string &name,
+                                      std::optional<calls::Time> calls::CallFilter::*bound)
+{
+    return choosing([name, bound](Options &options, const std::string &value) {
+        const auto time = parseTimeArgument(value);
+        if (!time)
+            throw optiontable::Refused(name +
+                                       " takes a UTC time such as 2026-12-14T09:31:05Z or a "
+                                       "date such as 2026-12-14, not " +
+                                       value);
+        options.filter.*bound = time;
+    });
+}
+
+void setNumber(Options &options, const std::string &value)
+{
+    if (!allDigits(value))
+        throw optiontable::Refused("--number takes digits, not " + value);
+    options.filter.number = value;
+}
+
+void setPort(Options &options, const std::string &value)
+{
+    const auto port = wholeNumber(value);
+    if (!port || *port > 100'000)
+        throw optiontable::Refused("--port takes a port number, not " + value);
+    options.filter.port = static_cast<int>(*port);
+}
+
+void setDirection(Options &options, const std::string &value)
+{
+    if (value != "incoming" && value != "outgoing")
+        throw optiontable::Refused("--direction is incoming or outgoing, not " + value);
+    options.filter.direction =
+        value == "incoming" ? calls::Direction::Incoming : calls::Direction::Outgoing;
+}
+
+void setLimit(Options &options, const std::string &value)
+{
+    const auto limit = wholeNumber(value);
+    if (!limit || *limit == 0)
+        throw optiontable::Refused("--limit takes a number of calls, not " + value);
+    options.limit = *limit;
+}
+
+const std::vector<Option> &optionTable()
+{
+    static const std::vector<Option> table = {
+        {"--store", "FILE",
+         "the store (default: the one the window uses, named by\n"
+         "store/file in e1logger.conf, else Chamadas.db in its\n"
+         "data folder)",
+         [](Parsing &parsing, const std::string &file) { parsing.options.store = file; }},
+        {"--from", "T", "", bounding("--from", &calls::CallFilter::from)},
+        {"--to", "T",
+         "calls seized at or after T, and before T; T is UTC,\n"
+         "2026-12-14T09:31:05Z (milliseconds allowed) or a date,\n"
+         "2026-12-14, meaning its start",
+         bounding("--to", &calls::CallFilter::to)},
+        {"--number", "DIGITS", "calls whose calling or dialled number contains DIGITS",
+         choosing(setNumber)},
+        {"--port", "N", "calls heard on port N", choosing(setPort)},
+        {"--direction", "D", "incoming or outgoing calls only", choosing(setDirection)},
+        {"--answered", "", "answered calls only",
+         choosing(
+             [](Options &options, const std::string &) { options.filter.answeredOnly = true; })},
+        {"--site", "NAME", "calls of that site only",
+         choosing([](Options &options, const std::string &site) { options.filter.site = site; })},
+        {"--limit", "N", "at most N calls", choosing(setLimit)},
+        {"--verify", "",
+         "check every recording still on disk against the hash\n"
+         "kept beside its call; list those that differ or are\n"
+         "missing (id,recording,problem,detail)",
+         [](Parsing &parsing, const std::string &) {
+             parsing.options.mode = Options::Mode::Verify;
+         }},
+        {"--recordings", "DIR",
+         "with --verify: the recordings' folder (default: the\n"
+         "store's folder, or the window's data folder)",
+         [](Parsing &parsing, const std::string &folder) { parsing.options.recordings = folder; }},
+        optiontable::ending<Parsing>("--help", "show this text",
+                                     [](Parsing &parsing, const std::string &) {
+                                         parsing.options.mode = Options::Mode::Help;
+                                     }),
+    };
+    return table;
+}
+
+// What of the options does not go together; empty when all do.
+std::string mismatch(const Parsing &parsing)
+{
+    const Options &options = parsing.options;
+    if (options.mode == Options::Mode::Verify && parsing.searching)
+        return "--verify checks every recording: it takes only --store and --recordings";
+    if (options.mode == Options::Mode::Search && options.recordings)
+        return "--recordings goes with --verify";
+    return {};
+}
+
 } // namespace
+
+std::string usage()
+{
+    return R"(Usage: e1calls [--store FILE] [--from T] [--to T] [--number DIGITS] [--port N]
+               [--direction incoming|outgoing] [--answered] [--site NAME] [--limit N]
+       e1calls --verify [--store FILE] [--recordings FOLDER]
+Lists the calls kept in an e1logger call store as CSV, newest first:
+  id,site,start,answer,end,board,port,channel,direction,category,ani,dnis,result,answered,duration,recording
+
+)" + optiontable::helpText(optionTable(), kHelpColumn) +
+           R"(
+Exit status: 0 done, 1 recordings differ or are missing (--verify),
+2 bad arguments or a store that cannot be read, 3 the output cannot be written.
+)";
+}
+
+std::vector<optiontable::Listing> optionListings()
+{
+    return optiontable::listings(optionTable());
+}
 
 std::optional<calls::Time> parseTimeArgument(std::string_view text)
 {
@@ -71,72 +180,7 @@ std::optional<calls::Time> parseTimeArgument(std::string_view text)
 
 ParsedOptions parseOptions(const std::vector<std::string> &arguments)
 {
-    Options options;
-    bool searching = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string &argument = arguments[i];
-        const bool takesValue =
-            argument == "--store" || argument == "--from" || argument == "--to" ||
-            argument == "--number" || argument == "--port" || argument == "--direction" ||
-            argument == "--site" || argument == "--limit" || argument == "--recordings";
-        if (takesValue && i + 1 == arguments.size())
-            return failure(argument + " needs a value");
-        const std::string value = takesValue ? arguments[++i] : std::string();
-        // Every option but these chooses calls.
-        searching = searching || !(argument == "--store" || argument == "--recordings" ||
-                                   argument == "--verify");
-        if (argument == "--help" || argument == "-h") {
-            Options help;
-            help.mode = Options::Mode::Help;
-            return {help, {}};
-        } else if (argument == "--verify") {
-            options.mode = Options::Mode::Verify;
-        } else if (argument == "--store") {
-            options.store = value;
-        } else if (argument == "--recordings") {
-            options.recordings = value;
-        } else if (argument == "--from" || argument == "--to") {
-            const auto time = parseTimeArgument(value);
-            if (!time)
-                return failure(argument +
-                               " takes a UTC time such as 2026-12-14T09:31:05Z or a "
-                               "date such as 2026-12-14, not " +
-                               value);
-            (argument == "--from" ? options.filter.from : options.filter.to) = time;
-        } else if (argument == "--number") {
-            if (!allDigits(value))
-                return failure("--number takes digits, not " + value);
-            options.filter.number = value;
-        } else if (argument == "--port") {
-            const auto port = wholeNumber(value);
-            if (!port || *port > 100'000)
-                return failure("--port takes a port number, not " + value);
-            options.filter.port = static_cast<int>(*port);
-        } else if (argument == "--direction") {
-            if (value != "incoming" && value != "outgoing")
-                return failure("--direction is incoming or outgoing, not " + value);
-            options.filter.direction =
-                value == "incoming" ? calls::Direction::Incoming : calls::Direction::Outgoing;
-        } else if (argument == "--answered") {
-            options.filter.answeredOnly = true;
-        } else if (argument == "--site") {
-            options.filter.site = value;
-        } else if (argument == "--limit") {
-            const auto limit = wholeNumber(value);
-            if (!limit || *limit == 0)
-                return failure("--limit takes a number of calls, not " + value);
-            options.limit = *limit;
-        } else if (argument.size() > 1 && argument[0] == '-') {
-            return failure("unknown option " + argument);
-        } else {
-            return failure("unexpected argument " + argument);
-        }
-    }
-    if (options.mode == Options::Mode::Verify && searching)
-        return failure("--verify checks every recording: it takes only --store and --recordings");
-    if (options.mode == Options::Mode::Search && options.recordings)
-        return failure("--recordings goes with --verify");
-    return {options, {}};
+    return optiontable::parse(optionTable(), arguments, mismatch);
 }
 
 } // namespace e1calls

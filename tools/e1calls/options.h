@@ -2,6 +2,7 @@
 #pragma once
 
 #include "callstore/callquery.h"
+#include "optiontable/optiontable.h"
 
 #include <filesystem>
 #include <optional>
@@ -25,12 +26,7 @@ struct Options
     std::optional<std::int64_t> limit;
 };
 
-// The options, or a message for a command line that makes no sense.
-struct ParsedOptions
-{
-    Options options;
-    std::string error;
-};
+using ParsedOptions = optiontable::Parsed<Options>;
 
 ParsedOptions parseOptions(const std::vector<std::string> &arguments);
 
@@ -38,6 +34,9 @@ ParsedOptions parseOptions(const std::vector<std::string> &arguments);
 // milliseconds), or a date, 2026-12-14, meaning its first moment.
 std::optional<calls::Time> parseTimeArgument(std::string_view text);
 
-extern const char *const kUsage;
+std::string usage();
+
+// Every option, as the parser reads it and usage() lists it.
+std::vector<optiontable::Listing> optionListings();
 
 } // namespace e1calls

@@ -3,108 +3,163 @@
 
 #include "e1/signalling/linecodes.h"
 
-#include <vector>
-
 namespace e1decode {
 
 namespace {
 
 constexpr std::size_t kHelpWidth = 79;
-constexpr std::size_t kHelpIndent = 20;
+constexpr std::size_t kHelpColumn = 20;
 
-// Where text may break: at a space outside parentheses and not before one,
-// so that "ph (the Philippines)" stays on one line.
-std::vector<std::string> unbreakableParts(const std::string &text)
+// What the options set as the command line is read, and what the checks
+// after it need.
+struct Parsing
 {
-    std::vector<std::string> parts(1);
-    int depth = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        depth += c == '(' ? 1 : c == ')' ? -1 : 0;
-        if (c == ' ' && depth == 0 && (i + 1 == text.size() || text[i + 1] != '('))
-            parts.emplace_back();
-        else
-            parts.back() += c;
+    Options options;
+    // Calls and events share standard output: one of them per run.
+    bool modeChosen = false;
+    bool variantChosen = false;
+    const e1::R2Variant *variant = &e1::kBrazil;
+    // Given to the variant once it is known, whatever the order they came in.
+    std::vector<std::string> lineCodes;
+};
+
+using Option = optiontable::Option<Parsing>;
+
+// --calls, --events and --write-capture.
+optiontable::Setter<Parsing> choosing(Options::Mode mode)
+{
+    return [mode](Parsing &parsing, const std::string &) {
+        if (parsing.modeChosen && parsing.options.mode != mode)
+            throw optiontable::Refused("choose one of --calls, --events and --write-capture");
+        parsing.modeChosen = true;
+        parsing.options.mode = mode;
+    };
+}
+
+// --help and --version, which end the reading.
+optiontable::Setter<Parsing> answering(Options::Mode mode)
+{
+    return [mode](Parsing &parsing, const std::string &) { parsing.options.mode = mode; };
+}
+
+void setNetwork(Parsing &parsing, const std::string &value)
+{
+    if (value != "0x81" && value != "0x82")
+        throw optiontable::Refused("--network must be 0x81 or 0x82, not " + value);
+    parsing.options.networkEndpoint = value == "0x81" ? 0x81 : 0x82;
+}
+
+void setVariant(Parsing &parsing, const std::string &value)
+{
+    parsing.variant = e1::variantNamed(value);
+    parsing.variantChosen = true;
+    if (!parsing.variant)
+        throw optiontable::Refused("--variant must be one of " + e1::variantNames() + ", not " +
+                                   value);
+}
+
+void setArchive(Parsing &parsing, const std::string &value)
+{
+    try {
+        parsing.options.archive = archivesender::parseArchiveUrl(value);
+    } catch (const archivesender::BadArchiveUrl &error) {
+        throw optiontable::Refused(error.what());
     }
-    return parts;
 }
 
-// An option's explanation, wrapped at the help's width under its column.
-std::string explanation(const std::string &text)
+const std::vector<Option> &optionTable()
 {
-    std::string wrapped;
-    std::size_t column = kHelpIndent;
-    for (const std::string &part : unbreakableParts(text)) {
-        if (column > kHelpIndent && column + 1 + part.size() > kHelpWidth) {
-            wrapped += "\n" + std::string(kHelpIndent, ' ');
-            column = kHelpIndent;
-        } else if (column > kHelpIndent) {
-            wrapped += ' ';
-            ++column;
-        }
-        wrapped += part;
-        column += part.size();
-    }
-    return wrapped + "\n";
+    using Mode = Options::Mode;
+    static const std::vector<Option> table = {
+        {"--calls", "",
+         "one CSV line per call (the default):\n"
+         "start,end,channel,direction,category,ani,dnis,result,answered,duration,\n"
+         "metering_pulses",
+         choosing(Mode::Calls)},
+        {"--events", "", "one CSV line per event: time,channel,side,event,value,detail",
+         choosing(Mode::Events)},
+        {"--record", "DIR",
+         "also write each call's audio to DIR as a WAV file\n"
+         "(16-bit PCM, 8 kHz, both directions mixed)",
+         [](Parsing &parsing, const std::string &folder) { parsing.options.recordFolder = folder; },
+         "a folder"},
+        {"--stereo", "", "with --record: one direction per channel (left: network to PBX)",
+         [](Parsing &parsing, const std::string &) { parsing.options.stereo = true; }},
+        {"--store", "FILE.db",
+         "also keep the calls in that call store (made if missing),\n"
+         "with their recordings' paths and hashes under --record;\n"
+         "a call already there is not kept twice",
+         [](Parsing &parsing, const std::string &file) { parsing.options.storeFile = file; },
+         "a file"},
+        {"--archive", "URL",
+         "with --store: send the store's calls, then their\n"
+         "recordings, to the archive (e1archive) at URL, https://\n"
+         "(http:// only to this machine); a call is marked sent in\n"
+         "the store once the archive acknowledged it. What cannot\n"
+         "go waits in the store for the next run; at the end of\n"
+         "the captures e1decode tries for 10 s more and says how\n"
+         "many calls stay unsent",
+         setArchive, "the archive's URL"},
+        {"--archive-token-file", "FILE",
+         "the site's token for --archive, in a file only its owner\n"
+         "may read (a token on the command line would be seen by\n"
+         "every user)",
+         [](Parsing &parsing, const std::string &file) { parsing.options.archiveTokenFile = file; },
+         "a file"},
+        {"--network", "EP",
+         "the tracer endpoint that carries the network to PBX\n"
+         "direction (default 0x81)",
+         setNetwork, "0x81 or 0x82"},
+        // The variants and the line signals come from their tables.
+        {"--variant", "NAME",
+         optiontable::wrapped("the trunk's R2 variant: " + e1::variantList() +
+                                  "; a call list for --write-capture names its own (\"variant\")",
+                              kHelpWidth - kHelpColumn),
+         setVariant, "one of " + e1::variantNames()},
+        {"--line-code", "SIGNAL=ABCD",
+         optiontable::wrapped("the trunk gives a line signal another code than its variant, "
+                              "e.g. seizureAcknowledged=0001; signals: " +
+                                  e1::lineSignalNames() +
+                                  ". Codes outside the table are reported once per channel "
+                                  "and code",
+                              kHelpWidth - kHelpColumn),
+         [](Parsing &parsing, const std::string &code) { parsing.lineCodes.push_back(code); },
+         "SIGNAL=ABCD, e.g. seizureAcknowledged=0001"},
+        {"--follow", "",
+         "keep decoding FILE as it is recorded, until Ctrl+C or\n"
+         "SIGTERM; SIGHUP makes the --record folder anew",
+         [](Parsing &parsing, const std::string &) { parsing.options.follow = true; }},
+        {"--write-capture", "", "write the capture of the calls described in a JSON file",
+         choosing(Mode::WriteCapture)},
+        optiontable::ending<Parsing>("--help", "show this text", answering(Mode::Help)),
+        optiontable::ending<Parsing>("--version", "show the version", answering(Mode::Version)),
+    };
+    return table;
 }
 
-} // namespace
-
-std::string usage()
+// What of the options does not go together; empty when all do.
+std::string mismatch(const Parsing &parsing)
 {
-    // The variants and the line signals come from their tables.
-    return R"(Usage: e1decode [--variant NAME [--line-code SIGNAL=ABCD]...] [--network 0x81|0x82] [--calls | --events] [--record DIR [--stereo]] [--store FILE.db [--archive URL --archive-token-file FILE]] FILE...
-       e1decode [options] --follow FILE
-       e1decode --write-capture CALLS.json OUT.e1cap
-Decodes e1-tracer captures of an E1 trunk with MFC-R2 signalling.
-
-  --calls           one CSV line per call (the default):
-                    start,end,channel,direction,category,ani,dnis,result,answered,duration,
-                    metering_pulses
-  --events          one CSV line per event: time,channel,side,event,value,detail
-  --record DIR      also write each call's audio to DIR as a WAV file
-                    (16-bit PCM, 8 kHz, both directions mixed)
-  --stereo          with --record: one direction per channel (left: network to PBX)
-  --store FILE.db   also keep the calls in that call store (made if missing),
-                    with their recordings' paths and hashes under --record;
-                    a call already there is not kept twice
-  --archive URL     with --store: send the store's calls, then their
-                    recordings, to the archive (e1archive) at URL, https://
-                    (http:// only to this machine); a call is marked sent in
-                    the store once the archive acknowledged it. What cannot
-                    go waits in the store for the next run; at the end of
-                    the captures e1decode tries for 10 s more and says how
-                    many calls stay unsent
-  --archive-token-file FILE
-                    the site's token for --archive, in a file only its owner
-                    may read (a token on the command line would be seen by
-                    every user)
-  --network EP      the tracer endpoint that carries the network to PBX
-                    direction (default 0x81)
-  --variant NAME    )" +
-           explanation("the trunk's R2 variant: " + e1::variantList() +
-                       "; a call list for --write-capture names its own (\"variant\")") +
-           "  --line-code SIGNAL=ABCD\n" + std::string(kHelpIndent, ' ') +
-           explanation("the trunk gives a line signal another code than its variant, e.g. "
-                       "seizureAcknowledged=0001; signals: " +
-                       e1::lineSignalNames() +
-                       ". Codes outside the table are reported once per channel and code") +
-           R"(  --follow          keep decoding FILE as it is recorded, until Ctrl+C or
-                    SIGTERM; SIGHUP makes the --record folder anew
-  --write-capture   write the capture of the calls described in a JSON file
-  --help            show this text
-  --version         show the version
-
-Exit status: 0 done, 1 a file could not be read or is not a capture,
-2 bad arguments (a token file others may read among them), 3 an output
-could not be written (standard output, a recording, the store, the capture
-to write; the message names it) or the archive refused the token.
-)";
-}
-namespace {
-ParsedOptions failure(std::string message)
-{
-    return {Options(), std::move(message)};
+    const Options &options = parsing.options;
+    if (options.stereo && !options.recordFolder)
+        return "--stereo goes with --record";
+    if (options.archive && !options.storeFile)
+        return "--archive goes with --store: the store keeps the calls until the archive has them";
+    if (options.archive.has_value() != options.archiveTokenFile.has_value())
+        return "--archive and --archive-token-file go together";
+    if (options.follow &&
+        (options.files.size() != 1 || options.mode == Options::Mode::WriteCapture))
+        return "--follow takes one capture file";
+    if (options.mode != Options::Mode::WriteCapture)
+        return options.files.empty() ? "no capture file given" : "";
+    if (options.files.size() != 2)
+        return "--write-capture needs a JSON file and the capture to write";
+    if (options.recordFolder || options.storeFile || options.archive)
+        return "--record, --store and --archive do not go with --write-capture";
+    if (parsing.variantChosen || !parsing.lineCodes.empty())
+        return "--variant and --line-code do not go with --write-capture: the call list names its "
+               "variant";
+    return {};
 }
 
 // "seizureAcknowledged=0001" into the codes; an error message, else empty.
@@ -123,123 +178,55 @@ std::string parseLineCode(const std::string &text, e1::LineCodes &codes)
     }
     return {};
 }
+
+// The options' last step: the line codes given to the variant, once the
+// options go together; a message, else empty.
+std::string finish(Parsing &parsing)
+{
+    if (std::string problem = mismatch(parsing); !problem.empty())
+        return problem;
+    Options &options = parsing.options;
+    options.variant = *parsing.variant;
+    for (const std::string &lineCode : parsing.lineCodes) {
+        if (std::string problem = parseLineCode(lineCode, options.variant.lineCodes);
+            !problem.empty())
+            return problem;
+    }
+    if (const auto clash = e1::lineCodeClash(options.variant.lineCodes))
+        return "--line-code would give " + std::string(clash->signal) + " the code of " +
+               std::string(clash->sameAs) + ", " + e1::abcdText(clash->abcd);
+    return {};
+}
+
 } // namespace
+
+std::string usage()
+{
+    return R"(Usage: e1decode [--variant NAME [--line-code SIGNAL=ABCD]...] [--network 0x81|0x82] [--calls | --events] [--record DIR [--stereo]] [--store FILE.db [--archive URL --archive-token-file FILE]] FILE...
+       e1decode [options] --follow FILE
+       e1decode --write-capture CALLS.json OUT.e1cap
+Decodes e1-tracer captures of an E1 trunk with MFC-R2 signalling.
+
+)" + optiontable::helpText(optionTable(), kHelpColumn) +
+           R"(
+Exit status: 0 done, 1 a file could not be read or is not a capture,
+2 bad arguments (a token file others may read among them), 3 an output
+could not be written (standard output, a recording, the store, the capture
+to write; the message names it) or the archive refused the token.
+)";
+}
+
+std::vector<optiontable::Listing> optionListings()
+{
+    return optiontable::listings(optionTable());
+}
 
 ParsedOptions parseOptions(const std::vector<std::string> &arguments)
 {
-    Options options;
-    // Calls and events share standard output: one of them per run.
-    bool modeChosen = false;
-    bool variantChosen = false;
-    const e1::R2Variant *variant = &e1::kBrazil;
-    std::vector<std::string> lineCodes;
-    auto chooseMode = [&](Options::Mode mode) {
-        if (modeChosen && options.mode != mode)
-            return false;
-        modeChosen = true;
-        options.mode = mode;
-        return true;
-    };
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string &argument = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
-        if (argument == "--help" || argument == "-h") {
-            Options help;
-            help.mode = Options::Mode::Help;
-            return {help, {}};
-        } else if (argument == "--version") {
-            Options version;
-            version.mode = Options::Mode::Version;
-            return {version, {}};
-        } else if (argument == "--calls" || argument == "--events" ||
-                   argument == "--write-capture") {
-            const auto mode = argument == "--calls"    ? Options::Mode::Calls
-                              : argument == "--events" ? Options::Mode::Events
-                                                       : Options::Mode::WriteCapture;
-            if (!chooseMode(mode))
-                return failure("choose one of --calls, --events and --write-capture");
-        } else if (argument == "--network") {
-            if (!hasValue)
-                return failure("--network needs 0x81 or 0x82");
-            const std::string &value = arguments[++i];
-            if (value != "0x81" && value != "0x82")
-                return failure("--network must be 0x81 or 0x82, not " + value);
-            options.networkEndpoint = value == "0x81" ? 0x81 : 0x82;
-        } else if (argument == "--variant") {
-            if (!hasValue)
-                return failure("--variant needs one of " + e1::variantNames());
-            const std::string &value = arguments[++i];
-            variant = e1::variantNamed(value);
-            variantChosen = true;
-            if (!variant)
-                return failure("--variant must be one of " + e1::variantNames() + ", not " + value);
-        } else if (argument == "--line-code") {
-            if (!hasValue)
-                return failure("--line-code needs SIGNAL=ABCD, e.g. seizureAcknowledged=0001");
-            lineCodes.push_back(arguments[++i]);
-        } else if (argument == "--record") {
-            if (!hasValue)
-                return failure("--record needs a folder");
-            options.recordFolder = arguments[++i];
-        } else if (argument == "--store") {
-            if (!hasValue)
-                return failure("--store needs a file");
-            options.storeFile = arguments[++i];
-        } else if (argument == "--archive") {
-            if (!hasValue)
-                return failure("--archive needs the archive's URL");
-            try {
-                options.archive = archivesender::parseArchiveUrl(arguments[++i]);
-            } catch (const archivesender::BadArchiveUrl &error) {
-                return failure(error.what());
-            }
-        } else if (argument == "--archive-token-file") {
-            if (!hasValue)
-                return failure("--archive-token-file needs a file");
-            options.archiveTokenFile = arguments[++i];
-        } else if (argument == "--stereo") {
-            options.stereo = true;
-        } else if (argument == "--follow") {
-            options.follow = true;
-        } else if (argument.size() > 1 && argument[0] == '-') {
-            // A lone "-" is left to be a file name.
-            return failure("unknown option " + argument);
-        } else {
-            options.files.emplace_back(argument);
-        }
-    }
-    if (options.stereo && !options.recordFolder)
-        return failure("--stereo goes with --record");
-    if (options.archive && !options.storeFile)
-        return failure("--archive goes with --store: the store keeps the calls until the archive "
-                       "has them");
-    if (options.archive.has_value() != options.archiveTokenFile.has_value())
-        return failure("--archive and --archive-token-file go together");
-    if (options.follow &&
-        (options.files.size() != 1 || options.mode == Options::Mode::WriteCapture))
-        return failure("--follow takes one capture file");
-    if (options.mode == Options::Mode::WriteCapture) {
-        if (options.files.size() != 2)
-            return failure("--write-capture needs a JSON file and the capture to write");
-        if (options.recordFolder || options.storeFile || options.archive)
-            return failure("--record, --store and --archive do not go with --write-capture");
-        if (variantChosen || !lineCodes.empty())
-            return failure("--variant and --line-code do not go with --write-capture: the call "
-                           "list names its variant");
-    } else if (options.files.empty()) {
-        return failure("no capture file given");
-    }
-    // The codes apply to the variant whatever the order they were given in.
-    options.variant = *variant;
-    for (const std::string &lineCode : lineCodes) {
-        if (std::string problem = parseLineCode(lineCode, options.variant.lineCodes);
-            !problem.empty())
-            return failure(std::move(problem));
-    }
-    if (const auto clash = e1::lineCodeClash(options.variant.lineCodes))
-        return failure("--line-code would give " + std::string(clash->signal) + " the code of " +
-                       std::string(clash->sameAs) + ", " + e1::abcdText(clash->abcd));
-    return {options, {}};
+    return optiontable::parse(optionTable(), arguments, finish,
+                              [](Parsing &parsing, const std::string &file) {
+                                  parsing.options.files.emplace_back(file);
+                              });
 }
 
 } // namespace e1decode

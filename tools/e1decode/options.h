@@ -3,6 +3,7 @@
 
 #include "archivesender/archiveurl.h"
 #include "e1/signalling/r2variants.h"
+#include "optiontable/optiontable.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -33,15 +34,13 @@ struct Options
     std::vector<std::filesystem::path> files;
 };
 
-// The options, or a message for a command line that makes no sense.
-struct ParsedOptions
-{
-    Options options;
-    std::string error;
-};
+using ParsedOptions = optiontable::Parsed<Options>;
 
 ParsedOptions parseOptions(const std::vector<std::string> &arguments);
 
 std::string usage();
+
+// Every option, as the parser reads it and usage() lists it.
+std::vector<optiontable::Listing> optionListings();
 
 } // namespace e1decode
