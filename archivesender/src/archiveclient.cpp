@@ -15,10 +15,14 @@ constexpr auto kConnectTimeout = std::chrono::seconds(10);
 // How much of a recording is read and written at a time.
 constexpr std::size_t kRecordingSlice = 64 * 1024;
 
+// An answer read whole, held to kLargestAnswer as exchange() holds one as
+// it comes.
 Reply replyOf(const httplib::Result &result)
 {
     if (!result)
         return {0, httplib::to_string(result.error())};
+    if (result->body.size() > kLargestAnswer)
+        return {result->status, result->body.substr(0, kLargestAnswer), true};
     return {result->status, result->body};
 }
 
@@ -37,9 +41,36 @@ ArchiveClient::ArchiveClient(const ArchiveUrl &url, const std::string &token,
 
 ArchiveClient::~ArchiveClient() = default;
 
+Reply ArchiveClient::exchange(httplib::Request &request)
+{
+    Reply reply;
+    request.response_handler = [&reply](const httplib::Response &response) {
+        reply.status = response.status;
+        return true;
+    };
+    request.content_receiver = [&reply](const char *data, std::size_t size, std::uint64_t,
+                                        std::uint64_t) {
+        reply.cutShort = reply.body.size() + size > kLargestAnswer;
+        if (!reply.cutShort)
+            reply.body.append(data, size);
+        return !reply.cutShort;
+    };
+    const httplib::Result result = client_->send(request);
+    if (reply.cutShort)
+        return reply;
+    if (!result)
+        return {0, httplib::to_string(result.error())};
+    return {result->status, std::move(reply.body)};
+}
+
 Reply ArchiveClient::postCalls(const std::string &json)
 {
-    return replyOf(client_->Post(path_ + "/api/sites/calls", json, "application/json"));
+    httplib::Request request;
+    request.method = "POST";
+    request.path = path_ + "/api/sites/calls";
+    request.set_header("Content-Type", "application/json");
+    request.body = json;
+    return exchange(request);
 }
 
 Reply ArchiveClient::putRecording(std::int64_t callId, const calls::RecordingReader &recording)

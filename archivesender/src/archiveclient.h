@@ -6,15 +6,21 @@
 #include "callstore/recordingreader.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 namespace httplib {
 class Client;
-}
+struct Request;
+} // namespace httplib
 
 namespace archivesender {
+
+// The most of an answer read. The archive's answers are a few kilobytes at
+// most (the ids of a batch's calls); an answer that goes on is cut there.
+inline constexpr std::size_t kLargestAnswer = 1024 * 1024;
 
 // The archive's answer to a request.
 struct Reply
@@ -23,6 +29,8 @@ struct Reply
     // TLS failure), and `body` says why.
     int status = 0;
     std::string body;
+    // The answer went on past kLargestAnswer: `body` is its start.
+    bool cutShort = false;
 };
 
 // The site's side of the archive's API, over one kept-alive connection
@@ -44,6 +52,10 @@ public:
     void stop();
 
 private:
+    // Sends the request and reads at most kLargestAnswer of the answer:
+    // the rest of a longer one is never read.
+    Reply exchange(httplib::Request &request);
+
     std::unique_ptr<httplib::Client> client_;
     std::string path_;
 };

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "archivesender/archivesender.h"
 
+#include "archiveanswers.h"
 #include "archiveclient.h"
 #include "archivesender/retrypause.h"
 
 #include "calljson/calljson.h"
 #include "callstore/callstore.h"
 #include "callstore/recordingreader.h"
+#include "jsonreader/jsonerror.h"
 
 #include <nlohmann/json.hpp>
 
@@ -38,20 +40,20 @@ bool refusesToken(int status)
     return status == 401 || status == 403;
 }
 
-// The archive's own words when it said what went wrong, else its answer.
-std::string archivesWords(const Reply &reply)
-{
-    const auto body = nlohmann::json::parse(reply.body, nullptr, false);
-    if (body.is_object() && body.contains("error") && body["error"].is_string())
-        return body["error"].get<std::string>();
-    return reply.body.substr(0, 200);
-}
-
 SendingProblem whyFailed(const ArchiveUrl &url, const Reply &reply)
 {
     if (reply.status == 0)
         return {SendingProblem::Kind::Unreachable, url.origin(), 0, reply.body};
     return {SendingProblem::Kind::Answered, url.origin(), reply.status, archivesWords(reply)};
+}
+
+// An answer of the archive's that the sender cannot read is the archive's
+// failure, as any other.
+SendingProblem unreadable(const ArchiveUrl &url, const Reply &reply,
+                          const jsonreader::JsonError &error)
+{
+    return {SendingProblem::Kind::Answered, url.origin(), reply.status,
+            std::string("its answer cannot be read: ") + error.what()};
 }
 
 Pass failed(SendingProblem::Kind kind, std::string detail = {})
@@ -64,19 +66,6 @@ calls::Time now()
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
-}
-
-// The ids the archive says it took: {"taken": [id, …]}.
-std::set<std::int64_t> takenIds(const std::string &body)
-{
-    std::set<std::int64_t> taken;
-    const auto answer = nlohmann::json::parse(body, nullptr, false);
-    if (!answer.is_object() || !answer.contains("taken") || !answer["taken"].is_array())
-        return taken;
-    for (const auto &id : answer["taken"])
-        if (id.is_number_integer())
-            taken.insert(id.get<std::int64_t>());
-    return taken;
 }
 
 } // namespace
@@ -188,7 +177,12 @@ private:
             -1, ' ', false, nlohmann::json::error_handler_t::replace));
         if (reply.status != 200)
             return failure(reply);
-        const auto taken = takenIds(reply.body);
+        std::set<std::int64_t> taken;
+        try {
+            taken = takenIds(reply);
+        } catch (const jsonreader::JsonError &error) {
+            return {Outcome::Failed, unreadable(settings_.url, reply, error)};
+        }
         std::vector<calls::StoredCall> acknowledged;
         std::copy_if(waiting.begin(), waiting.end(), std::back_inserter(acknowledged),
                      [&](const calls::StoredCall &call) { return taken.contains(call.id); });

@@ -11,8 +11,7 @@
 
 namespace httplib {
 class Server;
-struct Request;
-} // namespace httplib
+}
 
 namespace archive {
 
@@ -54,10 +53,8 @@ public:
     void stop();
 
 private:
+    // Registers every route of the route table (archive/routes.h).
     void route();
-    // Who sent the request: its peer, or behind the trusted proxy the
-    // address the proxy names.
-    std::string clientAddress(const httplib::Request &request) const;
 
     Database &database_;
     ServerSettings settings_;

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "archive/audit.h"
+#include "archive/callrows.h"
+#include "archive/searchrequest.h"
+#include "calljson/calljson.h"
+#include "callstore/csvrows.h"
+#include "routes/answers.h"
+#include "routes/handlers.h"
+#include "routes/requestcontext.h"
+
+#include <httplib.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace archive {
+
+namespace {
+
+using httplib::Request;
+using httplib::Response;
+using nlohmann::json;
+
+constexpr int kCsvPage = 1000;
+
+// A call as the site sent it, with the archive's `archive_id` and whether
+// it holds the recording (`recording_kept`).
+json archivedCallJson(const ArchivedCall &archived)
+{
+    json call = calls::callJson(archived.stored);
+    call["archive_id"] = archived.archiveId;
+    call["recording_kept"] = archived.recordingKept;
+    return call;
+}
+
+} // namespace
+
+void listCalls(const Request &request, Response &response, RequestContext &context)
+{
+    const ParsedSearch parsed = parseSearch(request.params);
+    if (!parsed.error.empty())
+        return answerError(response, 400, parsed.error);
+    const auto found = context.database.transact(
+        [&](pqxx::work &work) { return searchCalls(work, parsed.search); });
+    json list = json::array();
+    for (const ArchivedCall &call : found)
+        list.push_back(archivedCallJson(call));
+    const bool more = static_cast<int>(found.size()) == parsed.search.limit;
+    answerJson(response,
+               {{"calls", list}, {"next_before", more ? json(found.back().archiveId) : json()}});
+}
+
+void exportCalls(const Request &request, Response &response, RequestContext &context)
+{
+    ParsedSearch parsed = parseSearch(request.params);
+    if (!parsed.error.empty())
+        return answerError(response, 400, parsed.error);
+    std::string filter;
+    for (const auto &[name, value] : request.params)
+        if (name != "limit" && name != "before" && !value.empty())
+            filter += (filter.empty() ? "" : "&") + name + '=' +
+                      httplib::detail::encode_query_param(value);
+    context.database.transact([&](pqxx::work &work) {
+        writeAudit(work, {context.user.name, {}, AuditAction::Export, std::nullopt, filter});
+    });
+    response.set_header("Content-Disposition", "attachment; filename=\"chamadas.csv\"");
+    auto search = std::make_shared<CallSearch>(parsed.search);
+    search->limit = kCsvPage;
+    search->before.reset();
+    auto header = std::make_shared<bool>(true);
+    response.set_chunked_content_provider(
+        "text/csv; charset=utf-8",
+        [&database = context.database, search, header](std::size_t, httplib::DataSink &sink) {
+            std::string text;
+            if (*header)
+                text = std::string(calls::kCallsCsvHeader) + "\r\n";
+            *header = false;
+            // The answer has begun: a failure can only cut it short.
+            std::vector<ArchivedCall> page;
+            try {
+                page =
+                    database.transact([&](pqxx::work &work) { return searchCalls(work, *search); });
+            } catch (const std::exception &error) {
+                std::fprintf(stderr, "e1archive: CSV export cut short: %s\n", error.what());
+                return false;
+            }
+            for (const ArchivedCall &call : page)
+                text += calls::callCsvLine(call.stored) + "\r\n";
+            if (!text.empty() && !sink.write(text.data(), text.size()))
+                return false;
+            if (static_cast<int>(page.size()) < search->limit)
+                sink.done();
+            else
+                search->before = page.back().archiveId;
+            return true;
+        });
+}
+
+} // namespace archive

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include "archive/routes.h"
+
+#include <cstddef>
+
+namespace archive {
+
+// The routes' handlers by area, each reached only by who may use its route
+// (the route table says who).
+
+// The page: its HTML, script and style sheet (pagehandlers.cpp).
+void servePage(const httplib::Request &request, httplib::Response &response,
+               RequestContext &context);
+void servePageScript(const httplib::Request &request, httplib::Response &response,
+                     RequestContext &context);
+void servePageStyle(const httplib::Request &request, httplib::Response &response,
+                    RequestContext &context);
+
+// Sessions: signing in and out, and who is signed in (sessionhandlers.cpp).
+void logIn(const httplib::Request &request, httplib::Response &response, RequestContext &context);
+void logOut(const httplib::Request &request, httplib::Response &response, RequestContext &context);
+void describeUser(const httplib::Request &request, httplib::Response &response,
+                  RequestContext &context);
+
+// Calls: a search's page as JSON, and all it finds as CSV (callhandlers.cpp).
+void listCalls(const httplib::Request &request, httplib::Response &response,
+               RequestContext &context);
+void exportCalls(const httplib::Request &request, httplib::Response &response,
+                 RequestContext &context);
+
+// A call's recording, played or downloaded (recordinghandlers.cpp).
+void serveRecording(const httplib::Request &request, httplib::Response &response,
+                    RequestContext &context);
+
+// The audit's newest entries (audithandlers.cpp).
+void listAudit(const httplib::Request &request, httplib::Response &response,
+               RequestContext &context);
+
+// The sites' API: a batch of calls, and a call's recording (sitehandlers.cpp).
+// A batch of calls is at most 1000 calls; this is far beyond their JSON.
+// The server refuses any larger body but a recording before it is read.
+inline constexpr std::size_t kLargestCallsBody = 16 * 1024 * 1024;
+void takeCalls(const httplib::Request &request, httplib::Response &response,
+               RequestContext &context);
+void takeRecording(const httplib::Request &request, httplib::Response &response,
+                   RequestContext &context);
+
+} // namespace archive

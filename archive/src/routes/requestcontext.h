@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include "archive/accounts.h"
+#include "archive/database.h"
+#include "archive/loginthrottle.h"
+#include "archive/server.h"
+
+#include <httplib.h>
+
+#include <string>
+
+namespace archive {
+
+// What a route's handler is given beside its request and answer: the
+// archive's parts, and who sent the request.
+struct RequestContext
+{
+    Database &database;
+    const ServerSettings &settings;
+    LoginThrottle &throttle;
+    // The sender, as the route's access admitted it: the signed-in user on a
+    // user's or an admin's route, the site on a site's; empty elsewhere.
+    User user;
+    std::string site;
+    // A PUT's body, read as it comes; elsewhere none, the body is the
+    // request's.
+    const httplib::ContentReader *content = nullptr;
+};
+
+} // namespace archive

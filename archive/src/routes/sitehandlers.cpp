@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "archive/callrows.h"
+#include "archive/recordingupload.h"
+#include "calljson/calljson.h"
+#include "routes/answers.h"
+#include "routes/handlers.h"
+#include "routes/pathid.h"
+#include "routes/requestcontext.h"
+
+#include <httplib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace archive {
+
+using httplib::Request;
+using httplib::Response;
+using nlohmann::json;
+
+void takeCalls(const Request &request, Response &response, RequestContext &context)
+{
+    if (request.body.size() > kLargestCallsBody)
+        return answerError(response, 413, "too many calls in one request");
+    std::vector<calls::StoredCall> sent;
+    try {
+        sent = calls::sentCalls(json::parse(request.body));
+    } catch (const json::parse_error &error) {
+        return answerError(response, 400, std::string("not JSON: ") + error.what());
+    } catch (const calls::CallJsonError &error) {
+        return answerError(response, 400, error.what());
+    }
+    context.database.transact([&](pqxx::work &work) { storeCalls(work, context.site, sent); });
+    json taken = json::array();
+    for (const calls::StoredCall &call : sent)
+        taken.push_back(call.id);
+    answerJson(response, {{"taken", taken}});
+}
+
+void takeRecording(const Request &request, Response &response, RequestContext &context)
+{
+    // The body comes after the request's head: what is not read of it
+    // would be taken for the connection's next request. A site's
+    // refusals read it to its end; where it is left, the connection
+    // ends with the answer.
+    const httplib::ContentReader &content = *context.content;
+    const auto unread = [&response] { response.set_header("Connection", "close"); };
+    const auto refuse = [&](int status, const std::string &message) {
+        content([](const char *, std::size_t) { return true; });
+        answerError(response, status, message);
+    };
+    const auto id = idIn(request.matches[1]);
+    const auto call = id ? context.database.transact([&](pqxx::work &work) {
+        return callOfSite(work, context.site, *id);
+    })
+                         : std::nullopt;
+    if (!call)
+        return refuse(404, "the archive has no call of this site with this id");
+    if (call->stored.recordingSha256.empty())
+        return refuse(422, "the call has no recording hash to check against");
+    RecordingUpload upload(context.settings.recordings, call->archiveId);
+    if (!content([&](const char *data, std::size_t size) { return upload.write(data, size); }) &&
+        upload.error() == 0) {
+        unread();
+        return answerError(response, 400, "the recording's upload ended before its end");
+    }
+    switch (upload.keepIfHashIs(call->stored.recordingSha256)) {
+    case RecordingUpload::Outcome::HashDiffers:
+        return answerError(response, 422,
+                           "the recording's SHA-256 is " + upload.sha256() + ", the call's is " +
+                               call->stored.recordingSha256);
+    case RecordingUpload::Outcome::WriteFailed: {
+        unread();
+        const std::string reason = std::strerror(upload.error());
+        std::fprintf(stderr, "e1archive: cannot store the recording of call %lld: %s\n",
+                     static_cast<long long>(call->archiveId), reason.c_str());
+        return answerError(response, 500, "the archive cannot store the recording: " + reason);
+    }
+    case RecordingUpload::Outcome::Kept:
+        break;
+    }
+    // The site may have sent the call again meanwhile, with another hash.
+    if (!context.database.transact([&](pqxx::work &work) {
+            return markRecordingKept(work, call->archiveId, call->stored.recordingSha256);
+        }))
+        return answerError(response, 409,
+                           "the call's recording hash changed while its recording came; "
+                           "send the recording again");
+    answerJson(response, {{"archive_id", call->archiveId}, {"sha256", upload.sha256()}});
+}
+
+} // namespace archive

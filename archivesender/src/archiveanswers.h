@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include "archiveclient.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+namespace archivesender {
+
+// What the sender reads of the archive's answers, by the shared reader's
+// rules (jsonreader/): strict JSON, a member named twice refused, nesting
+// and size bounded, messages that name the member at fault, in English.
+
+// The ids the archive says it took, from its answer to a batch:
+// {"taken": [id, …]}. A jsonreader::JsonError when the answer is not that.
+std::set<std::int64_t> takenIds(const Reply &reply);
+
+// The archive's own words when it said what went wrong ({"error": "…"}),
+// else the start of its answer.
+std::string archivesWords(const Reply &reply);
+
+} // namespace archivesender
