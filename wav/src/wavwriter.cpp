@@ -16,13 +16,6 @@
 
 namespace wav {
 
-namespace format {
-bool valid(int format)
-{
-    return format == ALaw || format == Pcm16 || format == MuLaw;
-}
-} // namespace format
-
 namespace {
 // WAVE format tags.
 constexpr std::uint16_t kTagPcm = 1;

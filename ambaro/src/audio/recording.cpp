@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "audio/recording.h"
 
+#include "ambaro/modes.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -8,10 +10,24 @@
 
 namespace ambaro {
 
+namespace {
+int wavCodingOf(int format)
+{
+    switch (format) {
+    case recordformat::ALaw:
+        return wav::format::ALaw;
+    case recordformat::MuLaw:
+        return wav::format::MuLaw;
+    default:
+        return wav::format::Pcm16;
+    }
+}
+} // namespace
+
 std::unique_ptr<Recording> Recording::start(const std::filesystem::path &path, int format,
                                             double now, double speed)
 {
-    auto writer = wav::WavWriter::create(path, format);
+    auto writer = wav::WavWriter::create(path, wavCodingOf(format));
     if (!writer)
         return nullptr;
     return std::unique_ptr<Recording>(new Recording(std::move(writer), path, now, speed));

@@ -19,7 +19,8 @@ namespace ambaro {
 class Recording
 {
 public:
-    // nullptr when the file cannot be created.
+    // format: SetRecordFormat's (recordformat). nullptr when the file cannot
+    // be created.
     static std::unique_ptr<Recording> start(const std::filesystem::path &path, int format,
                                             double now, double speed);
 

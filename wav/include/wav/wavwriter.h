@@ -10,14 +10,11 @@
 
 namespace wav {
 
-// The formats of a WAV file, all at 8 kHz; the numbers are those of the
-// board's SetRecordFormat.
+// How a WAV file codes its samples, all at 8 kHz.
 namespace format {
 inline constexpr int ALaw = 1;
 inline constexpr int Pcm16 = 2;
 inline constexpr int MuLaw = 3;
-inline constexpr int Default = Pcm16;
-bool valid(int format);
 } // namespace format
 
 // The sampling rate of E1 voice channels, and so of every recording.
