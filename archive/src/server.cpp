@@ -384,10 +384,10 @@ void Server::route()
         if (download)
             response.set_header("Content-Disposition", "attachment; filename=\"" +
                                                            std::to_string(call->archiveId) +
-                                                           ".wav\"");
+                                                           path.extension().string() + "\"");
         auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
         response.set_content_provider(
-            size, "audio/wav",
+            size, std::string(recordingFormat(call->stored).mimeType),
             [file](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
                 std::array<char, 64 * 1024> buffer{};
                 file->seekg(static_cast<std::streamoff>(offset));

@@ -10,8 +10,7 @@
 namespace ambaro {
 
 namespace {
-// How often, in real seconds, recordings are written out and their headers
-// brought up to date.
+// How often, in real seconds, recordings are written out and flushed.
 constexpr double kPumpSeconds = 0.5;
 
 bool validAutoAlarm(int mode)
@@ -451,9 +450,9 @@ void Boards::pump()
         Recording *each = port(number).recording.get();
         if (!each)
             continue;
-        // The header follows the data, so a process killed now leaves a
-        // playable file that lacks at most the last interval.
-        if (each->catchUp(timeline_.now()) && each->updateHeader()) {
+        // Each flush makes what is written playable, so a process killed
+        // now leaves a file that lacks at most the last interval.
+        if (each->catchUp(timeline_.now()) && each->flush()) {
             recording = true;
         } else {
             std::cerr << "ambaro: the recording of port " << number
