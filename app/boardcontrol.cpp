@@ -2,6 +2,7 @@
 // Starting and stopping the library, arming and disarming the loggers.
 #include "form1.h"
 
+#include "ambaro/modes.h"
 #include "applicationerror.h"
 #include "format/messages.h"
 #include "format/signalling.h"
@@ -13,11 +14,6 @@
 namespace {
 
 constexpr short kStartupParameter = 623;
-constexpr short kCardSyncMode = 1;
-constexpr short kAutoAlarmMode = 2;
-constexpr short kLoggerMode = 1;
-constexpr short kWavePcmFormat = 2;
-constexpr short kInputBufferArmed = 0;
 
 // The hourglass while the library starts, put back however the start ends.
 class HourglassCursor final
@@ -68,8 +64,9 @@ void TForm1Cls::cmdInicia_Click()
         const short cards = tlx->GetCardCount();
         for (int number = 1; number <= cards; ++number) {
             const auto card = static_cast<short>(number);
-            WriteLog(card, msg::cardSyncText(tlx->SetCardSync(card, kCardSyncMode)));
-            WriteLog(card, msg::autoAlarmText(tlx->SetAutoAlarm(card, kAutoAlarmMode)));
+            WriteLog(card, msg::cardSyncText(tlx->SetCardSync(card, ambaro::cardsync::Line)));
+            WriteLog(card, msg::autoAlarmText(
+                               tlx->SetAutoAlarm(card, ambaro::autoalarm::ReportAndAnswer)));
         }
     });
 }
@@ -93,16 +90,16 @@ void TForm1Cls::cmdLoggerOn_Click()
         RecordingCount = 0;
         forEachLoggerPort([this](std::int32_t port) {
             const auto Port = static_cast<short>(port);
-            const short created = tlx->CreateLogger(Port, kLoggerMode);
+            const short created = tlx->CreateLogger(Port, ambaro::loggermode::PassiveR2);
             if (created != 0) {
                 WriteLog(port, msg::createLoggerFailedText(created));
                 return;
             }
             WriteLog(port, msg::LoggerCreated);
-            const short format = tlx->SetRecordFormat(Port, kWavePcmFormat);
+            const short format = tlx->SetRecordFormat(Port, ambaro::recordformat::Pcm16);
             if (format != 0)
                 WriteLog(port, msg::setRecordFormatFailedText(format));
-            const short buffer = tlx->EnableInputBuffer(Port, kInputBufferArmed);
+            const short buffer = tlx->EnableInputBuffer(Port, ambaro::inputbuffer::Armed);
             if (buffer != 0)
                 WriteLog(port, msg::enableSamplesFailedText(buffer));
         });

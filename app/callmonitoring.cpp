@@ -3,6 +3,7 @@
 // each call, record start and stop, and the signalling and alarm monitors.
 #include "form1.h"
 
+#include "ambaro/modes.h"
 #include "applicationerror.h"
 #include "callrecord/recordingname.h"
 #include "encoding/cp1252.h"
@@ -16,8 +17,6 @@
 #include <system_error>
 
 namespace {
-
-constexpr short kInputBufferRecording = 1;
 
 QString wideText(const std::filesystem::path &path)
 {
@@ -82,7 +81,7 @@ void TForm1Cls::lineReady(short Port)
         calls::recordingFolder(host_.programFolder, calls::portRecordingName(Port, local)),
         ignored);
 
-    const short bufferCode = tlx->EnableInputBuffer(Port, kInputBufferRecording);
+    const short bufferCode = tlx->EnableInputBuffer(Port, ambaro::inputbuffer::Recording);
     if (bufferCode != 0)
         WriteLog(Port, msg::enableInputBufferFailedText(bufferCode));
 

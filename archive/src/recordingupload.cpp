@@ -4,13 +4,23 @@
 #include "archive/credentials.h"
 
 #include <array>
+#include <stdexcept>
 #include <system_error>
 
 namespace archive {
 
 std::filesystem::path recordingPath(const std::filesystem::path &folder, std::int64_t archiveId)
 {
-    return folder / (std::to_string(archiveId) + ".wav");
+    return folder / (std::to_string(archiveId) + std::string(audiofile::defaultFormat().extension));
+}
+
+const audiofile::Format &recordingFormat(const calls::StoredCall &call)
+{
+    const audiofile::Format *format = audiofile::formatOfFile(call.call.recording);
+    if (!format)
+        throw std::runtime_error("the recording " + call.call.recording + " of call " +
+                                 std::to_string(call.id) + " is in no format the archive knows");
+    return *format;
 }
 
 RecordingUpload::RecordingUpload(const std::filesystem::path &folder, std::int64_t archiveId)

@@ -73,7 +73,8 @@ Reply ArchiveClient::postCalls(const std::string &json)
     return exchange(request);
 }
 
-Reply ArchiveClient::putRecording(std::int64_t callId, const calls::RecordingReader &recording)
+Reply ArchiveClient::putRecording(std::int64_t callId, const calls::RecordingReader &recording,
+                                  const audiofile::Format &format)
 {
     const auto provide = [&recording](std::size_t offset, std::size_t length,
                                       httplib::DataSink &sink) {
@@ -89,7 +90,8 @@ Reply ArchiveClient::putRecording(std::int64_t callId, const calls::RecordingRea
         }
     };
     return replyOf(client_->Put(path_ + "/api/sites/recordings/" + std::to_string(callId),
-                                static_cast<std::size_t>(recording.size()), provide, "audio/wav"));
+                                static_cast<std::size_t>(recording.size()), provide,
+                                std::string(format.mimeType)));
 }
 
 void ArchiveClient::stop()

@@ -3,6 +3,7 @@
 
 #include "archivesender/archiveurl.h"
 
+#include "audiofile/formats.h"
 #include "callstore/recordingreader.h"
 
 #include <chrono>
@@ -46,8 +47,9 @@ public:
     // POST /api/sites/calls with a batch of calls as JSON.
     Reply postCalls(const std::string &json);
     // PUT /api/sites/recordings/<id> with the recording's bytes, read as
-    // they go.
-    Reply putRecording(std::int64_t callId, const calls::RecordingReader &recording);
+    // they go, as its format's MIME type.
+    Reply putRecording(std::int64_t callId, const calls::RecordingReader &recording,
+                       const audiofile::Format &format);
     // Cuts a request in progress short; safe from another thread.
     void stop();
 

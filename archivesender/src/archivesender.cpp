@@ -200,6 +200,11 @@ private:
         for (const calls::StoredRecording &recording : waiting) {
             if (stopping_)
                 break;
+            const audiofile::Format *format = audiofile::formatOfFile(recording.path);
+            if (!format) {
+                refuse(recording, true, "no recording format has its name's extension");
+                continue;
+            }
             std::optional<calls::RecordingReader> reader;
             try {
                 reader.emplace(settings_.recordings, recording.path);
@@ -207,7 +212,7 @@ private:
                 refuse(recording, true, error.what());
                 continue;
             }
-            const Reply reply = client_.putRecording(recording.callId, *reader);
+            const Reply reply = client_.putRecording(recording.callId, *reader, *format);
             if (reply.status == 422) {
                 refuse(recording, false, archivesWords(reply));
                 continue;

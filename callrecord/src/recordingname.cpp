@@ -54,20 +54,21 @@ std::filesystem::path recordingFolder(const std::filesystem::path &root, const R
 }
 
 std::filesystem::path recordingPath(const std::filesystem::path &root, const RecordingName &name,
-                                    int copy)
+                                    int copy, const audiofile::Format &format)
 {
     std::string path = inFolder(root, name) + '/' + name.stem;
     if (copy > 1)
         path.append("-").append(std::to_string(copy));
-    return path.append(".wav");
+    return path.append(format.extension);
 }
 
 std::filesystem::path
 freeRecordingPath(const std::filesystem::path &root, const RecordingName &name,
-                  const std::function<bool(const std::filesystem::path &)> &taken)
+                  const std::function<bool(const std::filesystem::path &)> &taken,
+                  const audiofile::Format &format)
 {
     for (int copy = 1;; ++copy) {
-        std::filesystem::path path = recordingPath(root, name, copy);
+        std::filesystem::path path = recordingPath(root, name, copy, format);
         if (!taken(path))
             return path;
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "outputfile/newfile.h"
 
+#include "outputfile/writeall.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -9,22 +11,6 @@
 namespace outputfile {
 
 namespace {
-
-bool writeAll(int descriptor, std::span<const unsigned char> bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            if (written == 0)
-                errno = EIO;
-            return false;
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
-    }
-    return true;
-}
 
 // Writes head into a file without a name in the folder, then gives it the
 // name: whoever looks at the name sees nothing or the whole head. -1 with
@@ -40,8 +26,7 @@ int createUnnamedThenName(const std::filesystem::path &path, std::span<const uns
     const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (unnamed < 0)
         return -1;
-    if (!writeAll(unnamed, head)) {
-        const int error = errno;
+    if (const int error = writeAll(unnamed, head); error != 0) {
         ::close(unnamed);
         errno = error;
         return kUnnamedFailed;
@@ -74,23 +59,28 @@ int createNew(const std::filesystem::path &path)
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
+int createNewHolding(const std::filesystem::path &path, std::span<const unsigned char> head)
+{
+    const int descriptor = createUnnamedThenName(path, head);
+    if (descriptor != -1)
+        return descriptor == kUnnamedFailed ? -1 : descriptor;
+    const int named = createNew(path);
+    if (named < 0)
+        return -1;
+    if (const int error = writeAll(named, head); error != 0) {
+        ::close(named);
+        ::unlink(path.c_str());
+        errno = error;
+        return -1;
+    }
+    return named;
+}
+
 std::FILE *createNewStream(const std::filesystem::path &path, std::span<const unsigned char> head)
 {
-    int descriptor = createUnnamedThenName(path, head);
-    if (descriptor == kUnnamedFailed)
+    const int descriptor = createNewHolding(path, head);
+    if (descriptor < 0)
         return nullptr;
-    if (descriptor < 0) {
-        descriptor = createNew(path);
-        if (descriptor < 0)
-            return nullptr;
-        if (!writeAll(descriptor, head)) {
-            const int error = errno;
-            ::close(descriptor);
-            ::unlink(path.c_str());
-            errno = error;
-            return nullptr;
-        }
-    }
     std::FILE *stream = ::fdopen(descriptor, "wb");
     if (!stream) {
         const int error = errno;

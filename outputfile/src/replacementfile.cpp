@@ -2,6 +2,7 @@
 #include "outputfile/replacementfile.h"
 
 #include "outputfile/newfile.h"
+#include "outputfile/writeall.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -81,16 +82,7 @@ void ReplacementFile::keepPermissions()
 
 int ReplacementFile::write(std::string_view bytes)
 {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
+    return writeAll(descriptor_, bytes);
 }
 
 int ReplacementFile::flush()

@@ -270,6 +270,32 @@ TEST_F(SendingTest, ARecordingThatIsNotItsHashIsRefusedAndTheCallKept)
     EXPECT_EQ(again.output, "");
 }
 
+// A recording whose name ends in no format's extension is not sent as one
+// format or another: it is refused and marked so, and the call stays
+// archived.
+TEST_F(SendingTest, ARecordingOfNoKnownFormatIsRefusedAndTheCallKept)
+{
+    ASSERT_EQ(decode(false).status, 0);
+    const std::filesystem::path wav = recording();
+    ASSERT_TRUE(std::filesystem::is_regular_file(wav)) << wav;
+    std::filesystem::rename(wav, std::filesystem::path(wav).replace_extension(".mp3"));
+    {
+        calls::sql::Database db(store_, calls::sql::Database::Open::ReadWrite);
+        db.execute("UPDATE calls SET recording = replace(recording, '.wav', '.mp3') "
+                   "WHERE id = (SELECT max(id) FROM calls)");
+    }
+
+    const ShellRun run = decode();
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, ".mp3 of call ")) << run.output;
+    EXPECT_TRUE(contains(run.output, " is not sent to the archive: it cannot be read: no "
+                                     "recording format has its name's extension"))
+        << run.output;
+    EXPECT_EQ(archivedCalls(), 2);
+    EXPECT_EQ(keptRecordings(), 1);
+    EXPECT_EQ(unsentRecordings(), 0u) << "a refused recording is not tried again";
+}
+
 TEST_F(SendingTest, AWrongTokenStopsSendingAndMarksNothing)
 {
     writeToken(std::string(64, '0'));

@@ -71,5 +71,18 @@ TEST(RecordingName, FreePathSkipsEveryTakenCopy)
               "/r/09/GLogger07-20250302_090503.wav");
 }
 
+// Each copy ends in the extension of the format it is written in.
+TEST(RecordingName, EndsInItsFormatsExtension)
+{
+    const audiofile::Format other{"other", ".other", "audio/other", nullptr};
+    const RecordingName name{"09", "GLogger07-20250302_090503"};
+    EXPECT_EQ(recordingPath("/r", name, 2, other), "/r/09/GLogger07-20250302_090503-2.other");
+    const std::filesystem::path first = recordingPath("/r", name, 1, other);
+    EXPECT_EQ(freeRecordingPath(
+                  "/r", name, [&](const auto &path) { return path == first; }, other),
+              "/r/09/GLogger07-20250302_090503-2.other");
+    EXPECT_EQ(recordingPath("/r", name), recordingPath("/r", name, 1, audiofile::defaultFormat()));
+}
+
 } // namespace
 } // namespace calls

@@ -3,11 +3,13 @@
 #include "filesizelimit.h"
 #include "takennames.h"
 #include "wav/wavwriter.h"
+#include "wavreader.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace wav {
 namespace {
@@ -75,6 +77,30 @@ TEST_F(WavWriterFile, IsKeptWhenItsHeaderFitsExactly)
     }
     ASSERT_TRUE(std::filesystem::exists(path_));
     EXPECT_EQ(std::filesystem::file_size(path_), 44u);
+}
+
+// A disk that fills between two updates: the update fails, and the file
+// keeps the header of the one before, which describes what it holds.
+TEST_F(WavWriterFile, AfterAFailedWriteKeepsTheHeaderOfItsLastUpdate)
+{
+    auto writer = WavWriter::create(path_, format::Pcm16);
+    ASSERT_NE(writer, nullptr);
+    const std::vector<std::int16_t> second(8000, 1000);
+    ASSERT_TRUE(writer->append(second));
+    ASSERT_TRUE(writer->updateHeader());
+    {
+        const FileSizeLimit full(44 + 16000 + 100);
+        EXPECT_TRUE(writer->append(second)) << "samples wait in memory for the next update";
+        EXPECT_FALSE(writer->updateHeader());
+        EXPECT_EQ(writer->error(), std::errc::file_too_large);
+        EXPECT_FALSE(writer->append(second));
+        EXPECT_FALSE(writer->close());
+    }
+    EXPECT_EQ(writer->headerSamples(), 8000u);
+    const auto wav = test::readWav(path_);
+    EXPECT_EQ(wav.riffSize, 36u + 16000u);
+    EXPECT_EQ(wav.dataSize, 16000u);
+    EXPECT_EQ(wav.pcm, second);
 }
 
 class WavWriterOverATakenName : public ::testing::TestWithParam<::test::Taken>

@@ -3,6 +3,7 @@
 
 #include "outputerror.h"
 
+#include "audiofile/formats.h"
 #include "callrecord/recordingname.h"
 #include "e1/signalling/alawtable.h"
 
@@ -11,9 +12,9 @@
 namespace e1decode {
 
 namespace {
-// How far a header may lag its data: half a second of sound, as the
-// board library's recordings.
-constexpr std::uint64_t kHeaderLag = wav::kSampleRate / 2;
+// How much sound may wait for a flush: half a second, as the board
+// library's recordings.
+constexpr std::uint64_t kFlushLag = wav::kSampleRate / 2;
 } // namespace
 
 CallRecorder::CallRecorder(std::filesystem::path folder, bool stereo)
@@ -34,13 +35,15 @@ void CallRecorder::callStarted(const calls::CallRecord &call)
     // Each copy of the name is tried by creating it: a name is taken when
     // creating it finds something there, never by a look that a link or
     // another program could make wrong before the file is made.
+    const audiofile::Format &format = audiofile::defaultFormat();
     std::error_code error;
     recording.path = calls::freeRecordingPath(
-        folder_, calls::channelRecordingName(call), [&](const std::filesystem::path &candidate) {
-            recording.writer =
-                wav::WavWriter::create(candidate, wav::format::Pcm16, stereo_ ? 2 : 1, error);
+        folder_, calls::channelRecordingName(call),
+        [&](const std::filesystem::path &candidate) {
+            recording.writer = format.make(candidate, {.channels = stereo_ ? 2 : 1}, error);
             return !recording.writer && error == std::errc::file_exists;
-        });
+        },
+        format);
     if (!recording.writer)
         throw OutputError("cannot create " + recording.path.string() + ": " + error.message());
 }
@@ -72,16 +75,16 @@ void CallRecorder::callAudio(const calls::CallRecord &call,
 
 void CallRecorder::write(Open &recording, std::span<const std::int16_t> samples)
 {
-    wav::WavWriter &writer = *recording.writer;
+    audiofile::Writer &writer = *recording.writer;
     const std::size_t channels = stereo_ ? 2 : 1;
     while (!samples.empty()) {
-        const std::uint64_t room = kHeaderLag - (writer.samples() - writer.headerSamples());
+        const std::uint64_t room = kFlushLag - (writer.samples() - writer.flushedSamples());
         const std::size_t count =
             std::min<std::size_t>(samples.size(), static_cast<std::size_t>(room) * channels);
         if (!writer.append(samples.first(count)))
             fail(recording);
         samples = samples.subspan(count);
-        if (writer.samples() - writer.headerSamples() >= kHeaderLag && !writer.updateHeader())
+        if (writer.samples() - writer.flushedSamples() >= kFlushLag && !writer.flush())
             fail(recording);
     }
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "audiofile/writer.h"
 #include "e1/decoder/decodersink.h"
 #include "e1/types.h"
-#include "wav/wavwriter.h"
 
 #include <array>
 #include <filesystem>
@@ -12,13 +12,15 @@
 
 namespace e1decode {
 
-// Writes each call's audio to its own WAV file as it is decoded, named after
-// the call's seizure, channel and direction (calls::channelRecordingName):
-// mono with both directions mixed, or stereo with the network→PBX direction
-// on the left. Each file is new: a name that anything has (a file, a
-// folder, a link) goes to the next copy. A header lags its data by half a
-// second of sound at most, so a run killed at any moment leaves playable
-// files. Throws OutputError when a file cannot be created or written.
+// Writes each call's audio to its own recording as it is decoded, in the
+// default format (WAV), named after the call's seizure, channel and
+// direction (calls::channelRecordingName): mono with both directions mixed,
+// or stereo with the network→PBX direction on the left. Each file is new: a
+// name that anything has (a file, a folder, a link) goes to the next copy.
+// A recording is flushed after each half second of sound at most (a WAV's
+// header lags its data by no more), so a run killed at any moment leaves
+// playable files. Throws OutputError when a file cannot be created or
+// written.
 class CallRecorder final : public e1::DecoderSink
 {
 public:
@@ -41,11 +43,11 @@ public:
 private:
     struct Open
     {
-        std::unique_ptr<wav::WavWriter> writer;
+        std::unique_ptr<audiofile::Writer> writer;
         std::filesystem::path path;
     };
 
-    // Writes the samples, refreshing the header as they go.
+    // Writes the samples, flushing as they go.
     void write(Open &recording, std::span<const std::int16_t> samples);
     [[noreturn]] void fail(const Open &recording);
 

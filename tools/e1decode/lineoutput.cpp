@@ -3,10 +3,10 @@
 
 #include "outputerror.h"
 
-#include <cerrno>
+#include "outputfile/writeall.h"
+
 #include <climits>
 #include <cstring>
-#include <unistd.h>
 
 namespace e1decode {
 
@@ -34,15 +34,8 @@ void LineOutput::flush()
 
 void LineOutput::write(std::string_view bytes)
 {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            throw OutputError("cannot write " + name_ + ": " + std::strerror(errno));
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
+    if (const int error = outputfile::writeAll(descriptor_, bytes); error != 0)
+        throw OutputError("cannot write " + name_ + ": " + std::strerror(error));
 }
 
 } // namespace e1decode

@@ -4,22 +4,17 @@
 #include "wav/g711.h"
 
 #include "outputfile/newfile.h"
+#include "outputfile/writeall.h"
 
 #include <array>
 #include <cerrno>
 #include <limits>
 #include <string_view>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace wav {
-
-namespace format {
-bool valid(int format)
-{
-    return format == ALaw || format == Pcm16 || format == MuLaw;
-}
-} // namespace format
 
 namespace {
 // WAVE format tags.
@@ -30,6 +25,8 @@ constexpr std::uint16_t kTagMuLaw = 7;
 constexpr std::uint32_t kPcmHeaderSize = 44;
 // G.711 needs the extended format chunk and a fact chunk with the sample count.
 constexpr std::uint32_t kCompandedHeaderSize = 58;
+// How much of the samples waits to be written between header updates.
+constexpr std::size_t kPendingBytes = 64 * 1024;
 
 class HeaderBytes
 {
@@ -108,12 +105,12 @@ std::unique_ptr<WavWriter> WavWriter::create(const std::filesystem::path &path, 
     // The file takes its name already holding its header, so that a run
     // killed at any moment leaves no recording that cannot be played.
     const auto header = headerBytes(format, channels, 0);
-    std::FILE *file = outputfile::createNewStream(path, header);
-    if (!file) {
+    const int descriptor = outputfile::createNewHolding(path, header);
+    if (descriptor < 0) {
         error.assign(errno, std::generic_category());
         return nullptr;
     }
-    return std::unique_ptr<WavWriter>(new WavWriter(file, format, channels));
+    return std::unique_ptr<WavWriter>(new WavWriter(descriptor, format, channels));
 }
 
 std::unique_ptr<WavWriter> WavWriter::create(const std::filesystem::path &path, int format,
@@ -123,8 +120,8 @@ std::unique_ptr<WavWriter> WavWriter::create(const std::filesystem::path &path, 
     return create(path, format, channels, ignored);
 }
 
-WavWriter::WavWriter(std::FILE *file, int format, int channels)
-    : file_(file), format_(format), channels_(channels)
+WavWriter::WavWriter(int descriptor, int format, int channels)
+    : descriptor_(descriptor), format_(format), channels_(channels)
 {
 }
 
@@ -145,7 +142,7 @@ std::uint32_t WavWriter::dataBytes() const
 
 bool WavWriter::append(std::span<const std::int16_t> samples)
 {
-    if (!file_)
+    if (descriptor_ < 0 || broken_)
         return false;
     const std::uint64_t width = format_ == format::Pcm16 ? 2 : 1;
     const auto channels = static_cast<std::uint64_t>(channels_);
@@ -155,57 +152,75 @@ bool WavWriter::append(std::span<const std::int16_t> samples)
         error_ = std::make_error_code(std::errc::file_too_large);
         return false;
     }
-    std::vector<unsigned char> bytes;
-    bytes.reserve(samples.size() * width);
     for (const std::int16_t sample : samples) {
         if (format_ == format::Pcm16) {
             const auto value = static_cast<std::uint16_t>(sample);
-            bytes.push_back(static_cast<unsigned char>(value & 0xFF));
-            bytes.push_back(static_cast<unsigned char>(value >> 8));
+            pending_.push_back(static_cast<unsigned char>(value & 0xFF));
+            pending_.push_back(static_cast<unsigned char>(value >> 8));
         } else if (format_ == format::ALaw) {
-            bytes.push_back(aLawFromLinear(sample));
+            pending_.push_back(aLawFromLinear(sample));
         } else {
-            bytes.push_back(muLawFromLinear(sample));
+            pending_.push_back(muLawFromLinear(sample));
         }
     }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-        return failed();
     samples_ += samples.size() / channels;
+    return pending_.size() < kPendingBytes || writePending();
+}
+
+bool WavWriter::write(std::span<const unsigned char> bytes)
+{
+    if (const int error = outputfile::writeAll(descriptor_, bytes); error != 0)
+        return failed(error);
+    return true;
+}
+
+bool WavWriter::writePending()
+{
+    if (!write(pending_))
+        return false;
+    pending_.clear();
     return true;
 }
 
 bool WavWriter::writeHeader()
 {
+    if (broken_ || !writePending())
+        return false;
     const auto bytes = headerBytes(format_, channels_, samples_);
-    if (std::fseek(file_, 0, SEEK_SET) != 0 ||
-        std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() ||
-        std::fseek(file_, 0, SEEK_END) != 0 || std::fflush(file_) != 0)
-        return failed();
+    if (::lseek(descriptor_, 0, SEEK_SET) != 0 || !write(bytes) ||
+        ::lseek(descriptor_, 0, SEEK_END) < 0)
+        return failed(errno);
     headerSamples_ = samples_;
     return true;
 }
 
-bool WavWriter::failed()
+bool WavWriter::failed(int error)
 {
-    error_.assign(errno, std::generic_category());
+    // What the file holds past its header is no longer known: it is
+    // written no more, and keeps the header of its last update.
+    if (!broken_)
+        error_.assign(error, std::generic_category());
+    broken_ = true;
     return false;
 }
 
 bool WavWriter::updateHeader()
 {
-    return file_ && writeHeader();
+    return descriptor_ >= 0 && writeHeader();
 }
 
 bool WavWriter::close()
 {
-    if (!file_)
+    if (descriptor_ < 0)
         return true;
     bool written = writeHeader();
-    if (dataBytes() & 1 && std::fputc(0, file_) == EOF)
-        written = failed();
-    if (std::fclose(file_) != 0)
-        written = failed();
-    file_ = nullptr;
+    if (written && dataBytes() & 1) {
+        const std::array<unsigned char, 1> pad{0};
+        written = write(pad);
+    }
+    if (::close(descriptor_) != 0)
+        written = failed(errno);
+    descriptor_ = -1;
     return written;
 }
 

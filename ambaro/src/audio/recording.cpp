@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "audio/recording.h"
 
+#include "ambaro/modes.h"
+#include "audiofile/formats.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -8,17 +11,33 @@
 
 namespace ambaro {
 
+namespace {
+int wavCodingOf(int format)
+{
+    switch (format) {
+    case recordformat::ALaw:
+        return wav::format::ALaw;
+    case recordformat::MuLaw:
+        return wav::format::MuLaw;
+    default:
+        return wav::format::Pcm16;
+    }
+}
+} // namespace
+
 std::unique_ptr<Recording> Recording::start(const std::filesystem::path &path, int format,
                                             double now, double speed)
 {
-    auto writer = wav::WavWriter::create(path, format);
+    std::error_code ignored;
+    auto writer =
+        audiofile::defaultFormat().make(path, {.wavCoding = wavCodingOf(format)}, ignored);
     if (!writer)
         return nullptr;
     return std::unique_ptr<Recording>(new Recording(std::move(writer), path, now, speed));
 }
 
-Recording::Recording(std::unique_ptr<wav::WavWriter> writer, std::filesystem::path path, double now,
-                     double speed)
+Recording::Recording(std::unique_ptr<audiofile::Writer> writer, std::filesystem::path path,
+                     double now, double speed)
     : writer_(std::move(writer)), path_(std::move(path)), start_(now), speed_(speed)
 {
 }
@@ -64,9 +83,9 @@ bool Recording::hear(std::uint64_t first, std::span<const std::int16_t> samples,
                                            static_cast<std::size_t>(to - from)));
 }
 
-bool Recording::updateHeader()
+bool Recording::flush()
 {
-    return writer_->updateHeader();
+    return writer_->flush();
 }
 
 bool Recording::finish(double now)

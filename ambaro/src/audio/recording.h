@@ -2,7 +2,7 @@
 #pragma once
 
 #include "audio/sound.h"
-#include "wav/wavwriter.h"
+#include "audiofile/writer.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -12,14 +12,15 @@
 
 namespace ambaro {
 
-// A port's recording: the channel's sound written to a WAV file, sample by
-// sample as time passes. Its length is real time, as the program that
-// starts and stops it measures it: at a speed of 10, ten model seconds of a
-// call make one second of sound.
+// A port's recording: the channel's sound written to a file in the default
+// format (WAV), sample by sample as time passes. Its length is real time,
+// as the program that starts and stops it measures it: at a speed of 10,
+// ten model seconds of a call make one second of sound.
 class Recording
 {
 public:
-    // nullptr when the file cannot be created.
+    // format: SetRecordFormat's (recordformat). nullptr when the file cannot
+    // be created.
     static std::unique_ptr<Recording> start(const std::filesystem::path &path, int format,
                                             double now, double speed);
 
@@ -28,7 +29,8 @@ public:
     // Switches the sound heard from now on (the caller has caught up); the
     // phase began elapsed model seconds ago.
     void setSound(SoundPhase phase, std::uint64_t seed, double elapsed);
-    bool updateHeader();
+    // Makes what is written playable from the file as it stands.
+    bool flush();
 
     // The sound comes from outside, a capture board's decoded calls: the
     // recording holds the call known by its seizure call, from the call's
@@ -48,10 +50,10 @@ public:
     void discard();
 
 private:
-    Recording(std::unique_ptr<wav::WavWriter> writer, std::filesystem::path path, double now,
+    Recording(std::unique_ptr<audiofile::Writer> writer, std::filesystem::path path, double now,
               double speed);
 
-    std::unique_ptr<wav::WavWriter> writer_;
+    std::unique_ptr<audiofile::Writer> writer_;
     std::filesystem::path path_;
     ChannelSound sound_;
     double start_;

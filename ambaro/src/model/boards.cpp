@@ -2,25 +2,26 @@
 #include "model/boards.h"
 
 #include "ambaro/dispids.h"
+#include "ambaro/modes.h"
 #include "model/codes.h"
-#include "wav/wavwriter.h"
 
 #include <iostream>
 
 namespace ambaro {
 
 namespace {
-// The only logger mode of these boards: a passive tap of an R2 trunk.
-constexpr int kPassiveR2Logger = 1;
-// Card synchronisation sources: internal clock, the E1 line, the board bus.
-constexpr int kLastSyncMode = 2;
-// Automatic alarm modes: off (no OnE1Alarm), report, report and answer with
-// remote alarm.
-constexpr int kLastAutoAlarmMode = 2;
-constexpr int kLastInputBufferMode = 1;
-// How often, in real seconds, recordings are written out and their headers
-// brought up to date.
+// How often, in real seconds, recordings are written out and flushed.
 constexpr double kPumpSeconds = 0.5;
+
+bool validAutoAlarm(int mode)
+{
+    return mode >= autoalarm::Off && mode <= autoalarm::ReportAndAnswer;
+}
+
+bool validRecordFormat(int format)
+{
+    return format >= recordformat::ALaw && format <= recordformat::MuLaw;
+}
 } // namespace
 
 Boards::Boards(int boards, Timeline &timeline, EventQueue &events, double speed)
@@ -96,7 +97,7 @@ std::int16_t Boards::setCardSync(int card, int mode, bool force)
     if (!force) {
         if (const auto check = cardCheck(card))
             return check;
-        if (mode < 0 || mode > kLastSyncMode)
+        if (mode < cardsync::Internal || mode > cardsync::Bus)
             return code::InvalidParameter;
     }
     // A passive tap takes its clock from the line whatever is chosen; the
@@ -109,10 +110,10 @@ std::int16_t Boards::setAutoAlarm(int card, int mode, bool force)
     if (!force) {
         if (const auto check = cardCheck(card))
             return check;
-        if (mode < 0 || mode > kLastAutoAlarmMode)
+        if (!validAutoAlarm(mode))
             return code::InvalidParameter;
     }
-    if (validCard(card) && mode >= 0 && mode <= kLastAutoAlarmMode)
+    if (validCard(card) && validAutoAlarm(mode))
         cards_[static_cast<std::size_t>(card - 1)].autoAlarm = mode;
     return code::Ok;
 }
@@ -122,7 +123,7 @@ std::int16_t Boards::createLogger(int number, int mode, bool force)
     if (!force) {
         if (const auto check = portCheck(number))
             return check;
-        if (mode != kPassiveR2Logger)
+        if (mode != loggermode::PassiveR2)
             return code::InvalidParameter;
         if (port(number).logger)
             return code::LoggerExists;
@@ -154,10 +155,10 @@ std::int16_t Boards::setRecordFormat(int number, int format, bool force)
     if (!force) {
         if (const auto check = portCheck(number))
             return check;
-        if (!wav::format::valid(format))
+        if (!validRecordFormat(format))
             return code::InvalidParameter;
     }
-    if (validPort(number) && wav::format::valid(format))
+    if (validPort(number) && validRecordFormat(format))
         port(number).recordFormat = format;
     return code::Ok;
 }
@@ -167,7 +168,7 @@ std::int16_t Boards::enableInputBuffer(int number, int mode, bool force)
     if (!force) {
         if (const auto check = portCheck(number))
             return check;
-        if (mode < 0 || mode > kLastInputBufferMode)
+        if (mode < inputbuffer::Armed || mode > inputbuffer::Recording)
             return code::InvalidParameter;
     }
     if (validPort(number)) {
@@ -424,7 +425,7 @@ void Boards::raiseAlarm(int card, int e1Id, int alarmCode, int alarmData,
                         std::optional<CapturePoint> heard)
 {
     if (driverEnabled_ && validCard(card) &&
-        cards_[static_cast<std::size_t>(card - 1)].autoAlarm != 0)
+        cards_[static_cast<std::size_t>(card - 1)].autoAlarm != autoalarm::Off)
         push(dispid::OnE1Alarm, {i16(card), i16(e1Id), i16(alarmCode), i16(alarmData)}, heard);
 }
 
@@ -449,9 +450,9 @@ void Boards::pump()
         Recording *each = port(number).recording.get();
         if (!each)
             continue;
-        // The header follows the data, so a process killed now leaves a
-        // playable file that lacks at most the last interval.
-        if (each->catchUp(timeline_.now()) && each->updateHeader()) {
+        // Each flush makes what is written playable, so a process killed
+        // now leaves a file that lacks at most the last interval.
+        if (each->catchUp(timeline_.now()) && each->flush()) {
             recording = true;
         } else {
             std::cerr << "ambaro: the recording of port " << number

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "ambaro/modes.h"
 #include "ambaro/variant.h"
 #include "audio/heldsound.h"
 #include "audio/recording.h"
@@ -136,7 +137,7 @@ private:
     struct Port
     {
         bool logger = false;
-        int recordFormat = wav::format::Default;
+        int recordFormat = recordformat::Default;
         bool inputBuffer = false;
         int inputMode = 0;
         std::unique_ptr<Recording> recording;
@@ -150,7 +151,7 @@ private:
     };
     struct Card
     {
-        int autoAlarm = 1;
+        int autoAlarm = autoalarm::Default;
     };
 
     bool validCard(int card) const { return card >= 1 && card <= boards_; }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "audiofile/formats.h"
+#include "callstore/storedcall.h"
 #include "outputfile/replacementfile.h"
 
 #include <sodium.h>
@@ -11,9 +13,13 @@
 
 namespace archive {
 
-// Where the archive keeps a call's recording: its archive id, never a name
-// a site sent.
+// Where the archive keeps a call's recording: its archive id and the
+// default format's extension, never a name a site sent.
 std::filesystem::path recordingPath(const std::filesystem::path &folder, std::int64_t archiveId);
+// The format of a call's recording, by the extension of the name its site
+// gave it. Throws std::runtime_error when no format has that extension:
+// the archive does not guess.
+const audiofile::Format &recordingFormat(const calls::StoredCall &call);
 
 // A recording as it arrives: written beside its place in the recordings'
 // folder and hashed on the way (a replacement file: synced, renamed, the

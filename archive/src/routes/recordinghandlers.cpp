@@ -53,11 +53,13 @@ void serveRecording(const httplib::Request &request, httplib::Response &response
                               {}});
         });
     if (download)
-        response.set_header("Content-Disposition",
-                            "attachment; filename=\"" + std::to_string(call->archiveId) + ".wav\"");
+        response.set_header("Content-Disposition", "attachment; filename=\"" +
+                                                       std::to_string(call->archiveId) +
+                                                       path.extension().string() + "\"");
     auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
     response.set_content_provider(
-        size, "audio/wav", [file](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+        size, std::string(recordingFormat(call->stored).mimeType),
+        [file](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
             std::array<char, 64 * 1024> buffer{};
             file->seekg(static_cast<std::streamoff>(offset));
             const auto wanted = std::min(length, buffer.size());

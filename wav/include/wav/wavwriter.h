@@ -2,22 +2,19 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <span>
 #include <system_error>
+#include <vector>
 
 namespace wav {
 
-// The formats of a WAV file, all at 8 kHz; the numbers are those of the
-// board's SetRecordFormat.
+// How a WAV file codes its samples, all at 8 kHz.
 namespace format {
 inline constexpr int ALaw = 1;
 inline constexpr int Pcm16 = 2;
 inline constexpr int MuLaw = 3;
-inline constexpr int Default = Pcm16;
-bool valid(int format);
 } // namespace format
 
 // The sampling rate of E1 voice channels, and so of every recording.
@@ -25,7 +22,8 @@ inline constexpr int kSampleRate = 8000;
 
 // Writes a WAV file as it is recorded, mono or stereo. The header always
 // describes the samples written up to the last update, so a file cut short
-// by a crash still plays up to that point.
+// by a crash still plays up to that point. Samples wait in memory until
+// the next update, or until they make 64 KiB.
 class WavWriter
 {
 public:
@@ -45,7 +43,9 @@ public:
     WavWriter(const WavWriter &) = delete;
     WavWriter &operator=(const WavWriter &) = delete;
 
-    // Each returns false when the file could not be written.
+    // Each returns false when the file could not be written; after a
+    // write that failed the file is written no more, and keeps the header
+    // of its last update.
     bool append(std::span<const std::int16_t> samples);
     bool updateHeader();
     bool close();
@@ -57,17 +57,22 @@ public:
     std::error_code error() const { return error_; }
 
 private:
-    WavWriter(std::FILE *file, int format, int channels);
+    WavWriter(int descriptor, int format, int channels);
 
     std::uint32_t headerSize() const;
     std::uint32_t dataBytes() const;
+    bool write(std::span<const unsigned char> bytes);
+    bool writePending();
     bool writeHeader();
-    // Notes errno as the reason; false.
-    bool failed();
+    // Notes the error number as the reason; false.
+    bool failed(int error);
 
-    std::FILE *file_;
+    int descriptor_;
     int format_;
     int channels_;
+    // The samples' bytes not written yet.
+    std::vector<unsigned char> pending_;
+    bool broken_ = false;
     std::uint64_t samples_ = 0;
     std::uint64_t headerSamples_ = 0;
     std::error_code error_;

@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include "audiofile/formats.h"
+
+namespace audiofile {
+
+// The WAV row's writer: wav::WavWriter, whose header update is its flush.
+std::unique_ptr<Writer> makeWavWriter(const std::filesystem::path &path,
+                                      const WriterSettings &settings, std::error_code &error);
+
+} // namespace audiofile
