@@ -90,7 +90,8 @@ TEST_F(SitesApi, ABatchWithABadCallIsRefusedWhole)
                                       "application/json");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 400);
-    EXPECT_EQ(json::parse(answer->body)["error"], "calls[1].channel: out of range");
+    EXPECT_EQ(json::parse(answer->body)["error"],
+              "calls[1].channel: must be an integer from 1 to 30");
     EXPECT_EQ(client().Post("/api/sites/calls", site, "{\"calls\": [", "application/json")->status,
               400);
     EXPECT_EQ(count("SELECT count(*) FROM calls"), 0);
