@@ -97,6 +97,19 @@ TEST_F(SitesApi, ABatchWithABadCallIsRefusedWhole)
     EXPECT_EQ(count("SELECT count(*) FROM calls"), 0);
 }
 
+// The body is read with the shared JSON reader's rules.
+TEST_F(SitesApi, ABatchWithARepeatedMemberIsRefused)
+{
+    const auto site = addSite("Recife");
+    std::string body = calls::callsJson({sampleCall("2026-12-14T09:00:00Z", "1", "2")}).dump();
+    body.replace(body.find("\"channel\":7"), 11, "\"channel\":7,\"channel\":8");
+    const auto answer = client().Post("/api/sites/calls", site, body, "application/json");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 400);
+    EXPECT_EQ(json::parse(answer->body)["error"], "calls[0]: repeated member \"channel\"");
+    EXPECT_EQ(count("SELECT count(*) FROM calls"), 0);
+}
+
 // The site is the token's, not what a call says.
 TEST_F(SitesApi, ACallIsStoredAsTheTokensSite)
 {
