@@ -90,7 +90,7 @@ TEST_F(CallRows, EveryColumnOfACallReadsBackAsItWasSent)
 TEST_F(CallRows, ACallSentAgainChangesOnlyWhatASiteChangesAfterSending)
 {
     const calls::StoredCall first = calls::test::callOfEveryColumn();
-    const calls::StoredCall again = calls::test::changedInEveryColumn(first);
+    const calls::StoredCall again = calls::test::callOfEveryColumn(true);
     ASSERT_EQ(calls::test::columnsAlike(first, again), (std::vector<std::string>{"id", "site"}));
     store(first.site, {first});
     store(first.site, {again});

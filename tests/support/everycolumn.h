@@ -26,54 +26,36 @@ inline std::string valueText(const ColumnValue &value)
 }
 
 // An answered, metered, recorded call of the store's id (its seizure's
-// milliseconds times 1000), its recording removed since.
-inline StoredCall callOfEveryColumn()
+// milliseconds times 1000), its recording removed since; `another` gives
+// each column but the site and the id another value (an unanswered call).
+inline StoredCall callOfEveryColumn(bool another = false)
 {
     StoredCall stored;
     CallRecord &call = stored.call;
     call.seizure = *parseUtc("2026-12-14T09:31:05.120Z");
     stored.id = call.seizure / milliseconds(1) * 1000;
     stored.site = "Recife";
-    call.board = 2;
-    call.port = 3;
-    call.channel = 7;
-    call.direction = Direction::Outgoing;
-    call.answer = call.seizure + seconds(5);
-    call.clear = *call.answer + milliseconds(12'345);
-    call.end = *call.clear + seconds(1);
-    call.callingNumber = "8133334444";
-    call.callingNumberRestricted = true;
-    call.dialledNumber = "8132221111";
-    call.category = 2;
-    call.bSignal = 1;
-    call.meteringPulses = 4;
-    call.recording = "20261214T093105-ch07-outgoing.wav";
-    stored.recordingSha256 = std::string(64, 'b');
-    stored.recordingRemoved = *parseUtc("2026-12-20T01:02:03Z");
-    return stored;
-}
-
-// The same call (its site and id) with every other column of another value.
-inline StoredCall changedInEveryColumn(StoredCall stored)
-{
-    CallRecord &call = stored.call;
-    call.seizure += seconds(60);
-    call.board += 1;
-    call.port += 1;
-    call.channel += 1;
-    call.direction = Direction::Incoming;
-    call.answer.reset();
-    call.clear.reset();
-    call.end = call.seizure + seconds(20);
-    call.callingNumber = "2001";
-    call.callingNumberRestricted = false;
-    call.dialledNumber = "2002";
-    call.category = 1;
-    call.bSignal = 4;
-    call.meteringPulses = 0;
-    call.recording = "other.wav";
-    stored.recordingSha256 = std::string(64, 'c');
-    stored.recordingRemoved = *parseUtc("2026-12-21T01:02:03Z");
+    call.seizure += another ? seconds(60) : 0;
+    call.board = another ? 3 : 2;
+    call.port = another ? 4 : 3;
+    call.channel = another ? 8 : 7;
+    call.direction = another ? Direction::Incoming : Direction::Outgoing;
+    if (another) {
+        call.end = call.seizure + seconds(20);
+    } else {
+        call.answer = call.seizure + seconds(5);
+        call.clear = *call.answer + milliseconds(12'345);
+        call.end = *call.clear + seconds(1);
+    }
+    call.callingNumber = another ? "2001" : "8133334444";
+    call.callingNumberRestricted = !another;
+    call.dialledNumber = another ? "2002" : "8132221111";
+    call.category = another ? 1 : 2;
+    call.bSignal = another ? 4 : 1;
+    call.meteringPulses = another ? 0 : 4;
+    call.recording = another ? "other.wav" : "20261214T093105-ch07-outgoing.wav";
+    stored.recordingSha256 = std::string(64, another ? 'c' : 'b');
+    stored.recordingRemoved = *parseUtc(another ? "2026-12-21T01:02:03Z" : "2026-12-20T01:02:03Z");
     return stored;
 }
 
