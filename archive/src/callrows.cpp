@@ -19,12 +19,6 @@ using calls::Column;
 using calls::ColumnValue;
 using calls::Time;
 
-// Quoted: `end` is a keyword of SQL.
-std::string quoted(const Column &column)
-{
-    return std::string("\"") + column.name + '"';
-}
-
 bool inserted(const Column &column)
 {
     return calls::isCallColumn(column) && calls::inArchive(column);
@@ -54,7 +48,7 @@ std::string resentValue(const Column &column)
 {
     for (const Resent &resent : kResent)
         if (std::string_view(resent.column) == column.name)
-            return quoted(column) + " = " + resent.value;
+            return quotedName(column) + " = " + resent.value;
     throw std::logic_error(std::string("no value for a call sent again with a new ") + column.name);
 }
 
@@ -68,7 +62,7 @@ std::string insertSql()
         if (!inserted(column))
             continue;
         const char *separator = place == 0 ? "" : ", ";
-        names += separator + quoted(column);
+        names += separator + quotedName(column);
         values += separator + ('$' + std::to_string(++place));
         if (column.changesAfterSending)
             resent += (resent.empty() ? "" : ", ") + resentValue(column);
@@ -84,7 +78,7 @@ std::string selectedColumns()
     std::string text = "archive_id";
     for (const Column &column : calls::kColumns)
         if (selected(column))
-            text += ", " + quoted(column);
+            text += ", " + quotedName(column);
     return text + ", recording_received IS NOT NULL";
 }
 

@@ -9,12 +9,6 @@ namespace calls::detail {
 
 namespace {
 
-// Quoted: `end` is a keyword of SQL.
-std::string quoted(const Column &column)
-{
-    return std::string("\"") + column.name + '"';
-}
-
 // The columns that pass, in the table's order, each as `made` writes it
 // with its place among them (from 1), joined by `separator`.
 std::string joined(bool (*passes)(const Column &), const char *separator,
@@ -91,7 +85,7 @@ const std::string &insertCallSql()
 {
     static const std::string sql =
         "INSERT INTO calls (" +
-        joined(inserted, ", ", [](const Column &column, int) { return quoted(column); }) +
+        joined(inserted, ", ", [](const Column &column, int) { return quotedName(column); }) +
         ") VALUES (" +
         joined(inserted, ", ",
                [](const Column &, int place) { return '?' + std::to_string(place); }) +
@@ -107,7 +101,7 @@ void bindCall(sql::Statement &insert, const StoredCall &stored)
 const std::string &callColumnsSql()
 {
     static const std::string sql =
-        joined(selected, ", ", [](const Column &column, int) { return "c." + quoted(column); });
+        joined(selected, ", ", [](const Column &column, int) { return "c." + quotedName(column); });
     return sql;
 }
 
@@ -126,7 +120,7 @@ const std::string &markSentSql()
     static const std::string sql =
         "UPDATE calls SET sent = ?1 WHERE id = ?2 AND sent IS NULL" +
         joined(changing, "", [](const Column &column, int place) {
-            return " AND " + quoted(column) + " IS ?" + std::to_string(place + 2);
+            return " AND " + quotedName(column) + " IS ?" + std::to_string(place + 2);
         });
     return sql;
 }

@@ -69,7 +69,7 @@ TEST_F(StoreColumns, EveryColumnOfACallReadsBackAsItWasKept)
 TEST_F(StoreColumns, TheStatementsNameTheirColumns)
 {
     for (const Column &column : kColumns) {
-        const std::string quoted = std::string("\"") + column.name + '"';
+        const std::string quoted = quotedName(column);
         const bool kept = isCallColumn(column) && inStore(column);
         EXPECT_EQ(detail::insertCallSql().find(quoted) != std::string::npos, kept) << quoted;
         EXPECT_EQ(detail::callColumnsSql().find(quoted) != std::string::npos,

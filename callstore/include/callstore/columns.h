@@ -91,6 +91,12 @@ inline bool readBack(const Column &column)
     return column.set != nullptr;
 }
 
+// The column's name in SQL: quoted, as `end` is a keyword of SQL.
+inline std::string quotedName(const Column &column)
+{
+    return std::string("\"") + column.name + '"';
+}
+
 // The column of this name; std::logic_error for a name of none.
 const Column &columnNamed(std::string_view name);
 
