@@ -26,14 +26,37 @@ void writeTime(QSettings &ini, const QString &key, const std::optional<calls::Ti
         ini.remove(key);
 }
 
+QMap<QString, bool> readShown(QSettings &ini)
+{
+    QMap<QString, bool> shown;
+    ini.beginGroup(QStringLiteral("shown"));
+    for (const QString &key : ini.childKeys()) {
+        const QString value = ini.value(key).toString();
+        if (value == QLatin1String("true") || value == QLatin1String("false"))
+            shown.insert(key, value == QLatin1String("true"));
+    }
+    ini.endGroup();
+    return shown;
+}
+
+void writeShown(QSettings &ini, const QMap<QString, bool> &shown)
+{
+    ini.remove(QStringLiteral("shown"));
+    ini.beginGroup(QStringLiteral("shown"));
+    for (auto each = shown.begin(); each != shown.end(); ++each)
+        ini.setValue(each.key(), each.value());
+    ini.endGroup();
+}
+
 } // namespace
 
 BrowserState readBrowserState(const std::filesystem::path &file)
 {
     BrowserState state;
-    const QSettings ini = settingsFile(file);
+    QSettings ini = settingsFile(file);
     state.geometry = ini.value(QStringLiteral("browser/geometry")).toByteArray();
     state.columns = ini.value(QStringLiteral("browser/columns")).toByteArray();
+    state.columnsShown = readShown(ini);
     calls::CallFilter &filter = state.filter;
     filter.from = readTime(ini, QStringLiteral("filter/from"));
     filter.to = readTime(ini, QStringLiteral("filter/to"));
@@ -58,6 +81,7 @@ void writeBrowserState(const std::filesystem::path &file, const BrowserState &st
     QSettings ini = settingsFile(file);
     ini.setValue(QStringLiteral("browser/geometry"), state.geometry);
     ini.setValue(QStringLiteral("browser/columns"), state.columns);
+    writeShown(ini, state.columnsShown);
     const calls::CallFilter &filter = state.filter;
     writeTime(ini, QStringLiteral("filter/from"), filter.from);
     writeTime(ini, QStringLiteral("filter/to"), filter.to);

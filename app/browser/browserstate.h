@@ -4,15 +4,20 @@
 #include "callstore/callquery.h"
 
 #include <QByteArray>
+#include <QMap>
+#include <QString>
 
 #include <filesystem>
 
 // What the browser remembers between openings: its size, its columns (width,
-// order, the column sorted and how) and its last filter.
+// order, the column sorted and how; which show) and its last filter.
 struct BrowserState
 {
     QByteArray geometry;
     QByteArray columns;
+    // Whether each column shows, by its key (columnKey); a column not named
+    // here shows as its default has it.
+    QMap<QString, bool> columnsShown;
     calls::CallFilter filter;
 };
 

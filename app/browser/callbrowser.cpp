@@ -16,6 +16,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QShortcut>
@@ -116,11 +117,21 @@ CallBrowser::CallBrowser(BrowserSetup setup, QWidget *parent)
     connect(exportButton_, &QPushButton::clicked, this, &CallBrowser::exportList);
     connect(folderButton_, &QPushButton::clicked, this, &CallBrowser::openRecordingFolder);
 
+    QHeaderView *header = list_->horizontalHeader();
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QWidget::customContextMenuRequested, this, &CallBrowser::chooseColumns);
+
     const BrowserState state = readBrowserState(setup_.stateFile);
     if (state.geometry.isEmpty() || !restoreGeometry(state.geometry))
         resize(900, 600);
-    if (state.columns.isEmpty() || !list_->horizontalHeader()->restoreState(state.columns))
+    if (state.columns.isEmpty() || !header->restoreState(state.columns)) {
         fitColumns();
+        // The pulses, when shown, beside the duration; the recording's mark
+        // takes the room left.
+        header->moveSection(header->visualIndex(static_cast<int>(CallColumn::MeteringPulses)),
+                            header->visualIndex(static_cast<int>(CallColumn::Recording)));
+    }
+    showColumns(state.columnsShown);
     // Sorting sets the model's order from the header, which asks for a
     // first page; the filter's page takes its place.
     list_->setSortingEnabled(true);
@@ -136,13 +147,51 @@ void CallBrowser::fitColumns()
         {CallColumn::Start, "00/00/0000 00:00:00"},  {CallColumn::Port, "Porta 00"},
         {CallColumn::Direction, "Entrante"},         {CallColumn::CallingNumber, "000000000000"},
         {CallColumn::DialledNumber, "000000000000"}, {CallColumn::Result, "Congestionamento"},
-        {CallColumn::Duration, "Duração 0"},
+        {CallColumn::Duration, "Duração 0"},         {CallColumn::MeteringPulses, "Pulsos 0"},
     };
     const int margin = 2 * fontMetrics().averageCharWidth() + 8;
     for (const auto &[column, text] : widest)
         list_->horizontalHeader()->resizeSection(
             static_cast<int>(column),
             fontMetrics().horizontalAdvance(QString::fromUtf8(text)) + margin);
+}
+
+void CallBrowser::showColumns(const QMap<QString, bool> &shown)
+{
+    for (int section = 0; section < kCallColumnCount; ++section) {
+        const auto column = static_cast<CallColumn>(section);
+        list_->horizontalHeader()->setSectionHidden(
+            section, !shown.value(columnKey(column), shownByDefault(column)));
+    }
+}
+
+QMap<QString, bool> CallBrowser::columnsShown() const
+{
+    QMap<QString, bool> shown;
+    for (int section = 0; section < kCallColumnCount; ++section)
+        shown.insert(columnKey(static_cast<CallColumn>(section)),
+                     !list_->horizontalHeader()->isSectionHidden(section));
+    return shown;
+}
+
+void CallBrowser::chooseColumns(const QPoint &where)
+{
+    QHeaderView *header = list_->horizontalHeader();
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("columnsMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const bool severalShown = header->count() - header->hiddenSectionCount() > 1;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int section = header->logicalIndex(visual);
+        QAction *action = menu->addAction(columnTitle(static_cast<CallColumn>(section)));
+        action->setCheckable(true);
+        action->setChecked(!header->isSectionHidden(section));
+        // The last column shown stays.
+        action->setEnabled(!action->isChecked() || severalShown);
+        connect(action, &QAction::toggled, header,
+                [header, section](bool shown) { header->setSectionHidden(section, !shown); });
+    }
+    menu->popup(header->mapToGlobal(where));
 }
 
 CallBrowser::~CallBrowser()
@@ -361,6 +410,6 @@ void CallBrowser::closeEvent(QCloseEvent *event)
 
 void CallBrowser::saveState() const
 {
-    writeBrowserState(setup_.stateFile,
-                      {saveGeometry(), list_->horizontalHeader()->saveState(), filterShown()});
+    writeBrowserState(setup_.stateFile, {saveGeometry(), list_->horizontalHeader()->saveState(),
+                                         columnsShown(), filterShown()});
 }

@@ -6,6 +6,8 @@
 #include "callstore/callquery.h"
 #include "callstore/storedcall.h"
 
+#include <QMap>
+#include <QString>
 #include <QWidget>
 
 #include <atomic>
@@ -76,6 +78,11 @@ protected:
 private:
     QWidget *makeFilters();
     void fitColumns();
+    // Shows and hides the columns as the state has them.
+    void showColumns(const QMap<QString, bool> &shown);
+    QMap<QString, bool> columnsShown() const;
+    // The columns to show and hide, in a menu on the list's header.
+    void chooseColumns(const QPoint &where);
     void showFilter(const calls::CallFilter &filter);
     void filterChanged();
     void applyFilter();

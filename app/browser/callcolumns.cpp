@@ -5,50 +5,76 @@
 
 #include <QDateTime>
 
+#include <array>
+#include <initializer_list>
+
+namespace {
+
+using calls::SortColumn;
+
+struct ColumnDescription
+{
+    const char *title;
+    std::optional<SortColumn> sortColumn;
+    std::initializer_list<std::string_view> storeColumns;
+    bool shownByDefault = true;
+};
+
+// By CallColumn.
+const std::array<ColumnDescription, kCallColumnCount> kDescriptions = {{
+    {"Início", SortColumn::Start, {"start"}},
+    {"Porta", SortColumn::Port, {"port"}},
+    {"Direção", SortColumn::Direction, {"direction"}},
+    {"Número de A", SortColumn::CallingNumber, {"ani", "ani_restricted"}},
+    {"Número de B", SortColumn::DialledNumber, {"dnis"}},
+    {"Resultado", SortColumn::Result, {"result", "answered"}},
+    {"Duração", SortColumn::Duration, {"duration"}},
+    {"Gravação", std::nullopt, {"recording", "recording_removed"}},
+    {"Pulsos", std::nullopt, {"metering_pulses"}, false},
+}};
+
+// What the browser leaves to the player (the hash it checks), to the
+// filters (the site: one store is one logger's) or does not need to show:
+// the port tells the board and channel, the duration the answer and end.
+constexpr std::array<std::string_view, 8> kNotShown = {
+    "id", "site", "answer", "end", "board", "channel", "category", "recording_sha256"};
+
+const ColumnDescription &described(CallColumn column)
+{
+    return kDescriptions.at(static_cast<std::size_t>(column));
+}
+
+} // namespace
+
 QString columnTitle(CallColumn column)
 {
-    switch (column) {
-    case CallColumn::Start:
-        return QStringLiteral("Início");
-    case CallColumn::Port:
-        return QStringLiteral("Porta");
-    case CallColumn::Direction:
-        return QStringLiteral("Direção");
-    case CallColumn::CallingNumber:
-        return QStringLiteral("Número de A");
-    case CallColumn::DialledNumber:
-        return QStringLiteral("Número de B");
-    case CallColumn::Result:
-        return QStringLiteral("Resultado");
-    case CallColumn::Duration:
-        return QStringLiteral("Duração");
-    case CallColumn::Recording:
-        break;
-    }
-    return QStringLiteral("Gravação");
+    return QString::fromUtf8(described(column).title);
 }
 
 std::optional<calls::SortColumn> sortColumnOf(CallColumn column)
 {
-    switch (column) {
-    case CallColumn::Start:
-        return calls::SortColumn::Start;
-    case CallColumn::Port:
-        return calls::SortColumn::Port;
-    case CallColumn::Direction:
-        return calls::SortColumn::Direction;
-    case CallColumn::CallingNumber:
-        return calls::SortColumn::CallingNumber;
-    case CallColumn::DialledNumber:
-        return calls::SortColumn::DialledNumber;
-    case CallColumn::Result:
-        return calls::SortColumn::Result;
-    case CallColumn::Duration:
-        return calls::SortColumn::Duration;
-    case CallColumn::Recording:
-        break;
-    }
-    return std::nullopt;
+    return described(column).sortColumn;
+}
+
+bool shownByDefault(CallColumn column)
+{
+    return described(column).shownByDefault;
+}
+
+QString columnKey(CallColumn column)
+{
+    const std::string_view key = *described(column).storeColumns.begin();
+    return QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()));
+}
+
+std::span<const std::string_view> storeColumnsShown(CallColumn column)
+{
+    return described(column).storeColumns;
+}
+
+std::span<const std::string_view> storeColumnsNotShown()
+{
+    return kNotShown;
 }
 
 QString localTimeText(calls::Time time)
@@ -109,6 +135,8 @@ QString cellText(const calls::StoredCall &stored, CallColumn column)
         return resultText(call);
     case CallColumn::Duration:
         return durationText(call.talkTime());
+    case CallColumn::MeteringPulses:
+        return QString::number(call.meteringPulses);
     case CallColumn::Recording:
         break;
     }

@@ -7,9 +7,13 @@
 #include <QString>
 
 #include <optional>
+#include <span>
+#include <string_view>
 
 // The call browser's columns and what each shows of a call, in the
-// browser's language.
+// browser's language. The columns that sort come first, in the order of the
+// store's SortColumn; a new column goes at the end, so that the columns a
+// browser saved keep their places.
 enum class CallColumn {
     Start,
     Port,
@@ -18,13 +22,22 @@ enum class CallColumn {
     DialledNumber,
     Result,
     Duration,
-    Recording
+    Recording,
+    MeteringPulses
 };
-inline constexpr int kCallColumnCount = 8;
+inline constexpr int kCallColumnCount = 9;
 
 QString columnTitle(CallColumn column);
-// The store's order for a column; none for the recording's mark.
+// The store's order for a column; none for those that do not sort.
 std::optional<calls::SortColumn> sortColumnOf(CallColumn column);
+// Shown until the user hides it; the metering pulses only when asked for.
+bool shownByDefault(CallColumn column);
+// The name the browser's state keeps the column by: its first store column.
+QString columnKey(CallColumn column);
+// The store's columns (calls::kColumns) the column shows of a call.
+std::span<const std::string_view> storeColumnsShown(CallColumn column);
+// The call's columns no column of the browser shows.
+std::span<const std::string_view> storeColumnsNotShown();
 
 // The local date and time of a moment: 14/12/2026 09:31:05.
 QString localTimeText(calls::Time time);

@@ -3,8 +3,6 @@
 'use strict';
 
 const directionText = { incoming: 'entrada', outgoing: 'saída' };
-const columns = ['Início', 'Local', 'Sentido', 'Origem', 'Destino', 'Atendida', 'Duração (s)',
-                 'Gravação'];
 let nextBefore = null;
 
 function element(name, text) {
@@ -48,21 +46,42 @@ function recordingCell(call) {
   return cell;
 }
 
+// The table's columns: each one's title, the members of a call it shows,
+// and its text (or its cell).
+const columns = [
+  { title: 'Início', members: ['start'],
+    text: call => call.start.replace('T', ' ').replace('Z', '') },
+  { title: 'Local', members: ['site'], text: call => call.site },
+  { title: 'Sentido', members: ['direction'],
+    text: call => directionText[call.direction] || call.direction },
+  { title: 'Origem', members: ['ani', 'ani_restricted'],
+    text: call => call.ani_restricted ? 'restrito' : call.ani },
+  { title: 'Destino', members: ['dnis'], text: call => call.dnis },
+  { title: 'Atendida', members: ['answered'], text: call => call.answered ? 'sim' : 'não' },
+  { title: 'Duração (s)', members: ['duration'], text: call => call.duration.toFixed(3) },
+  { title: 'Pulsos', members: ['metering_pulses'], text: call => String(call.metering_pulses) },
+  { title: 'Gravação', members: ['recording'], cell: recordingCell },
+];
+// The members of a call no column shows: the site's own id, the times the
+// start and duration tell, where on the site's boards it was, its category
+// and B signal (Atendida says what matters of them), and the recording's
+// hash and removal (the archive's recording_kept says whether it plays).
+const membersNotShown = ['id', 'answer', 'end', 'board', 'port', 'channel', 'category', 'result',
+                         'recording_sha256', 'recording_removed'];
+
 function callRow(call) {
   const row = element('tr');
-  const calling = call.ani_restricted ? 'restrito' : call.ani;
-  const texts = [call.start.replace('T', ' ').replace('Z', ''), call.site,
-                 directionText[call.direction] || call.direction, calling, call.dnis,
-                 call.answered ? 'sim' : 'não', call.duration.toFixed(3)];
-  texts.forEach((text, i) => {
-    const cell = element('td', text);
-    cell.dataset.label = columns[i];
+  for (const column of columns) {
+    const cell = column.cell ? column.cell(call) : element('td', column.text(call));
+    cell.dataset.label = column.title;
     row.append(cell);
-  });
-  const recording = recordingCell(call);
-  recording.dataset.label = columns[columns.length - 1];
-  row.append(recording);
+  }
   return row;
+}
+
+function showColumns() {
+  const titles = document.querySelector('#calls thead tr');
+  titles.replaceChildren(...columns.map(column => element('th', column.title)));
 }
 
 async function search(more) {
@@ -128,6 +147,7 @@ async function start() {
   search(false);
 }
 
+showColumns();
 document.getElementById('login').addEventListener('submit', login);
 document.getElementById('filters').addEventListener('submit', event => {
   event.preventDefault();

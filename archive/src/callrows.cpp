@@ -2,71 +2,135 @@
 #include "archive/callrows.h"
 
 #include "callrecord/utctime.h"
+#include "callstore/columns.h"
 #include "callstore/numbertrigrams.h"
-#include "fields.h"
 
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cmath>
+#include <stdexcept>
+#include <string_view>
 
 namespace archive {
 
 namespace {
 
-using calls::Direction;
+using calls::Column;
+using calls::ColumnValue;
 using calls::Time;
 
-// The columns every read takes, in the order readCall reads them.
-constexpr const char *kColumns =
-    "archive_id, id, site, board, port, channel, direction, start, answer, \"end\", duration, "
-    "ani, ani_restricted, dnis, category, result, recording, recording_sha256, "
-    "recording_removed, recording_received IS NOT NULL, metering_pulses";
+bool inserted(const Column &column)
+{
+    return calls::isCallColumn(column) && calls::inArchive(column);
+}
+
+bool selected(const Column &column)
+{
+    return inserted(column) && calls::readBack(column);
+}
+
+// What a call sent again changes, column by column: the columns a site
+// changes after sending a call, and no other.
+struct Resent
+{
+    const char *column;
+    const char *value;
+};
+constexpr std::array<Resent, 2> kResent = {{
+    // The hash, until the archive holds the recording it was checked against.
+    {"recording_sha256", "CASE WHEN calls.recording_received IS NULL "
+                         "THEN excluded.recording_sha256 ELSE calls.recording_sha256 END"},
+    // Once removed, removed.
+    {"recording_removed", "coalesce(excluded.recording_removed, calls.recording_removed)"},
+}};
+
+std::string resentValue(const Column &column)
+{
+    for (const Resent &resent : kResent)
+        if (std::string_view(resent.column) == column.name)
+            return quotedName(column) + " = " + resent.value;
+    throw std::logic_error(std::string("no value for a call sent again with a new ") + column.name);
+}
+
+std::string insertSql()
+{
+    std::string names;
+    std::string values;
+    std::string resent;
+    int place = 0;
+    for (const Column &column : calls::kColumns) {
+        if (!inserted(column))
+            continue;
+        const char *separator = place == 0 ? "" : ", ";
+        names += separator + quotedName(column);
+        values += separator + ('$' + std::to_string(++place));
+        if (column.changesAfterSending)
+            resent += (resent.empty() ? "" : ", ") + resentValue(column);
+    }
+    return "INSERT INTO calls (" + names + ") VALUES (" + values +
+           ") ON CONFLICT (site, id) DO UPDATE SET " + resent;
+}
+
+// The columns every read takes: the archive's id, the call's columns in
+// the table's order, whether the archive holds the recording.
+std::string selectedColumns()
+{
+    std::string text = "archive_id";
+    for (const Column &column : calls::kColumns)
+        if (selected(column))
+            text += ", " + quotedName(column);
+    return text + ", recording_received IS NOT NULL";
+}
+
+const std::string &callColumns()
+{
+    static const std::string columns = selectedColumns();
+    return columns;
+}
+
+// A value as a statement's parameter, in the text PostgreSQL reads.
+std::optional<std::string> parameter(const ColumnValue &value)
+{
+    if (const auto *number = std::get_if<std::int64_t>(&value))
+        return pqxx::to_string(*number);
+    if (const auto *real = std::get_if<double>(&value))
+        return pqxx::to_string(*real);
+    if (const auto *text = std::get_if<std::string>(&value))
+        return *text;
+    return std::nullopt;
+}
+
+ColumnValue fieldValue(const pqxx::field &field, calls::ColumnKind kind)
+{
+    if (field.is_null())
+        return {};
+    switch (kind) {
+    case calls::ColumnKind::Integer:
+    case calls::ColumnKind::Boolean:
+        return field.as<std::int64_t>();
+    case calls::ColumnKind::Real:
+        return field.as<double>();
+    case calls::ColumnKind::Text:
+    case calls::ColumnKind::Time:
+        break;
+    }
+    return field.as<std::string>();
+}
 
 std::optional<std::string> optionalUtc(const std::optional<Time> &time)
 {
     return time ? std::optional(calls::formatUtc(*time)) : std::nullopt;
 }
 
-std::optional<Time> optionalTime(const pqxx::field &field)
-{
-    return field.is_null() ? std::nullopt : calls::parseUtc(field.as<std::string>());
-}
-
-std::optional<std::string> unlessEmpty(const std::string &text)
-{
-    return text.empty() ? std::nullopt : std::optional(text);
-}
-
 ArchivedCall readCall(const pqxx::row &row)
 {
     ArchivedCall archived;
     archived.archiveId = row[0].as<std::int64_t>();
-    calls::StoredCall &stored = archived.stored;
-    stored.id = row[1].as<std::int64_t>();
-    stored.site = row[2].as<std::string>();
-    calls::CallRecord &call = stored.call;
-    call.board = row[3].as<int>();
-    call.port = row[4].as<int>();
-    call.channel = row[5].as<int>();
-    call.direction = row[6].as<std::string>() == calls::directionName(Direction::Outgoing)
-                         ? Direction::Outgoing
-                         : Direction::Incoming;
-    call.seizure = optionalTime(row[7]).value_or(0);
-    call.answer = optionalTime(row[8]);
-    call.end = optionalTime(row[9]);
-    if (call.answer)
-        call.clear = *call.answer + calls::milliseconds(std::llround(row[10].as<double>() * 1000));
-    call.callingNumber = row[11].as<std::string>();
-    call.callingNumberRestricted = row[12].as<int>() != 0;
-    call.dialledNumber = row[13].as<std::string>();
-    call.category = optionalField<int>(row[14]);
-    call.bSignal = optionalField<int>(row[15]);
-    call.recording = optionalField<std::string>(row[16]).value_or("");
-    stored.recordingSha256 = optionalField<std::string>(row[17]).value_or("");
-    stored.recordingRemoved = optionalTime(row[18]);
-    archived.recordingKept = row[19].as<bool>();
-    call.meteringPulses = row[20].as<int>();
+    pqxx::row::size_type index = 1;
+    for (const Column &column : calls::kColumns)
+        if (selected(column))
+            column.set(archived.stored, fieldValue(row[index++], column.kind));
+    archived.recordingKept = row[index].as<bool>();
     return archived;
 }
 
@@ -136,25 +200,14 @@ indexPatterns(pqxx::work &work, const std::optional<std::string> &number)
 void storeCalls(pqxx::work &work, const std::string &site,
                 const std::vector<calls::StoredCall> &sent)
 {
-    for (const calls::StoredCall &stored : sent) {
-        const calls::CallRecord &call = stored.call;
-        work.exec_params(
-            "INSERT INTO calls (id, site, board, port, channel, direction, start, answer, "
-            "\"end\", duration, ani, ani_restricted, dnis, category, result, answered, "
-            "recording, recording_sha256, recording_removed, metering_pulses) "
-            "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, "
-            "$18, $19, $20) "
-            "ON CONFLICT (site, id) DO UPDATE SET "
-            "recording_sha256 = CASE WHEN calls.recording_received IS NULL "
-            "THEN excluded.recording_sha256 ELSE calls.recording_sha256 END, "
-            "recording_removed = coalesce(excluded.recording_removed, calls.recording_removed)",
-            stored.id, site, call.board, call.port, call.channel,
-            std::string(calls::directionName(call.direction)), calls::formatUtc(call.seizure),
-            optionalUtc(call.answer), optionalUtc(call.end), calls::durationSeconds(call),
-            call.callingNumber, call.callingNumberRestricted ? 1 : 0, call.dialledNumber,
-            call.category, call.bSignal, call.answered() ? 1 : 0, unlessEmpty(call.recording),
-            unlessEmpty(stored.recordingSha256), optionalUtc(stored.recordingRemoved),
-            call.meteringPulses);
+    static const std::string sql = insertSql();
+    for (calls::StoredCall stored : sent) {
+        stored.site = site;
+        std::vector<std::optional<std::string>> values;
+        for (const Column &column : calls::kColumns)
+            if (inserted(column))
+                values.push_back(parameter(column.get(stored)));
+        work.exec_params(sql, pqxx::prepare::make_dynamic_params(values));
     }
 }
 
@@ -166,7 +219,7 @@ std::vector<ArchivedCall> searchCalls(pqxx::work &work, const CallSearch &search
     // turns off, so that one statement serves every search. strpos is no
     // index's: the whole part is checked on the index's candidates only.
     const auto rows = work.exec_params(
-        std::string("SELECT ") + kColumns +
+        "SELECT " + callColumns() +
             " FROM calls WHERE "
             "($1::text IS NULL OR strpos(ani || ' ' || dnis, $1) > 0) "
             "AND ($2::text IS NULL OR start >= $2) "
@@ -196,14 +249,14 @@ std::vector<ArchivedCall> searchCalls(pqxx::work &work, const CallSearch &search
 std::optional<ArchivedCall> callWithArchiveId(pqxx::work &work, std::int64_t archiveId)
 {
     const auto rows = work.exec_params(
-        std::string("SELECT ") + kColumns + " FROM calls WHERE archive_id = $1", archiveId);
+        "SELECT " + callColumns() + " FROM calls WHERE archive_id = $1", archiveId);
     return rows.empty() ? std::nullopt : std::optional(readCall(rows[0]));
 }
 
 std::optional<ArchivedCall> callOfSite(pqxx::work &work, const std::string &site, std::int64_t id)
 {
     const auto rows = work.exec_params(
-        std::string("SELECT ") + kColumns + " FROM calls WHERE site = $1 AND id = $2", site, id);
+        "SELECT " + callColumns() + " FROM calls WHERE site = $1 AND id = $2", site, id);
     return rows.empty() ? std::nullopt : std::optional(readCall(rows[0]));
 }
 

@@ -2,6 +2,7 @@
 #include "callstore/callstore.h"
 
 #include "callid.h"
+#include "columnsql.h"
 #include "numberterms.h"
 #include "schema.h"
 #include "searchsql.h"
@@ -13,7 +14,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace calls {
 
@@ -78,52 +78,6 @@ void bindAll(sql::Statement &statement, const std::vector<detail::Binding> &bind
             break;
         }
     }
-}
-
-std::optional<Time> optionalTime(const sql::Statement &row, int column)
-{
-    const auto text = row.optionalText(column);
-    return text ? parseUtc(*text) : std::nullopt;
-}
-
-std::optional<int> optionalInt(const sql::Statement &row, int column)
-{
-    const auto value = row.optionalInteger(column);
-    return value ? std::optional(static_cast<int>(*value)) : std::nullopt;
-}
-
-std::optional<std::string> optionalUtc(const std::optional<Time> &time)
-{
-    return time ? std::optional(formatUtc(*time)) : std::nullopt;
-}
-
-// The columns of detail::kCallColumns, in order.
-StoredCall readStoredCall(const sql::Statement &row)
-{
-    StoredCall stored;
-    stored.id = row.integer(0);
-    stored.site = row.text(1);
-    CallRecord &call = stored.call;
-    call.board = static_cast<int>(row.integer(2));
-    call.port = static_cast<int>(row.integer(3));
-    call.channel = static_cast<int>(row.integer(4));
-    call.direction = row.text(5) == directionName(Direction::Outgoing) ? Direction::Outgoing
-                                                                       : Direction::Incoming;
-    call.seizure = optionalTime(row, 6).value_or(0);
-    call.answer = optionalTime(row, 7);
-    call.end = optionalTime(row, 8);
-    if (call.answer)
-        call.clear = *call.answer + milliseconds(std::llround(row.real(9) * 1000));
-    call.callingNumber = row.text(10);
-    call.callingNumberRestricted = row.integer(11) != 0;
-    call.dialledNumber = row.text(12);
-    call.category = optionalInt(row, 13);
-    call.bSignal = optionalInt(row, 14);
-    call.recording = row.text(15);
-    stored.recordingSha256 = row.text(16);
-    stored.recordingRemoved = optionalTime(row, 17);
-    call.meteringPulses = static_cast<int>(row.integer(18));
-    return stored;
 }
 
 sql::Database::Open openMode(CallStore::OpenMode mode)
@@ -226,7 +180,7 @@ std::vector<StoredCall> CallStore::search(const CallQuery &query) const
             statement.bind(static_cast<int>(sql.bindings.size()) + 1,
                            static_cast<std::int64_t>(limit - found.size()));
             while (statement.step())
-                found.push_back(readStoredCall(statement));
+                found.push_back(detail::readStoredCall(statement));
         }
         return found;
     });
@@ -249,12 +203,12 @@ MatchCount CallStore::count(const CallFilter &filter, std::int64_t cap) const
 std::optional<StoredCall> CallStore::call(std::int64_t id) const
 {
     return guarded(file(), [&]() -> std::optional<StoredCall> {
-        auto statement = connection_->db.prepare(std::string("SELECT ") + detail::kCallColumns +
+        auto statement = connection_->db.prepare("SELECT " + detail::callColumnsSql() +
                                                  " FROM calls AS c WHERE c.id = ?");
         statement.bind(1, id);
         if (!statement.step())
             return std::nullopt;
-        return readStoredCall(statement);
+        return detail::readStoredCall(statement);
     });
 }
 
@@ -301,28 +255,9 @@ CallStore::Added CallStore::add(std::string_view site, const CallRecord &call,
             throw std::invalid_argument("more than " + std::to_string(detail::kIdsPerMillisecond) +
                                         " calls seized at " + start);
 
-        auto &insert = c.cached(
-            c.insert,
-            "INSERT INTO calls (id, site, board, port, channel, direction, start, answer, \"end\", "
-            "duration, ani, ani_restricted, dnis, category, result, answered, recording, "
-            "recording_sha256, metering_pulses) "
-            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
-            "?18, ?19) ON CONFLICT (site, board, channel, start) DO NOTHING");
-        insert.bind(1, id).bind(2, site).bind(3, call.board).bind(4, call.port);
-        insert.bind(5, call.channel).bind(6, directionName(call.direction)).bind(7, start);
-        insert.bind(8, optionalUtc(call.answer)).bind(9, optionalUtc(call.end));
-        insert.bind(10, durationSeconds(call));
-        insert.bind(11, call.callingNumber).bind(12, call.callingNumberRestricted ? 1 : 0);
-        insert.bind(13, call.dialledNumber).bind(14, call.category).bind(15, call.bSignal);
-        insert.bind(16, call.answered() ? 1 : 0).bind(19, call.meteringPulses);
-        if (call.recording.empty())
-            insert.bindNull(17);
-        else
-            insert.bind(17, call.recording);
-        if (recordingSha256.empty())
-            insert.bindNull(18);
-        else
-            insert.bind(18, recordingSha256);
+        auto &insert = c.cached(c.insert, detail::insertCallSql().c_str());
+        detail::bindCall(insert, StoredCall{id, std::string(site), call,
+                                            std::string(recordingSha256), std::nullopt});
         try {
             insert.step();
         } catch (const sql::Error &error) {
@@ -394,13 +329,13 @@ std::vector<StoredRecording> CallStore::recordings(std::int64_t afterId, std::si
 std::vector<StoredCall> CallStore::unsentCalls(std::size_t limit) const
 {
     return guarded(file(), [&] {
-        auto statement = connection_->db.prepare(std::string("SELECT ") + detail::kCallColumns +
+        auto statement = connection_->db.prepare("SELECT " + detail::callColumnsSql() +
                                                  " FROM calls AS c INDEXED BY calls_unsent "
                                                  "WHERE c.sent IS NULL ORDER BY c.id LIMIT ?1");
         statement.bind(1, static_cast<std::int64_t>(limit));
         std::vector<StoredCall> found;
         while (statement.step())
-            found.push_back(readStoredCall(statement));
+            found.push_back(detail::readStoredCall(statement));
         return found;
     });
 }
@@ -423,14 +358,9 @@ std::int64_t CallStore::markSent(const std::vector<StoredCall> &sent, Time when)
         std::int64_t marked = 0;
         sql::Transaction transaction(c.db);
         for (const StoredCall &call : sent) {
-            auto &update =
-                c.cached(c.markSent, "UPDATE calls SET sent = ?1 WHERE id = ?2 AND sent IS NULL "
-                                     "AND recording_sha256 IS ?3 AND recording_removed IS ?4");
-            update.bind(1, at).bind(2, call.id);
-            update.bind(3, call.recordingSha256.empty()
-                               ? std::nullopt
-                               : std::optional<std::string>(call.recordingSha256));
-            update.bind(4, optionalUtc(call.recordingRemoved));
+            auto &update = c.cached(c.markSent, detail::markSentSql().c_str());
+            update.bind(1, at);
+            detail::bindSentCall(update, call);
             update.step();
             marked += c.db.changes();
         }

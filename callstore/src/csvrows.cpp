@@ -1,27 +1,87 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "callstore/csvrows.h"
 
-#include "callrecord/utctime.h"
+#include <algorithm>
+#include <charconv>
+#include <stdexcept>
 
 namespace calls {
 
-const char *const kCallsCsvHeader =
-    "id,site,start,answer,end,board,port,channel,direction,category,"
-    "ani,dnis,result,answered,duration,recording";
-const char *const kProblemsCsvHeader = "id,recording,problem,detail";
-
 namespace {
-std::string number(const std::optional<int> &value)
+
+// A value as the CSV writes it: none as an empty field, a Boolean as yes or
+// no, a number as the shortest text that reads back as it.
+std::string valueText(const Column &column, const ColumnValue &value)
 {
-    return value ? std::to_string(*value) : std::string();
+    if (const auto *text = std::get_if<std::string>(&value))
+        return csvField(*text);
+    if (const auto *number = std::get_if<std::int64_t>(&value)) {
+        if (column.kind == ColumnKind::Boolean)
+            return *number != 0 ? "yes" : "no";
+        return std::to_string(*number);
+    }
+    if (const auto *real = std::get_if<double>(&value)) {
+        char text[32];
+        return std::string(text, std::to_chars(text, text + sizeof text, *real).ptr);
+    }
+    return {};
 }
 
-std::string time(const std::optional<Time> &value)
+const CsvColumns &everyColumn()
 {
-    return value ? formatUtc(*value) : std::string();
+    static const CsvColumns columns;
+    return columns;
 }
 
 } // namespace
+
+CsvColumns::CsvColumns()
+{
+    for (const Column &column : kColumns)
+        if (column.csvHeader)
+            columns_.push_back(&column);
+}
+
+CsvColumns::CsvColumns(std::initializer_list<std::string_view> headers)
+{
+    for (const std::string_view header : headers) {
+        const auto found = std::ranges::find_if(kColumns, [&](const Column &column) {
+            return column.csvHeader && column.csvHeader == header;
+        });
+        if (found == kColumns.end())
+            throw std::logic_error("no CSV column " + std::string(header));
+        columns_.push_back(&*found);
+    }
+}
+
+std::string CsvColumns::header() const
+{
+    std::string text;
+    for (const Column *column : columns_)
+        text += (text.empty() ? "" : ",") + std::string(column->csvHeader);
+    return text;
+}
+
+std::string CsvColumns::line(const StoredCall &stored) const
+{
+    std::string text;
+    for (const Column *column : columns_) {
+        if (column != columns_.front())
+            text += ',';
+        text += column->csvText ? csvField(column->csvText(stored))
+                                : valueText(*column, column->get(stored));
+    }
+    return text;
+}
+
+const std::string kCallsCsvHeader = everyColumn().header();
+
+std::string callCsvLine(const StoredCall &stored)
+{
+    return everyColumn().line(stored);
+}
+
+const char *const kProblemsCsvHeader = "id,recording,problem,detail";
 
 std::string csvField(std::string_view text)
 {
@@ -34,20 +94,6 @@ std::string csvField(std::string_view text)
         quoted += c;
     }
     return quoted + '"';
-}
-
-std::string callCsvLine(const StoredCall &stored)
-{
-    const CallRecord &call = stored.call;
-    // As e1decode writes a withheld number.
-    const std::string calling = call.callingNumberRestricted ? "restricted" : call.callingNumber;
-    return std::to_string(stored.id) + ',' + csvField(stored.site) + ',' + formatUtc(call.seizure) +
-           ',' + time(call.answer) + ',' + time(call.end) + ',' + std::to_string(call.board) + ',' +
-           std::to_string(call.port) + ',' + std::to_string(call.channel) + ',' +
-           directionName(call.direction) + ',' + number(call.category) + ',' + csvField(calling) +
-           ',' + csvField(call.dialledNumber) + ',' + number(call.bSignal) + ',' +
-           (call.answered() ? "yes" : "no") + ',' + formatSeconds(call.talkTime()) + ',' +
-           csvField(call.recording);
 }
 
 std::string problemCsvLine(const RecordingProblem &problem)

@@ -2,6 +2,7 @@
 #include "searchsql.h"
 
 #include "callid.h"
+#include "columnsql.h"
 #include "numberterms.h"
 #include "storable.h"
 
@@ -10,11 +11,6 @@
 #include <stdexcept>
 
 namespace calls::detail {
-
-const char *const kCallColumns =
-    "c.id, c.site, c.board, c.port, c.channel, c.direction, c.start, c.answer, c.\"end\", "
-    "c.duration, c.ani, c.ani_restricted, c.dnis, c.category, c.result, c.recording, "
-    "c.recording_sha256, c.recording_removed, c.metering_pulses";
 
 namespace {
 
@@ -134,7 +130,7 @@ SearchSql byTime(const CallQuery &query, const std::string &numberMatch)
         builder.where(builder.idColumn() + (query.descending ? " < ?" : " > ?"));
         builder.bind(query.after->id);
     }
-    return builder.select(kCallColumns, " ORDER BY " + builder.idColumn() + order + " LIMIT ?");
+    return builder.select(callColumnsSql(), " ORDER BY " + builder.idColumn() + order + " LIMIT ?");
 }
 
 enum class KeysetPart {
@@ -155,13 +151,14 @@ SearchSql byColumn(const CallQuery &query, NumberLookup lookup, const std::strin
         builder.bind(query.after->value);
         builder.where(std::string("c.id") + past);
         builder.bind(query.after->id);
-        return builder.select(kCallColumns, std::string(" ORDER BY c.id") + order + " LIMIT ?");
+        return builder.select(callColumnsSql(), std::string(" ORDER BY c.id") + order + " LIMIT ?");
     }
     if (part == KeysetPart::Beyond) {
         builder.where(key + past);
         builder.bind(query.after->value);
     }
-    return builder.select(kCallColumns, " ORDER BY " + key + order + ", c.id" + order + " LIMIT ?");
+    return builder.select(callColumnsSql(),
+                          " ORDER BY " + key + order + ", c.id" + order + " LIMIT ?");
 }
 
 } // namespace

@@ -29,10 +29,6 @@ struct SearchSql
     std::vector<Binding> bindings;
 };
 
-// The columns of a call, in the order readStoredCall() reads them, of the
-// table named c.
-extern const char *const kCallColumns;
-
 // Up to this many candidates of a number part are sorted by another column
 // than the seizure; a part with more is looked for along that column's index
 // instead, where a page fills quickly.

@@ -2,6 +2,7 @@
 #include "archive/callrows.h"
 
 #include "archive/accounts.h"
+#include "everycolumn.h"
 #include "samplecalls.h"
 #include "testdatabase.h"
 
@@ -71,6 +72,39 @@ TEST_F(CallRows, ACallReadsBackAsItWasSent)
     EXPECT_EQ(read.call.recording, sent.call.recording);
     EXPECT_EQ(read.recordingSha256, sent.recordingSha256);
     EXPECT_EQ(read.call.meteringPulses, 4);
+}
+
+TEST_F(CallRows, EveryColumnOfACallReadsBackAsItWasSent)
+{
+    const calls::StoredCall sent = calls::test::callOfEveryColumn();
+    ASSERT_EQ(calls::test::columnsAlike(sent, calls::StoredCall()), std::vector<std::string>());
+    store(sent.site, {sent});
+    const auto read =
+        transact([&](pqxx::work &work) { return archive::callOfSite(work, sent.site, sent.id); });
+    ASSERT_TRUE(read);
+    EXPECT_EQ(calls::test::columnsChanged(sent, read->stored), std::vector<std::string>());
+}
+
+// A call sent again takes what a site changes after sending it, and nothing
+// else.
+TEST_F(CallRows, ACallSentAgainChangesOnlyWhatASiteChangesAfterSending)
+{
+    const calls::StoredCall first = calls::test::callOfEveryColumn();
+    const calls::StoredCall again = calls::test::callOfEveryColumn(true);
+    ASSERT_EQ(calls::test::columnsAlike(first, again), (std::vector<std::string>{"id", "site"}));
+    store(first.site, {first});
+    store(first.site, {again});
+    const auto read =
+        transact([&](pqxx::work &work) { return archive::callOfSite(work, first.site, first.id); });
+    ASSERT_TRUE(read);
+    for (const calls::Column &column : calls::kColumns) {
+        if (!calls::isCallColumn(column))
+            continue;
+        const calls::StoredCall &expected = column.changesAfterSending ? again : first;
+        EXPECT_EQ(calls::test::valueText(column.get(read->stored)),
+                  calls::test::valueText(column.get(expected)))
+            << column.name;
+    }
 }
 
 TEST_F(CallRows, ACallSentTwiceIsStoredOnce)

@@ -4,11 +4,13 @@
 #include "webdriver.h"
 
 #include "archive/credentials.h"
+#include "calljson/calljson.h"
 #include "filebytes.h"
 #include "wav/wavwriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <vector>
@@ -44,6 +46,29 @@ protected:
         std::filesystem::create_directories(SCREENSHOT_FOLDER);
         std::ofstream(std::filesystem::path(SCREENSHOT_FOLDER) / name, std::ios::binary) << png;
     }
+
+    void addViewer()
+    {
+        database_.archive().transact([](pqxx::work &work) {
+            archive::addUser(work, {"ana", Role::Viewer}, "s3nha-longa");
+        });
+    }
+
+    // Opens the page, which asks who signs in.
+    ::testing::AssertionResult openPage(WebDriver &browser)
+    {
+        browser.open("http://localhost:" + std::to_string(port()) + "/");
+        if (!browser.waitFor("return !document.getElementById('login').hidden"))
+            return ::testing::AssertionFailure() << browser.failure();
+        return ::testing::AssertionSuccess();
+    }
+
+    void signIn(WebDriver &browser)
+    {
+        browser.type(browser.find("#login input[name=user]"), "ana");
+        browser.type(browser.find("#login input[name=password]"), "s3nha-longa");
+        browser.click(browser.find("#login button"));
+    }
 };
 
 // On a phone's screen a supervisor signs in, finds a caller by part of the
@@ -65,19 +90,13 @@ TEST_F(Page, ASupervisorSignsInFindsANumberAndPlaysItsRecordingToTheEnd)
                        "audio/wav")
                   ->status,
               200);
-    database_.archive().transact([](pqxx::work &work) {
-        archive::addUser(work, {"ana", Role::Viewer}, "s3nha-longa");
-    });
+    addViewer();
 
     WebDriver browser(412, 915);
     ASSERT_EQ(browser.failure(), "");
-    browser.open("http://localhost:" + std::to_string(port()) + "/");
-    ASSERT_TRUE(browser.waitFor("return !document.getElementById('login').hidden"))
-        << browser.failure();
+    ASSERT_TRUE(openPage(browser));
     keepScreenshot(browser, "archive-login.png");
-    browser.type(browser.find("#login input[name=user]"), "ana");
-    browser.type(browser.find("#login input[name=password]"), "s3nha-longa");
-    browser.click(browser.find("#login button"));
+    signIn(browser);
     ASSERT_TRUE(browser.waitFor("return !document.getElementById('search').hidden"))
         << browser.failure();
 
@@ -98,6 +117,41 @@ TEST_F(Page, ASupervisorSignsInFindsANumberAndPlaysItsRecordingToTheEnd)
                 1.5, 0.01);
     keepScreenshot(browser, "archive-played.png");
     EXPECT_EQ(count("SELECT count(*) FROM audit WHERE action = 'play' AND user_name = 'ana'"), 1);
+    EXPECT_EQ(browser.failure(), "");
+}
+
+// Each member of a call is shown by a column of the page or said to be left
+// out, once: a column added to the store's table fails here until the page
+// decides. The pulses have a column of their own.
+TEST_F(Page, NamesEveryMemberOfACallOnceAndShowsThePulses)
+{
+    const auto site = addSite("Recife");
+    auto metered = sampleCall("2026-12-14T09:31:05Z", "8133334444", "8132221111");
+    metered.call.meteringPulses = 7;
+    ASSERT_EQ(sendCalls(site, {metered})->status, 200);
+    addViewer();
+
+    WebDriver browser(1280, 800);
+    ASSERT_EQ(browser.failure(), "");
+    ASSERT_TRUE(openPage(browser));
+    std::vector<std::string> named =
+        browser.run("return columns.flatMap(column => column.members).concat(membersNotShown)");
+    const nlohmann::json call = calls::callJson(metered);
+    std::vector<std::string> members;
+    for (const auto &[name, value] : call.items())
+        members.push_back(name);
+    std::ranges::sort(named);
+    EXPECT_EQ(named, members);
+
+    signIn(browser);
+    ASSERT_TRUE(browser.waitFor("return document.querySelectorAll('#calls tbody tr').length == 1"))
+        << browser.failure();
+    EXPECT_EQ(browser.run("return [...document.querySelectorAll('#calls th')]"
+                          ".map(title => title.textContent).join('|')"),
+              "Início|Local|Sentido|Origem|Destino|Atendida|Duração (s)|Pulsos|Gravação");
+    EXPECT_EQ(browser.run("return document.querySelector('#calls td[data-label=Pulsos]')"
+                          ".textContent"),
+              "7");
     EXPECT_EQ(browser.failure(), "");
 }
 

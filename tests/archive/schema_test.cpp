@@ -3,7 +3,12 @@
 
 #include "testdatabase.h"
 
+#include "callstore/columns.h"
+
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
 
 namespace {
 
@@ -97,6 +102,27 @@ TEST(ArchiveSchema, APartOfANumberIsSearchedThroughTheTrigramIndex)
                                      "WHERE (ani || ' ' || dnis) LIKE '%4321%'"))
         plan += row[0].as<std::string>() + '\n';
     EXPECT_NE(plan.find("calls_numbers"), std::string::npos) << plan;
+}
+
+// The store's table of columns describes the archive's calls as the
+// upgrades make them: no column more or less, each of its type.
+TEST(ArchiveSchema, TheCallsAreTheColumnsOfTheStoresTable)
+{
+    TestDatabase database;
+    upgrade(database, archive::schema::upgrades());
+    pqxx::connection connection(database.connectionString());
+    pqxx::work work(connection);
+    std::map<std::string, std::string> schema;
+    for (const auto &row :
+         work.exec("SELECT column_name, data_type FROM information_schema.columns "
+                   "WHERE table_schema = current_schema() "
+                   "AND table_name = 'calls'"))
+        schema.emplace(row[0].as<std::string>(), row[1].as<std::string>());
+    std::map<std::string, std::string> columns;
+    for (const calls::Column &column : calls::kColumns)
+        if (calls::inArchive(column))
+            columns.emplace(column.name, column.postgresType);
+    EXPECT_EQ(schema, columns);
 }
 
 } // namespace

@@ -90,9 +90,23 @@ TEST_F(SitesApi, ABatchWithABadCallIsRefusedWhole)
                                       "application/json");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 400);
-    EXPECT_EQ(json::parse(answer->body)["error"], "calls[1].channel: out of range");
+    EXPECT_EQ(json::parse(answer->body)["error"],
+              "calls[1].channel: must be an integer from 1 to 30");
     EXPECT_EQ(client().Post("/api/sites/calls", site, "{\"calls\": [", "application/json")->status,
               400);
+    EXPECT_EQ(count("SELECT count(*) FROM calls"), 0);
+}
+
+// The body is read with the shared JSON reader's rules.
+TEST_F(SitesApi, ABatchWithARepeatedMemberIsRefused)
+{
+    const auto site = addSite("Recife");
+    std::string body = calls::callsJson({sampleCall("2026-12-14T09:00:00Z", "1", "2")}).dump();
+    body.replace(body.find("\"channel\":7"), 11, "\"channel\":7,\"channel\":8");
+    const auto answer = client().Post("/api/sites/calls", site, body, "application/json");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 400);
+    EXPECT_EQ(json::parse(answer->body)["error"], "calls[0]: repeated member \"channel\"");
     EXPECT_EQ(count("SELECT count(*) FROM calls"), 0);
 }
 

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "casenames.h"
+#include "everycolumn.h"
 
 #include "callstore/csvrows.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace calls {
 namespace {
@@ -30,6 +33,47 @@ INSTANTIATE_TEST_SUITE_P(Table, CsvField,
                                            FieldCase{"two\nlines", "\"two\nlines\""},
                                            FieldCase{"cr\r", "\"cr\r\""}),
                          [](const auto &info) { return wordsName(info.param.text); });
+
+// Scripts read the listing by position: its columns stay in their order,
+// and a new one comes last.
+TEST(CallsCsv, HasTheTablesCsvColumnsInOrderWithThePulsesLast)
+{
+    EXPECT_EQ(kCallsCsvHeader, "id,site,start,answer,end,board,port,channel,direction,category,"
+                               "ani,dnis,result,answered,duration,recording,metering_pulses");
+    std::string headers;
+    for (const Column &column : kColumns)
+        if (column.csvHeader)
+            headers += (headers.empty() ? "" : ",") + std::string(column.csvHeader);
+    EXPECT_EQ(kCallsCsvHeader, headers);
+}
+
+TEST(CallsCsv, ALineHasAFieldForEachColumn)
+{
+    StoredCall call = test::callOfEveryColumn();
+    call.site = "Filial, Norte";
+    EXPECT_EQ(callCsvLine(call), std::to_string(call.id) +
+                                     ",\"Filial, Norte\",2026-12-14T09:31:05.120Z,"
+                                     "2026-12-14T09:31:10.120Z,2026-12-14T09:31:23.465Z,2,3,7,"
+                                     "outgoing,2,restricted,8132221111,1,yes,12.345,"
+                                     "20261214T093105-ch07-outgoing.wav,4");
+    call.call.callingNumberRestricted = false;
+    call.call.answer.reset();
+    call.call.category.reset();
+    call.call.recording.clear();
+    EXPECT_EQ(callCsvLine(call), std::to_string(call.id) +
+                                     ",\"Filial, Norte\",2026-12-14T09:31:05.120Z,,"
+                                     "2026-12-14T09:31:23.465Z,2,3,7,outgoing,,8133334444,"
+                                     "8132221111,1,no,0.000,,4");
+}
+
+// A listing of some of the columns, in an order of its own, as e1decode's.
+TEST(CallsCsv, AListingTakesTheColumnsItNames)
+{
+    const CsvColumns some{"duration", "start", "metering_pulses"};
+    EXPECT_EQ(some.header(), "duration,start,metering_pulses");
+    EXPECT_EQ(some.line(test::callOfEveryColumn()), "12.345,2026-12-14T09:31:05.120Z,4");
+    EXPECT_THROW(CsvColumns{"recording_sha256"}, std::logic_error);
+}
 
 } // namespace
 } // namespace calls

@@ -23,7 +23,7 @@ using e1::test::CommandRun;
 using e1::test::lines;
 
 constexpr const char *kHeader = "id,site,start,answer,end,board,port,channel,direction,category,"
-                                "ani,dnis,result,answered,duration,recording";
+                                "ani,dnis,result,answered,duration,recording,metering_pulses";
 
 class E1CallsTest : public ::testing::Test
 {
@@ -33,6 +33,7 @@ protected:
         CallRecord a = test::answeredCall("2026-12-01T08:00:00.250Z", 1, "1155501234", "2000",
                                           milliseconds(61'500));
         a.recording = "08/GLogger01-20261201_080000.wav";
+        a.meteringPulses = 3;
         CallRecord b = test::answeredCall("2026-12-02T09:00:00Z", 2, "", "5550123");
         b.callingNumberRestricted = true;
         b.direction = Direction::Outgoing;
@@ -95,15 +96,15 @@ TEST_F(E1CallsTest, ListsTheCallsAsCsvNewestFirst)
     EXPECT_EQ(csv[1],
               std::to_string(ids_["C"]) +
                   ",Matriz,2026-12-03T10:00:00.000Z,,2026-12-03T10:00:36.000Z,1,3,3,"
-                  "incoming,,21987650123,3000,2,no,0.000,\"10/a \"\"quoted\"\", name.wav\"");
+                  "incoming,,21987650123,3000,2,no,0.000,\"10/a \"\"quoted\"\", name.wav\",0");
     EXPECT_EQ(csv[2], std::to_string(ids_["B"]) +
                           ",\"Filial, Norte\",2026-12-02T09:00:00.000Z,2026-12-02T09:00:05.000Z,"
                           "2026-12-02T09:00:36.000Z,1,32,2,outgoing,1,restricted,5550123,1,yes,"
-                          "30.000,");
+                          "30.000,,0");
     EXPECT_EQ(csv[3], std::to_string(ids_["A"]) +
                           ",Matriz,2026-12-01T08:00:00.250Z,2026-12-01T08:00:05.250Z,"
                           "2026-12-01T08:01:07.750Z,1,1,1,incoming,1,1155501234,2000,1,yes,61.500,"
-                          "08/GLogger01-20261201_080000.wav");
+                          "08/GLogger01-20261201_080000.wav,3");
 }
 
 struct FilterArguments

@@ -9,7 +9,9 @@
 
 namespace e1decode {
 
-extern const char *const kCallCsvHeader;
+// The columns of the store's listing that a capture gives (no site, id,
+// board, port nor recording), in an order of e1decode's own.
+extern const std::string kCallCsvHeader;
 
 // One CSV line for a call (no line end).
 std::string callCsvLine(const calls::CallRecord &call);

@@ -25,9 +25,7 @@ void takeCalls(const Request &request, Response &response, RequestContext &conte
         return answerError(response, 413, "too many calls in one request");
     std::vector<calls::StoredCall> sent;
     try {
-        sent = calls::sentCalls(json::parse(request.body));
-    } catch (const json::parse_error &error) {
-        return answerError(response, 400, std::string("not JSON: ") + error.what());
+        sent = calls::readSentCalls(request.body);
     } catch (const calls::CallJsonError &error) {
         return answerError(response, 400, error.what());
     }

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "browser/callcolumns.h"
 
+#include "callstore/columns.h"
+
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
 
 namespace {
 
@@ -68,6 +73,34 @@ TEST(RecordingMark, TellsRecordedAndRemoved)
     EXPECT_EQ(recordingText(call), "Gravada");
     call.recordingRemoved = calls::seconds(1);
     EXPECT_EQ(recordingText(call), "Removida");
+}
+
+// Each column of a call is shown by a column of the browser or said to be
+// left out, once: a column added to the store's table fails here until the
+// browser decides.
+TEST(BrowserColumns, NameEveryColumnOfACallOnce)
+{
+    std::multiset<std::string> named;
+    for (int column = 0; column < kCallColumnCount; ++column)
+        for (const std::string_view name : storeColumnsShown(static_cast<CallColumn>(column)))
+            named.emplace(name);
+    for (const std::string_view name : storeColumnsNotShown())
+        named.emplace(name);
+    std::multiset<std::string> calls;
+    for (const calls::Column &column : calls::kColumns)
+        if (calls::isCallColumn(column))
+            calls.emplace(column.name);
+    EXPECT_EQ(named, calls);
+}
+
+TEST(BrowserColumns, ThePulsesAreHiddenUntilAskedFor)
+{
+    EXPECT_EQ(columnTitle(CallColumn::MeteringPulses), "Pulsos");
+    EXPECT_EQ(columnKey(CallColumn::MeteringPulses), "metering_pulses");
+    EXPECT_FALSE(sortColumnOf(CallColumn::MeteringPulses));
+    for (int column = 0; column < kCallColumnCount; ++column)
+        EXPECT_EQ(shownByDefault(static_cast<CallColumn>(column)),
+                  column != static_cast<int>(CallColumn::MeteringPulses));
 }
 
 } // namespace

@@ -150,9 +150,9 @@ TEST_F(Browser, ShowsEachCallsColumns)
             cells << list().model()->index(r, c).data().toString();
         return cells.join('|');
     };
-    EXPECT_EQ(row(0), "05/12/2026 12:00:00|31|Entrante|1155509999|2003|Atendida|10:00|");
-    EXPECT_EQ(row(1), "04/12/2026 11:00:00|1|Sainte|2002|08005550199|Congestionamento|00:00|");
-    EXPECT_EQ(row(2), "03/12/2026 10:00:00|3|Entrante|21987650123|3000|Ocupada|00:00|");
+    EXPECT_EQ(row(0), "05/12/2026 12:00:00|31|Entrante|1155509999|2003|Atendida|10:00||0");
+    EXPECT_EQ(row(1), "04/12/2026 11:00:00|1|Sainte|2002|08005550199|Congestionamento|00:00||0");
+    EXPECT_EQ(row(2), "03/12/2026 10:00:00|3|Entrante|21987650123|3000|Ocupada|00:00||0");
     EXPECT_EQ(status(), "5 chamadas");
 }
 

@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "browserfixture.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QMenu>
+#include <QSettings>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+// Two calls, the newer one metered.
+class Columns : public BrowserFixture
+{
+protected:
+    Columns()
+    {
+        add(callAt("2026-12-01T08:00:00Z", 1, "1155501234", "2000"));
+        calls::CallRecord metered = callAt("2026-12-02T09:00:00Z", 2, "2001", "1140041234");
+        metered.meteringPulses = 7;
+        add(metered);
+    }
+
+    QHeaderView &header() { return *list().horizontalHeader(); }
+    bool pulsesShown() { return !header().isSectionHidden(kPulses); }
+
+    // Shows or hides a column from the menu of the list's header.
+    void toggleInMenu(const QString &title)
+    {
+        emit header().customContextMenuRequested(QPoint(5, 5));
+        auto *menu = browser().findChild<QMenu *>(QStringLiteral("columnsMenu"));
+        ASSERT_NE(menu, nullptr);
+        for (QAction *action : menu->actions())
+            if (action->text() == title)
+                action->trigger();
+        menu->close();
+    }
+
+    void forgetWhichColumnsShow()
+    {
+        QSettings ini(QString::fromStdString(stateFile().string()), QSettings::IniFormat);
+        ini.remove(QStringLiteral("shown"));
+    }
+
+    static constexpr int kPulses = static_cast<int>(CallColumn::MeteringPulses);
+};
+
+TEST_F(Columns, ThePulsesShowOnlyWhenAskedForAndStaySo)
+{
+    openBrowser();
+    EXPECT_FALSE(pulsesShown());
+    for (int section = 0; section < kCallColumnCount; ++section)
+        EXPECT_EQ(header().isSectionHidden(section), section == kPulses) << section;
+
+    toggleInMenu(QStringLiteral("Pulsos"));
+    ASSERT_TRUE(pulsesShown());
+    EXPECT_EQ(column(CallColumn::MeteringPulses).join(' '), "7 0");
+    // Beside the duration, before the recording's mark.
+    EXPECT_EQ(header().visualIndex(kPulses),
+              header().visualIndex(static_cast<int>(CallColumn::Duration)) + 1);
+    toggleInMenu(QStringLiteral("Porta"));
+    closeBrowser();
+
+    openBrowser();
+    EXPECT_TRUE(pulsesShown());
+    EXPECT_TRUE(header().isSectionHidden(static_cast<int>(CallColumn::Port)));
+}
+
+// A state saved before the browser kept which columns show leaves the
+// pulses hidden, whatever the header's own bytes say.
+TEST_F(Columns, AStateWithoutTheColumnsShownHasThePulsesHidden)
+{
+    openBrowser();
+    toggleInMenu(QStringLiteral("Pulsos"));
+    closeBrowser();
+    forgetWhichColumnsShow();
+
+    openBrowser();
+    EXPECT_FALSE(pulsesShown());
+}
+
+// The header a browser of eight columns saved keeps its widths; the pulses,
+// which it did not have, are hidden.
+TEST_F(Columns, TheColumnsSavedBeforeThePulsesKeepTheirWidths)
+{
+    {
+        QStandardItemModel eight(0, 8);
+        QTableView older;
+        older.setModel(&eight);
+        older.horizontalHeader()->resizeSection(static_cast<int>(CallColumn::Result), 222);
+        QSettings ini(QString::fromStdString(stateFile().string()), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("browser/columns"), older.horizontalHeader()->saveState());
+    }
+    openBrowser();
+    EXPECT_EQ(header().sectionSize(static_cast<int>(CallColumn::Result)), 222);
+    EXPECT_FALSE(pulsesShown());
+}
+
+// The last column shown cannot be hidden: the list would have no header
+// left to show the others again.
+TEST_F(Columns, TheLastColumnShownStays)
+{
+    openBrowser();
+    for (int section = 1; section < kCallColumnCount; ++section)
+        header().setSectionHidden(section, true);
+    emit header().customContextMenuRequested(QPoint(5, 5));
+    auto *menu = browser().findChild<QMenu *>(QStringLiteral("columnsMenu"));
+    ASSERT_NE(menu, nullptr);
+    for (QAction *action : menu->actions())
+        EXPECT_EQ(action->isEnabled(), action->text() != QStringLiteral("Início"))
+            << action->text().toStdString();
+    menu->close();
+}
+
+} // namespace
