@@ -3,8 +3,8 @@
 
 #include "decodedcapture.h"
 
-#include "e1/capture/captureformats.h"
-#include "e1/capture/chunk.h"
+#include "capture/captureformats.h"
+#include "capture/chunk.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

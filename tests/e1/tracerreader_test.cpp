@@ -2,8 +2,8 @@
 #include "casenames.h"
 #include "decodedcapture.h"
 
-#include "e1/capture/chunkwriter.h"
-#include "e1/capture/tracerreader.h"
+#include "capture/chunkwriter.h"
+#include "capture/tracerreader.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "e1/calls/channeltracker.h"
+#include "calls/channeltracker.h"
 
 #include "e1/signalling/mfsignal.h"
 

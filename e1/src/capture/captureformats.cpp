@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "e1/capture/captureformats.h"
+#include "capture/captureformats.h"
 
-#include "e1/capture/bufferedfile.h"
-#include "e1/capture/tracerreader.h"
-#include "followedpath.h"
+#include "capture/bufferedfile.h"
+#include "capture/followedpath.h"
+#include "capture/tracerreader.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "followedpath.h"
+#include "capture/followedpath.h"
 
 #include <string>
 

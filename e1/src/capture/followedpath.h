@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "e1/capture/bufferedfile.h"
-#include "e1/capture/filestatus.h"
+#include "capture/bufferedfile.h"
+#include "capture/filestatus.h"
 #include "e1/capture/framesource.h"
 
 #include <filesystem>

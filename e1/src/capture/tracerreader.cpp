@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "e1/capture/tracerreader.h"
+#include "capture/tracerreader.h"
 
 #include <algorithm>
 

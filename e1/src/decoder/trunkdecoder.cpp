@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "e1/decoder/trunkdecoder.h"
+#include "decoder/trunkdecoder.h"
 
 #include <algorithm>
 

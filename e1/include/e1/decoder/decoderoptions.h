@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "e1/capture/chunk.h"
+#include "e1/capture/readersettings.h"
 #include "e1/signalling/r2variants.h"
+#include "e1/types.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "e1/calls/listeningchannels.h"
+#include "calls/listeningchannels.h"
+#include "decoder/spandecoder.h"
 #include "e1/capture/framesource.h"
 #include "e1/decoder/decoderoptions.h"
 #include "e1/decoder/decodersink.h"
-#include "e1/decoder/spandecoder.h"
 
 #include <array>
 #include <optional>

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "e1/calls/channeltracker.h"
-#include "e1/calls/listeningchannels.h"
+#include "calls/channeltracker.h"
+#include "calls/listeningchannels.h"
 #include "e1/decoder/decodersink.h"
-#include "e1/framing/crc4monitor.h"
-#include "e1/framing/framealigner.h"
-#include "e1/framing/linemonitor.h"
-#include "e1/framing/slipdetector.h"
-#include "e1/signalling/casreceiver.h"
+#include "framing/crc4monitor.h"
+#include "framing/framealigner.h"
+#include "framing/linemonitor.h"
+#include "framing/slipdetector.h"
+#include "signalling/casreceiver.h"
 
 #include <array>
 #include <memory>

@@ -2,13 +2,13 @@
 #pragma once
 
 #include "callrecord/callrecord.h"
-#include "e1/calls/callaudio.h"
-#include "e1/calls/listeningchannels.h"
+#include "calls/callaudio.h"
+#include "calls/listeningchannels.h"
 #include "e1/decoder/decoderoptions.h"
 #include "e1/decoder/decodersink.h"
-#include "e1/signalling/linesignalling.h"
-#include "e1/signalling/mfreceiver.h"
-#include "e1/signalling/registerdecoder.h"
+#include "signalling/linesignalling.h"
+#include "signalling/mfreceiver.h"
+#include "signalling/registerdecoder.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "e1/capture/readersettings.h"
 #include "e1/types.h"
 
 #include <cstdint>
@@ -15,8 +16,6 @@ namespace capture {
 inline constexpr std::uint32_t kMagic = 0xE115600D;
 inline constexpr int kHeaderBytes = 23;
 inline constexpr int kPayloadHeaderBytes = 4;
-inline constexpr std::uint8_t kEndpointA = 0x81;
-inline constexpr std::uint8_t kEndpointB = 0x82;
 // The tracer sends up to 12 frames a chunk; a length far beyond that is
 // damage, not data.
 inline constexpr int kMaxFramesPerChunk = 64;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "e1/capture/bufferedfile.h"
-#include "e1/capture/chunk.h"
+#include "capture/bufferedfile.h"
+#include "capture/chunk.h"
 #include "e1/capture/framesource.h"
 
 #include <cstdint>
