@@ -70,6 +70,57 @@ TEST_F(TracerReaderTest, ReadsChunksAsWritten)
     EXPECT_EQ(reader->next(), TracerReader::Result::End);
 }
 
+// Which direction each endpoint's chunks carry, as the reader is told.
+struct Cabling
+{
+    std::string name;
+    std::uint8_t networkEndpoint;
+    Side sideOfA;
+    Side sideOfB;
+};
+
+void PrintTo(const Cabling &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class TracerCablingTest : public ::testing::TestWithParam<Cabling>
+{
+protected:
+    ScratchFolder folder_;
+    std::filesystem::path file_ = folder_ / "capture.e1cap";
+};
+
+TEST_P(TracerCablingTest, EachChunkIsABlockOfTheDirectionItsEndpointCarries)
+{
+    {
+        auto writer = ChunkWriter::create(file_);
+        ASSERT_TRUE(writer);
+        writer->writeFrames(kTime, capture::kEndpointA, 0, framesOf(8, 0x11));
+        writer->writeFrames(kTime + 1000, capture::kEndpointB, 0, framesOf(8, 0x22));
+        writer->writeUsbError(kTime + 2000, capture::kEndpointB);
+    }
+    std::string error;
+    const auto reader = TracerReader::open(file_, error, {GetParam().networkEndpoint});
+    ASSERT_TRUE(reader) << error;
+    ASSERT_EQ(reader->next(), TracerReader::Result::Frames);
+    EXPECT_EQ(reader->block().side, GetParam().sideOfA);
+    EXPECT_EQ(reader->block().frames[0], 0x11);
+    ASSERT_EQ(reader->next(), TracerReader::Result::Frames);
+    EXPECT_EQ(reader->block().side, GetParam().sideOfB);
+    EXPECT_EQ(reader->block().frames[0], 0x22);
+    ASSERT_EQ(reader->next(), TracerReader::Result::Gap);
+    EXPECT_EQ(reader->block().side, GetParam().sideOfB);
+    EXPECT_TRUE(reader->block().frames.empty());
+    EXPECT_EQ(reader->block().lost, "USB error: the tracer lost data");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endpoints, TracerCablingTest,
+    ::testing::Values(Cabling{"NetworkOnA", capture::kEndpointA, Side::Network, Side::Pbx},
+                      Cabling{"NetworkOnB", capture::kEndpointB, Side::Pbx, Side::Network}),
+    byName);
+
 TEST_F(TracerReaderTest, RefusesAFileThatIsNotACaptureNamingFileAndOffset)
 {
     appendBytes(file_, std::vector<std::uint8_t>(100, 'x'));

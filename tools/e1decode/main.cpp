@@ -100,7 +100,7 @@ int writeCapture(const e1decode::Options &options)
 int decode(const e1decode::Options &options, const std::string &token)
 {
     e1::DecoderOptions decoderOptions;
-    decoderOptions.networkEndpoint = options.networkEndpoint;
+    decoderOptions.reader.tracerNetworkEndpoint = options.networkEndpoint;
     decoderOptions.variant = &options.variant;
     decoderOptions.audio = options.recordFolder.has_value();
 

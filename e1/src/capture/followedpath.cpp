@@ -6,7 +6,7 @@
 namespace e1 {
 
 FollowedPath::FollowedPath(std::unique_ptr<BufferedFile> file, Reader reader)
-    : path_(file->path()), makeReader_(reader)
+    : path_(file->path()), makeReader_(std::move(reader))
 {
     readFrom(std::move(file));
 }

@@ -6,6 +6,7 @@
 #include "e1/capture/framesource.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -22,7 +23,7 @@ class FollowedPath final : public FrameSource
 {
 public:
     // Makes the reader of a file, reading it from its start.
-    using Reader = std::unique_ptr<FrameSource> (*)(std::unique_ptr<BufferedFile> file);
+    using Reader = std::function<std::unique_ptr<FrameSource>(std::unique_ptr<BufferedFile> file)>;
 
     FollowedPath(std::unique_ptr<BufferedFile> file, Reader reader);
 

@@ -11,7 +11,7 @@ std::unique_ptr<CaptureDecoder> CaptureDecoder::open(const std::filesystem::path
                                                      const DecoderOptions &options,
                                                      DecoderSink &sink, std::string &error)
 {
-    auto source = openCapture(path, error);
+    auto source = openCapture(path, options.reader, error);
     if (!source)
         return nullptr;
     return std::make_unique<CaptureDecoder>(std::move(source), options, sink);
@@ -19,8 +19,7 @@ std::unique_ptr<CaptureDecoder> CaptureDecoder::open(const std::filesystem::path
 
 CaptureDecoder::CaptureDecoder(std::unique_ptr<FrameSource> source, const DecoderOptions &options,
                                DecoderSink &sink)
-    : source_(std::move(source)), networkEndpoint_(options.networkEndpoint),
-      decoder_(std::make_unique<TrunkDecoder>(options, sink)),
+    : source_(std::move(source)), decoder_(std::make_unique<TrunkDecoder>(options, sink)),
       clock_(std::make_unique<CaptureClock>())
 {
 }
@@ -43,7 +42,7 @@ FrameSource::Result CaptureDecoder::read()
     }
     block_ = source_->block();
     const auto dated =
-        clock_->date(block_.endpoint == networkEndpoint_ ? 0 : 1, block_.time,
+        clock_->date(sideIndex(block_.side), block_.time,
                      static_cast<int>(block_.frames.size() / kFrameBytes), block_.offset);
     if (dated.untrue)
         reportUntrueTime(*dated.untrue);

@@ -138,11 +138,10 @@ void SpanDecoder::dataLost()
     wasAligned_ = false;
 }
 
-void SpanDecoder::gap(CaptureTime time)
+void SpanDecoder::gap(CaptureTime time, std::string_view what)
 {
     dataLost();
-    sink_.event({EventKind::Error, time, 0, side_, error::UsbDataLost, false,
-                 "USB error: the tracer lost data"});
+    sink_.event({EventKind::Error, time, 0, side_, error::UsbDataLost, false, std::string(what)});
 }
 
 void SpanDecoder::setNoData(bool noData, CaptureTime time)

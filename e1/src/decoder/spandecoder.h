@@ -13,6 +13,7 @@
 #include <array>
 #include <memory>
 #include <span>
+#include <string_view>
 
 namespace e1 {
 
@@ -28,8 +29,9 @@ public:
 
     // The frames of one block; blockTime is when the block arrived.
     void frames(std::span<const std::uint8_t> frames, CaptureTime blockTime);
-    // The capturing hardware lost data (the tracer's USB error): error 101.
-    void gap(CaptureTime time);
+    // The capturing hardware lost data (the tracer's USB error): error 101,
+    // what tells how in the source's words.
+    void gap(CaptureTime time, std::string_view what);
     // Frames went missing knowingly (a gap, a damaged record): find the
     // frame and multiframe again without raising alarms or slips.
     void dataLost();

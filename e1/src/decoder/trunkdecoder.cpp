@@ -19,11 +19,6 @@ TrunkDecoder::TrunkDecoder(const DecoderOptions &options, DecoderSink &sink)
             std::make_unique<ChannelTracker>(channel, options_, sink_, listening_, judges_);
 }
 
-Side TrunkDecoder::sideOf(std::uint8_t endpoint) const
-{
-    return endpoint == options_.networkEndpoint ? Side::Network : Side::Pbx;
-}
-
 void TrunkDecoder::watchForSilentSide(Side heard, CaptureTime time)
 {
     const int index = sideIndex(heard);
@@ -53,11 +48,10 @@ void TrunkDecoder::noteTime(CaptureTime time)
 void TrunkDecoder::frames(const FrameBlock &block)
 {
     noteTime(block.time);
-    const Side side = sideOf(block.endpoint);
-    watchForSilentSide(side, block.time);
+    watchForSilentSide(block.side, block.time);
     if (block.frames.empty())
         return;
-    span(side).frames(block.frames, block.time);
+    span(block.side).frames(block.frames, block.time);
     for (const int channel : listening_.list())
         channels_[channel]->afterBlock(block.time);
 }
@@ -65,7 +59,7 @@ void TrunkDecoder::frames(const FrameBlock &block)
 void TrunkDecoder::gap(const FrameBlock &block)
 {
     noteTime(block.time);
-    span(sideOf(block.endpoint)).gap(block.time);
+    span(block.side).gap(block.time, block.lost);
 }
 
 void TrunkDecoder::problem(const ReadProblem &problem)

@@ -31,7 +31,6 @@ public:
     void finish();
 
 private:
-    Side sideOf(std::uint8_t endpoint) const;
     void noteTime(CaptureTime time);
     SpanDecoder &span(Side side) { return side == Side::Network ? network_ : pbx_; }
     void watchForSilentSide(Side heard, CaptureTime time);

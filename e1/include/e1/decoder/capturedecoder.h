@@ -108,7 +108,6 @@ private:
     void reportUntrueTime(std::uint64_t offset);
 
     std::unique_ptr<FrameSource> source_;
-    std::uint8_t networkEndpoint_;
     std::unique_ptr<TrunkDecoder> decoder_;
     std::unique_ptr<CaptureClock> clock_;
     FrameBlock block_;

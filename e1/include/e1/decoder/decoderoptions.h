@@ -5,14 +5,13 @@
 #include "e1/signalling/r2variants.h"
 #include "e1/types.h"
 
-#include <cstdint>
-
 namespace e1 {
 
 struct DecoderOptions
 {
-    // The tracer's endpoint that carries the network→PBX direction.
-    std::uint8_t networkEndpoint = capture::kEndpointA;
+    // What the capture's reader is told: the e1-tracer's endpoint that
+    // carries network→PBX.
+    ReaderSettings reader;
     // Gather each call's audio for DecoderSink::callAudio.
     bool audio = false;
     // The meanings of the trunk's R2 signals and its line codes.
