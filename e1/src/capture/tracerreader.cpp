@@ -142,10 +142,10 @@ FrameSource::Result TracerReader::next()
     sawChunk_ = true;
     const Side side = chunk_.endpoint == networkEndpoint_ ? Side::Network : Side::Pbx;
     if (chunk_.usbError()) {
-        block_ = {chunk_.time, side, {}, offset, kUsbError};
+        block_ = {chunk_.time, side, {}, offset, FrameBlock::Framing::Line, kUsbError};
         return Result::Gap;
     }
-    block_ = {chunk_.time, side, chunk_.frames, offset, {}};
+    block_ = {chunk_.time, side, chunk_.frames, offset, FrameBlock::Framing::Line, {}};
     return Result::Frames;
 }
 

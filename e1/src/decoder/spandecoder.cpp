@@ -39,7 +39,7 @@ unsigned SpanDecoder::alarmState(unsigned previous) const
     if (aligner_.remoteAlarm())
         state |= alarm::RemoteAlarm;
     // Out of frame alignment TS16 cannot be read: its alarms stay as they were.
-    if (!aligner_.aligned()) {
+    if (!wasAligned_) {
         state |= previous & kMultiframeAlarms;
     } else {
         if (cas_.multiframeAlarm())
@@ -81,6 +81,25 @@ void SpanDecoder::hearVoice(VoiceRun &run, int end)
         channels_[signal.channel]->hear(side_, signal.onset);
 }
 
+inline void SpanDecoder::signalling(VoiceRun &run, int index, std::uint8_t ts16, CaptureTime time)
+{
+    CasReceiver::Changes changes;
+    const int count = cas_.push(ts16, time, changes);
+    if (count > 0)
+        hearVoice(run, index);
+    for (int i = 0; i < count; ++i)
+        channels_[changes[i].channel]->lineChange(side_, changes[i].abcd, changes[i].since,
+                                                  changes[i].initial);
+}
+
+inline void SpanDecoder::noteAlarms(VoiceRun &run, int index, CaptureTime time)
+{
+    if (const unsigned state = alarmState(alarms_); state != alarms_) {
+        hearVoice(run, index + 1);
+        reportAlarms(state, time);
+    }
+}
+
 void SpanDecoder::frame(VoiceRun &run, int index)
 {
     const std::uint8_t *frame = run.frames + index * kFrameBytes;
@@ -92,14 +111,7 @@ void SpanDecoder::frame(VoiceRun &run, int index)
         aligned = false;
     }
     if (aligned) {
-        CasReceiver::Changes changes;
-        const int count = cas_.push(frame[16], time, changes);
-        // The channels hear this frame with their new line state.
-        if (count > 0)
-            hearVoice(run, index);
-        for (int i = 0; i < count; ++i)
-            channels_[changes[i].channel]->lineChange(side_, changes[i].abcd, changes[i].since,
-                                                      changes[i].initial);
+        signalling(run, index, frame[16], time);
     } else {
         hearVoice(run, index);
         run.start = index + 1;
@@ -111,13 +123,20 @@ void SpanDecoder::frame(VoiceRun &run, int index)
     wasAligned_ = aligned;
     const bool signal = !monitor_.lossOfSignal() && !monitor_.alarmIndication();
     unframed_ = aligned || !signal ? 0 : std::min(unframed_ + 1, kFramesBeforeFrameAlarm);
-    if (const unsigned state = alarmState(alarms_); state != alarms_) {
-        hearVoice(run, index + 1);
-        reportAlarms(state, time);
-    }
+    noteAlarms(run, index, time);
 }
 
-void SpanDecoder::frames(std::span<const std::uint8_t> frames, CaptureTime blockTime)
+void SpanDecoder::alignedFrame(VoiceRun &run, int index)
+{
+    const CaptureTime time = run.firstTime + index * kFrameMicros;
+    signalling(run, index, run.frames[index * kFrameBytes + 16], time);
+    wasAligned_ = true;
+    unframed_ = 0;
+    noteAlarms(run, index, time);
+}
+
+template <void (SpanDecoder::*step)(SpanDecoder::VoiceRun &, int)>
+void SpanDecoder::block(std::span<const std::uint8_t> frames, CaptureTime blockTime)
 {
     const auto count = static_cast<int>(frames.size() / kFrameBytes);
     if (const int missing = slips_.push(blockTime, count))
@@ -125,8 +144,18 @@ void SpanDecoder::frames(std::span<const std::uint8_t> frames, CaptureTime block
                   std::to_string(missing) + " frames missing");
     VoiceRun run{frames.data(), blockTime - (count - 1) * kFrameMicros};
     for (int i = 0; i < count; ++i)
-        frame(run, i);
+        (this->*step)(run, i);
     hearVoice(run, count);
+}
+
+void SpanDecoder::frames(std::span<const std::uint8_t> frames, CaptureTime blockTime)
+{
+    block<&SpanDecoder::frame>(frames, blockTime);
+}
+
+void SpanDecoder::alignedFrames(std::span<const std::uint8_t> frames, CaptureTime blockTime)
+{
+    block<&SpanDecoder::alignedFrame>(frames, blockTime);
 }
 
 void SpanDecoder::dataLost()

@@ -27,8 +27,15 @@ public:
     SpanDecoder(Side side, DecoderSink &sink, ChannelTrackers &channels,
                 ListeningChannels &listening);
 
-    // The frames of one block; blockTime is when the block arrived.
+    // The frames of one block as the line carries them, TS0 and all;
+    // blockTime is when the block arrived.
     void frames(std::span<const std::uint8_t> frames, CaptureTime blockTime);
+    // The frames of one block of a source that carries only the timeslots:
+    // each frame aligned to them, TS0 carrying nothing. There is no frame
+    // alignment to find nor CRC-4 to check, and no line to watch: no
+    // framing, remote or line alarm comes of them (loss of signal only
+    // when no data comes, setNoData). TS16 is read as in frames().
+    void alignedFrames(std::span<const std::uint8_t> frames, CaptureTime blockTime);
     // The capturing hardware lost data (the tracer's USB error): error 101,
     // what tells how in the source's words.
     void gap(CaptureTime time, std::string_view what);
@@ -49,7 +56,18 @@ private:
         int start = 0;             // the run's first frame in the block
     };
 
+    // One block's frames, each taken by step.
+    template <void (SpanDecoder::*step)(VoiceRun &, int)>
+    void block(std::span<const std::uint8_t> frames, CaptureTime blockTime);
+    // A frame of the line: TS0 aligned here.
     void frame(VoiceRun &run, int index);
+    // A frame aligned to its timeslots by its source.
+    void alignedFrame(VoiceRun &run, int index);
+    // TS16 of a frame in alignment: each channel whose line state changes
+    // hears this frame with its new state.
+    void signalling(VoiceRun &run, int index, std::uint8_t ts16, CaptureTime time);
+    // Alarms that changed with the frame, after the voice it carried.
+    void noteAlarms(VoiceRun &run, int index, CaptureTime time);
     // The run's frames before end, to every listening channel.
     void hearVoice(VoiceRun &run, int end);
     unsigned alarmState(unsigned previous) const;
@@ -65,6 +83,8 @@ private:
     Crc4Monitor crc4_;
     CasReceiver cas_;
     SlipDetector slips_;
+    // The last frame lay in frame alignment (a source of timeslots' always
+    // does): TS16 can be read.
     bool wasAligned_ = false;
     // Frames out of alignment while there was a signal to align to.
     int unframed_ = 0;

@@ -51,7 +51,10 @@ void TrunkDecoder::frames(const FrameBlock &block)
     watchForSilentSide(block.side, block.time);
     if (block.frames.empty())
         return;
-    span(block.side).frames(block.frames, block.time);
+    if (block.framing == FrameBlock::Framing::Line)
+        span(block.side).frames(block.frames, block.time);
+    else
+        span(block.side).alignedFrames(block.frames, block.time);
     for (const int channel : listening_.list())
         channels_[channel]->afterBlock(block.time);
 }

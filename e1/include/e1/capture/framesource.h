@@ -44,6 +44,17 @@ struct ReadProblem
 // Frames of one direction of the trunk as a capture holds them.
 struct FrameBlock
 {
+    // What TS0 of the frames holds.
+    enum class Framing {
+        // The line's framing (alignment words, CRC-4, remote alarm): the
+        // decoder finds the frames' alignment in it, as on the line.
+        Line,
+        // Nothing: the source carries only the timeslots (a per-timeslot
+        // recorder, a structured pseudowire), each frame already aligned
+        // to them. TS16 carries its CAS multiframe all the same.
+        TimeslotsOnly,
+    };
+
     // When the block arrived: its last frame's time.
     CaptureTime time = 0;
     // The direction the frames travelled in, as the reader tells it from
@@ -54,6 +65,7 @@ struct FrameBlock
     std::span<const std::uint8_t> frames;
     // Where the block starts in its file.
     std::uint64_t offset = 0;
+    Framing framing = Framing::Line;
     // In a gap: what lost the data, in the reader's words (a text that
     // lives as long as the program).
     std::string_view lost;
