@@ -7,7 +7,7 @@
 
 namespace e1 {
 
-ChannelTracker::ChannelTracker(int channel, const DecoderOptions &options, DecoderSink &sink,
+ChannelTracker::ChannelTracker(int channel, const DecoderOptions &options, DecoderReports &sink,
                                ListeningChannels &listening, MfBlockJudges &judges)
     : channel_(channel), options_(options), sink_(sink), listening_(listening),
       line_(options.variant->lineCodes), forwardReceiver_(judges.forward),

@@ -21,7 +21,7 @@ namespace e1 {
 class ChannelTracker final
 {
 public:
-    ChannelTracker(int channel, const DecoderOptions &options, DecoderSink &sink,
+    ChannelTracker(int channel, const DecoderOptions &options, DecoderReports &sink,
                    ListeningChannels &listening, MfBlockJudges &judges);
 
     // A stable ABCD state from the CAS receiver.
@@ -85,7 +85,7 @@ private:
 
     int channel_;
     const DecoderOptions &options_;
-    DecoderSink &sink_;
+    DecoderReports &sink_;
     ListeningChannels &listening_;
 
     LineSignalling line_;

@@ -9,7 +9,7 @@ namespace e1 {
 
 std::unique_ptr<CaptureDecoder> CaptureDecoder::open(const std::filesystem::path &path,
                                                      const DecoderOptions &options,
-                                                     DecoderSink &sink, std::string &error)
+                                                     DecoderReports &sink, std::string &error)
 {
     auto source = openCapture(path, options.reader, error);
     if (!source)
@@ -18,7 +18,7 @@ std::unique_ptr<CaptureDecoder> CaptureDecoder::open(const std::filesystem::path
 }
 
 CaptureDecoder::CaptureDecoder(std::unique_ptr<FrameSource> source, const DecoderOptions &options,
-                               DecoderSink &sink)
+                               DecoderReports &sink)
     : source_(std::move(source)), decoder_(std::make_unique<TrunkDecoder>(options, sink)),
       clock_(std::make_unique<CaptureClock>())
 {

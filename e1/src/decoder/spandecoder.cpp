@@ -14,7 +14,7 @@ constexpr unsigned kMultiframeAlarms =
     static_cast<unsigned>(alarm::Multiframe | alarm::Timeslot16AlarmIndication);
 } // namespace
 
-SpanDecoder::SpanDecoder(Side side, DecoderSink &sink, ChannelTrackers &channels,
+SpanDecoder::SpanDecoder(Side side, DecoderReports &sink, ChannelTrackers &channels,
                          ListeningChannels &listening)
     : side_(side), sink_(sink), channels_(channels), listening_(listening)
 {

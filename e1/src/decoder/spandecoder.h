@@ -24,7 +24,7 @@ using ChannelTrackers = std::array<std::unique_ptr<ChannelTracker>, kChannels + 
 class SpanDecoder final
 {
 public:
-    SpanDecoder(Side side, DecoderSink &sink, ChannelTrackers &channels,
+    SpanDecoder(Side side, DecoderReports &sink, ChannelTrackers &channels,
                 ListeningChannels &listening);
 
     // The frames of one block as the line carries them, TS0 and all;
@@ -75,7 +75,7 @@ private:
     void emitAlarm(int code, bool on, CaptureTime time, std::string text = {});
 
     Side side_;
-    DecoderSink &sink_;
+    DecoderReports &sink_;
     ChannelTrackers &channels_;
     ListeningChannels &listening_;
     LineMonitor monitor_;

@@ -10,7 +10,7 @@ namespace {
 constexpr CaptureTime kNoDataTimeout = calls::milliseconds(100);
 } // namespace
 
-TrunkDecoder::TrunkDecoder(const DecoderOptions &options, DecoderSink &sink)
+TrunkDecoder::TrunkDecoder(const DecoderOptions &options, DecoderReports &sink)
     : options_(options), sink_(sink), network_(Side::Network, sink, channels_, listening_),
       pbx_(Side::Pbx, sink, channels_, listening_)
 {

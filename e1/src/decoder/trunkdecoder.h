@@ -19,7 +19,7 @@ namespace e1 {
 class TrunkDecoder final
 {
 public:
-    TrunkDecoder(const DecoderOptions &options, DecoderSink &sink);
+    TrunkDecoder(const DecoderOptions &options, DecoderReports &sink);
     TrunkDecoder(const TrunkDecoder &) = delete;
     TrunkDecoder &operator=(const TrunkDecoder &) = delete;
 
@@ -36,7 +36,7 @@ private:
     void watchForSilentSide(Side heard, CaptureTime time);
 
     DecoderOptions options_;
-    DecoderSink &sink_;
+    DecoderReports &sink_;
     ListeningChannels listening_;
     MfBlockJudges judges_;
     ChannelTrackers channels_;

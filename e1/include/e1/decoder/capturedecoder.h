@@ -50,10 +50,10 @@ public:
 
     // nullptr, with the reason in error, when the file cannot be opened.
     static std::unique_ptr<CaptureDecoder> open(const std::filesystem::path &path,
-                                                const DecoderOptions &options, DecoderSink &sink,
+                                                const DecoderOptions &options, DecoderReports &sink,
                                                 std::string &error);
     CaptureDecoder(std::unique_ptr<FrameSource> source, const DecoderOptions &options,
-                   DecoderSink &sink);
+                   DecoderReports &sink);
     ~CaptureDecoder();
     CaptureDecoder(const CaptureDecoder &) = delete;
     CaptureDecoder &operator=(const CaptureDecoder &) = delete;

@@ -12,7 +12,7 @@ struct DecoderOptions
     // What the capture's reader is told: the e1-tracer's endpoint that
     // carries network→PBX.
     ReaderSettings reader;
-    // Gather each call's audio for DecoderSink::callAudio.
+    // Gather each call's audio for DecoderReports::callAudio.
     bool audio = false;
     // The meanings of the trunk's R2 signals and its line codes.
     const R2Variant *variant = &kBrazil;
