@@ -78,28 +78,20 @@ std::vector<Told> signalling(const std::vector<Event> &events)
     return told;
 }
 
-void expectSameCalls(const std::vector<calls::CallRecord> &decoded,
-                     const std::vector<calls::CallRecord> &expected)
+// What a decoder makes of a call, but for where it came from.
+auto callAsDecoded(const calls::CallRecord &c)
 {
-    ASSERT_EQ(decoded.size(), expected.size());
-    for (std::size_t i = 0; i < decoded.size(); ++i) {
-        SCOPED_TRACE("call " + std::to_string(i));
-        const auto &a = decoded[i];
-        const auto &b = expected[i];
-        EXPECT_EQ(a.channel, b.channel);
-        EXPECT_EQ(a.direction, b.direction);
-        EXPECT_EQ(a.seizure, b.seizure);
-        EXPECT_EQ(a.answer, b.answer);
-        EXPECT_EQ(a.clear, b.clear);
-        EXPECT_EQ(a.clearedBy, b.clearedBy);
-        EXPECT_EQ(a.end, b.end);
-        EXPECT_EQ(a.callingNumber, b.callingNumber);
-        EXPECT_EQ(a.callingNumberRestricted, b.callingNumberRestricted);
-        EXPECT_EQ(a.dialledNumber, b.dialledNumber);
-        EXPECT_EQ(a.category, b.category);
-        EXPECT_EQ(a.bSignal, b.bSignal);
-        EXPECT_EQ(a.meteringPulses, b.meteringPulses);
-    }
+    return std::tuple(c.channel, c.direction, c.seizure, c.answer, c.clear, c.clearedBy, c.end,
+                      c.callingNumber, c.callingNumberRestricted, c.dialledNumber, c.category,
+                      c.bSignal, c.meteringPulses);
+}
+
+std::vector<decltype(callAsDecoded({}))> callsAsDecoded(const std::vector<calls::CallRecord> &calls)
+{
+    std::vector<decltype(callAsDecoded({}))> decoded;
+    for (const calls::CallRecord &call : calls)
+        decoded.push_back(callAsDecoded(call));
+    return decoded;
 }
 
 // Calls of several shapes, both ways, on channels of both halves of the
@@ -145,7 +137,7 @@ TEST_P(AlignedFramesTest, GiveWhatTheSameContentGivesThroughTheFrameAligner)
     EXPECT_FALSE(eventsOf(timeslots.events, EventKind::Digit).empty());
     EXPECT_TRUE(eventsOf(timeslots.events, EventKind::Alarm).empty());
     EXPECT_TRUE(eventsOf(timeslots.events, EventKind::Error).empty());
-    expectSameCalls(timeslots.calls, line.decoded.calls);
+    EXPECT_EQ(callsAsDecoded(timeslots.calls), callsAsDecoded(line.decoded.calls));
     EXPECT_EQ(timeslots.calls.size(), plan.calls.size());
 }
 

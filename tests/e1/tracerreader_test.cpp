@@ -37,12 +37,8 @@ void appendBytes(const std::filesystem::path &file, const std::vector<std::uint8
 class TracerReaderTest : public ::testing::Test
 {
 protected:
-    ScratchFolder folder_;
-    std::filesystem::path file_ = folder_ / "capture.e1cap";
-};
-
-TEST_F(TracerReaderTest, ReadsChunksAsWritten)
-{
+    // Eight frames on endpoint A, twelve on B, then a USB error on A.
+    void writeChunks()
     {
         auto writer = ChunkWriter::create(file_);
         ASSERT_TRUE(writer);
@@ -50,6 +46,14 @@ TEST_F(TracerReaderTest, ReadsChunksAsWritten)
         writer->writeFrames(kTime + 1000, capture::kEndpointB, 13, framesOf(12, 0x22));
         writer->writeUsbError(kTime + 2000, capture::kEndpointA);
     }
+
+    ScratchFolder folder_;
+    std::filesystem::path file_ = folder_ / "capture.e1cap";
+};
+
+TEST_F(TracerReaderTest, ReadsChunksAsWritten)
+{
+    writeChunks();
     auto reader = openReader(file_);
     ASSERT_EQ(reader->next(), TracerReader::Result::Frames);
     EXPECT_EQ(reader->chunk().time, kTime);
@@ -84,22 +88,13 @@ void PrintTo(const Cabling &c, std::ostream *out)
     *out << c.name;
 }
 
-class TracerCablingTest : public ::testing::TestWithParam<Cabling>
+class TracerCablingTest : public TracerReaderTest, public ::testing::WithParamInterface<Cabling>
 {
-protected:
-    ScratchFolder folder_;
-    std::filesystem::path file_ = folder_ / "capture.e1cap";
 };
 
 TEST_P(TracerCablingTest, EachChunkIsABlockOfTheDirectionItsEndpointCarries)
 {
-    {
-        auto writer = ChunkWriter::create(file_);
-        ASSERT_TRUE(writer);
-        writer->writeFrames(kTime, capture::kEndpointA, 0, framesOf(8, 0x11));
-        writer->writeFrames(kTime + 1000, capture::kEndpointB, 0, framesOf(8, 0x22));
-        writer->writeUsbError(kTime + 2000, capture::kEndpointB);
-    }
+    writeChunks();
     std::string error;
     const auto reader = TracerReader::open(file_, error, {GetParam().networkEndpoint});
     ASSERT_TRUE(reader) << error;
@@ -110,7 +105,7 @@ TEST_P(TracerCablingTest, EachChunkIsABlockOfTheDirectionItsEndpointCarries)
     EXPECT_EQ(reader->block().side, GetParam().sideOfB);
     EXPECT_EQ(reader->block().frames[0], 0x22);
     ASSERT_EQ(reader->next(), TracerReader::Result::Gap);
-    EXPECT_EQ(reader->block().side, GetParam().sideOfB);
+    EXPECT_EQ(reader->block().side, GetParam().sideOfA);
     EXPECT_TRUE(reader->block().frames.empty());
     EXPECT_EQ(reader->block().lost, "USB error: the tracer lost data");
 }

@@ -94,9 +94,6 @@ TEST(FanoutSink, ASinkBehindItHearsADecodedCaptureAsTheDecoderTellsIt)
     call.channel = 12;
     call.at = 0.1;
     call.callingNumber = "33334444";
-    call.dialledNumber = "5001";
-    call.ringSeconds = 0.3;
-    call.holdSeconds = 0.5;
     plan.calls = {call};
     e1::test::ScratchFolder folder;
     const auto file = folder / "capture.e1cap";
