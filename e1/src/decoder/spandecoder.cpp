@@ -81,37 +81,30 @@ void SpanDecoder::hearVoice(VoiceRun &run, int end)
         channels_[signal.channel]->hear(side_, signal.onset);
 }
 
-inline void SpanDecoder::signalling(VoiceRun &run, int index, std::uint8_t ts16, CaptureTime time)
-{
-    CasReceiver::Changes changes;
-    const int count = cas_.push(ts16, time, changes);
-    if (count > 0)
-        hearVoice(run, index);
-    for (int i = 0; i < count; ++i)
-        channels_[changes[i].channel]->lineChange(side_, changes[i].abcd, changes[i].since,
-                                                  changes[i].initial);
-}
-
-inline void SpanDecoder::noteAlarms(VoiceRun &run, int index, CaptureTime time)
-{
-    if (const unsigned state = alarmState(alarms_); state != alarms_) {
-        hearVoice(run, index + 1);
-        reportAlarms(state, time);
-    }
-}
-
-void SpanDecoder::frame(VoiceRun &run, int index)
+template <FrameBlock::Framing framing> void SpanDecoder::frame(VoiceRun &run, int index)
 {
     const std::uint8_t *frame = run.frames + index * kFrameBytes;
     const CaptureTime time = run.firstTime + index * kFrameMicros;
-    monitor_.push(frame);
-    bool aligned = aligner_.push(frame[0]);
-    if (aligned && crc4_.push(frame, aligner_.alignmentFrame())) {
-        aligner_.reset();
-        aligned = false;
+    // Frames aligned by their source have no alignment to find, and no
+    // line to watch.
+    bool aligned = true;
+    if constexpr (framing == FrameBlock::Framing::Line) {
+        monitor_.push(frame);
+        aligned = aligner_.push(frame[0]);
+        if (aligned && crc4_.push(frame, aligner_.alignmentFrame())) {
+            aligner_.reset();
+            aligned = false;
+        }
     }
     if (aligned) {
-        signalling(run, index, frame[16], time);
+        CasReceiver::Changes changes;
+        const int count = cas_.push(frame[16], time, changes);
+        // The channels hear this frame with their new line state.
+        if (count > 0)
+            hearVoice(run, index);
+        for (int i = 0; i < count; ++i)
+            channels_[changes[i].channel]->lineChange(side_, changes[i].abcd, changes[i].since,
+                                                      changes[i].initial);
     } else {
         hearVoice(run, index);
         run.start = index + 1;
@@ -123,19 +116,13 @@ void SpanDecoder::frame(VoiceRun &run, int index)
     wasAligned_ = aligned;
     const bool signal = !monitor_.lossOfSignal() && !monitor_.alarmIndication();
     unframed_ = aligned || !signal ? 0 : std::min(unframed_ + 1, kFramesBeforeFrameAlarm);
-    noteAlarms(run, index, time);
+    if (const unsigned state = alarmState(alarms_); state != alarms_) {
+        hearVoice(run, index + 1);
+        reportAlarms(state, time);
+    }
 }
 
-void SpanDecoder::alignedFrame(VoiceRun &run, int index)
-{
-    const CaptureTime time = run.firstTime + index * kFrameMicros;
-    signalling(run, index, run.frames[index * kFrameBytes + 16], time);
-    wasAligned_ = true;
-    unframed_ = 0;
-    noteAlarms(run, index, time);
-}
-
-template <void (SpanDecoder::*step)(SpanDecoder::VoiceRun &, int)>
+template <FrameBlock::Framing framing>
 void SpanDecoder::block(std::span<const std::uint8_t> frames, CaptureTime blockTime)
 {
     const auto count = static_cast<int>(frames.size() / kFrameBytes);
@@ -144,18 +131,18 @@ void SpanDecoder::block(std::span<const std::uint8_t> frames, CaptureTime blockT
                   std::to_string(missing) + " frames missing");
     VoiceRun run{frames.data(), blockTime - (count - 1) * kFrameMicros};
     for (int i = 0; i < count; ++i)
-        (this->*step)(run, i);
+        frame<framing>(run, i);
     hearVoice(run, count);
 }
 
 void SpanDecoder::frames(std::span<const std::uint8_t> frames, CaptureTime blockTime)
 {
-    block<&SpanDecoder::frame>(frames, blockTime);
+    block<FrameBlock::Framing::Line>(frames, blockTime);
 }
 
 void SpanDecoder::alignedFrames(std::span<const std::uint8_t> frames, CaptureTime blockTime)
 {
-    block<&SpanDecoder::alignedFrame>(frames, blockTime);
+    block<FrameBlock::Framing::TimeslotsOnly>(frames, blockTime);
 }
 
 void SpanDecoder::dataLost()

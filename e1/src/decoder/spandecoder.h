@@ -3,6 +3,7 @@
 
 #include "calls/channeltracker.h"
 #include "calls/listeningchannels.h"
+#include "e1/capture/framesource.h"
 #include "e1/decoder/decodersink.h"
 #include "framing/crc4monitor.h"
 #include "framing/framealigner.h"
@@ -56,18 +57,12 @@ private:
         int start = 0;             // the run's first frame in the block
     };
 
-    // One block's frames, each taken by step.
-    template <void (SpanDecoder::*step)(VoiceRun &, int)>
+    // One block's frames, as framing says they come.
+    template <FrameBlock::Framing framing>
     void block(std::span<const std::uint8_t> frames, CaptureTime blockTime);
-    // A frame of the line: TS0 aligned here.
-    void frame(VoiceRun &run, int index);
-    // A frame aligned to its timeslots by its source.
-    void alignedFrame(VoiceRun &run, int index);
-    // TS16 of a frame in alignment: each channel whose line state changes
-    // hears this frame with its new state.
-    void signalling(VoiceRun &run, int index, std::uint8_t ts16, CaptureTime time);
-    // Alarms that changed with the frame, after the voice it carried.
-    void noteAlarms(VoiceRun &run, int index, CaptureTime time);
+    // A frame of the line, aligned here by its TS0; or one aligned to its
+    // timeslots by its source.
+    template <FrameBlock::Framing framing> void frame(VoiceRun &run, int index);
     // The run's frames before end, to every listening channel.
     void hearVoice(VoiceRun &run, int end);
     unsigned alarmState(unsigned previous) const;
