@@ -38,7 +38,7 @@ public:
     // when no data comes, setNoData). TS16 is read as in frames().
     void alignedFrames(std::span<const std::uint8_t> frames, CaptureTime blockTime);
     // The capturing hardware lost data (the tracer's USB error): error 101,
-    // what tells how in the source's words.
+    // with what in the source's words.
     void gap(CaptureTime time, std::string_view what);
     // Frames went missing knowingly (a gap, a damaged record): find the
     // frame and multiframe again without raising alarms or slips.
@@ -78,8 +78,8 @@ private:
     Crc4Monitor crc4_;
     CasReceiver cas_;
     SlipDetector slips_;
-    // The last frame lay in frame alignment (a source of timeslots' always
-    // does): TS16 can be read.
+    // The last frame lay in frame alignment (as frames aligned by their
+    // source always do): TS16 can be read.
     bool wasAligned_ = false;
     // Frames out of alignment while there was a signal to align to.
     int unframed_ = 0;
