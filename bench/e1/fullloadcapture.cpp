@@ -6,10 +6,9 @@
 // tones come on a digital trunk; or, with "noisy", spandsp's with a faint
 // noise (±4 of 32 767), so that no block of a tone is ever the same again.
 
-#include "e1/signalling/mfsignal.h"
 #include "e1/signalling/r2variants.h"
-#include "e1/spandsp.h"
 #include "e1/writer/capturewriter.h"
+#include "e1/writer/mftonesource.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,24 +22,19 @@ namespace {
 class NoisyTone final : public e1::AudioSource
 {
 public:
-    NoisyTone(bool forward, int signal, std::uint32_t seed)
-        : transmitter_(r2_mf_tx_init(nullptr, forward)), random_(seed)
+    NoisyTone(bool forward, int signal, std::uint32_t seed) : tone_(forward, signal), random_(seed)
     {
-        r2_mf_tx_put(transmitter_, e1::mfCharacter(signal));
     }
-    ~NoisyTone() override { r2_mf_tx_free(transmitter_); }
-    NoisyTone(const NoisyTone &) = delete;
-    NoisyTone &operator=(const NoisyTone &) = delete;
 
     void fill(std::span<std::int16_t> samples) override
     {
-        r2_mf_tx(transmitter_, samples.data(), static_cast<int>(samples.size()));
+        tone_.fill(samples);
         for (auto &sample : samples)
             sample = static_cast<std::int16_t>(sample + noise_(random_));
     }
 
 private:
-    r2_mf_tx_state_t *transmitter_;
+    e1::MfToneSource tone_;
     std::mt19937 random_;
     std::uniform_int_distribution<int> noise_{-4, 4};
 };

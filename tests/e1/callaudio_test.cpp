@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "e1/calls/callaudio.h"
+#include "calls/callaudio.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -366,7 +366,7 @@ TEST(DecodedCalls, TheOtherEndpointCanCarryTheNetworkDirection)
     plan.networkEndpoint = capture::kEndpointB;
     ScratchFolder folder;
     DecoderOptions options;
-    options.networkEndpoint = capture::kEndpointB;
+    options.reader.tracerNetworkEndpoint = capture::kEndpointB;
     const auto capture = writeAndDecode(plan, folder, options);
     ASSERT_EQ(capture.decoded.calls.size(), 1u);
     EXPECT_EQ(capture.decoded.calls[0].direction, calls::Direction::Incoming);

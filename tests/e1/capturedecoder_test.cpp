@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "decodedcapture.h"
 
-#include "e1/capture/chunkwriter.h"
+#include "capture/chunkwriter.h"
 #include "e1/decoder/capturedecoder.h"
 
 #include <fstream>

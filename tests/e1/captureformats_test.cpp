@@ -3,11 +3,12 @@
 
 #include "decodedcapture.h"
 
-#include "e1/capture/captureformats.h"
-#include "e1/capture/chunk.h"
+#include "capture/captureformats.h"
+#include "capture/chunk.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,7 @@ TEST_P(CaptureFormatsTest, TheFirstBytesPickTheReaderOrRefuseTheFile)
     const FirstBytes &c = GetParam();
     writeBytes(file_, c.bytes);
     std::string error;
-    const auto source = openCapture(file_, error);
+    const auto source = openCapture(file_, {}, error);
     ASSERT_TRUE(source) << error;
 
     ASSERT_EQ(source->next(), c.result);
@@ -92,7 +93,7 @@ TEST_P(CaptureFormatsTest, TheFirstBytesPickTheReaderOrRefuseTheFile)
         return;
     }
     EXPECT_EQ(source->block().time, kTime);
-    EXPECT_EQ(source->block().endpoint, capture::kEndpointB);
+    EXPECT_EQ(source->block().side, Side::Pbx);
     EXPECT_EQ(source->block().frames.size(),
               c.result == FrameSource::Result::Frames ? 2u * kFrameBytes : 0u);
     EXPECT_EQ(source->next(), FrameSource::Result::End);
@@ -124,6 +125,74 @@ INSTANTIATE_TEST_SUITE_P(
                    FrameSource::Result::Problem, "no chunk header"}),
     byName);
 
+TEST(CaptureFormats, AFileOfNoFormatIsRefusedByTheTracersReader)
+{
+    ScratchFolder folder;
+    const auto file = folder / "notes.txt";
+    writeBytes(file, textBytes("RIFF....WAVEfmt a sound, not a capture"));
+    std::string error;
+    const auto source = openCapture(file, {}, error);
+    ASSERT_TRUE(source) << error;
+    ASSERT_EQ(source->next(), FrameSource::Result::Problem);
+    EXPECT_EQ(source->problem().kind, ReadProblem::Kind::NotACapture);
+    EXPECT_EQ(source->problem().format, "e1-tracer");
+}
+
+// A table of two formats, one told by a magic and one by a first header of
+// eight bytes that makes sense when it starts with two zeros.
+bool startsWithTwoZeros(std::span<const std::uint8_t> header)
+{
+    return header[0] == 0 && header[1] == 0;
+}
+
+constexpr std::uint8_t kOtherMagic[] = {'R', 'I', 'F', 'F'};
+
+constexpr CaptureFormat kTwoFormats[] = {
+    {"guessed", CaptureFormat::Heuristic{8, startsWithTwoZeros}, nullptr},
+    {"magic", CaptureFormat::Magic{kOtherMagic}, nullptr},
+};
+
+// Which format of the table a file's first bytes name: "" for none.
+struct Telling
+{
+    std::string name;
+    Bytes firstBytes;
+    std::string format;
+};
+
+void PrintTo(const Telling &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class FormatOfTest : public ::testing::TestWithParam<Telling>
+{
+};
+
+TEST_P(FormatOfTest, AMagicNamesAFileBeforeAnyGuess)
+{
+    const Telling &c = GetParam();
+    const CaptureFormat *format = formatOf(kTwoFormats, c.firstBytes);
+    EXPECT_EQ(format ? std::string(format->name) : std::string(), c.format);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FormatOfTest,
+                         ::testing::Values(Telling{"MagicThatTheGuessWouldTakeToo",
+                                                   {'R', 'I', 'F', 'F', 0, 0, 0, 0, 0},
+                                                   "magic"},
+                                           Telling{"MagicAlone", textBytes("RIFF"), "magic"},
+                                           Telling{"MagicCutShort", textBytes("RIF"), ""},
+                                           Telling{"SensibleHeader", Bytes(8, 0), "guessed"},
+                                           Telling{"SensibleHeaderCutShort", Bytes(7, 0), ""},
+                                           Telling{"NonsenseHeader", Bytes(8, 0xFF), ""},
+                                           Telling{"Empty", {}, ""}),
+                         byName);
+
+TEST(CaptureFormats, TheFormatIsToldOnceTheLongestMagicOrHeaderIsThere)
+{
+    EXPECT_EQ(bytesToTell(kTwoFormats), 8u);
+}
+
 TEST(CaptureFormats, AFollowedFileIsToldOnceItHoldsAHeader)
 {
     ScratchFolder folder;
@@ -131,7 +200,7 @@ TEST(CaptureFormats, AFollowedFileIsToldOnceItHoldsAHeader)
     const Bytes chunk = tracerChunk(false);
     writeBytes(file, {});
     std::string error;
-    const auto source = openCapture(file, error);
+    const auto source = openCapture(file, {}, error);
     ASSERT_TRUE(source) << error;
     source->setFollow(true);
     EXPECT_EQ(source->next(), FrameSource::Result::End);
@@ -149,7 +218,7 @@ TEST(CaptureFormats, StoppingFollowRefusesAFileTooShortToTell)
     const auto file = folder / "growing.e1cap";
     writeBytes(file, kMagic);
     std::string error;
-    const auto source = openCapture(file, error);
+    const auto source = openCapture(file, {}, error);
     ASSERT_TRUE(source) << error;
     source->setFollow(true);
     EXPECT_EQ(source->next(), FrameSource::Result::End);
@@ -163,7 +232,7 @@ TEST(CaptureFormats, AFolderIsUnreadable)
 {
     ScratchFolder folder;
     std::string error;
-    const auto source = openCapture(folder.path(), error);
+    const auto source = openCapture(folder.path(), {}, error);
     ASSERT_TRUE(source) << error;
     ASSERT_EQ(source->next(), FrameSource::Result::Problem);
     EXPECT_EQ(source->problem().kind, ReadProblem::Kind::Unreadable);
@@ -175,7 +244,7 @@ TEST(CaptureFormats, AMissingFileIsNotOpened)
 {
     ScratchFolder folder;
     std::string error;
-    EXPECT_FALSE(openCapture(folder / "missing.e1cap", error));
+    EXPECT_FALSE(openCapture(folder / "missing.e1cap", {}, error));
     EXPECT_EQ(error, (folder / "missing.e1cap").string() + ": No such file or directory");
 }
 

@@ -2,11 +2,11 @@
 #include "casenames.h"
 #include "decodedcapture.h"
 
-#include "e1/writer/callscripter.h"
 #include "e1/writer/capturestream.h"
 #include "e1/writer/capturewriter.h"
-#include "e1/writer/framecomposer.h"
 #include "e1/writer/frametime.h"
+#include "writer/callscripter.h"
+#include "writer/framecomposer.h"
 
 #include <gtest/gtest.h>
 

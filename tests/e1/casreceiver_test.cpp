@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "e1/signalling/casreceiver.h"
+#include "signalling/casreceiver.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "e1/framing/crc4.h"
+#include "framing/crc4.h"
 
 #include <gtest/gtest.h>
 #include <random>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "e1/framing/crc4monitor.h"
-#include "e1/writer/framecomposer.h"
+#include "framing/crc4monitor.h"
+#include "writer/framecomposer.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "e1/framing/framealigner.h"
+#include "framing/framealigner.h"
 
 #include <gtest/gtest.h>
 

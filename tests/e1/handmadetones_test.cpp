@@ -3,8 +3,8 @@
 #include "decodedcapture.h"
 
 #include "e1/signalling/mfsignal.h"
-#include "e1/spandsp.h"
 #include "e1/writer/capturewriter.h"
+#include "spandspheaders.h"
 
 #include <gtest/gtest.h>
 

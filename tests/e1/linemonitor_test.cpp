@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "e1/framing/linemonitor.h"
+#include "framing/linemonitor.h"
 
 #include <array>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "casenames.h"
 
-#include "e1/signalling/linesignalling.h"
+#include "signalling/linesignalling.h"
 
 #include <gtest/gtest.h>
 #include <vector>

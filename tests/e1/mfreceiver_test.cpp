@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "casenames.h"
 
-#include "e1/signalling/mfreceiver.h"
 #include "e1/signalling/mfsignal.h"
-#include "e1/spandsp.h"
+#include "signalling/mfreceiver.h"
+#include "spandspheaders.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "casenames.h"
 
 #include "e1/signalling/r2variants.h"
-#include "e1/signalling/registerdecoder.h"
+#include "signalling/registerdecoder.h"
 
 #include <gtest/gtest.h>
 #include <vector>

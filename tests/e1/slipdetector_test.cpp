@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "casenames.h"
 
-#include "e1/framing/slipdetector.h"
+#include "framing/slipdetector.h"
 
 #include <gtest/gtest.h>
 #include <random>

@@ -2,8 +2,8 @@
 #include "casenames.h"
 #include "decodedcapture.h"
 
-#include "e1/capture/chunkwriter.h"
-#include "e1/capture/tracerreader.h"
+#include "capture/chunkwriter.h"
+#include "capture/tracerreader.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -37,12 +37,8 @@ void appendBytes(const std::filesystem::path &file, const std::vector<std::uint8
 class TracerReaderTest : public ::testing::Test
 {
 protected:
-    ScratchFolder folder_;
-    std::filesystem::path file_ = folder_ / "capture.e1cap";
-};
-
-TEST_F(TracerReaderTest, ReadsChunksAsWritten)
-{
+    // Eight frames on endpoint A, twelve on B, then a USB error on A.
+    void writeChunks()
     {
         auto writer = ChunkWriter::create(file_);
         ASSERT_TRUE(writer);
@@ -50,6 +46,14 @@ TEST_F(TracerReaderTest, ReadsChunksAsWritten)
         writer->writeFrames(kTime + 1000, capture::kEndpointB, 13, framesOf(12, 0x22));
         writer->writeUsbError(kTime + 2000, capture::kEndpointA);
     }
+
+    ScratchFolder folder_;
+    std::filesystem::path file_ = folder_ / "capture.e1cap";
+};
+
+TEST_F(TracerReaderTest, ReadsChunksAsWritten)
+{
+    writeChunks();
     auto reader = openReader(file_);
     ASSERT_EQ(reader->next(), TracerReader::Result::Frames);
     EXPECT_EQ(reader->chunk().time, kTime);
@@ -69,6 +73,48 @@ TEST_F(TracerReaderTest, ReadsChunksAsWritten)
     EXPECT_EQ(reader->chunk().frameCount(), 0);
     EXPECT_EQ(reader->next(), TracerReader::Result::End);
 }
+
+// Which direction each endpoint's chunks carry, as the reader is told.
+struct Cabling
+{
+    std::string name;
+    std::uint8_t networkEndpoint;
+    Side sideOfA;
+    Side sideOfB;
+};
+
+void PrintTo(const Cabling &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class TracerCablingTest : public TracerReaderTest, public ::testing::WithParamInterface<Cabling>
+{
+};
+
+TEST_P(TracerCablingTest, EachChunkIsABlockOfTheDirectionItsEndpointCarries)
+{
+    writeChunks();
+    std::string error;
+    const auto reader = TracerReader::open(file_, error, {GetParam().networkEndpoint});
+    ASSERT_TRUE(reader) << error;
+    ASSERT_EQ(reader->next(), TracerReader::Result::Frames);
+    EXPECT_EQ(reader->block().side, GetParam().sideOfA);
+    EXPECT_EQ(reader->block().frames[0], 0x11);
+    ASSERT_EQ(reader->next(), TracerReader::Result::Frames);
+    EXPECT_EQ(reader->block().side, GetParam().sideOfB);
+    EXPECT_EQ(reader->block().frames[0], 0x22);
+    ASSERT_EQ(reader->next(), TracerReader::Result::Gap);
+    EXPECT_EQ(reader->block().side, GetParam().sideOfA);
+    EXPECT_TRUE(reader->block().frames.empty());
+    EXPECT_EQ(reader->block().lost, "USB error: the tracer lost data");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endpoints, TracerCablingTest,
+    ::testing::Values(Cabling{"NetworkOnA", capture::kEndpointA, Side::Network, Side::Pbx},
+                      Cabling{"NetworkOnB", capture::kEndpointB, Side::Pbx, Side::Network}),
+    byName);
 
 TEST_F(TracerReaderTest, RefusesAFileThatIsNotACaptureNamingFileAndOffset)
 {

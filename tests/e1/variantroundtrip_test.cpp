@@ -3,7 +3,7 @@
 
 #include "e1/signalling/mfsignal.h"
 #include "e1/signalling/r2variants.h"
-#include "e1/spandsp.h"
+#include "spandspheaders.h"
 
 #include <spandsp/tone_generate.h>
 

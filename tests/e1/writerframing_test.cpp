@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "decodedcapture.h"
 
-#include "e1/capture/tracerreader.h"
-#include "e1/framing/crc4.h"
-#include "e1/framing/timeslotzero.h"
+#include "capture/tracerreader.h"
 #include "e1/writer/capturewriter.h"
+#include "framing/crc4.h"
+#include "framing/timeslotzero.h"
 
 #include <gtest/gtest.h>
 #include <optional>

@@ -2,7 +2,7 @@
 #include "casenames.h"
 #include "decodedcapture.h"
 
-#include "e1/capture/chunk.h"
+#include "capture/chunk.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -40,7 +40,7 @@ constexpr auto kFollowInterval = std::chrono::milliseconds(100);
 // Decodes one file; false when it could not be read or is not a capture.
 // reopen is called when SIGHUP asks for the output files anew.
 bool decodeFile(const std::filesystem::path &path, const e1::DecoderOptions &options,
-                e1::DecoderSink &sink, bool follow, const std::function<void()> &reopen)
+                e1::DecoderReports &sink, bool follow, const std::function<void()> &reopen)
 {
     std::string error;
     auto capture = e1::CaptureDecoder::open(path, options, sink, error);
@@ -100,7 +100,7 @@ int writeCapture(const e1decode::Options &options)
 int decode(const e1decode::Options &options, const std::string &token)
 {
     e1::DecoderOptions decoderOptions;
-    decoderOptions.networkEndpoint = options.networkEndpoint;
+    decoderOptions.reader.tracerNetworkEndpoint = options.networkEndpoint;
     decoderOptions.variant = &options.variant;
     decoderOptions.audio = options.recordFolder.has_value();
 

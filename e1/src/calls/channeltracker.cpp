@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "e1/calls/channeltracker.h"
+#include "calls/channeltracker.h"
 
 #include "e1/signalling/mfsignal.h"
 
@@ -7,7 +7,7 @@
 
 namespace e1 {
 
-ChannelTracker::ChannelTracker(int channel, const DecoderOptions &options, DecoderSink &sink,
+ChannelTracker::ChannelTracker(int channel, const DecoderOptions &options, DecoderReports &sink,
                                ListeningChannels &listening, MfBlockJudges &judges)
     : channel_(channel), options_(options), sink_(sink), listening_(listening),
       line_(options.variant->lineCodes), forwardReceiver_(judges.forward),

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "e1/capture/bufferedfile.h"
+#include "capture/bufferedfile.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,53 +1,45 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "e1/capture/captureformats.h"
+#include "capture/captureformats.h"
 
-#include "e1/capture/bufferedfile.h"
-#include "e1/capture/tracerreader.h"
-#include "followedpath.h"
+#include "capture/bufferedfile.h"
+#include "capture/followedpath.h"
+#include "capture/tracerreader.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace e1 {
 
 namespace {
 
-struct CaptureFormat
+template <typename Reader>
+std::unique_ptr<FrameSource> readWith(std::unique_ptr<BufferedFile> file,
+                                      const ReaderSettings &settings)
 {
-    // Whether a file that begins with these bytes is of the format.
-    bool (*recognises)(std::span<const std::uint8_t> firstBytes);
-    // The format's reader, reading the file from its start.
-    std::unique_ptr<FrameSource> (*read)(std::unique_ptr<BufferedFile> file);
-};
-
-template <typename Reader> std::unique_ptr<FrameSource> readWith(std::unique_ptr<BufferedFile> file)
-{
-    return std::make_unique<Reader>(std::move(file));
+    return std::make_unique<Reader>(std::move(file), settings);
 }
 
-// One line per format. The first that recognises a file reads it, so the
-// formats known by a magic number come first; a format told only by a first
-// header that looks sensible (as the per-timeslot files of DAHDI-based
-// recorders would be) goes after them all, so that its guess never takes a
-// file that a magic names.
+// One row per format. A format with a magic is told by it wherever its row
+// stands; a format told only by a first header that looks sensible (as the
+// per-timeslot files of DAHDI-based recorders would be) is a Heuristic row,
+// tried only once no magic has named the file. The first row's reader
+// refuses a file of no format, in its own words: it is the format the
+// programs are made for.
 constexpr CaptureFormat kFormats[] = {
-    {TracerReader::recognises, readWith<TracerReader>},
+    {TracerReader::kFormat, CaptureFormat::Magic{capture::kMagicBytes}, readWith<TracerReader>},
 };
-
-// How much of a file is looked at to tell its format: the longest first
-// header of the formats above (the tracer's chunk header). A shorter file is
-// too short to be a capture.
-constexpr std::size_t kFirstBytes = capture::kHeaderBytes;
 
 // Waits for a file's first bytes, then reads it with its format's reader.
 class FormatProbe final : public FrameSource
 {
 public:
-    explicit FormatProbe(std::unique_ptr<BufferedFile> file) : file_(std::move(file)) {}
+    FormatProbe(std::unique_ptr<BufferedFile> file, const ReaderSettings &settings)
+        : file_(std::move(file)), settings_(settings)
+    {
+    }
 
     Result next() override;
     const FrameBlock &block() const override { return reader_->block(); }
-    const ReadProblem &problem() const override { return reader_ ? reader_->problem() : problem_; }
+    const ReadProblem &problem() const override { return reader_->problem(); }
     void setFollow(bool follow) override;
     void stopFollowing() override { setFollow(false); }
     std::uint64_t position() const override
@@ -60,21 +52,11 @@ public:
     }
 
 private:
-    Result refuse(ReadProblem problem);
-
     std::unique_ptr<BufferedFile> file_;
+    ReaderSettings settings_;
     std::unique_ptr<FrameSource> reader_;
     bool follow_ = false;
-    bool refused_ = false;
-    ReadProblem problem_;
 };
-
-FrameSource::Result FormatProbe::refuse(ReadProblem problem)
-{
-    refused_ = true;
-    problem_ = std::move(problem);
-    return Result::Problem;
-}
 
 void FormatProbe::setFollow(bool follow)
 {
@@ -85,44 +67,70 @@ void FormatProbe::setFollow(bool follow)
 
 FrameSource::Result FormatProbe::next()
 {
-    if (reader_)
-        return reader_->next();
-    if (refused_)
-        return Result::End;
-    if (!file_->fill(kFirstBytes)) {
-        if (file_->readFailed())
-            return refuse(ReadProblem::at(ReadProblem::Kind::Unreadable, file_->path(),
-                                          file_->position(), "read error"));
-        if (follow_)
+    if (!reader_) {
+        // A followed file may not hold enough yet to tell its format.
+        if (!file_->fill(bytesToTell(kFormats)) && follow_ && !file_->readFailed())
             return Result::End;
-        return refuse(ReadProblem::notACapture(file_->path(), 0,
-                                               file_->available().empty() ? "empty" : "too short"));
+        const CaptureFormat *format = formatOf(kFormats, file_->available());
+        // The first row's reader refuses a file of no format, or one too
+        // short to tell, or one that cannot be read.
+        reader_ = (format ? *format : kFormats[0]).read(std::move(file_), settings_);
+        reader_->setFollow(follow_);
     }
-    const auto firstBytes = file_->available().first(kFirstBytes);
-    const auto format =
-        std::find_if(std::begin(kFormats), std::end(kFormats),
-                     [&](const CaptureFormat &f) { return f.recognises(firstBytes); });
-    if (format == std::end(kFormats))
-        return refuse(ReadProblem::notACapture(file_->path(), 0, "no chunk header"));
-    reader_ = format->read(std::move(file_));
-    reader_->setFollow(follow_);
     return reader_->next();
 }
 
-std::unique_ptr<FrameSource> probe(std::unique_ptr<BufferedFile> file)
+// The reader of a file of any format in the table.
+FollowedPath::Reader probeWith(const ReaderSettings &settings)
 {
-    return std::make_unique<FormatProbe>(std::move(file));
+    return [settings](std::unique_ptr<BufferedFile> file) -> std::unique_ptr<FrameSource> {
+        return std::make_unique<FormatProbe>(std::move(file), settings);
+    };
+}
+
+bool begins(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> magic)
+{
+    return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
 }
 
 } // namespace
 
-std::unique_ptr<FrameSource> openCapture(const std::filesystem::path &path, std::string &error)
+const CaptureFormat *formatOf(std::span<const CaptureFormat> formats,
+                              std::span<const std::uint8_t> firstBytes)
+{
+    for (const CaptureFormat &format : formats) {
+        const auto *magic = std::get_if<CaptureFormat::Magic>(&format.kind);
+        if (magic && begins(firstBytes, magic->bytes))
+            return &format;
+    }
+    for (const CaptureFormat &format : formats) {
+        const auto *heuristic = std::get_if<CaptureFormat::Heuristic>(&format.kind);
+        if (heuristic && firstBytes.size() >= heuristic->headerBytes &&
+            heuristic->sensible(firstBytes.first(heuristic->headerBytes)))
+            return &format;
+    }
+    return nullptr;
+}
+
+std::size_t bytesToTell(std::span<const CaptureFormat> formats)
+{
+    std::size_t bytes = 0;
+    for (const CaptureFormat &format : formats) {
+        const auto *magic = std::get_if<CaptureFormat::Magic>(&format.kind);
+        const auto *heuristic = std::get_if<CaptureFormat::Heuristic>(&format.kind);
+        bytes = std::max(bytes, magic ? magic->bytes.size() : heuristic->headerBytes);
+    }
+    return bytes;
+}
+
+std::unique_ptr<FrameSource> openCapture(const std::filesystem::path &path,
+                                         const ReaderSettings &settings, std::string &error)
 {
     auto file = BufferedFile::open(path, error);
     if (!file)
         return nullptr;
     // A file replaced while it is followed may be of another format.
-    return std::make_unique<FollowedPath>(std::move(file), probe);
+    return std::make_unique<FollowedPath>(std::move(file), probeWith(settings));
 }
 
 } // namespace e1

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "e1/capture/chunkwriter.h"
+#include "capture/chunkwriter.h"
 
-#include "e1/capture/chunk.h"
+#include "capture/chunk.h"
 
 #include "outputfile/newfile.h"
 #include "outputfile/replacementfile.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "e1/capture/filestatus.h"
+#include "capture/filestatus.h"
 
 #include <sys/stat.h>
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "followedpath.h"
+#include "capture/followedpath.h"
 
 #include <string>
 
 namespace e1 {
 
 FollowedPath::FollowedPath(std::unique_ptr<BufferedFile> file, Reader reader)
-    : path_(file->path()), makeReader_(reader)
+    : path_(file->path()), makeReader_(std::move(reader))
 {
     readFrom(std::move(file));
 }

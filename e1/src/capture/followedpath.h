@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "e1/capture/bufferedfile.h"
-#include "e1/capture/filestatus.h"
+#include "capture/bufferedfile.h"
+#include "capture/filestatus.h"
 #include "e1/capture/framesource.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -22,7 +23,7 @@ class FollowedPath final : public FrameSource
 {
 public:
     // Makes the reader of a file, reading it from its start.
-    using Reader = std::unique_ptr<FrameSource> (*)(std::unique_ptr<BufferedFile> file);
+    using Reader = std::function<std::unique_ptr<FrameSource>(std::unique_ptr<BufferedFile> file)>;
 
     FollowedPath(std::unique_ptr<BufferedFile> file, Reader reader);
 

@@ -6,15 +6,10 @@ namespace e1 {
 ReadProblem ReadProblem::at(Kind kind, const std::filesystem::path &file, std::uint64_t offset,
                             std::string_view what)
 {
-    return {kind, offset,
-            file.string() + ": " + std::string(what) + " at offset " + std::to_string(offset)};
-}
-
-ReadProblem ReadProblem::notACapture(const std::filesystem::path &file, std::uint64_t offset,
-                                     std::string_view why)
-{
-    return at(Kind::NotACapture, file, offset,
-              "not an e1-tracer capture (" + std::string(why) + ")");
+    return {kind,
+            offset,
+            file.string() + ": " + std::string(what) + " at offset " + std::to_string(offset),
+            {}};
 }
 
 } // namespace e1

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "e1/capture/tracerreader.h"
+#include "capture/tracerreader.h"
 
 #include <algorithm>
 
@@ -8,7 +8,8 @@ namespace e1 {
 namespace {
 // Far beyond any real clock, and keeps microseconds within 64 bits.
 constexpr std::uint64_t kLatestSecond = std::uint64_t{1} << 40;
-constexpr std::uint8_t kMagicBytes[4] = {0x0D, 0x60, 0x15, 0xE1};
+// What a chunk of a USB error tells.
+constexpr std::string_view kUsbError = "USB error: the tracer lost data";
 
 template <typename T> T readLittleEndian(const std::uint8_t *bytes)
 {
@@ -19,35 +20,33 @@ template <typename T> T readLittleEndian(const std::uint8_t *bytes)
 }
 } // namespace
 
-bool TracerReader::recognises(std::span<const std::uint8_t> firstBytes)
-{
-    return firstBytes.size() >= sizeof kMagicBytes &&
-           std::equal(std::begin(kMagicBytes), std::end(kMagicBytes), firstBytes.begin());
-}
-
 std::unique_ptr<TracerReader> TracerReader::open(const std::filesystem::path &path,
-                                                 std::string &error)
+                                                 std::string &error, const ReaderSettings &settings)
 {
     auto file = BufferedFile::open(path, error);
     if (!file)
         return nullptr;
-    return std::make_unique<TracerReader>(std::move(file));
+    return std::make_unique<TracerReader>(std::move(file), settings);
 }
 
-TracerReader::TracerReader(std::unique_ptr<BufferedFile> file) : file_(std::move(file)) {}
+TracerReader::TracerReader(std::unique_ptr<BufferedFile> file, const ReaderSettings &settings)
+    : file_(std::move(file)), networkEndpoint_(settings.tracerNetworkEndpoint)
+{
+}
 
 FrameSource::Result TracerReader::report(ReadProblem::Kind kind, std::uint64_t offset,
                                          const std::string &what)
 {
     problem_ = ReadProblem::at(kind, file_->path(), offset, what);
+    problem_.format = kFormat;
     return Result::Problem;
 }
 
 FrameSource::Result TracerReader::refuse(std::uint64_t offset, const std::string &why)
 {
     refused_ = true;
-    problem_ = ReadProblem::notACapture(file_->path(), offset, why);
-    return Result::Problem;
+    return report(ReadProblem::Kind::NotACapture, offset,
+                  "not an " + std::string(kFormat) + " capture (" + why + ")");
 }
 
 FrameSource::Result TracerReader::endOfData()
@@ -86,14 +85,14 @@ bool TracerReader::resynchronise()
     file_->consume(1);
     for (;;) {
         const auto bytes = file_->available();
-        const auto found =
-            std::search(bytes.begin(), bytes.end(), std::begin(kMagicBytes), std::end(kMagicBytes));
+        const auto found = std::search(bytes.begin(), bytes.end(), capture::kMagicBytes.begin(),
+                                       capture::kMagicBytes.end());
         if (found != bytes.end()) {
             file_->consume(static_cast<std::size_t>(found - bytes.begin()));
             return true;
         }
         // Keep a possible magic cut by the end of the buffer.
-        file_->consume(bytes.size() - std::min(bytes.size(), sizeof kMagicBytes - 1));
+        file_->consume(bytes.size() - std::min(bytes.size(), capture::kMagicBytes.size() - 1));
         if (!file_->fill(file_->available().size() + 1)) {
             if (!follow_)
                 file_->consume(file_->available().size());
@@ -141,8 +140,13 @@ FrameSource::Result TracerReader::next()
                         : std::span<const std::uint8_t>();
     file_->consume(capture::kHeaderBytes + payload);
     sawChunk_ = true;
-    block_ = {chunk_.time, chunk_.endpoint, chunk_.frames, offset};
-    return chunk_.usbError() ? Result::Gap : Result::Frames;
+    const Side side = chunk_.endpoint == networkEndpoint_ ? Side::Network : Side::Pbx;
+    if (chunk_.usbError()) {
+        block_ = {chunk_.time, side, {}, offset, FrameBlock::Framing::Line, kUsbError};
+        return Result::Gap;
+    }
+    block_ = {chunk_.time, side, chunk_.frames, offset, FrameBlock::Framing::Line, {}};
+    return Result::Frames;
 }
 
 } // namespace e1

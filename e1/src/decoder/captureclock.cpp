@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "e1/decoder/captureclock.h"
+#include "decoder/captureclock.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,25 +1,30 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "e1/decoder/capturedecoder.h"
 
-#include "e1/capture/captureformats.h"
+#include "capture/captureformats.h"
+#include "decoder/captureclock.h"
+#include "decoder/trunkdecoder.h"
 
 namespace e1 {
 
 std::unique_ptr<CaptureDecoder> CaptureDecoder::open(const std::filesystem::path &path,
                                                      const DecoderOptions &options,
-                                                     DecoderSink &sink, std::string &error)
+                                                     DecoderReports &sink, std::string &error)
 {
-    auto source = openCapture(path, error);
+    auto source = openCapture(path, options.reader, error);
     if (!source)
         return nullptr;
     return std::make_unique<CaptureDecoder>(std::move(source), options, sink);
 }
 
 CaptureDecoder::CaptureDecoder(std::unique_ptr<FrameSource> source, const DecoderOptions &options,
-                               DecoderSink &sink)
-    : source_(std::move(source)), networkEndpoint_(options.networkEndpoint), decoder_(options, sink)
+                               DecoderReports &sink)
+    : source_(std::move(source)), decoder_(std::make_unique<TrunkDecoder>(options, sink)),
+      clock_(std::make_unique<CaptureClock>())
 {
 }
+
+CaptureDecoder::~CaptureDecoder() = default;
 
 FrameSource::Result CaptureDecoder::read()
 {
@@ -32,13 +37,13 @@ FrameSource::Result CaptureDecoder::read()
         if (problem.endsReading() && !failure_)
             failure_ = problem;
         if (problem.kind == ReadProblem::Kind::FileChanged)
-            clock_.restart();
+            clock_->restart();
         return result;
     }
     block_ = source_->block();
     const auto dated =
-        clock_.date(block_.endpoint == networkEndpoint_ ? 0 : 1, block_.time,
-                    static_cast<int>(block_.frames.size() / kFrameBytes), block_.offset);
+        clock_->date(sideIndex(block_.side), block_.time,
+                     static_cast<int>(block_.frames.size() / kFrameBytes), block_.offset);
     if (dated.untrue)
         reportUntrueTime(*dated.untrue);
     block_.time = dated.time;
@@ -75,16 +80,16 @@ bool CaptureDecoder::due(const FrameBlock &block, const Pass &pass) const
 void CaptureDecoder::handBlock(FrameSource::Result result, const FrameBlock &block)
 {
     if (result == FrameSource::Result::Gap)
-        decoder_.gap(block);
+        decoder_->gap(block);
     else
-        decoder_.frames(block);
+        decoder_->frames(block);
 }
 
 void CaptureDecoder::handProblem(const ReadProblem &problem)
 {
     if (onProblem_)
         onProblem_(problem);
-    decoder_.problem(problem);
+    decoder_->problem(problem);
 }
 
 void CaptureDecoder::readAhead()
@@ -133,9 +138,9 @@ CaptureDecoder::Stop CaptureDecoder::decode()
 
 void CaptureDecoder::finish()
 {
-    if (const auto offset = clock_.unconfirmed())
+    if (const auto offset = clock_->unconfirmed())
         reportUntrueTime(*offset);
-    decoder_.finish();
+    decoder_->finish();
 }
 
 } // namespace e1

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "e1/decoder/spandecoder.h"
+#include "decoder/spandecoder.h"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@ constexpr unsigned kMultiframeAlarms =
     static_cast<unsigned>(alarm::Multiframe | alarm::Timeslot16AlarmIndication);
 } // namespace
 
-SpanDecoder::SpanDecoder(Side side, DecoderSink &sink, ChannelTrackers &channels,
+SpanDecoder::SpanDecoder(Side side, DecoderReports &sink, ChannelTrackers &channels,
                          ListeningChannels &listening)
     : side_(side), sink_(sink), channels_(channels), listening_(listening)
 {
@@ -39,7 +39,7 @@ unsigned SpanDecoder::alarmState(unsigned previous) const
     if (aligner_.remoteAlarm())
         state |= alarm::RemoteAlarm;
     // Out of frame alignment TS16 cannot be read: its alarms stay as they were.
-    if (!aligner_.aligned()) {
+    if (!wasAligned_) {
         state |= previous & kMultiframeAlarms;
     } else {
         if (cas_.multiframeAlarm())
@@ -81,15 +81,20 @@ void SpanDecoder::hearVoice(VoiceRun &run, int end)
         channels_[signal.channel]->hear(side_, signal.onset);
 }
 
-void SpanDecoder::frame(VoiceRun &run, int index)
+template <FrameBlock::Framing framing> void SpanDecoder::frame(VoiceRun &run, int index)
 {
     const std::uint8_t *frame = run.frames + index * kFrameBytes;
     const CaptureTime time = run.firstTime + index * kFrameMicros;
-    monitor_.push(frame);
-    bool aligned = aligner_.push(frame[0]);
-    if (aligned && crc4_.push(frame, aligner_.alignmentFrame())) {
-        aligner_.reset();
-        aligned = false;
+    // Frames aligned by their source have no alignment to find, and no
+    // line to watch.
+    bool aligned = true;
+    if constexpr (framing == FrameBlock::Framing::Line) {
+        monitor_.push(frame);
+        aligned = aligner_.push(frame[0]);
+        if (aligned && crc4_.push(frame, aligner_.alignmentFrame())) {
+            aligner_.reset();
+            aligned = false;
+        }
     }
     if (aligned) {
         CasReceiver::Changes changes;
@@ -117,7 +122,8 @@ void SpanDecoder::frame(VoiceRun &run, int index)
     }
 }
 
-void SpanDecoder::frames(std::span<const std::uint8_t> frames, CaptureTime blockTime)
+template <FrameBlock::Framing framing>
+void SpanDecoder::block(std::span<const std::uint8_t> frames, CaptureTime blockTime)
 {
     const auto count = static_cast<int>(frames.size() / kFrameBytes);
     if (const int missing = slips_.push(blockTime, count))
@@ -125,8 +131,18 @@ void SpanDecoder::frames(std::span<const std::uint8_t> frames, CaptureTime block
                   std::to_string(missing) + " frames missing");
     VoiceRun run{frames.data(), blockTime - (count - 1) * kFrameMicros};
     for (int i = 0; i < count; ++i)
-        frame(run, i);
+        frame<framing>(run, i);
     hearVoice(run, count);
+}
+
+void SpanDecoder::frames(std::span<const std::uint8_t> frames, CaptureTime blockTime)
+{
+    block<FrameBlock::Framing::Line>(frames, blockTime);
+}
+
+void SpanDecoder::alignedFrames(std::span<const std::uint8_t> frames, CaptureTime blockTime)
+{
+    block<FrameBlock::Framing::TimeslotsOnly>(frames, blockTime);
 }
 
 void SpanDecoder::dataLost()
@@ -138,11 +154,10 @@ void SpanDecoder::dataLost()
     wasAligned_ = false;
 }
 
-void SpanDecoder::gap(CaptureTime time)
+void SpanDecoder::gap(CaptureTime time, std::string_view what)
 {
     dataLost();
-    sink_.event({EventKind::Error, time, 0, side_, error::UsbDataLost, false,
-                 "USB error: the tracer lost data"});
+    sink_.event({EventKind::Error, time, 0, side_, error::UsbDataLost, false, std::string(what)});
 }
 
 void SpanDecoder::setNoData(bool noData, CaptureTime time)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "e1/decoder/trunkdecoder.h"
+#include "decoder/trunkdecoder.h"
 
 #include <algorithm>
 
@@ -10,18 +10,13 @@ namespace {
 constexpr CaptureTime kNoDataTimeout = calls::milliseconds(100);
 } // namespace
 
-TrunkDecoder::TrunkDecoder(const DecoderOptions &options, DecoderSink &sink)
+TrunkDecoder::TrunkDecoder(const DecoderOptions &options, DecoderReports &sink)
     : options_(options), sink_(sink), network_(Side::Network, sink, channels_, listening_),
       pbx_(Side::Pbx, sink, channels_, listening_)
 {
     for (int channel = 1; channel <= kChannels; ++channel)
         channels_[channel] =
             std::make_unique<ChannelTracker>(channel, options_, sink_, listening_, judges_);
-}
-
-Side TrunkDecoder::sideOf(std::uint8_t endpoint) const
-{
-    return endpoint == options_.networkEndpoint ? Side::Network : Side::Pbx;
 }
 
 void TrunkDecoder::watchForSilentSide(Side heard, CaptureTime time)
@@ -53,11 +48,13 @@ void TrunkDecoder::noteTime(CaptureTime time)
 void TrunkDecoder::frames(const FrameBlock &block)
 {
     noteTime(block.time);
-    const Side side = sideOf(block.endpoint);
-    watchForSilentSide(side, block.time);
+    watchForSilentSide(block.side, block.time);
     if (block.frames.empty())
         return;
-    span(side).frames(block.frames, block.time);
+    if (block.framing == FrameBlock::Framing::Line)
+        span(block.side).frames(block.frames, block.time);
+    else
+        span(block.side).alignedFrames(block.frames, block.time);
     for (const int channel : listening_.list())
         channels_[channel]->afterBlock(block.time);
 }
@@ -65,7 +62,7 @@ void TrunkDecoder::frames(const FrameBlock &block)
 void TrunkDecoder::gap(const FrameBlock &block)
 {
     noteTime(block.time);
-    span(sideOf(block.endpoint)).gap(block.time);
+    span(block.side).gap(block.time, block.lost);
 }
 
 void TrunkDecoder::problem(const ReadProblem &problem)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "e1/framing/crc4monitor.h"
+#include "framing/crc4monitor.h"
 
 namespace e1 {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "e1/framing/slipdetector.h"
+#include "framing/slipdetector.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "e1/signalling/alawtable.h"
 
-#include "e1/spandsp.h"
+#include "spandspheaders.h"
 
 #include <algorithm>
 #include <limits>

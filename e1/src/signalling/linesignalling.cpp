@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "e1/signalling/linesignalling.h"
+#include "signalling/linesignalling.h"
 
 namespace e1 {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "e1/signalling/mfblockjudge.h"
+#include "signalling/mfblockjudge.h"
 
 #include "e1/signalling/alawtable.h"
 #include "e1/signalling/mfsignal.h"
-#include "e1/spandsp.h"
+#include "spandspheaders.h"
 
 #include <cstring>
 #include <utility>

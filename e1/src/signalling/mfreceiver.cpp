@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "e1/signalling/mfreceiver.h"
+#include "signalling/mfreceiver.h"
 
 namespace e1 {
 

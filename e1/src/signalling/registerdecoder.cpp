@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "e1/signalling/registerdecoder.h"
+#include "signalling/registerdecoder.h"
 
 #include "e1/signalling/mfsignal.h"
 

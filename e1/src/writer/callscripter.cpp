@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "e1/writer/callscripter.h"
+#include "writer/callscripter.h"
 
 #include "e1/writer/frametime.h"
 #include "e1/writer/mftonesource.h"

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "e1/writer/capturestream.h"
 
+#include "capture/chunkwriter.h"
 #include "e1/writer/capturewriter.h"
 #include "e1/writer/frametime.h"
+#include "writer/callscripter.h"
+#include "writer/chunkstream.h"
 
 #include <cerrno>
 #include <cstring>
@@ -35,27 +38,32 @@ std::unique_ptr<ChunkWriter> created(const std::filesystem::path &path,
 CaptureStream::CaptureStream(const CapturePlan &plan, const std::filesystem::path &path,
                              Timeline placed, Creation creation)
     : plan_(withoutCalls(plan)), timeline_(std::move(placed)),
-      scripter_(timeline_, plan_.start, plan_.seed, *plan_.variant), out_(created(path, creation)),
-      network_(timeline_, plan_, Side::Network, *out_, plan_.seed * 2 + 1),
-      pbx_(timeline_, plan_, Side::Pbx, *out_, plan_.seed * 2 + 2), order_(plan_.seed)
+      scripter_(std::make_unique<CallScripter>(timeline_, plan_.start, plan_.seed, *plan_.variant)),
+      out_(created(path, creation)),
+      network_(std::make_unique<ChunkStream>(timeline_, plan_, Side::Network, *out_,
+                                             plan_.seed * 2 + 1)),
+      pbx_(std::make_unique<ChunkStream>(timeline_, plan_, Side::Pbx, *out_, plan_.seed * 2 + 2)),
+      order_(plan_.seed)
 {
 }
+
+CaptureStream::~CaptureStream() = default;
 
 WrittenCall CaptureStream::play(const CallPlan &call)
 {
     // What is written can no longer change.
     if (framesOf(call.at) < written_ * kFramesPerMs)
         throw std::invalid_argument("a call cannot start before what is written");
-    return scripter_.play(call);
+    return scripter_->play(call);
 }
 
 void CaptureStream::writeMilliseconds(std::int64_t until)
 {
     for (; written_ < until; ++written_) {
         const bool networkFirst = std::bernoulli_distribution(0.5)(order_);
-        (networkFirst ? network_ : pbx_).millisecond(written_);
+        (networkFirst ? network_ : pbx_)->millisecond(written_);
         lastChunkStart_ = out_->size();
-        (networkFirst ? pbx_ : network_).millisecond(written_);
+        (networkFirst ? pbx_ : network_)->millisecond(written_);
     }
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "e1/writer/capturewriter.h"
 
-#include "e1/writer/callscripter.h"
 #include "e1/writer/capturestream.h"
+#include "writer/callscripter.h"
 
 namespace e1 {
 

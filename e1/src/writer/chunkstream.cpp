@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "e1/writer/chunkstream.h"
+#include "writer/chunkstream.h"
 
 #include "e1/writer/capturewriter.h"
 #include "e1/writer/frametime.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "e1/writer/framecomposer.h"
+#include "writer/framecomposer.h"
 
-#include "e1/framing/timeslotzero.h"
-#include "e1/spandsp.h"
 #include "e1/writer/frametime.h"
+#include "framing/timeslotzero.h"
+#include "spandspheaders.h"
 
 #include <algorithm>
 #include <cstring>

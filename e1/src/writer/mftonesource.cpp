@@ -2,7 +2,7 @@
 #include "e1/writer/mftonesource.h"
 
 #include "e1/signalling/mfsignal.h"
-#include "e1/spandsp.h"
+#include "spandspheaders.h"
 
 namespace e1 {
 

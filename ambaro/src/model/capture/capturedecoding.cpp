@@ -41,7 +41,7 @@ bool CaptureDecoding::open(double now, std::string &problem)
         return false;
     }
     e1::DecoderOptions options;
-    options.networkEndpoint = source_.networkEndpoint;
+    options.reader.tracerNetworkEndpoint = source_.networkEndpoint;
     options.variant = &source_.variant;
     // Each call's sound, for the ports that record it.
     options.audio = true;
@@ -61,7 +61,7 @@ bool CaptureDecoding::open(double now, std::string &problem)
     itemsAtLastLook_ = capture_->itemsRead();
     if (const auto &failure = capture_->failure()) {
         problem = failure->kind == e1::ReadProblem::Kind::NotACapture
-                      ? "não é uma captura do e1-tracer"
+                      ? "não é uma captura do " + std::string(failure->format)
                       : "não foi possível ler o arquivo";
         return false;
     }

@@ -27,13 +27,16 @@ struct ReadProblem
     Kind kind = Kind::Damaged;
     std::uint64_t offset = 0;
     std::string message; // names the file and the offset
+    // The format whose reader reported it, by its name in the table of
+    // formats ("e1-tracer"): a file refused (NotACapture) is not one of
+    // that format. Empty for what no reader reports (ImplausibleTime,
+    // FileChanged).
+    std::string_view format;
 
-    // "FILE: WHAT at offset N", the wording of every reader.
+    // "FILE: WHAT at offset N", the wording of every problem; each reader
+    // words what it finds.
     static ReadProblem at(Kind kind, const std::filesystem::path &file, std::uint64_t offset,
                           std::string_view what);
-    // "not an e1-tracer capture (WHY)": the file is refused whole.
-    static ReadProblem notACapture(const std::filesystem::path &file, std::uint64_t offset,
-                                   std::string_view why);
     // Nothing more comes from the file: it is not a capture, or cannot be read.
     bool endsReading() const { return kind == Kind::NotACapture || kind == Kind::Unreadable; }
 };
@@ -41,16 +44,31 @@ struct ReadProblem
 // Frames of one direction of the trunk as a capture holds them.
 struct FrameBlock
 {
+    // What TS0 of the frames holds.
+    enum class Framing {
+        // The line's framing (alignment words, CRC-4, remote alarm): the
+        // decoder finds the frames' alignment in it, as on the line.
+        Line,
+        // Nothing: the source carries only the timeslots (a per-timeslot
+        // recorder, a structured pseudowire), each frame already aligned
+        // to them. TS16 carries its CAS multiframe all the same.
+        TimeslotsOnly,
+    };
+
     // When the block arrived: its last frame's time.
     CaptureTime time = 0;
-    // The capture's tag for the direction: the tracer's USB endpoint, of
-    // which DecoderOptions::networkEndpoint carries network→PBX.
-    std::uint8_t endpoint = 0;
+    // The direction the frames travelled in, as the reader tells it from
+    // the capture (the e1-tracer's by its endpoint, ReaderSettings).
+    Side side = Side::Network;
     // Whole frames of 32 timeslots, valid until the source reads on; none
     // in a gap.
     std::span<const std::uint8_t> frames;
     // Where the block starts in its file.
     std::uint64_t offset = 0;
+    Framing framing = Framing::Line;
+    // In a gap: what lost the data, in the reader's words (a text that
+    // lives as long as the program).
+    std::string_view lost;
 };
 
 // One capture file, whatever its format, as the decoder needs it: blocks of

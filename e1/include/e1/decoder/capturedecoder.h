@@ -2,10 +2,8 @@
 #pragma once
 
 #include "e1/capture/framesource.h"
-#include "e1/decoder/captureclock.h"
 #include "e1/decoder/decoderoptions.h"
 #include "e1/decoder/decodersink.h"
-#include "e1/decoder/trunkdecoder.h"
 
 #include <atomic>
 #include <cstdint>
@@ -18,6 +16,9 @@
 #include <vector>
 
 namespace e1 {
+
+class CaptureClock;
+class TrunkDecoder;
 
 // A capture file decoded into a sink: the one read loop between a capture,
 // opened through the table of formats, and the trunk decoder. It hands the
@@ -49,10 +50,11 @@ public:
 
     // nullptr, with the reason in error, when the file cannot be opened.
     static std::unique_ptr<CaptureDecoder> open(const std::filesystem::path &path,
-                                                const DecoderOptions &options, DecoderSink &sink,
+                                                const DecoderOptions &options, DecoderReports &sink,
                                                 std::string &error);
     CaptureDecoder(std::unique_ptr<FrameSource> source, const DecoderOptions &options,
-                   DecoderSink &sink);
+                   DecoderReports &sink);
+    ~CaptureDecoder();
     CaptureDecoder(const CaptureDecoder &) = delete;
     CaptureDecoder &operator=(const CaptureDecoder &) = delete;
 
@@ -106,9 +108,8 @@ private:
     void reportUntrueTime(std::uint64_t offset);
 
     std::unique_ptr<FrameSource> source_;
-    std::uint8_t networkEndpoint_;
-    TrunkDecoder decoder_;
-    CaptureClock clock_;
+    std::unique_ptr<TrunkDecoder> decoder_;
+    std::unique_ptr<CaptureClock> clock_;
     FrameBlock block_;
     std::function<void(const ReadProblem &)> onProblem_;
     std::optional<HeldItem> held_;

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "callrecord/callrecord.h"
-#include "e1/capture/chunk.h"
+#include "e1/capture/readersettings.h"
 #include "e1/signalling/r2variants.h"
 #include "e1/types.h"
 #include "e1/writer/audiosource.h"

@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "e1/capture/chunkwriter.h"
-#include "e1/writer/callscripter.h"
 #include "e1/writer/captureplan.h"
-#include "e1/writer/chunkstream.h"
 #include "e1/writer/timeline.h"
 
 #include <cstdint>
@@ -13,6 +10,10 @@
 #include <random>
 
 namespace e1 {
+
+class CallScripter;
+class ChunkStream;
+class ChunkWriter;
 
 // A capture written as time goes: calls are played onto the timeline as
 // they come, and the trunk is written up to the frame asked for, so that
@@ -38,6 +39,9 @@ public:
     // exists already").
     CaptureStream(const CapturePlan &plan, const std::filesystem::path &path, Timeline placed = {},
                   Creation creation = Creation::New);
+    ~CaptureStream();
+    CaptureStream(const CaptureStream &) = delete;
+    CaptureStream &operator=(const CaptureStream &) = delete;
 
     // Plays a call that starts no earlier than what is written. Throws
     // std::invalid_argument for a call that cannot be played.
@@ -56,10 +60,10 @@ private:
 
     CapturePlan plan_;
     Timeline timeline_;
-    CallScripter scripter_;
+    std::unique_ptr<CallScripter> scripter_;
     std::unique_ptr<ChunkWriter> out_;
-    ChunkStream network_;
-    ChunkStream pbx_;
+    std::unique_ptr<ChunkStream> network_;
+    std::unique_ptr<ChunkStream> pbx_;
     // Which direction's chunk goes first in each millisecond.
     std::mt19937 order_;
     std::uint64_t lastChunkStart_ = 0;

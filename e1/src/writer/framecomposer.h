@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "e1/framing/crc4.h"
 #include "e1/signalling/linecodes.h"
 #include "e1/writer/captureplan.h"
 #include "e1/writer/timeline.h"
+#include "framing/crc4.h"
 
 #include <array>
 #include <cstdint>

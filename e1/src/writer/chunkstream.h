@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "e1/capture/chunkwriter.h"
+#include "capture/chunkwriter.h"
 #include "e1/writer/captureplan.h"
-#include "e1/writer/framecomposer.h"
 #include "e1/writer/timeline.h"
+#include "writer/framecomposer.h"
 
 #include <cstdint>
 #include <random>

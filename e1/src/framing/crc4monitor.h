@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "e1/framing/crc4.h"
-#include "e1/framing/timeslotzero.h"
 #include "e1/types.h"
+#include "framing/crc4.h"
+#include "framing/timeslotzero.h"
 
 #include <cstdint>
 

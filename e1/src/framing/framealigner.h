@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "e1/framing/timeslotzero.h"
+#include "framing/timeslotzero.h"
 
 #include <cstdint>
 

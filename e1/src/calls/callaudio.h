@@ -30,12 +30,12 @@ public:
             kept[end + static_cast<std::size_t>(i)] = samples[i * stride];
     }
     // Hands over what both directions have; call after each block.
-    void deliver(const calls::CallRecord &call, DecoderSink &sink);
+    void deliver(const calls::CallRecord &call, DecoderReports &sink);
     // Hands over everything, padding the shorter direction.
-    void finish(const calls::CallRecord &call, DecoderSink &sink);
+    void finish(const calls::CallRecord &call, DecoderReports &sink);
 
 private:
-    void handOver(const calls::CallRecord &call, DecoderSink &sink, std::size_t count);
+    void handOver(const calls::CallRecord &call, DecoderReports &sink, std::size_t count);
 
     std::vector<std::uint8_t> samples_[2];
 };

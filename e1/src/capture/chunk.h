@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "e1/capture/readersettings.h"
 #include "e1/types.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -13,10 +15,12 @@ namespace e1 {
 // of a 4-byte header and whole frames.
 namespace capture {
 inline constexpr std::uint32_t kMagic = 0xE115600D;
+// The magic as a chunk begins with it.
+inline constexpr std::array<std::uint8_t, 4> kMagicBytes = {
+    static_cast<std::uint8_t>(kMagic), static_cast<std::uint8_t>(kMagic >> 8),
+    static_cast<std::uint8_t>(kMagic >> 16), static_cast<std::uint8_t>(kMagic >> 24)};
 inline constexpr int kHeaderBytes = 23;
 inline constexpr int kPayloadHeaderBytes = 4;
-inline constexpr std::uint8_t kEndpointA = 0x81;
-inline constexpr std::uint8_t kEndpointB = 0x82;
 // The tracer sends up to 12 frames a chunk; a length far beyond that is
 // damage, not data.
 inline constexpr int kMaxFramesPerChunk = 64;

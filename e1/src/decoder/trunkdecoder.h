@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "e1/calls/listeningchannels.h"
+#include "calls/listeningchannels.h"
+#include "decoder/spandecoder.h"
 #include "e1/capture/framesource.h"
 #include "e1/decoder/decoderoptions.h"
 #include "e1/decoder/decodersink.h"
-#include "e1/decoder/spandecoder.h"
 
 #include <array>
 #include <optional>
@@ -19,7 +19,7 @@ namespace e1 {
 class TrunkDecoder final
 {
 public:
-    TrunkDecoder(const DecoderOptions &options, DecoderSink &sink);
+    TrunkDecoder(const DecoderOptions &options, DecoderReports &sink);
     TrunkDecoder(const TrunkDecoder &) = delete;
     TrunkDecoder &operator=(const TrunkDecoder &) = delete;
 
@@ -31,13 +31,12 @@ public:
     void finish();
 
 private:
-    Side sideOf(std::uint8_t endpoint) const;
     void noteTime(CaptureTime time);
     SpanDecoder &span(Side side) { return side == Side::Network ? network_ : pbx_; }
     void watchForSilentSide(Side heard, CaptureTime time);
 
     DecoderOptions options_;
-    DecoderSink &sink_;
+    DecoderReports &sink_;
     ListeningChannels listening_;
     MfBlockJudges judges_;
     ChannelTrackers channels_;

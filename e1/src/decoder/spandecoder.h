@@ -1,18 +1,20 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "e1/calls/channeltracker.h"
-#include "e1/calls/listeningchannels.h"
+#include "calls/channeltracker.h"
+#include "calls/listeningchannels.h"
+#include "e1/capture/framesource.h"
 #include "e1/decoder/decodersink.h"
-#include "e1/framing/crc4monitor.h"
-#include "e1/framing/framealigner.h"
-#include "e1/framing/linemonitor.h"
-#include "e1/framing/slipdetector.h"
-#include "e1/signalling/casreceiver.h"
+#include "framing/crc4monitor.h"
+#include "framing/framealigner.h"
+#include "framing/linemonitor.h"
+#include "framing/slipdetector.h"
+#include "signalling/casreceiver.h"
 
 #include <array>
 #include <memory>
 #include <span>
+#include <string_view>
 
 namespace e1 {
 
@@ -23,13 +25,21 @@ using ChannelTrackers = std::array<std::unique_ptr<ChannelTracker>, kChannels + 
 class SpanDecoder final
 {
 public:
-    SpanDecoder(Side side, DecoderSink &sink, ChannelTrackers &channels,
+    SpanDecoder(Side side, DecoderReports &sink, ChannelTrackers &channels,
                 ListeningChannels &listening);
 
-    // The frames of one block; blockTime is when the block arrived.
+    // The frames of one block as the line carries them, TS0 and all;
+    // blockTime is when the block arrived.
     void frames(std::span<const std::uint8_t> frames, CaptureTime blockTime);
-    // The capturing hardware lost data (the tracer's USB error): error 101.
-    void gap(CaptureTime time);
+    // The frames of one block of a source that carries only the timeslots:
+    // each frame aligned to them, TS0 carrying nothing. There is no frame
+    // alignment to find nor CRC-4 to check, and no line to watch: no
+    // framing, remote or line alarm comes of them (loss of signal only
+    // when no data comes, setNoData). TS16 is read as in frames().
+    void alignedFrames(std::span<const std::uint8_t> frames, CaptureTime blockTime);
+    // The capturing hardware lost data (the tracer's USB error): error 101,
+    // with what in the source's words.
+    void gap(CaptureTime time, std::string_view what);
     // Frames went missing knowingly (a gap, a damaged record): find the
     // frame and multiframe again without raising alarms or slips.
     void dataLost();
@@ -47,7 +57,12 @@ private:
         int start = 0;             // the run's first frame in the block
     };
 
-    void frame(VoiceRun &run, int index);
+    // One block's frames, as framing says they come.
+    template <FrameBlock::Framing framing>
+    void block(std::span<const std::uint8_t> frames, CaptureTime blockTime);
+    // A frame of the line, aligned here by its TS0; or one aligned to its
+    // timeslots by its source.
+    template <FrameBlock::Framing framing> void frame(VoiceRun &run, int index);
     // The run's frames before end, to every listening channel.
     void hearVoice(VoiceRun &run, int end);
     unsigned alarmState(unsigned previous) const;
@@ -55,7 +70,7 @@ private:
     void emitAlarm(int code, bool on, CaptureTime time, std::string text = {});
 
     Side side_;
-    DecoderSink &sink_;
+    DecoderReports &sink_;
     ChannelTrackers &channels_;
     ListeningChannels &listening_;
     LineMonitor monitor_;
@@ -63,6 +78,8 @@ private:
     Crc4Monitor crc4_;
     CasReceiver cas_;
     SlipDetector slips_;
+    // The last frame lay in frame alignment (as frames aligned by their
+    // source always do): TS16 can be read.
     bool wasAligned_ = false;
     // Frames out of alignment while there was a signal to align to.
     int unframed_ = 0;

@@ -2,13 +2,13 @@
 #pragma once
 
 #include "callrecord/callrecord.h"
-#include "e1/calls/callaudio.h"
-#include "e1/calls/listeningchannels.h"
+#include "calls/callaudio.h"
+#include "calls/listeningchannels.h"
 #include "e1/decoder/decoderoptions.h"
 #include "e1/decoder/decodersink.h"
-#include "e1/signalling/linesignalling.h"
-#include "e1/signalling/mfreceiver.h"
-#include "e1/signalling/registerdecoder.h"
+#include "signalling/linesignalling.h"
+#include "signalling/mfreceiver.h"
+#include "signalling/registerdecoder.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,7 +21,7 @@ namespace e1 {
 class ChannelTracker final
 {
 public:
-    ChannelTracker(int channel, const DecoderOptions &options, DecoderSink &sink,
+    ChannelTracker(int channel, const DecoderOptions &options, DecoderReports &sink,
                    ListeningChannels &listening, MfBlockJudges &judges);
 
     // A stable ABCD state from the CAS receiver.
@@ -85,7 +85,7 @@ private:
 
     int channel_;
     const DecoderOptions &options_;
-    DecoderSink &sink_;
+    DecoderReports &sink_;
     ListeningChannels &listening_;
 
     LineSignalling line_;

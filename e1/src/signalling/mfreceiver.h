@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "e1/signalling/mfblockjudge.h"
 #include "e1/types.h"
+#include "signalling/mfblockjudge.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "e1/capture/filestatus.h"
+#include "capture/filestatus.h"
 
 #include <cstdint>
 #include <cstdio>

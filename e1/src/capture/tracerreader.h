@@ -1,31 +1,35 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "e1/capture/bufferedfile.h"
-#include "e1/capture/chunk.h"
+#include "capture/bufferedfile.h"
+#include "capture/chunk.h"
 #include "e1/capture/framesource.h"
+#include "e1/capture/readersettings.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <span>
 #include <string>
+#include <string_view>
 
 namespace e1 {
 
-// Reads an e1-tracer capture chunk by chunk: a chunk of frames is a block,
-// a chunk of a USB error a gap. Damage is skipped to the next chunk magic.
+// Reads an e1-tracer capture chunk by chunk: a chunk of frames is a block of
+// the direction its endpoint carries (ReaderSettings), a chunk of a USB
+// error a gap. Damage is skipped to the next chunk magic. A file that does
+// not start with a sound chunk header is refused, in the tracer's words:
+// "not an e1-tracer capture (WHY)".
 class TracerReader final : public FrameSource
 {
 public:
-    // Whether a file that begins with these bytes is the tracer's: it starts
-    // with a chunk magic.
-    static bool recognises(std::span<const std::uint8_t> firstBytes);
+    // The format's name in the table of formats and in its problems.
+    static constexpr std::string_view kFormat = "e1-tracer";
+
     // nullptr, with the reason in error, when the file cannot be opened.
-    static std::unique_ptr<TracerReader> open(const std::filesystem::path &path,
-                                              std::string &error);
+    static std::unique_ptr<TracerReader> open(const std::filesystem::path &path, std::string &error,
+                                              const ReaderSettings &settings = {});
     // Reads the file from where it stands.
-    explicit TracerReader(std::unique_ptr<BufferedFile> file);
+    TracerReader(std::unique_ptr<BufferedFile> file, const ReaderSettings &settings);
 
     Result next() override;
     const FrameBlock &block() const override { return block_; }
@@ -48,6 +52,7 @@ private:
                        std::uint64_t micros) const;
 
     std::unique_ptr<BufferedFile> file_;
+    std::uint8_t networkEndpoint_;
     bool follow_ = false;
     bool sawChunk_ = false;
     bool refused_ = false;
