@@ -90,6 +90,15 @@ struct R2Timers
     int doubleAnswer = 400;
 };
 
+// What a signal (1–15) of a group means; Unused outside the group. Outside
+// the class, as clang 14 cannot use a member template defined after its
+// callers in a constant expression.
+template <typename Meaning>
+constexpr Meaning meaningIn(const std::array<Meaning, 16> &group, int signal)
+{
+    return signal >= 1 && signal <= 15 ? group[signal] : Meaning::Unused;
+}
+
 // The meanings of an R2 variant's signals: its line codes, what each MF
 // signal of groups A, B, C, I and II means, when the register asks for the
 // calling number and its timers. The decoder reads signals by their meaning;
@@ -159,11 +168,6 @@ struct R2Variant
     }
 
 private:
-    template <typename Meaning>
-    static constexpr Meaning meaningIn(const std::array<Meaning, 16> &group, int signal)
-    {
-        return signal >= 1 && signal <= 15 ? group[signal] : Meaning::Unused;
-    }
     constexpr const std::array<GroupA, 16> &groupOf(GroupA) const { return groupA; }
     constexpr const std::array<GroupB, 16> &groupOf(GroupB) const { return groupB; }
     constexpr const std::array<GroupC, 16> &groupOf(GroupC) const { return groupC; }
