@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
-# Builds the program and starts it on the simulated boards. Without a display
-# it runs a demonstration on a virtual one.
+# Builds every program (the window, e1decode, e1calls, e1archive and the
+# board library) and starts the window on the simulated boards. Without a
+# display it runs a demonstration on a virtual one.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/dependencies.sh
 install_dependencies build demo
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-cmake --build build -j2 --target e1logger
+cmake --build build -j2
 bin="$PWD/build/bin"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then

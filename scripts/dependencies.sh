@@ -28,8 +28,12 @@ e1logger_test_packages=(libgtest-dev clang-format pulseaudio postgresql postgres
 # with file and dpkg-shlibdeps.
 e1logger_package_packages=(dpkg-dev file)
 # Checking the package: Debian's policy, the AppStream description, the menu
-# entry and the service's unit.
-e1logger_check_package_packages=(lintian appstream desktop-file-utils systemd man-db)
+# entry and the services' units; the archive's set-up run as its page says
+# (sudo, PostgreSQL), on a copy of the machine with a network of its own
+# (iproute2), signed in to with curl; and what the package recommends, which
+# the copy installs with it (xdg-utils).
+e1logger_check_package_packages=(lintian appstream desktop-file-utils systemd man-db
+  sudo postgresql postgresql-contrib iproute2 curl xdg-utils)
 
 # Installs the named groups: build, demo, test, package, check_package.
 install_dependencies() {

@@ -7,9 +7,11 @@
 #include "callstore/callstore.h"
 #include "callstore/integrity.h"
 #include "casenames.h"
+#include "filebytes.h"
 #include "loopbackport.h"
 
 #include <QElapsedTimer>
+#include <QTest>
 
 #include <algorithm>
 #include <fstream>
@@ -96,6 +98,35 @@ TEST_F(StoredCalls, TheSettingsNameTheSiteAndTheStore)
                            [](const std::vector<calls::StoredCall> &found) {
                                return found.size() == 1 && found[0].site == "Filial Norte";
                            }));
+}
+
+// The example the README shows, docs/examples/e1logger.conf, as it is
+// shipped: every value taken, the archive left off.
+TEST_F(StoredCalls, TheExampleSettingsAreTakenWithoutAProblem)
+{
+    settingsFile = folder() / "e1logger.conf";
+    std::ofstream(*settingsFile, std::ios::binary)
+        << fileBytes(std::filesystem::path(EXAMPLES_FOLDER) / "e1logger.conf");
+    openWindow();
+    raise(id::OnR2Received, {std::int16_t{3}, std::int16_t{kSeizure}});
+    raise(id::OnR2Received, {std::int16_t{3}, std::int16_t{0b1001}});
+    raise(id::OnR2Received, {std::int16_t{33}, std::int16_t{0b1001}});
+    ASSERT_TRUE(storeShows(store(), [](const std::vector<calls::StoredCall> &found) {
+        return found.size() == 1 && found[0].site == "Matriz";
+    }));
+    // Retention is on: its first sweep reports.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto lines = statusLines();
+            return std::any_of(lines.begin(), lines.end(), [](const std::string &line) {
+                return line.find(cp("Retenção: 0 gravações removidas")) != std::string::npos;
+            });
+        },
+        20000));
+    for (const std::string &line : statusLines()) {
+        EXPECT_EQ(line.find(cp("Configuração")), std::string::npos) << line;
+        EXPECT_EQ(line.find(cp("Arquivo central")), std::string::npos) << line;
+    }
 }
 
 struct BadSetting

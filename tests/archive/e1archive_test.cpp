@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "archive/accounts.h"
+#include "casenames.h"
 #include "shellrun.h"
+#include "terminalrun.h"
 #include "testdatabase.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -17,34 +21,161 @@ ShellRun e1archive(const std::vector<std::string> &arguments, const std::string 
     return runShell(command + " 2>&1");
 }
 
+bool signsIn(TestDatabase &database, const std::string &user, const std::string &password)
+{
+    return database.archive()
+        .transact([&](pqxx::work &work) { return archive::userWithPassword(work, user, password); })
+        .has_value();
+}
+
 TEST(E1archive, AddsAUserWithThePasswordFromItsInput)
 {
     TestDatabase database;
     const ShellRun run = e1archive(
         {"--database", database.connectionString(), "--add-user", "ana", "--role", "admin"},
-        "s3nha\n");
+        "s3nha-bem-longa\n");
     EXPECT_EQ(run.status, 0) << run.output;
     const auto user = database.archive().transact(
-        [](pqxx::work &work) { return archive::userWithPassword(work, "ana", "s3nha"); });
+        [](pqxx::work &work) { return archive::userWithPassword(work, "ana", "s3nha-bem-longa"); });
     ASSERT_TRUE(user);
     EXPECT_EQ(user->role, archive::Role::Admin);
     const ShellRun again = e1archive(
         {"--database", database.connectionString(), "--add-user", "ana", "--role", "viewer"},
-        "other\n");
+        "outra-senha-longa\n");
     EXPECT_EQ(again.status, 1);
     EXPECT_EQ(again.output, "e1archive: there is already a user ana\n");
+}
+
+// A password from a pipe: the first line, its characters counted as UTF-8
+// code points.
+struct PipedPassword
+{
+    std::string name;
+    std::string input;
+    // The message, or empty when the user is added with `password`.
+    std::string refusal;
+    std::string password;
+};
+
+class PipedPasswords : public ::testing::TestWithParam<PipedPassword>
+{
+};
+
+TEST_P(PipedPasswords, AreTakenFromTwelveCharactersOn)
+{
+    TestDatabase database;
+    const ShellRun run = e1archive(
+        {"--database", database.connectionString(), "--add-user", "ana", "--role", "viewer"},
+        GetParam().input);
+    if (GetParam().refusal.empty()) {
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output, "");
+        EXPECT_TRUE(signsIn(database, "ana", GetParam().password));
+    } else {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.output, "e1archive: " + GetParam().refusal + "; ana is not added\n");
+        const ShellRun removal =
+            e1archive({"--database", database.connectionString(), "--remove-user", "ana"});
+        EXPECT_EQ(removal.output, "e1archive: there is no user ana\n");
+    }
+}
+
+const std::string kShort = "a password needs at least 12 characters";
+
+INSTANTIATE_TEST_SUITE_P(
+    E1archive, PipedPasswords,
+    ::testing::Values(PipedPassword{"Twelve", "abcdefghijkl\n", {}, "abcdefghijkl"},
+                      PipedPassword{"TwelveWithoutALineEnd", "abcdefghijkl", {}, "abcdefghijkl"},
+                      PipedPassword{
+                          "OnlyTheFirstLine", "abcdefghijkl\nsecond line\n", {}, "abcdefghijkl"},
+                      PipedPassword{"Eleven", "abcdefghijk\n", kShort, {}},
+                      PipedPassword{"OneCharacter", "a\n", kShort, {}},
+                      PipedPassword{"TwelveAccentedCharacters",
+                                    "\xc3\xa7\xc3\xa3o-senha-l\xc3\xa1\n",
+                                    {},
+                                    "\xc3\xa7\xc3\xa3o-senha-l\xc3\xa1"},
+                      PipedPassword{"ElevenCharactersOfTwentyTwoBytes",
+                                    "\xc3\xa7\xc3\xa7\xc3\xa7\xc3\xa7\xc3\xa7\xc3\xa7\xc3\xa7"
+                                    "\xc3\xa7\xc3\xa7\xc3\xa7\xc3\xa7\n",
+                                    kShort,
+                                    {}},
+                      PipedPassword{"AnEmptyLine", "\n", kShort, {}},
+                      PipedPassword{"NoInput", "", "no password on the standard input", {}},
+                      PipedPassword{"ALineBeyondALimit",
+                                    std::string(1025, 'a') + "\n",
+                                    "the password is longer than 1024 bytes",
+                                    {}}),
+    byName);
+
+// e1archive on a terminal, adding the user ana.
+TerminalRun addAnaOnATerminal(TestDatabase &database, const std::vector<TypedAnswer> &answers)
+{
+    return runOnTerminal(
+        E1ARCHIVE_PATH,
+        {"--database", database.connectionString(), "--add-user", "ana", "--role", "viewer"},
+        answers);
+}
+
+const std::string kFirstPrompt = "Password for ana: ";
+const std::string kSecondPrompt = "The same password again: ";
+
+TEST(E1archive, OnATerminalThePasswordIsAskedForTwiceAndNeverShown)
+{
+    TestDatabase database;
+    const std::string password = "uma senha que ningu\xc3\xa9m v\xc3\xaa";
+    const TerminalRun run = addAnaOnATerminal(
+        database, {{kFirstPrompt, password + "\n"}, {kSecondPrompt, password + "\n"}});
+    EXPECT_EQ(run.status, 0) << run.screen;
+    EXPECT_EQ(run.screen, kFirstPrompt + "\r\n" + kSecondPrompt + "\r\n");
+    EXPECT_EQ(run.echoAtPrompt, (std::vector<bool>{false, false}));
+    EXPECT_TRUE(run.echoAfter);
+    EXPECT_TRUE(signsIn(database, "ana", password));
+}
+
+TEST(E1archive, OnATerminalTwoPasswordsThatDifferAddNoUser)
+{
+    TestDatabase database;
+    const TerminalRun run = addAnaOnATerminal(database, {{kFirstPrompt, "primeira-senha-longa\n"},
+                                                         {kSecondPrompt, "outra-senha-longa\n"}});
+    EXPECT_EQ(run.status, 1) << run.screen;
+    EXPECT_NE(run.screen.find("e1archive: the two passwords differ; ana is not added"),
+              std::string::npos)
+        << run.screen;
+    EXPECT_TRUE(run.echoAfter);
+    EXPECT_FALSE(signsIn(database, "ana", "primeira-senha-longa"));
+    EXPECT_FALSE(signsIn(database, "ana", "outra-senha-longa"));
+}
+
+TEST(E1archive, OnATerminalAShortPasswordIsRefusedBeforeItIsAskedAgain)
+{
+    TestDatabase database;
+    const TerminalRun run = addAnaOnATerminal(database, {{kFirstPrompt, "curta\n"}});
+    EXPECT_EQ(run.status, 1) << run.screen;
+    EXPECT_EQ(run.screen, kFirstPrompt + "\r\ne1archive: " + kShort + "; ana is not added\r\n");
+    EXPECT_FALSE(signsIn(database, "ana", "curta"));
+}
+
+// Ctrl+C at the prompt ends the program as it would any other, and leaves
+// the terminal echoing again.
+TEST(E1archive, CtrlCAtThePromptGivesTheTerminalItsEchoBack)
+{
+    TestDatabase database;
+    const TerminalRun run = addAnaOnATerminal(database, {{kFirstPrompt, "\x03"}});
+    EXPECT_EQ(run.signal, SIGINT) << run.screen;
+    EXPECT_EQ(run.echoAtPrompt, std::vector<bool>{false});
+    EXPECT_TRUE(run.echoAfter);
 }
 
 TEST(E1archive, RemovesAUser)
 {
     TestDatabase database;
     e1archive({"--database", database.connectionString(), "--add-user", "ana", "--role", "viewer"},
-              "s3nha\n");
+              "s3nha-bem-longa\n");
+    ASSERT_TRUE(signsIn(database, "ana", "s3nha-bem-longa"));
     const ShellRun run =
         e1archive({"--database", database.connectionString(), "--remove-user", "ana"});
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_FALSE(database.archive().transact(
-        [](pqxx::work &work) { return archive::userWithPassword(work, "ana", "s3nha"); }));
+    EXPECT_FALSE(signsIn(database, "ana", "s3nha-bem-longa"));
 }
 
 TEST(E1archive, AddsASiteAndPrintsItsTokenOnce)

@@ -85,6 +85,13 @@ TEST_F(E1CallsTest, HelpExitsWithZero)
     EXPECT_EQ(result.out.rfind("Usage: e1calls", 0), 0u);
 }
 
+TEST_F(E1CallsTest, VersionIsTheProjects)
+{
+    const CommandRun result = run("--version");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, std::string("e1calls ") + E1LOGGER_PROJECT_VERSION + "\n");
+}
+
 TEST_F(E1CallsTest, ListsTheCallsAsCsvNewestFirst)
 {
     const CommandRun result = run("--store " + store_.string());
@@ -213,7 +220,8 @@ TEST_F(E1CallsTest, AFileThatIsNotAStoreExitsWithTwo)
 
 TEST_F(E1CallsTest, OutputThatCannotBeWrittenExitsWithThree)
 {
-    for (const std::string &arguments : {"--store " + store_.string(), std::string("--help")}) {
+    for (const std::string &arguments :
+         {"--store " + store_.string(), std::string("--help"), std::string("--version")}) {
         const CommandRun result = run(arguments + " >/dev/full");
         EXPECT_EQ(result.status, 3) << arguments;
         EXPECT_EQ(result.err, "e1calls: cannot write the output: No space left on device\n");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <regex>
 #include <set>
@@ -79,6 +80,19 @@ TEST_P(ProgramOptions, TheHelpNamesNoOptionOutsideTheTable)
     for (auto word = std::sregex_iterator(help.begin(), help.end(), optionName);
          word != std::sregex_iterator(); ++word)
         EXPECT_TRUE(names.count(word->str())) << word->str();
+}
+
+// Every program answers --help and --version without doing anything else.
+TEST_P(ProgramOptions, TakesHelpAndVersion)
+{
+    for (const char *name : {"--help", "--version"}) {
+        const auto options = GetParam().options();
+        const auto option =
+            std::find_if(options.begin(), options.end(),
+                         [&](const optiontable::Listing &listed) { return listed.name == name; });
+        ASSERT_NE(option, options.end()) << name;
+        EXPECT_TRUE(option->endsReading) << name;
+    }
 }
 
 // An option that takes a value reads the next word, whatever it is; one that

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
+#include "newpassword.h"
 #include "options.h"
 
 #include "archive/accounts.h"
@@ -10,7 +11,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <iostream>
 #include <string>
 #include <thread>
 
@@ -65,8 +65,7 @@ int changeAccounts(archive::Database &database, const e1archive::Options &option
 {
     using Mode = e1archive::Options::Mode;
     if (options.mode == Mode::AddUser) {
-        std::string password;
-        std::getline(std::cin, password);
+        const std::string password = e1archive::readNewPassword(options.name);
         database.transact([&](pqxx::work &work) {
             archive::addUser(work, {options.name, options.role}, password);
         });
@@ -113,6 +112,8 @@ int main(int argc, char **argv)
         return failed(std::string("the database cannot be an archive: ") + error.what());
     } catch (const archive::AccountError &error) {
         return failed(error.what());
+    } catch (const e1archive::PasswordRefused &error) {
+        return failed(error.what() + std::string("; ") + options.name + " is not added");
     } catch (const std::exception &error) {
         return failed(error.what());
     }

@@ -105,8 +105,9 @@ const std::vector<Option> &optionTable()
              parsing.options.trustedProxy = address;
          }},
         {"--add-user", "NAME",
-         "adds a user whose password is the first line of\n"
-         "the standard input",
+         "adds a user; its password, 12 characters at least,\n"
+         "is asked for twice on a terminal, else is the first\n"
+         "line of the standard input",
          changing(Mode::AddUser)},
         {"--role", "ROLE",
          "with --add-user: viewer (searches, plays, exports)\n"

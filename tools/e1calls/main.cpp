@@ -5,6 +5,7 @@
 #include "callstore/csvrows.h"
 #include "callstore/integrity.h"
 #include "callstore/storelocation.h"
+#include "e1logger/version.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -116,8 +117,11 @@ int main(int argc, char **argv)
     }
     const e1calls::Options &options = parsed.options;
     Output out;
-    if (options.mode == e1calls::Options::Mode::Help) {
-        out.text(e1calls::usage());
+    if (options.mode == e1calls::Options::Mode::Help ||
+        options.mode == e1calls::Options::Mode::Version) {
+        out.text(options.mode == e1calls::Options::Mode::Help
+                     ? e1calls::usage()
+                     : std::string("e1calls ") + e1logger::kVersion + '\n');
         const int error = out.finish();
         return error == 0 ? kOk : outputFailed(error);
     }

@@ -134,6 +134,10 @@ const std::vector<Option> &optionTable()
                                      [](Parsing &parsing, const std::string &) {
                                          parsing.options.mode = Options::Mode::Help;
                                      }),
+        optiontable::ending<Parsing>("--version", "show the version",
+                                     [](Parsing &parsing, const std::string &) {
+                                         parsing.options.mode = Options::Mode::Version;
+                                     }),
     };
     return table;
 }
