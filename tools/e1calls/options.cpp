@@ -2,6 +2,7 @@
 #include "options.h"
 
 #include "callrecord/utctime.h"
+#include "callstore/csvrows.h"
 
 #include <algorithm>
 #include <charconv>
@@ -161,9 +162,8 @@ std::string usage()
                [--direction incoming|outgoing] [--answered] [--site NAME] [--limit N]
        e1calls --verify [--store FILE] [--recordings FOLDER]
 Lists the calls kept in an e1logger call store as CSV, newest first:
-  id,site,start,answer,end,board,port,channel,direction,category,ani,dnis,result,answered,duration,recording
-
-)" + optiontable::helpText(optionTable(), kHelpColumn) +
+  )" + calls::kCallsCsvHeader +
+           "\n\n" + optiontable::helpText(optionTable(), kHelpColumn) +
            R"(
 Exit status: 0 done, 1 recordings differ or are missing (--verify),
 2 bad arguments or a store that cannot be read, 3 the output cannot be written.
