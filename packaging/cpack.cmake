@@ -26,8 +26,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window substitutes DejaVu Sans for the Verdana it was drawn with.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-dejavu-core)
 # The call browser plays recordings through Qt Multimedia's GStreamer
-# backend, which reads WAV files with the base and good plugins.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
+# backend, which reads WAV files with the base and good plugins; Qt's own
+# dialogs (the export's file dialog) speak Portuguese with Qt's translations.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, qt6-translations-l10n")
 
 # The capture service's user is made at installation; see debian/.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/postinst

@@ -4,11 +4,12 @@
 
 # To build and run the program. The call browser plays recordings with Qt
 # Multimedia, whose backend here is GStreamer: WAV (A-law, µ-law, PCM) needs
-# the good plugins. The archive server reaches PostgreSQL through libpqxx,
-# hashes passwords with libsodium and serves HTTP with cpp-httplib.
+# the good plugins; Qt's own dialogs speak Portuguese with Qt's translations.
+# The archive server reaches PostgreSQL through libpqxx, hashes passwords
+# with libsodium and serves HTTP with cpp-httplib.
 e1logger_build_packages=(
   cmake g++ make pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   nlohmann-json3-dev libspandsp-dev
   libsqlite3-dev libssl-dev
