@@ -22,9 +22,13 @@ e1logger_demo_packages=(xvfb xdotool imagemagick)
 # null sink (tests/app/browser/audiosink.sh), the archive's run against a
 # private PostgreSQL cluster (tests/archive/postgres.sh) with pg_trgm, its
 # page is used in a headless Chromium through ChromeDriver, and sites send
-# to it through a TLS front whose certificate openssl makes.
+# to it through a TLS front whose certificate openssl makes; npm installs
+# axe-core, which checks the page's accessibility there. A Node.js that
+# brings its own npm (NodeSource's, which conflicts with Debian's npm) keeps
+# it.
 e1logger_test_packages=(libgtest-dev clang-format pulseaudio postgresql postgresql-contrib
   chromium chromium-driver openssl)
+command -v npm >/dev/null || e1logger_test_packages+=(npm)
 # The Debian package: cpack finds the programs' shared-library dependencies
 # with file and dpkg-shlibdeps.
 e1logger_package_packages=(dpkg-dev file)
@@ -50,4 +54,10 @@ install_dependencies() {
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
   fi
+}
+
+# The npm modules the tests use (axe-core for the archive's page), exactly as
+# tests/archive/axe/package-lock.json has them, in tests/archive/axe.
+install_test_modules() {
+  npm ci --prefix tests/archive/axe --no-audit --no-fund --loglevel=error
 }
