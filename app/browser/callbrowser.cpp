@@ -123,7 +123,7 @@ CallBrowser::CallBrowser(BrowserSetup setup, QWidget *parent)
 
     const BrowserState state = readBrowserState(setup_.stateFile);
     if (state.geometry.isEmpty() || !restoreGeometry(state.geometry))
-        resize(1000, 600);
+        resize(1250, 600);
     if (state.columns.isEmpty() || !header->restoreState(state.columns)) {
         fitColumns();
         placeColumns({});
@@ -151,7 +151,7 @@ void CallBrowser::fitColumns()
         {CallColumn::CallingNumber, "000000000000"},
         {CallColumn::DialledNumber, "000000000000"},
         {CallColumn::Result, "Não atendida"},
-        {CallColumn::BSignal, "Congestionamento"},
+        {CallColumn::BSignal, "Linha de Assinante Livre com Tarifação"},
         {CallColumn::Duration, "Duração 0"},
         {CallColumn::MeteringPulses, "Pulsos 0"},
     };
