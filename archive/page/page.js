@@ -22,8 +22,6 @@ const auditActionText = {
 // The viewer's local time, to the second, with its zone.
 const timeFormat = new Intl.DateTimeFormat('pt-BR', { dateStyle: 'short', timeStyle: 'long' });
 const pageSize = 50;
-let nextBefore = null;
-let nextAuditBefore = null;
 
 function element(name, text) {
   const made = document.createElement(name);
@@ -40,7 +38,8 @@ function unseen(text) {
 }
 
 function localTime(utc) {
-  return timeFormat.format(new Date(utc));
+  const moment = new Date(utc);
+  return Number.isNaN(moment.getTime()) ? utc : timeFormat.format(moment);
 }
 
 function twoDigits(number) {
@@ -216,45 +215,45 @@ async function listPage(list, more) {
   const query = filterQuery(document.getElementById(list.filters));
   list.prepare(query);
   query.set('limit', String(pageSize));
-  const before = list.before();
-  if (more && before !== null)
-    query.set('before', before);
+  if (more && list.next !== null)
+    query.set('before', list.next);
   tell(status, 'Buscando…');
+  const asked = ++list.asked;
   const result = await ask(list.address + '?' + query, status);
-  if (!result)
+  // An answer overtaken by a newer search is dropped.
+  if (!result || asked !== list.asked)
     return;
   if (!more)
     body.replaceChildren();
   const rows = result[list.member].map(item => tableRow(list.columns, item));
   body.append(...rows);
-  list.setBefore(result.next_before);
-  const moreButton = document.getElementById(list.more);
-  moreButton.hidden = result.next_before === null;
-  tell(status, countText(list, body.children.length, result.next_before !== null));
+  list.next = result.next_before;
+  document.getElementById(list.more).hidden = list.next === null;
+  tell(status, countText(list, body.children.length, list.next !== null));
   if (more && rows.length > 0) {
     rows[0].tabIndex = -1;
     rows[0].focus();
   }
 }
 
+// The two lists: where each asks and shows, its words, the search it waits
+// for (`asked`) and where its next page begins (`next`).
 const callList = {
   status: 'status', table: 'calls', filters: 'filters', more: 'more',
-  address: '/api/calls', member: 'calls', columns,
-  none: 'Nenhuma chamada.', one: 'chamada', many: 'chamadas', moreText: 'há mais: "Mais chamadas" mostra as seguintes.',
+  address: '/api/calls', member: 'calls', columns, asked: 0, next: null,
+  none: 'Nenhuma chamada.', one: 'chamada', many: 'chamadas',
+  moreText: 'há mais: "Mais chamadas" mostra as seguintes.',
   prepare: query => {
     document.getElementById('export').href = '/api/calls.csv?' + query;
   },
-  before: () => nextBefore,
-  setBefore: value => { nextBefore = value; },
 };
 
 const auditList = {
   status: 'auditStatus', table: 'auditEntries', filters: 'auditFilters', more: 'auditMore',
-  address: '/api/audit', member: 'audit', columns: auditColumns,
-  none: 'Nenhum registro.', one: 'registro', many: 'registros', moreText: 'há mais: "Mais registros" mostra os seguintes.',
+  address: '/api/audit', member: 'audit', columns: auditColumns, asked: 0, next: null,
+  none: 'Nenhum registro.', one: 'registro', many: 'registros',
+  moreText: 'há mais: "Mais registros" mostra os seguintes.',
   prepare: () => {},
-  before: () => nextAuditBefore,
-  setBefore: value => { nextAuditBefore = value; },
 };
 
 // The calls' search or the audit; the skip link leads to its results.
