@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/dependencies.sh
 install_dependencies build test
+install_test_modules
 
 scripts/check-format.sh
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
+#include "browser/qttranslations.h"
 #include "commandline.h"
 #include "form1.h"
 #include "terminationsignals.h"
@@ -16,6 +17,8 @@ int main(int argc, char *argv[])
         return 0;
     }
     QApplication app(argc, argv);
+    if (const QString problem = installQtTranslations(app); !problem.isEmpty())
+        std::fprintf(stderr, "e1logger: %s\n", problem.toLocal8Bit().constData());
     // Log times follow the user's regional time format.
     std::setlocale(LC_TIME, "");
 

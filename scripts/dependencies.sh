@@ -4,11 +4,12 @@
 
 # To build and run the program. The call browser plays recordings with Qt
 # Multimedia, whose backend here is GStreamer: WAV (A-law, µ-law, PCM) needs
-# the good plugins. The archive server reaches PostgreSQL through libpqxx,
-# hashes passwords with libsodium and serves HTTP with cpp-httplib.
+# the good plugins; Qt's own dialogs speak Portuguese with Qt's translations.
+# The archive server reaches PostgreSQL through libpqxx, hashes passwords
+# with libsodium and serves HTTP with cpp-httplib.
 e1logger_build_packages=(
   cmake g++ make pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   nlohmann-json3-dev libspandsp-dev
   libsqlite3-dev libssl-dev
@@ -21,9 +22,13 @@ e1logger_demo_packages=(xvfb xdotool imagemagick)
 # null sink (tests/app/browser/audiosink.sh), the archive's run against a
 # private PostgreSQL cluster (tests/archive/postgres.sh) with pg_trgm, its
 # page is used in a headless Chromium through ChromeDriver, and sites send
-# to it through a TLS front whose certificate openssl makes.
+# to it through a TLS front whose certificate openssl makes; npm installs
+# axe-core, which checks the page's accessibility there. A Node.js that
+# brings its own npm (NodeSource's, which conflicts with Debian's npm) keeps
+# it.
 e1logger_test_packages=(libgtest-dev clang-format pulseaudio postgresql postgresql-contrib
   chromium chromium-driver openssl)
+command -v npm >/dev/null || e1logger_test_packages+=(npm)
 # The Debian package: cpack finds the programs' shared-library dependencies
 # with file and dpkg-shlibdeps.
 e1logger_package_packages=(dpkg-dev file)
@@ -53,4 +58,10 @@ install_dependencies() {
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
   fi
+}
+
+# The npm modules the tests use (axe-core for the archive's page), exactly as
+# tests/archive/axe/package-lock.json has them, in tests/archive/axe.
+install_test_modules() {
+  npm ci --prefix tests/archive/axe --no-audit --no-fund --loglevel=error
 }

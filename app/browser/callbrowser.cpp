@@ -123,13 +123,12 @@ CallBrowser::CallBrowser(BrowserSetup setup, QWidget *parent)
 
     const BrowserState state = readBrowserState(setup_.stateFile);
     if (state.geometry.isEmpty() || !restoreGeometry(state.geometry))
-        resize(900, 600);
+        resize(1250, 600);
     if (state.columns.isEmpty() || !header->restoreState(state.columns)) {
         fitColumns();
-        // The pulses, when shown, beside the duration; the recording's mark
-        // takes the room left.
-        header->moveSection(header->visualIndex(static_cast<int>(CallColumn::MeteringPulses)),
-                            header->visualIndex(static_cast<int>(CallColumn::Recording)));
+        placeColumns({});
+    } else {
+        placeColumns(state.columnsShown);
     }
     showColumns(state.columnsShown);
     // Sorting sets the model's order from the header, which asks for a
@@ -144,16 +143,37 @@ void CallBrowser::fitColumns()
 {
     // Wide enough for their usual texts, before any call is listed.
     const std::pair<CallColumn, const char *> widest[] = {
-        {CallColumn::Start, "00/00/0000 00:00:00"},  {CallColumn::Port, "Porta 00"},
-        {CallColumn::Direction, "Entrante"},         {CallColumn::CallingNumber, "000000000000"},
-        {CallColumn::DialledNumber, "000000000000"}, {CallColumn::Result, "Congestionamento"},
-        {CallColumn::Duration, "Duração 0"},         {CallColumn::MeteringPulses, "Pulsos 0"},
+        {CallColumn::Start, "00/00/0000 00:00:00"},
+        {CallColumn::Trunk, "Placa 00"},
+        {CallColumn::Port, "Porta 00"},
+        {CallColumn::Channel, "Canal 0"},
+        {CallColumn::Direction, "Entrante"},
+        {CallColumn::CallingNumber, "000000000000"},
+        {CallColumn::DialledNumber, "000000000000"},
+        {CallColumn::Result, "Não atendida"},
+        {CallColumn::BSignal, "Linha de Assinante Livre com Tarifação"},
+        {CallColumn::Duration, "Duração 0"},
+        {CallColumn::MeteringPulses, "Pulsos 0"},
     };
     const int margin = 2 * fontMetrics().averageCharWidth() + 8;
     for (const auto &[column, text] : widest)
         list_->horizontalHeader()->resizeSection(
             static_cast<int>(column),
             fontMetrics().horizontalAdvance(QString::fromUtf8(text)) + margin);
+}
+
+void CallBrowser::placeColumns(const QMap<QString, bool> &known)
+{
+    QHeaderView *header = list_->horizontalHeader();
+    for (int section = 0; section < kCallColumnCount; ++section) {
+        const auto column = static_cast<CallColumn>(section);
+        const auto after = placedAfter(column);
+        if (!after || known.contains(columnKey(column)))
+            continue;
+        const int from = header->visualIndex(section);
+        const int to = header->visualIndex(static_cast<int>(*after));
+        header->moveSection(from, from > to ? to + 1 : to);
+    }
 }
 
 void CallBrowser::showColumns(const QMap<QString, bool> &shown)
@@ -361,6 +381,7 @@ void CallBrowser::exportList()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({kWindows1252Csv, kUtf8Csv});
     dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.setDirectory(QString::fromStdString(setup_.recordings.string()));
     dialog.selectFile(QStringLiteral("Chamadas.csv"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;

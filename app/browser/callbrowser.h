@@ -31,7 +31,8 @@ class RecordingPlayer;
 struct BrowserSetup
 {
     std::filesystem::path store;
-    // The folder the calls' recording paths are relative to.
+    // The folder the calls' recording paths are relative to: the window's
+    // data folder, where the export's file dialog opens too.
     std::filesystem::path recordings;
     // Its size, columns and last filter (INI).
     std::filesystem::path stateFile;
@@ -78,6 +79,9 @@ protected:
 private:
     QWidget *makeFilters();
     void fitColumns();
+    // Puts each column added since the state was saved (its key not among
+    // those `known`) where it belongs.
+    void placeColumns(const QMap<QString, bool> &known);
     // Shows and hides the columns as the state has them.
     void showColumns(const QMap<QString, bool> &shown);
     QMap<QString, bool> columnsShown() const;

@@ -18,6 +18,7 @@ struct ColumnDescription
     std::optional<SortColumn> sortColumn;
     std::initializer_list<std::string_view> storeColumns;
     bool shownByDefault = true;
+    std::optional<CallColumn> placedAfter = std::nullopt;
 };
 
 // By CallColumn.
@@ -27,17 +28,19 @@ const std::array<ColumnDescription, kCallColumnCount> kDescriptions = {{
     {"Direção", SortColumn::Direction, {"direction"}},
     {"Número de A", SortColumn::CallingNumber, {"ani", "ani_restricted"}},
     {"Número de B", SortColumn::DialledNumber, {"dnis"}},
-    {"Resultado", SortColumn::Result, {"result", "answered"}},
+    {"Sinal B", SortColumn::Result, {"result"}},
     {"Duração", SortColumn::Duration, {"duration"}},
     {"Gravação", std::nullopt, {"recording", "recording_removed"}},
-    {"Pulsos", std::nullopt, {"metering_pulses"}, false},
+    {"Pulsos", std::nullopt, {"metering_pulses"}, false, CallColumn::Duration},
+    {"Tronco", std::nullopt, {"board", "site"}, true, CallColumn::Start},
+    {"Canal", std::nullopt, {"channel"}, true, CallColumn::Port},
+    {"Resultado", std::nullopt, {"answered"}, true, CallColumn::DialledNumber},
 }};
 
-// What the browser leaves to the player (the hash it checks), to the
-// filters (the site: one store is one logger's) or does not need to show:
-// the port tells the board and channel, the duration the answer and end.
-constexpr std::array<std::string_view, 8> kNotShown = {
-    "id", "site", "answer", "end", "board", "channel", "category", "recording_sha256"};
+// What the browser leaves to the player (the hash it checks) or does not
+// need to show: the duration tells the answer and end.
+constexpr std::array<std::string_view, 5> kNotShown = {"id", "answer", "end", "category",
+                                                       "recording_sha256"};
 
 const ColumnDescription &described(CallColumn column)
 {
@@ -77,6 +80,11 @@ std::span<const std::string_view> storeColumnsNotShown()
     return kNotShown;
 }
 
+std::optional<CallColumn> placedAfter(CallColumn column)
+{
+    return described(column).placedAfter;
+}
+
 QString localTimeText(calls::Time time)
 {
     return QDateTime::fromMSecsSinceEpoch(time / calls::milliseconds(1))
@@ -86,10 +94,21 @@ QString localTimeText(calls::Time time)
 
 QString durationText(calls::Time span)
 {
+    if (span > 0 && span < calls::kMicrosPerSecond)
+        return durationTextInTenths(span);
     const qint64 seconds = std::max<calls::Time>(span, 0) / calls::kMicrosPerSecond;
     return QStringLiteral("%1:%2")
         .arg(seconds / 60, 2, 10, QLatin1Char('0'))
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString durationTextInTenths(calls::Time span)
+{
+    const qint64 tenths = std::max<calls::Time>(span, 0) / (calls::kMicrosPerSecond / 10);
+    return QStringLiteral("%1:%2.%3")
+        .arg(tenths / 600, 2, 10, QLatin1Char('0'))
+        .arg(tenths / 10 % 60, 2, 10, QLatin1Char('0'))
+        .arg(tenths % 10);
 }
 
 QString directionText(calls::Direction direction)
@@ -100,13 +119,28 @@ QString directionText(calls::Direction direction)
 
 QString resultText(const calls::CallRecord &call)
 {
-    if (call.answered())
-        return QStringLiteral("Atendida");
+    return call.answered() ? QStringLiteral("Atendida") : QStringLiteral("Não atendida");
+}
+
+QString bSignalText(const calls::CallRecord &call)
+{
     if (!call.bSignal)
-        return QStringLiteral("Não atendida");
+        return {};
     if (const char *meaning = bSignalMeaning(*call.bSignal))
         return QString::fromUtf8(meaning);
     return QStringLiteral("B-%1").arg(*call.bSignal);
+}
+
+QString trunkText(const calls::StoredCall &call)
+{
+    if (call.call.board == 0)
+        return QString::fromStdString(call.site);
+    return QStringLiteral("Placa %1").arg(call.call.board);
+}
+
+QString portText(const calls::CallRecord &call)
+{
+    return call.board == 0 ? QString() : QString::number(call.port);
 }
 
 QString recordingText(const calls::StoredCall &call)
@@ -123,7 +157,7 @@ QString cellText(const calls::StoredCall &stored, CallColumn column)
     case CallColumn::Start:
         return localTimeText(call.seizure);
     case CallColumn::Port:
-        return QString::number(call.port);
+        return portText(call);
     case CallColumn::Direction:
         return directionText(call.direction);
     case CallColumn::CallingNumber:
@@ -131,12 +165,18 @@ QString cellText(const calls::StoredCall &stored, CallColumn column)
                                             : QString::fromStdString(call.callingNumber);
     case CallColumn::DialledNumber:
         return QString::fromStdString(call.dialledNumber);
-    case CallColumn::Result:
-        return resultText(call);
+    case CallColumn::BSignal:
+        return bSignalText(call);
     case CallColumn::Duration:
         return durationText(call.talkTime());
     case CallColumn::MeteringPulses:
         return QString::number(call.meteringPulses);
+    case CallColumn::Trunk:
+        return trunkText(stored);
+    case CallColumn::Channel:
+        return QString::number(call.channel);
+    case CallColumn::Result:
+        return resultText(call);
     case CallColumn::Recording:
         break;
     }

@@ -148,8 +148,8 @@ QVariant CallTableModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         return cellText(call, column);
     case Qt::TextAlignmentRole:
-        if (column == CallColumn::Port || column == CallColumn::Duration ||
-            column == CallColumn::MeteringPulses)
+        if (column == CallColumn::Port || column == CallColumn::Channel ||
+            column == CallColumn::Duration || column == CallColumn::MeteringPulses)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     default:

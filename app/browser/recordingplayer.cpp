@@ -34,9 +34,15 @@ QString problemText(const calls::RecordingProblem &problem)
         .arg(file, QString::fromStdString(problem.detail));
 }
 
-QString millisecondsText(qint64 milliseconds)
+// Where the recording is and how long it lasts: with tenths of a second for
+// one shorter than a minute, whose seconds alone say little (00:00.6 /
+// 00:01.5); 00:00 / 00:00 until a recording is loaded.
+QString positionText(qint64 position, qint64 duration)
 {
-    return durationText(calls::milliseconds(milliseconds));
+    constexpr qint64 kMinute = 60'000;
+    const auto text = duration > 0 && duration < kMinute ? durationTextInTenths : durationText;
+    return text(calls::milliseconds(position)) + QStringLiteral(" / ") +
+           text(calls::milliseconds(duration));
 }
 
 } // namespace
@@ -176,8 +182,7 @@ void RecordingPlayer::showPosition(qint64 position)
         const QSignalBlocker quiet(position_);
         position_->setValue(static_cast<int>(position));
     }
-    time_->setText(millisecondsText(position) + QStringLiteral(" / ") +
-                   millisecondsText(player_->duration()));
+    time_->setText(positionText(position, player_->duration()));
 }
 
 void RecordingPlayer::showState()

@@ -58,7 +58,9 @@ constexpr std::array<AlarmTexts, 8> kAlarms = {{
 
 // Statuses 1 to 7 are the group-B signals B-1 to B-7; 20 and 21 are line
 // signals of the called party. The status pane writes each after the event's
-// name; the call browser shows the B signals' alone as a call's result.
+// name; the call browser shows the B signals' alone, beside whether the call
+// was answered, and the archive's page has the same words (a test holds it
+// to them).
 constexpr std::array<std::pair<std::int16_t, const char *>, 9> kLoggerStatuses = {{
     {1, "Linha de Assinante Livre com Tarifação"},
     {2, "Ocupada"},

@@ -3,6 +3,8 @@
 
 #include "fields.h"
 
+#include "callrecord/utctime.h"
+
 namespace archive {
 
 void writeAudit(pqxx::work &work, const AuditEntry &entry)
@@ -12,24 +14,37 @@ void writeAudit(pqxx::work &work, const AuditEntry &entry)
                      entry.filter.empty() ? std::nullopt : std::optional(entry.filter));
 }
 
-std::vector<AuditEntry> readAudit(pqxx::work &work, int limit)
+std::optional<AuditAction> auditActionNamed(std::string_view name)
 {
+    for (const AuditAction known : {AuditAction::Play, AuditAction::Download, AuditAction::Export})
+        if (name == auditActionName(known))
+            return known;
+    return std::nullopt;
+}
+
+std::vector<AuditEntry> readAudit(pqxx::work &work, const AuditQuery &query)
+{
+    const auto utc = [](const std::optional<calls::Time> &time) {
+        return time ? std::optional(calls::formatUtc(*time)) : std::nullopt;
+    };
     const auto rows = work.exec_params(
-        "SELECT user_name, to_char(at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), "
-        "action, call, coalesce(filter, '') FROM audit ORDER BY id DESC LIMIT $1",
-        limit);
+        "SELECT id, user_name, to_char(at AT TIME ZONE 'UTC', "
+        "'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), action, call, coalesce(filter, '') FROM audit "
+        "WHERE ($1::text IS NULL OR user_name = $1) AND ($2::text IS NULL OR action = $2) "
+        "AND ($3::timestamptz IS NULL OR at >= $3) AND ($4::timestamptz IS NULL OR at < $4) "
+        "AND ($5::bigint IS NULL OR id < $5) ORDER BY id DESC LIMIT $6",
+        query.user.empty() ? std::nullopt : std::optional(query.user),
+        query.action ? std::optional<std::string>(auditActionName(*query.action)) : std::nullopt,
+        utc(query.from), utc(query.to), query.before, query.limit);
     std::vector<AuditEntry> entries;
     for (const auto &row : rows) {
         AuditEntry entry;
-        entry.user = row[0].as<std::string>();
-        entry.at = row[1].as<std::string>();
-        const std::string action = row[2].as<std::string>();
-        for (const AuditAction known :
-             {AuditAction::Play, AuditAction::Download, AuditAction::Export})
-            if (action == auditActionName(known))
-                entry.action = known;
-        entry.call = optionalField<std::int64_t>(row[3]);
-        entry.filter = row[4].as<std::string>();
+        entry.id = row[0].as<std::int64_t>();
+        entry.user = row[1].as<std::string>();
+        entry.at = row[2].as<std::string>();
+        entry.action = auditActionNamed(row[3].as<std::string>()).value_or(AuditAction::Play);
+        entry.call = optionalField<std::int64_t>(row[4]);
+        entry.filter = row[5].as<std::string>();
         entries.push_back(std::move(entry));
     }
     return entries;

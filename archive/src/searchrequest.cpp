@@ -15,6 +15,8 @@ ParsedSearch failure(std::string message)
     return {CallSearch(), std::move(message)};
 }
 
+} // namespace
+
 std::optional<std::int64_t> wholeNumber(const std::string &text)
 {
     std::int64_t value = 0;
@@ -33,8 +35,6 @@ std::optional<calls::Time> timeOrDate(const std::string &text)
         return calls::parseUtc(text + "T00:00:00Z");
     return calls::parseUtc(text);
 }
-
-} // namespace
 
 ParsedSearch parseSearch(const std::multimap<std::string, std::string> &query)
 {

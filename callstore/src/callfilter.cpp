@@ -2,6 +2,7 @@
 #include "callstore/callquery.h"
 
 #include "callid.h"
+#include "storable.h"
 
 #include <algorithm>
 
@@ -19,6 +20,12 @@ bool holdsNumber(const CallRecord &call, const std::string &number)
 
 } // namespace
 
+bool onPort(const CallRecord &call, int port)
+{
+    return call.port == port ||
+           (call.board == 0 && call.channel == port && detail::isChannel(port));
+}
+
 // The terms of the search's SQL (searchsql.cpp), in the same words: the
 // time bounds are on the id, which follows the seizure to the millisecond.
 bool matches(const CallFilter &filter, const StoredCall &stored)
@@ -30,7 +37,7 @@ bool matches(const CallFilter &filter, const StoredCall &stored)
         return false;
     if (!filter.number.empty() && !holdsNumber(call, filter.number))
         return false;
-    if (filter.port && call.port != *filter.port)
+    if (filter.port && !onPort(call, *filter.port))
         return false;
     if (filter.direction && call.direction != *filter.direction)
         return false;

@@ -68,7 +68,15 @@ public:
             bind(firstIdFrom(*filter.to));
         }
         if (filter.port) {
-            where("c.port = ?");
+            // A port that is also a channel's number takes the calls heard
+            // outside the boards on that channel; any other port keeps its
+            // index.
+            if (isChannel(*filter.port)) {
+                where("(c.port = ? OR (c.board = 0 AND c.channel = ?))");
+                bind(std::int64_t{*filter.port});
+            } else {
+                where("c.port = ?");
+            }
             bind(std::int64_t{*filter.port});
         }
         if (filter.direction) {

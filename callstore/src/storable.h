@@ -10,13 +10,19 @@
 
 namespace calls::detail {
 
+// A trunk's channels are 1 to 30.
+inline bool isChannel(int number)
+{
+    return number >= 1 && number <= 30;
+}
+
 // Throws std::invalid_argument for a record no store can keep: without a
 // site, a channel outside 1–30, a seizure before 1970.
 inline void checkStorable(std::string_view site, const CallRecord &call)
 {
     if (site.empty())
         throw std::invalid_argument("a call needs the name of its site");
-    if (call.channel < 1 || call.channel > 30)
+    if (!isChannel(call.channel))
         throw std::invalid_argument("channel " + std::to_string(call.channel) +
                                     " is not one of 1 to 30");
     if (call.seizure < 0)

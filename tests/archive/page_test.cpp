@@ -1,75 +1,17 @@
 // SPDX-License-Identifier: Apache-2.0
+#include "pagefixture.h"
 #include "samplecalls.h"
-#include "serverfixture.h"
-#include "webdriver.h"
 
 #include "archive/credentials.h"
 #include "calljson/calljson.h"
-#include "filebytes.h"
-#include "wav/wavwriter.h"
+#include "format/signalling.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <fstream>
 #include <vector>
 
 namespace {
-
-using archive::Role;
-
-// A second and a half of a 425 Hz tone, as a site records it.
-std::string toneRecording(const std::filesystem::path &folder)
-{
-    const auto file = folder / "tone.wav";
-    auto writer = wav::WavWriter::create(file, wav::format::ALaw);
-    std::vector<std::int16_t> samples(12'000);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<std::int16_t>(
-            8000 * std::sin(2 * M_PI * 425 * static_cast<double>(i) / wav::kSampleRate));
-    writer->append(samples);
-    writer->close();
-    std::string bytes = fileBytes(file);
-    std::filesystem::remove(file);
-    return bytes;
-}
-
-class Page : public ServerFixture
-{
-protected:
-    // Keeps the window's content for people to look at.
-    void keepScreenshot(WebDriver &browser, const std::string &name)
-    {
-        const std::string png = browser.screenshot();
-        EXPECT_EQ(png.substr(1, 3), "PNG") << name;
-        std::filesystem::create_directories(SCREENSHOT_FOLDER);
-        std::ofstream(std::filesystem::path(SCREENSHOT_FOLDER) / name, std::ios::binary) << png;
-    }
-
-    void addViewer()
-    {
-        database_.archive().transact([](pqxx::work &work) {
-            archive::addUser(work, {"ana", Role::Viewer}, "s3nha-longa");
-        });
-    }
-
-    // Opens the page, which asks who signs in.
-    ::testing::AssertionResult openPage(WebDriver &browser)
-    {
-        browser.open("http://localhost:" + std::to_string(port()) + "/");
-        if (!browser.waitFor("return !document.getElementById('login').hidden"))
-            return ::testing::AssertionFailure() << browser.failure();
-        return ::testing::AssertionSuccess();
-    }
-
-    void signIn(WebDriver &browser)
-    {
-        browser.type(browser.find("#login input[name=user]"), "ana");
-        browser.type(browser.find("#login input[name=password]"), "s3nha-longa");
-        browser.click(browser.find("#login button"));
-    }
-};
 
 // On a phone's screen a supervisor signs in, finds a caller by part of the
 // number, and plays the call's recording to its end; a number made to look
@@ -105,7 +47,7 @@ TEST_F(Page, ASupervisorSignsInFindsANumberAndPlaysItsRecordingToTheEnd)
     ASSERT_TRUE(browser.waitFor("return document.querySelectorAll('#calls tbody tr').length == 2"))
         << browser.failure();
     EXPECT_EQ(browser.run("return document.querySelectorAll('#calls tbody img').length"), 0);
-    EXPECT_EQ(browser.run("return document.querySelector('#calls tbody tr td:nth-child(4)')"
+    EXPECT_EQ(browser.run("return document.querySelector('#calls tbody tr td[data-label=Origem]')"
                           ".textContent"),
               hostile);
     keepScreenshot(browser, "archive-search.png");
@@ -148,11 +90,166 @@ TEST_F(Page, NamesEveryMemberOfACallOnceAndShowsThePulses)
         << browser.failure();
     EXPECT_EQ(browser.run("return [...document.querySelectorAll('#calls th')]"
                           ".map(title => title.textContent).join('|')"),
-              "Início|Local|Sentido|Origem|Destino|Atendida|Duração (s)|Pulsos|Gravação");
+              "Início|Local|Canal|Sentido|Origem|Destino|Resultado|Sinal B|Duração|Pulsos|"
+              "Gravação");
     EXPECT_EQ(browser.run("return document.querySelector('#calls td[data-label=Pulsos]')"
                           ".textContent"),
               "7");
     EXPECT_EQ(browser.failure(), "");
+}
+
+// A call row's cells by their column, as the page shows them.
+std::string cellsOf(WebDriver &browser, int row)
+{
+    return browser
+        .run("return [...document.querySelectorAll('#calls tbody tr')[" + std::to_string(row) +
+             "].cells].map(cell => cell.dataset.label + '=' + cell.textContent).join('|')")
+        .get<std::string>();
+}
+
+// In a viewer's time zone, a call reads as the window's browser reads it:
+// the local time to the second with its zone, the channel, whether it was
+// answered and apart what its B signal told, the conversation in minutes and
+// seconds (tenths under a second); a wrong password is told in red, the
+// count of calls found in the page's colour, in a live region.
+TEST_F(Page, ACallReadsInTheViewersTimeWithItsResultInWords)
+{
+    const auto site = addSite("Recife");
+    auto freeNotAnswered =
+        sampleCall("2026-12-14T09:31:05.120Z", "8133334444", "8132221111", false);
+    freeNotAnswered.call.bSignal = 1;
+    auto brief = sampleCall("2026-12-14T10:00:00Z", "8199990000", "2001");
+    brief.call.clear = *brief.call.answer + calls::milliseconds(600);
+    brief.call.channel = 12;
+    auto unknownSignal = sampleCall("2026-12-14T11:00:00Z", "8199990000", "2002", false);
+    unknownSignal.call.bSignal = 12;
+    ASSERT_EQ(sendCalls(site, {freeNotAnswered, brief, unknownSignal})->status, 200);
+    addViewer();
+
+    WebDriver browser(1280, 800);
+    ASSERT_EQ(browser.failure(), "");
+    browser.setTimeZone("America/Recife");
+    ASSERT_TRUE(openPage(browser));
+    const std::string ordinary = browser.run("return getComputedStyle(document.body).color");
+    browser.type(browser.find("#login input[name=user]"), "ana");
+    browser.type(browser.find("#login input[name=password]"), "errada");
+    browser.click(browser.find("#login button"));
+    ASSERT_TRUE(browser.waitFor("return document.getElementById('loginMessage').textContent == "
+                                "'Usuário ou senha errados.'"));
+    EXPECT_NE(browser.run("return getComputedStyle(document.getElementById('loginMessage')).color"),
+              ordinary);
+    browser.run("document.querySelectorAll('#login input').forEach(input => input.value = '')");
+    signIn(browser);
+    ASSERT_TRUE(waitForRows(browser, 3));
+    EXPECT_EQ(cellsOf(browser, 2),
+              "Início=14/12/2026, 06:31:05 BRT|Local=Recife|Canal=7|Sentido=entrada|"
+              "Origem=8133334444|Destino=8132221111|Resultado=Não atendida|"
+              "Sinal B=Linha de Assinante Livre com Tarifação|Duração=00:00|Pulsos=0|"
+              "Gravação=—");
+    EXPECT_EQ(cellsOf(browser, 1),
+              "Início=14/12/2026, 07:00:00 BRT|Local=Recife|Canal=12|Sentido=entrada|"
+              "Origem=8199990000|Destino=2001|Resultado=Atendida|"
+              "Sinal B=Linha de Assinante Livre com Tarifação|Duração=00:00.6|Pulsos=0|"
+              "Gravação=—");
+    EXPECT_EQ(browser.run("return document.querySelector('#calls tbody tr td[data-label=\"Sinal "
+                          "B\"]').textContent"),
+              "B-12");
+
+    // The count is said where a screen reader hears it, in the page's
+    // ordinary colour.
+    EXPECT_EQ(browser.run("const status = document.getElementById('status');"
+                          "return status.closest('[aria-live]') === status && "
+                          "status.getAttribute('role') === 'status' && status.textContent"),
+              "3 chamadas.");
+    EXPECT_EQ(browser.run("return getComputedStyle(document.getElementById('status')).color"),
+              ordinary);
+    EXPECT_EQ(browser.failure(), "");
+}
+
+// Each player and each download link is named after its call, so that a
+// list of them reads as the calls they are.
+TEST_F(Page, EachRecordingsPlayerAndLinkIsNamedAfterItsCall)
+{
+    const auto site = addSite("Recife");
+    const std::string recording = toneRecording(recordings_);
+    auto recorded = sampleCall("2026-12-14T09:31:05Z", "8133334444", "8132221111");
+    recorded.recordingSha256 = archive::sha256Hex(recording);
+    auto withheld = sampleCall("2026-12-14T10:00:00Z", "", "2001");
+    withheld.call.callingNumberRestricted = true;
+    withheld.recordingSha256 = recorded.recordingSha256;
+    ASSERT_EQ(sendCalls(site, {recorded, withheld})->status, 200);
+    for (const auto &call : {recorded, withheld})
+        ASSERT_EQ(client()
+                      .Put("/api/sites/recordings/" + std::to_string(call.id), site, recording,
+                           "audio/wav")
+                      ->status,
+                  200);
+    addViewer();
+
+    WebDriver browser(1280, 800);
+    ASSERT_EQ(browser.failure(), "");
+    browser.setTimeZone("America/Recife");
+    ASSERT_TRUE(openPage(browser));
+    signIn(browser);
+    ASSERT_TRUE(waitForRows(browser, 2));
+    EXPECT_EQ(browser.run("return [...document.querySelectorAll('#calls audio')]"
+                          ".map(audio => audio.getAttribute('aria-label')).join('|')"),
+              "Gravação da chamada de número restrito para 2001, 14/12/2026, 07:00:00 BRT|"
+              "Gravação da chamada de 8133334444 para 8132221111, 14/12/2026, 06:31:05 BRT");
+    EXPECT_EQ(browser.run("return [...document.querySelectorAll('#calls tbody a')]"
+                          ".map(link => link.textContent).join('|')"),
+              "Baixar a gravação da chamada de número restrito para 2001, 14/12/2026, 07:00:00 "
+              "BRT|Baixar a gravação da chamada de 8133334444 para 8132221111, 14/12/2026, "
+              "06:31:05 BRT");
+    EXPECT_EQ(browser.failure(), "");
+}
+
+// The page names a B signal's meaning in the window's words, signal by
+// signal.
+TEST_F(Page, NamesTheBSignalsAsTheWindowDoes)
+{
+    WebDriver browser(1280, 800);
+    ASSERT_EQ(browser.failure(), "");
+    ASSERT_TRUE(openPage(browser));
+    for (int signal = kFirstBSignal; signal <= kLastBSignal; ++signal)
+        EXPECT_EQ(browser.run("return bSignalText(" + std::to_string(signal) + ")"),
+                  bSignalMeaning(signal))
+            << signal;
+    EXPECT_EQ(browser.run("return bSignalText(null)"), "");
+    EXPECT_EQ(browser.run("return bSignalText(9)"), "B-9");
+}
+
+// Sair ends the session: the page asks who signs in, and the archive no
+// longer knows the browser.
+TEST_F(Page, SigningOutEndsTheSession)
+{
+    addViewer();
+    WebDriver browser(1280, 800);
+    ASSERT_EQ(browser.failure(), "");
+    ASSERT_TRUE(openPage(browser));
+    signIn(browser);
+    ASSERT_TRUE(waitForRows(browser, 0));
+    browser.click(browser.find("#logout"));
+    ASSERT_TRUE(browser.waitFor("return !document.getElementById('login').hidden && "
+                                "document.getElementById('search').hidden"));
+    EXPECT_EQ(browser.runAsync("const done = arguments[arguments.length - 1];"
+                               "fetch('/api/me').then(answer => done(answer.status))"),
+              401);
+    EXPECT_EQ(count("SELECT count(*) FROM sessions"), 0);
+}
+
+// The dates of the filter are the viewer's days: "to" takes its whole day.
+TEST_F(Page, TheFiltersDatesAreTheViewersDays)
+{
+    WebDriver browser(1280, 800);
+    ASSERT_EQ(browser.failure(), "");
+    browser.setTimeZone("America/Recife");
+    ASSERT_TRUE(openPage(browser));
+    EXPECT_EQ(browser.run("const form = document.getElementById('filters');"
+                          "form.elements.from.value = '2026-12-14';"
+                          "form.elements.to.value = '2026-12-14';"
+                          "return filterQuery(form).toString()"),
+              "from=2026-12-14T03%3A00%3A00.000Z&to=2026-12-15T03%3A00%3A00.000Z");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
+#include "archive/audit.h"
 #include "archive/credentials.h"
 #include "samplecalls.h"
 #include "serverfixture.h"
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <tuple>
 
 namespace {
 
@@ -265,6 +267,62 @@ TEST_F(Server, TheExportIsTheFilteredListAsCsvAndIsAudited)
     EXPECT_EQ(audit[0]["action"], "export");
     EXPECT_EQ(audit[0]["filter"], "number=99990");
     EXPECT_TRUE(audit[0]["call"].is_null());
+}
+
+// An admin reads the audit a page at a time, newest first, of one user, one
+// action or a span of time.
+TEST_F(Server, TheAuditIsReadInPagesOfAUserAnActionOrATime)
+{
+    database_.archive().transact([](pqxx::work &work) {
+        using archive::AuditAction;
+        const std::tuple<const char *, AuditAction, const char *> entries[] = {
+            {"vera", AuditAction::Play, "2026-12-14T09:00:00Z"},
+            {"bia", AuditAction::Export, "2026-12-14T10:00:00Z"},
+            {"vera", AuditAction::Download, "2026-12-15T08:00:00Z"},
+            {"vera", AuditAction::Export, "2026-12-15T09:30:00Z"},
+        };
+        for (const auto &[user, action, at] : entries) {
+            archive::writeAudit(work, {user, {}, action, std::nullopt, "number=81"});
+            work.exec_params("UPDATE audit SET at = $1::timestamptz WHERE id = lastval()", at);
+        }
+    });
+    const auto admin = signIn("ana", Role::Admin);
+    const auto read = [&](const std::string &query) {
+        const auto answer = client().Get("/api/audit?" + query, admin);
+        EXPECT_EQ(answer->status, 200) << query << ": " << answer->body;
+        return json::parse(answer->body);
+    };
+    const auto described = [](const json &page) {
+        std::string text;
+        for (const json &entry : page["audit"])
+            text += (text.empty() ? "" : " ") + entry["user"].get<std::string>() + ":" +
+                    entry["action"].get<std::string>();
+        return text;
+    };
+    EXPECT_EQ(described(read("")), "vera:export vera:download bia:export vera:play");
+    EXPECT_EQ(described(read("user=vera")), "vera:export vera:download vera:play");
+    EXPECT_EQ(described(read("user=ver")), "");
+    EXPECT_EQ(described(read("action=export")), "vera:export bia:export");
+    EXPECT_EQ(described(read("from=2026-12-15")), "vera:export vera:download");
+    EXPECT_EQ(described(read("from=2026-12-14T09:30:00Z&to=2026-12-15T09:00:00Z")),
+              "vera:download bia:export");
+    EXPECT_EQ(described(read("user=vera&action=play")), "vera:play");
+
+    const json first = read("user=vera&limit=2");
+    EXPECT_EQ(described(first), "vera:export vera:download");
+    ASSERT_TRUE(first["next_before"].is_number_integer());
+    EXPECT_EQ(first["next_before"], first["audit"][1]["id"]);
+    const json second = read("user=vera&limit=2&before=" + first["next_before"].dump());
+    EXPECT_EQ(described(second), "vera:play");
+    EXPECT_TRUE(second["next_before"].is_null());
+    EXPECT_EQ(second["audit"][0]["at"], "2026-12-14T09:00:00.000Z");
+
+    for (const char *bad :
+         {"action=listen", "from=yesterday", "limit=0", "limit=1001", "before=-1"}) {
+        const auto answer = client().Get(std::string("/api/audit?") + bad, admin);
+        EXPECT_EQ(answer->status, 400) << bad;
+        EXPECT_TRUE(json::parse(answer->body).contains("error")) << bad;
+    }
 }
 
 // More than one page of the store's reads: the export goes on past it.

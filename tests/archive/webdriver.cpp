@@ -120,9 +120,43 @@ void WebDriver::click(const std::string &element)
     call("POST", "/session/" + session_ + "/element/" + element + "/click");
 }
 
+void WebDriver::press(const std::string &keys)
+{
+    json actions = json::array();
+    // A key is one UTF-8 character: WebDriver's codes are in U+E000-U+F8FF.
+    for (std::size_t at = 0; at < keys.size();) {
+        std::size_t length = 1;
+        const auto lead = static_cast<unsigned char>(keys[at]);
+        if (lead >= 0xF0)
+            length = 4;
+        else if (lead >= 0xE0)
+            length = 3;
+        else if (lead >= 0xC0)
+            length = 2;
+        const std::string key = keys.substr(at, length);
+        actions.push_back({{"type", "keyDown"}, {"value", key}});
+        actions.push_back({{"type", "keyUp"}, {"value", key}});
+        at += length;
+    }
+    call("POST", "/session/" + session_ + "/actions",
+         {{"actions", {{{"type", "key"}, {"id", "keyboard"}, {"actions", actions}}}}});
+}
+
+void WebDriver::setTimeZone(const std::string &zone)
+{
+    call("POST", "/session/" + session_ + "/goog/cdp/execute",
+         {{"cmd", "Emulation.setTimezoneOverride"}, {"params", {{"timezoneId", zone}}}});
+}
+
 json WebDriver::run(const std::string &script)
 {
     return call("POST", "/session/" + session_ + "/execute/sync",
+                {{"script", script}, {"args", json::array()}});
+}
+
+json WebDriver::runAsync(const std::string &script)
+{
+    return call("POST", "/session/" + session_ + "/execute/async",
                 {{"script", script}, {"args", json::array()}});
 }
 

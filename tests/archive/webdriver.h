@@ -30,8 +30,19 @@ public:
     std::string find(const std::string &selector);
     void type(const std::string &element, const std::string &text);
     void click(const std::string &element);
+    // Presses and releases each key in turn, as a keyboard does, on the
+    // element that has the focus: characters, or WebDriver's codes for the
+    // others (kTab, kEnter, ...).
+    void press(const std::string &keys);
+    static constexpr const char *kTab = "\uE004";
+    static constexpr const char *kEnter = "\uE007";
+    static constexpr const char *kSpace = "\uE00D";
+    // The time zone the page sees, an IANA name (America/Recife).
+    void setTimeZone(const std::string &zone);
     // What the script returns (its body, as a function's).
     nlohmann::json run(const std::string &script);
+    // What the script hands to its last argument, a callback, as it ends.
+    nlohmann::json runAsync(const std::string &script);
     // Whether the script returned true within the bound (a guard against
     // hanging, not a measure).
     bool waitFor(const std::string &script, std::chrono::seconds bound = std::chrono::seconds(30));

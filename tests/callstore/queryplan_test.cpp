@@ -78,8 +78,12 @@ std::vector<PlanCase> planCases()
          }),
          "..." + kThroughTheNumbers},
         {"ShortNumberPart", query([](CallQuery &q) { q.filter.number = "55"; }), "SCAN c\n"},
-        {"Port", query([](CallQuery &q) { q.filter.port = 3; }),
+        // A port past the channels' numbers walks the port's index; one of
+        // them also takes the calls heard outside the boards on that
+        // channel, walked newest first to the page's end.
+        {"Port", query([](CallQuery &q) { q.filter.port = 33; }),
          "SEARCH c USING INDEX calls_port (port=?)\n"},
+        {"PortOrChannel", query([](CallQuery &q) { q.filter.port = 3; }), "SCAN c\n"},
         {"Site", query([](CallQuery &q) { q.filter.site = "Matriz"; }),
          "SEARCH c USING INDEX calls_site (site=?)\n"},
     };

@@ -127,6 +127,50 @@ TEST_P(FilterTest, MatchesTheCallsTheSearchFinds)
     EXPECT_EQ(matching, GetParam().expected);
 }
 
+// Calls heard outside the boards (e1decode's, board 0 and port 0) are on
+// the port of their channel's number, beside the boards' calls on that port;
+// a port past the channels' numbers is no channel of theirs.
+TEST(PortFilter, TakesTheCallsOutsideTheBoardsByTheirChannel)
+{
+    test::TempFolder folder;
+    CallStore store(folder / "Chamadas.db", CallStore::OpenMode::CreateIfMissing);
+    std::map<std::int64_t, std::string> names;
+    const auto outsideTheBoards = [](const char *seizure, int channel) {
+        CallRecord call = answeredCall(seizure, channel, "1155501234", "2000");
+        call.board = 0;
+        call.port = 0;
+        return call;
+    };
+    CallRecord onBoard2 = answeredCall("2026-12-01T11:00:00Z", 7, "1155501234", "2000");
+    onBoard2.board = 2;
+    onBoard2.port = 67;
+    const std::vector<std::pair<std::string, CallRecord>> kept = {
+        {"Board1Port7", answeredCall("2026-12-01T08:00:00Z", 7, "1155501234", "2000")},
+        {"Capture7", outsideTheBoards("2026-12-01T09:00:00Z", 7)},
+        {"Capture8", outsideTheBoards("2026-12-01T10:00:00Z", 8)},
+        {"Board2Port67", onBoard2},
+    };
+    for (const auto &[name, call] : kept)
+        names[store.add("servidor", call).id] = name;
+    for (const auto &[port, expected] : std::vector<std::pair<int, std::string>>{
+             {7, "Capture7 Board1Port7"}, {8, "Capture8"}, {67, "Board2Port67"}, {31, ""}}) {
+        CallQuery query;
+        query.filter.port = port;
+        std::string found;
+        for (const StoredCall &call : store.search(query))
+            found += (found.empty() ? "" : " ") + names.at(call.id);
+        EXPECT_EQ(found, expected) << port;
+        EXPECT_EQ(store.count(query.filter).calls,
+                  expected.empty() ? 0 : std::count(expected.begin(), expected.end(), ' ') + 1)
+            << port;
+        std::string matching;
+        for (const StoredCall &call : store.search({}))
+            if (matches(query.filter, call))
+                matching += (matching.empty() ? "" : " ") + names.at(call.id);
+        EXPECT_EQ(matching, expected) << port;
+    }
+}
+
 TEST(Matches, ANumberPartThatIsNotDigitsMatchesNothing)
 {
     StoredCall call;

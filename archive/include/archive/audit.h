@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "callrecord/time.h"
+
 #include <pqxx/pqxx>
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace archive {
@@ -25,6 +28,9 @@ constexpr const char *auditActionName(AuditAction action)
     return "";
 }
 
+// The action of this name; none for a name of none.
+std::optional<AuditAction> auditActionNamed(std::string_view name);
+
 // Who did what, when: a call played or downloaded (its archive id), a list
 // exported (its filter, as the request's query).
 struct AuditEntry
@@ -35,10 +41,27 @@ struct AuditEntry
     AuditAction action = AuditAction::Play;
     std::optional<std::int64_t> call;
     std::string filter;
+    // The entry's own id, read back: later entries' are higher.
+    std::int64_t id = 0;
+};
+
+// Which entries an admin reads: each member left empty takes every entry.
+struct AuditQuery
+{
+    // The user's name, whole.
+    std::string user;
+    std::optional<AuditAction> action;
+    // Entries made at or after `from` and before `to`.
+    std::optional<calls::Time> from;
+    std::optional<calls::Time> to;
+    // The entries older than this id: the next page after the entry of that
+    // id.
+    std::optional<std::int64_t> before;
+    int limit = 200;
 };
 
 void writeAudit(pqxx::work &work, const AuditEntry &entry);
-// The newest entries first, at most `limit`.
-std::vector<AuditEntry> readAudit(pqxx::work &work, int limit);
+// The newest entries first, at most the query's limit.
+std::vector<AuditEntry> readAudit(pqxx::work &work, const AuditQuery &query);
 
 } // namespace archive

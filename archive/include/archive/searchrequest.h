@@ -3,7 +3,9 @@
 
 #include "archive/archivedcall.h"
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace archive {
@@ -20,5 +22,10 @@ struct ParsedSearch
 };
 
 ParsedSearch parseSearch(const std::multimap<std::string, std::string> &query);
+
+// A query's values as a search reads them (the audit's too): a whole number
+// of digits only; a UTC time, or a date for its start.
+std::optional<std::int64_t> wholeNumber(const std::string &text);
+std::optional<calls::Time> timeOrDate(const std::string &text);
 
 } // namespace archive

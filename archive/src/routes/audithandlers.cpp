@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "archive/audit.h"
+#include "archive/searchrequest.h"
 #include "routes/answers.h"
 #include "routes/handlers.h"
 #include "routes/requestcontext.h"
@@ -7,22 +8,77 @@
 namespace archive {
 
 namespace {
-constexpr int kAuditPage = 200;
+
+constexpr int kLargestAuditPage = 1000;
+
+struct ParsedAuditQuery
+{
+    AuditQuery query;
+    // Else the first value that makes no sense, for the answer.
+    std::string error;
+};
+
+// user (a name, whole), action (play, download, export), from, to (UTC
+// times or dates, `to` excluded), limit (1 to 1000), before (an entry's id).
+// Empty values are left out.
+ParsedAuditQuery parseAuditQuery(const std::multimap<std::string, std::string> &params)
+{
+    AuditQuery query;
+    const auto failure = [](std::string message) {
+        return ParsedAuditQuery{AuditQuery(), std::move(message)};
+    };
+    for (const auto &[name, value] : params) {
+        if (value.empty())
+            continue;
+        if (name == "user") {
+            query.user = value;
+        } else if (name == "action") {
+            query.action = auditActionNamed(value);
+            if (!query.action)
+                return failure("action is play, download or export");
+        } else if (name == "from" || name == "to") {
+            const auto time = timeOrDate(value);
+            if (!time)
+                return failure(name + " is a UTC time such as 2026-12-14T09:31:05Z or a date "
+                                      "such as 2026-12-14");
+            (name == "from" ? query.from : query.to) = time;
+        } else if (name == "limit") {
+            const auto limit = wholeNumber(value);
+            if (!limit || *limit < 1 || *limit > kLargestAuditPage)
+                return failure("limit is a number of entries from 1 to " +
+                               std::to_string(kLargestAuditPage));
+            query.limit = static_cast<int>(*limit);
+        } else if (name == "before") {
+            query.before = wholeNumber(value);
+            if (!query.before)
+                return failure("before is an entry's id");
+        }
+    }
+    return {query, {}};
+}
+
 } // namespace
 
-void listAudit(const httplib::Request &, httplib::Response &response, RequestContext &context)
+void listAudit(const httplib::Request &request, httplib::Response &response,
+               RequestContext &context)
 {
     using nlohmann::json;
+    const ParsedAuditQuery parsed = parseAuditQuery(request.params);
+    if (!parsed.error.empty())
+        return answerError(response, 400, parsed.error);
     const auto entries =
-        context.database.transact([&](pqxx::work &work) { return readAudit(work, kAuditPage); });
+        context.database.transact([&](pqxx::work &work) { return readAudit(work, parsed.query); });
     json list = json::array();
     for (const AuditEntry &entry : entries)
-        list.push_back({{"user", entry.user},
+        list.push_back({{"id", entry.id},
+                        {"user", entry.user},
                         {"at", entry.at},
                         {"action", auditActionName(entry.action)},
                         {"call", entry.call ? json(*entry.call) : json()},
                         {"filter", entry.filter}});
-    answerJson(response, {{"audit", list}});
+    const bool more = static_cast<int>(entries.size()) == parsed.query.limit;
+    answerJson(response,
+               {{"audit", list}, {"next_before", more ? json(entries.back().id) : json()}});
 }
 
 } // namespace archive

@@ -21,11 +21,18 @@ struct CallFilter
     // digits or more go through the numbers' index; one or two are looked
     // for in the calls newest first, which stops as soon as the page is full.
     std::string number;
+    // The calls on this port (onPort).
     std::optional<int> port;
     std::optional<Direction> direction;
     bool answeredOnly = false;
     std::optional<std::string> site;
 };
+
+// Whether a filter's port takes the call: a call on that port, or one heard
+// outside the boards (board 0, port 0: e1decode's and the capture service's)
+// on the channel of that number, as the first board's port N is its channel
+// N.
+bool onPort(const CallRecord &call, int port);
 
 // Whether a search with this filter would find the call: what a list of
 // calls asks of one that arrives after its search. A number part that is not

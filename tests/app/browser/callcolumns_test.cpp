@@ -26,12 +26,35 @@ TEST_P(Duration, IsMinutesAndSecondsRoundedDown)
     EXPECT_EQ(durationText(GetParam().span).toStdString(), GetParam().text);
 }
 
+// A span under a second keeps its tenths: it was not nothing.
 INSTANTIATE_TEST_SUITE_P(
     Table, Duration,
     ::testing::Values(DurationCase{"Nothing", 0, "00:00"},
-                      DurationCase{"UnderASecond", calls::milliseconds(999), "00:00"},
+                      DurationCase{"SixTenths", calls::milliseconds(600), "00:00.6"},
+                      DurationCase{"UnderASecond", calls::milliseconds(999), "00:00.9"},
+                      DurationCase{"UnderATenth", calls::milliseconds(40), "00:00.0"},
+                      DurationCase{"ASecond", calls::seconds(1), "00:01"},
+                      DurationCase{"SecondAndAHalf", calls::milliseconds(1500), "00:01"},
                       DurationCase{"MinuteAndFive", calls::seconds(65), "01:05"},
                       DurationCase{"OverTwoHours", calls::seconds(7500), "125:00"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+class DurationInTenths : public ::testing::TestWithParam<DurationCase>
+{
+};
+
+TEST_P(DurationInTenths, IsMinutesSecondsAndTenthsRoundedDown)
+{
+    EXPECT_EQ(durationTextInTenths(GetParam().span).toStdString(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DurationInTenths,
+    ::testing::Values(DurationCase{"Nothing", 0, "00:00.0"},
+                      DurationCase{"SixTenths", calls::milliseconds(600), "00:00.6"},
+                      DurationCase{"SecondAndAHalf", calls::milliseconds(1500), "00:01.5"},
+                      DurationCase{"MinuteAndFive", calls::milliseconds(65'099), "01:05.0"},
+                      DurationCase{"OverTwoHours", calls::seconds(7500), "125:00.0"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct ResultCase
@@ -39,31 +62,62 @@ struct ResultCase
     const char *name;
     bool answered;
     std::optional<int> bSignal;
-    const char *text;
+    const char *result;
+    const char *bSignalText;
 };
 
 class Result : public ::testing::TestWithParam<ResultCase>
 {
 };
 
-TEST_P(Result, IsAnsweredOrTheBSignalsMeaning)
+// Whether the call was answered, and apart what its B signal told of the
+// called line, as the status pane words it: a free line that did not answer
+// is not answered.
+TEST_P(Result, IsAnsweredOrNotAndTheBSignalsMeaningApart)
 {
     calls::CallRecord call;
     if (GetParam().answered)
         call.answer = calls::seconds(5);
     call.bSignal = GetParam().bSignal;
-    EXPECT_EQ(resultText(call), QString::fromUtf8(GetParam().text));
+    EXPECT_EQ(resultText(call), QString::fromUtf8(GetParam().result));
+    EXPECT_EQ(bSignalText(call), QString::fromUtf8(GetParam().bSignalText));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Result,
-                         ::testing::Values(ResultCase{"Answered", true, 1, "Atendida"},
-                                           ResultCase{"Busy", false, 2, "Ocupada"},
-                                           ResultCase{"Congestion", false, 4, "Congestionamento"},
-                                           ResultCase{"Vacant", false, 7, "Nível ou Numero Vago"},
-                                           ResultCase{"UnknownSignal", false, 9, "B-9"},
-                                           ResultCase{"NoSignal", false, std::nullopt,
-                                                      "Não atendida"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, Result,
+    ::testing::Values(ResultCase{"Answered", true, 1, "Atendida",
+                                 "Linha de Assinante Livre com Tarifação"},
+                      ResultCase{"FreeLineNotAnswered", false, 1, "Não atendida",
+                                 "Linha de Assinante Livre com Tarifação"},
+                      ResultCase{"Busy", false, 2, "Não atendida", "Ocupada"},
+                      ResultCase{"Congestion", false, 4, "Não atendida", "Congestionamento"},
+                      ResultCase{"Vacant", false, 7, "Não atendida", "Nível ou Numero Vago"},
+                      ResultCase{"UnknownSignal", false, 9, "Não atendida", "B-9"},
+                      ResultCase{"NoSignal", false, std::nullopt, "Não atendida", ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A board's call is on a board and a port; one heard outside the boards
+// (e1decode's, the capture service's: board 0, port 0) on the trunk its
+// site decoded, with no port.
+TEST(Trunk, IsTheBoardOrTheSiteThatDecodedTheCall)
+{
+    calls::StoredCall onBoard;
+    onBoard.site = "Matriz";
+    onBoard.call.board = 2;
+    onBoard.call.port = 67;
+    onBoard.call.channel = 7;
+    EXPECT_EQ(trunkText(onBoard), "Placa 2");
+    EXPECT_EQ(portText(onBoard.call), "67");
+    EXPECT_EQ(cellText(onBoard, CallColumn::Channel), "7");
+
+    calls::StoredCall decoded;
+    decoded.site = "servidor-e1";
+    decoded.call.channel = 12;
+    EXPECT_EQ(trunkText(decoded), "servidor-e1");
+    EXPECT_EQ(portText(decoded.call), "");
+    EXPECT_EQ(cellText(decoded, CallColumn::Port), "");
+    EXPECT_EQ(cellText(decoded, CallColumn::Channel), "12");
+}
 
 TEST(RecordingMark, TellsRecordedAndRemoved)
 {

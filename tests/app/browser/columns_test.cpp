@@ -89,13 +89,46 @@ TEST_F(Columns, TheColumnsSavedBeforeThePulsesKeepTheirWidths)
         QStandardItemModel eight(0, 8);
         QTableView older;
         older.setModel(&eight);
-        older.horizontalHeader()->resizeSection(static_cast<int>(CallColumn::Result), 222);
+        older.horizontalHeader()->resizeSection(static_cast<int>(CallColumn::BSignal), 222);
         QSettings ini(QString::fromStdString(stateFile().string()), QSettings::IniFormat);
         ini.setValue(QStringLiteral("browser/columns"), older.horizontalHeader()->saveState());
     }
     openBrowser();
-    EXPECT_EQ(header().sectionSize(static_cast<int>(CallColumn::Result)), 222);
+    EXPECT_EQ(header().sectionSize(static_cast<int>(CallColumn::BSignal)), 222);
     EXPECT_FALSE(pulsesShown());
+}
+
+// A browser of nine columns saved its header and which columns showed: its
+// widths and its choices stay, and the trunk, the channel and the result it
+// did not have each come beside what it completes.
+TEST_F(Columns, TheColumnsAddedSinceTheStateWasSavedComeInTheirPlaces)
+{
+    {
+        QStandardItemModel nine(0, 9);
+        QTableView older;
+        older.setModel(&nine);
+        older.horizontalHeader()->resizeSection(static_cast<int>(CallColumn::BSignal), 222);
+        older.horizontalHeader()->setSectionHidden(static_cast<int>(CallColumn::Direction), true);
+        // Its pulses beside the duration.
+        older.horizontalHeader()->moveSection(8, 7);
+        QSettings ini(QString::fromStdString(stateFile().string()), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("browser/columns"), older.horizontalHeader()->saveState());
+        ini.beginGroup(QStringLiteral("shown"));
+        for (const char *key :
+             {"start", "port", "ani", "dnis", "result", "duration", "recording", "metering_pulses"})
+            ini.setValue(QString::fromLatin1(key), true);
+        ini.setValue(QStringLiteral("direction"), false);
+    }
+    openBrowser();
+    QStringList titles;
+    for (int visual = 0; visual < header().count(); ++visual) {
+        const int section = header().logicalIndex(visual);
+        if (!header().isSectionHidden(section))
+            titles << list().model()->headerData(section, Qt::Horizontal).toString();
+    }
+    EXPECT_EQ(titles.join('|'), "Início|Tronco|Porta|Canal|Número de A|Número de B|Resultado|"
+                                "Sinal B|Duração|Pulsos|Gravação");
+    EXPECT_EQ(header().sectionSize(static_cast<int>(CallColumn::BSignal)), 222);
 }
 
 // The last column shown cannot be hidden: the list would have no header

@@ -3,10 +3,13 @@
 #include "filebytes.h"
 
 #include "browser/calltablemodel.h"
+#include "browser/qttranslations.h"
 #include "callstore/csvrows.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -102,6 +105,44 @@ TEST_P(Export, WritesTheWholeFilteredListInTheEncodingChosen)
         expected += line + "\r\n";
     }
     EXPECT_EQ(fileBytes(file), expected);
+}
+
+// What the export's file dialog showed when it opened.
+struct DialogSeen
+{
+    QString folder;
+    QStringList texts;
+};
+
+// The export's dialog opens in the window's data folder, where its logs and
+// recordings are, not in the folder the program was started from, and it
+// speaks Portuguese with Qt's translations installed, as the window's
+// program installs them.
+TEST_F(BrowserFixture, TheExportsDialogOpensInTheDataFolderInPortuguese)
+{
+    ASSERT_EQ(installQtTranslations(*QCoreApplication::instance()), "");
+    ASSERT_NE(std::filesystem::current_path(), recordings());
+    openBrowser();
+    DialogSeen seen;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        seen.folder = dialog->directory().absolutePath();
+        for (const char *label : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
+            seen.texts << dialog->findChild<QLabel *>(QString::fromLatin1(label))->text();
+        for (QAbstractButton *button :
+             dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->buttons())
+            seen.texts << button->text();
+        dialog->reject();
+    });
+    poll.start();
+    QTest::mouseClick(&control<QPushButton>("exportButton"), Qt::LeftButton);
+    EXPECT_EQ(seen.folder.toStdString(), recordings().string());
+    EXPECT_EQ(seen.texts.join(QLatin1Char('|')).toStdString(),
+              "Procurar em:|&Nome do arquivo:|Arquivos do tipo:|&Salvar|Cancelar");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -150,10 +150,60 @@ TEST_F(Browser, ShowsEachCallsColumns)
             cells << list().model()->index(r, c).data().toString();
         return cells.join('|');
     };
-    EXPECT_EQ(row(0), "05/12/2026 12:00:00|31|Entrante|1155509999|2003|Atendida|10:00||0");
-    EXPECT_EQ(row(1), "04/12/2026 11:00:00|1|Sainte|2002|08005550199|Congestionamento|00:00||0");
-    EXPECT_EQ(row(2), "03/12/2026 10:00:00|3|Entrante|21987650123|3000|Ocupada|00:00||0");
+    EXPECT_EQ(row(0), "05/12/2026 12:00:00|31|Entrante|1155509999|2003|Linha de Assinante Livre "
+                      "com Tarifação|10:00||0|Placa 1|1|Atendida");
+    EXPECT_EQ(row(1), "04/12/2026 11:00:00|1|Sainte|2002|08005550199|Congestionamento|00:00||0|"
+                      "Placa 1|1|Não atendida");
+    EXPECT_EQ(row(2), "03/12/2026 10:00:00|3|Entrante|21987650123|3000|Ocupada|00:00||0|Placa 1|"
+                      "3|Não atendida");
     EXPECT_EQ(status(), "5 chamadas");
+}
+
+// The columns as a new browser shows them, left to right: the trunk beside
+// the start, the channel beside the port, the result before the B signal's
+// meaning; the pulses hidden.
+TEST_F(Browser, ShowsItsColumnsInTheOrderTheyReadBest)
+{
+    openBrowser();
+    const QHeaderView &header = *list().horizontalHeader();
+    QStringList titles;
+    for (int visual = 0; visual < header.count(); ++visual) {
+        const int section = header.logicalIndex(visual);
+        if (!header.isSectionHidden(section))
+            titles << list().model()->headerData(section, Qt::Horizontal).toString();
+    }
+    EXPECT_EQ(titles.join('|'), "Início|Tronco|Porta|Canal|Direção|Número de A|Número de B|"
+                                "Resultado|Sinal B|Duração|Gravação");
+}
+
+// Calls decoded from a trunk's capture (e1decode, the capture service) have
+// no board and no port: the list shows the site that decoded them as their
+// trunk, and their channel, and the port filter takes them by their
+// channel, beside the boards' calls on that port.
+TEST_F(BrowserFixture, ShowsTheTrunkAndChannelOfCallsHeardOutsideTheBoards)
+{
+    for (const int channel : {7, 8}) {
+        calls::CallRecord decoded =
+            callAt("2026-12-01T08:00:00Z", channel, "1155501234", "200" + std::to_string(channel));
+        decoded.board = 0;
+        decoded.port = 0;
+        add(decoded, "servidor-e1");
+    }
+    add(callAt("2026-12-01T09:00:00Z", 7, "1155501234", "3007"));
+    add(callAt("2026-12-01T10:00:00Z", 37, "1155501234", "3037"));
+    openBrowser();
+    EXPECT_EQ(column(CallColumn::DialledNumber).join(' '), "3037 3007 2008 2007");
+    EXPECT_EQ(column(CallColumn::Trunk).join('|'), "Placa 1|Placa 1|servidor-e1|servidor-e1");
+    EXPECT_EQ(column(CallColumn::Port).join('|'), "37|7||");
+    EXPECT_EQ(column(CallColumn::Channel).join('|'), "7|7|8|7");
+
+    choosePort(browser(), "7");
+    waitForList();
+    EXPECT_EQ(column(CallColumn::DialledNumber).join(' '), "3007 2007");
+    EXPECT_EQ(status(), "2 chamadas");
+    choosePort(browser(), "37");
+    waitForList();
+    EXPECT_EQ(column(CallColumn::DialledNumber).join(' '), "3037");
 }
 
 TEST_F(Browser, SortsByTheColumnClicked)

@@ -42,9 +42,24 @@ protected:
     QString time() { return player().findChild<QLabel *>("time")->text(); }
 };
 
-TEST_F(Player, PlaysARecordingToItsEndOnTheAudioOutput)
+struct LengthCase
 {
-    add(recorded(callAt("2026-12-01T08:00:00Z", 1, "1155501234", "2000"), kRecording, 1500));
+    const char *name;
+    int milliseconds;
+    // The player's time at the end.
+    const char *time;
+};
+
+class PlayedToTheEnd : public Player, public ::testing::WithParamInterface<LengthCase>
+{
+};
+
+// Recordings shorter than a minute show their tenths of a second: one under
+// a second does not read as none.
+TEST_P(PlayedToTheEnd, PlaysARecordingToItsEndOnTheAudioOutput)
+{
+    add(recorded(callAt("2026-12-01T08:00:00Z", 1, "1155501234", "2000"), kRecording,
+                 GetParam().milliseconds));
     openBrowser();
     ASSERT_FALSE(QMediaDevices::audioOutputs().isEmpty())
         << "no audio output: the tests' PulseAudio null sink (audiosink.sh) is not running";
@@ -58,11 +73,16 @@ TEST_F(Player, PlaysARecordingToItsEndOnTheAudioOutput)
     QTest::mouseDClick(list().viewport(), Qt::LeftButton, {}, firstRow);
     ASSERT_TRUE(ended.wait(20'000));
     EXPECT_EQ(message(), "");
-    EXPECT_EQ(position().maximum(), 1500);
+    EXPECT_EQ(position().maximum(), GetParam().milliseconds);
     EXPECT_EQ(position().value(), position().maximum());
-    EXPECT_EQ(time(), "00:01 / 00:01");
+    EXPECT_EQ(time(), GetParam().time);
     EXPECT_EQ(playButton().text(), "&Tocar");
 }
+
+INSTANTIATE_TEST_SUITE_P(Lengths, PlayedToTheEnd,
+                         ::testing::Values(LengthCase{"SecondAndAHalf", 1500, "00:01.5 / 00:01.5"},
+                                           LengthCase{"SixTenths", 600, "00:00.6 / 00:00.6"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Player, SpacePlaysAndPauses)
 {

@@ -1,0 +1,228 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "pagefixture.h"
+#include "samplecalls.h"
+
+#include "archive/audit.h"
+#include "archive/credentials.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// The page's accessibility and its use by keyboard alone, and the audit as
+// an admin reads it.
+class PageAccess : public Page
+{
+protected:
+    // `count` calls of one site, a minute apart, the newest first recorded
+    // (a tone of a second and a half); one a number made to look like HTML.
+    void sendCalls(int count)
+    {
+        const auto site = addSite("Recife");
+        const std::string recording = toneRecording(recordings_);
+        std::vector<calls::StoredCall> sent;
+        for (int i = 0; i < count; ++i) {
+            auto call = sampleCall("2026-12-14T09:00:00Z", "81333" + std::to_string(10000 + i),
+                                   i == 1 ? "<b>2000</b>" : std::to_string(2000 + i), i % 3 != 2);
+            call.call.seizure += calls::seconds(60) * i;
+            call.id = call.call.seizure / calls::milliseconds(1) * 1000;
+            if (call.call.answer) {
+                call.call.answer = call.call.seizure + calls::seconds(5);
+                call.call.clear = *call.call.answer + calls::seconds(i);
+                call.call.end = *call.call.clear + calls::seconds(1);
+            }
+            call.recordingSha256 = archive::sha256Hex(recording);
+            sent.push_back(call);
+        }
+        ASSERT_EQ(ServerFixture::sendCalls(site, sent)->status, 200);
+        ASSERT_EQ(client()
+                      .Put("/api/sites/recordings/" + std::to_string(sent.back().id), site,
+                           recording, "audio/wav")
+                      ->status,
+                  200);
+    }
+
+    // `count` entries of the user's, the oldest first: exports of a number.
+    void writeAudit(const std::string &user, int count)
+    {
+        database_.archive().transact([&](pqxx::work &work) {
+            for (int i = 0; i < count; ++i)
+                archive::writeAudit(work, {user,
+                                           {},
+                                           archive::AuditAction::Export,
+                                           std::nullopt,
+                                           "number=" + std::to_string(8100 + i)});
+        });
+    }
+
+    std::string focused(WebDriver &browser)
+    {
+        return browser
+            .run("const at = document.activeElement;"
+                 "return at.id || at.getAttribute('aria-label') || at.tagName")
+            .get<std::string>();
+    }
+
+    std::string auditCount(WebDriver &browser)
+    {
+        return browser.run("return document.querySelectorAll('#auditEntries tbody tr').length")
+            .dump();
+    }
+};
+
+struct ScreenCase
+{
+    const char *name;
+    int width;
+    int height;
+};
+
+class Accessible : public PageAccess, public ::testing::WithParamInterface<ScreenCase>
+{
+};
+
+// axe-core finds nothing wrong with the page signed out, signed in with
+// calls found, and in the audit's view of an admin, on a desktop's screen
+// and on a phone's.
+TEST_P(Accessible, AxeFindsNoViolation)
+{
+    sendCalls(45);
+    addAdmin();
+    writeAudit("vera", 3);
+    const std::string size = GetParam().name;
+
+    WebDriver browser(GetParam().width, GetParam().height);
+    ASSERT_EQ(browser.failure(), "");
+    ASSERT_TRUE(openPage(browser));
+    const std::string shown = "return ['skip', 'views', 'showAudit', 'logout', 'login', 'search', "
+                              "'audit'].filter(id => document.getElementById(id)"
+                              ".checkVisibility()).join(' ')";
+    EXPECT_EQ(browser.run(shown), "login");
+    EXPECT_EQ(axeViolations(browser), std::vector<std::string>()) << "signed out";
+    keepScreenshot(browser, "archive-" + size + "-login.png");
+
+    signIn(browser, "rui");
+    ASSERT_TRUE(waitForRows(browser, 45));
+    EXPECT_EQ(browser.run(shown), "skip views showAudit logout search");
+    EXPECT_EQ(axeViolations(browser), std::vector<std::string>()) << "calls found";
+    keepScreenshot(browser, "archive-" + size + "-calls.png");
+
+    browser.click(browser.find("#showAudit"));
+    ASSERT_TRUE(
+        browser.waitFor("return document.querySelectorAll('#auditEntries tbody tr').length == 3"));
+    EXPECT_EQ(axeViolations(browser), std::vector<std::string>()) << "the audit";
+    keepScreenshot(browser, "archive-" + size + "-audit.png");
+    EXPECT_EQ(browser.failure(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Accessible,
+                         ::testing::Values(ScreenCase{"desktop", 1280, 800},
+                                           ScreenCase{"phone", 412, 915}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A user of the keyboard alone signs in, finds the focus on the calls found,
+// and plays the newest one with two keys; back on the page, the first Tab
+// offers the skip link to the results, past the filters and the header.
+TEST_F(PageAccess, ASignedInUserPlaysACallByKeysAlone)
+{
+    sendCalls(45);
+    addViewer();
+
+    WebDriver browser(1280, 800);
+    ASSERT_EQ(browser.failure(), "");
+    browser.setTimeZone("America/Recife");
+    ASSERT_TRUE(openPage(browser));
+    ASSERT_TRUE(browser.waitFor("return document.activeElement.name == 'user'"));
+    browser.press("ana");
+    browser.press(WebDriver::kTab);
+    browser.press("s3nha-longa");
+    browser.press(WebDriver::kEnter);
+    ASSERT_TRUE(waitForRows(browser, 45));
+    ASSERT_TRUE(browser.waitFor("return document.activeElement.id == 'results'"))
+        << focused(browser);
+
+    browser.press(WebDriver::kTab);
+    EXPECT_EQ(focused(browser), "Gravação da chamada de 8133310044 para 2044, "
+                                "14/12/2026, 06:44:00 BRT");
+    browser.press(WebDriver::kSpace);
+    ASSERT_TRUE(browser.waitFor("return document.activeElement.ended === true"))
+        << browser
+               .run("const audio = document.activeElement;"
+                    "return [audio.tagName, audio.paused, audio.currentTime].join(' ')")
+               .dump();
+    EXPECT_EQ(count("SELECT count(*) FROM audit WHERE action = 'play' AND user_name = 'ana'"), 1);
+
+    browser.open("http://localhost:" + std::to_string(port()) + "/");
+    ASSERT_TRUE(waitForRows(browser, 45));
+    browser.press(WebDriver::kTab);
+    EXPECT_EQ(focused(browser), "skip");
+    EXPECT_EQ(browser.run("return document.activeElement.textContent"), "Ir para os resultados");
+    browser.press(WebDriver::kEnter);
+    EXPECT_EQ(focused(browser), "results");
+    browser.press(WebDriver::kTab);
+    EXPECT_EQ(focused(browser), "Gravação da chamada de 8133310044 para 2044, "
+                                "14/12/2026, 06:44:00 BRT");
+    EXPECT_EQ(browser.failure(), "");
+}
+
+// An admin reads the audit on the page, a page of entries at a time and
+// of one user; a viewer is not offered it.
+TEST_F(PageAccess, AnAdminReadsTheAuditInPagesAndByUser)
+{
+    addViewer();
+    addAdmin();
+    writeAudit("vera", 60);
+    writeAudit("bia", 2);
+
+    {
+        WebDriver viewer(1280, 800);
+        ASSERT_EQ(viewer.failure(), "");
+        ASSERT_TRUE(openPage(viewer));
+        signIn(viewer);
+        ASSERT_TRUE(waitForRows(viewer, 0));
+        EXPECT_EQ(viewer.run("return document.getElementById('views').checkVisibility()"), false);
+    }
+
+    WebDriver browser(1280, 800);
+    ASSERT_EQ(browser.failure(), "");
+    browser.setTimeZone("America/Recife");
+    ASSERT_TRUE(openPage(browser));
+    signIn(browser, "rui");
+    ASSERT_TRUE(waitForRows(browser, 0));
+    browser.click(browser.find("#showAudit"));
+    ASSERT_TRUE(
+        browser.waitFor("return document.querySelectorAll('#auditEntries tbody tr').length == 50"))
+        << auditCount(browser);
+    EXPECT_EQ(browser.run("return document.getElementById('auditStatus').textContent"),
+              "50 registros; há mais: \"Mais registros\" mostra os seguintes.");
+    EXPECT_EQ(browser.run("return document.activeElement.id"), "auditResults");
+    EXPECT_EQ(browser.run("return [...document.querySelector('#auditEntries tbody tr').cells]"
+                          ".slice(1).map(cell => cell.textContent).join('|')"),
+              "bia|lista exportada|—|number=8101");
+    EXPECT_EQ(browser.run("return document.querySelector('#auditEntries th').textContent"),
+              "Quando");
+    EXPECT_EQ(browser.run("return document.querySelector('#auditEntries td').textContent"
+                          ".endsWith('BRT')"),
+              true);
+
+    browser.click(browser.find("#auditMore"));
+    ASSERT_TRUE(
+        browser.waitFor("return document.querySelectorAll('#auditEntries tbody tr').length == 62"))
+        << auditCount(browser);
+    EXPECT_EQ(browser.run("return document.getElementById('auditMore').hidden"), true);
+    EXPECT_EQ(browser.run("return document.getElementById('auditStatus').textContent"),
+              "62 registros.");
+
+    browser.type(browser.find("#auditFilters input[name=user]"), "bia");
+    browser.click(browser.find("#auditFilters button"));
+    ASSERT_TRUE(
+        browser.waitFor("return document.querySelectorAll('#auditEntries tbody tr').length == 2"))
+        << auditCount(browser);
+    EXPECT_EQ(browser.run("return document.getElementById('auditStatus').textContent"),
+              "2 registros.");
+    EXPECT_EQ(browser.failure(), "");
+}
+
+} // namespace
