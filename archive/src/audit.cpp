@@ -5,18 +5,45 @@
 
 namespace archive {
 
+namespace {
+
+std::optional<std::string> optionalText(const std::string &text)
+{
+    return text.empty() ? std::nullopt : std::optional(text);
+}
+
+// Any number that no other program takes as its advisory locks' first key.
+constexpr int kPlayLock = 0x65317061;
+
+} // namespace
+
 void writeAudit(pqxx::work &work, const AuditEntry &entry)
 {
-    work.exec_params("INSERT INTO audit (user_name, action, call, filter) VALUES ($1, $2, $3, $4)",
+    work.exec_params("INSERT INTO audit (user_name, action, call, filter, address) "
+                     "VALUES ($1, $2, $3, $4, $5)",
                      entry.user, std::string(auditActionName(entry.action)), entry.call,
-                     entry.filter.empty() ? std::nullopt : std::optional(entry.filter));
+                     optionalText(entry.filter), optionalText(entry.address));
+}
+
+void writePlay(pqxx::work &work, const AuditEntry &entry)
+{
+    // The parts a player asks for at once would each find no play before
+    // them: one at a time per user.
+    work.exec_params("SELECT pg_advisory_xact_lock($1, hashtext($2))", kPlayLock, entry.user);
+    if (!work.exec_params("SELECT 1 FROM audit WHERE action = 'play' AND user_name = $1 "
+                          "AND call = $2 AND at > now() - make_interval(mins => $3)",
+                          entry.user, entry.call, kPlayMinutes)
+             .empty())
+        return;
+    writeAudit(work, entry);
 }
 
 std::vector<AuditEntry> readAudit(pqxx::work &work, int limit)
 {
     const auto rows = work.exec_params(
         "SELECT user_name, to_char(at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), "
-        "action, call, coalesce(filter, '') FROM audit ORDER BY id DESC LIMIT $1",
+        "action, call, coalesce(filter, ''), coalesce(address, '') FROM audit "
+        "ORDER BY id DESC LIMIT $1",
         limit);
     std::vector<AuditEntry> entries;
     for (const auto &row : rows) {
@@ -24,12 +51,12 @@ std::vector<AuditEntry> readAudit(pqxx::work &work, int limit)
         entry.user = row[0].as<std::string>();
         entry.at = row[1].as<std::string>();
         const std::string action = row[2].as<std::string>();
-        for (const AuditAction known :
-             {AuditAction::Play, AuditAction::Download, AuditAction::Export})
+        for (const AuditAction known : kAuditActions)
             if (action == auditActionName(known))
                 entry.action = known;
         entry.call = optionalField<std::int64_t>(row[3]);
         entry.filter = row[4].as<std::string>();
+        entry.address = row[5].as<std::string>();
         entries.push_back(std::move(entry));
     }
     return entries;

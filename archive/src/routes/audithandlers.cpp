@@ -21,7 +21,8 @@ void listAudit(const httplib::Request &, httplib::Response &response, RequestCon
                         {"at", entry.at},
                         {"action", auditActionName(entry.action)},
                         {"call", entry.call ? json(*entry.call) : json()},
-                        {"filter", entry.filter}});
+                        {"filter", entry.filter},
+                        {"address", entry.address}});
     answerJson(response, {{"audit", list}});
 }
 
