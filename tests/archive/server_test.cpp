@@ -314,6 +314,19 @@ TEST_F(Server, TheExportIsTheFilteredListAsCsvAndIsAudited)
     EXPECT_TRUE(audit[0]["call"].is_null());
 }
 
+// A site's name a spreadsheet would run as a formula is exported as text.
+TEST_F(Server, TheExportKeepsASitesFormulaAsText)
+{
+    const auto site = addSite("=HYPERLINK(\"http://evil.example\",\"Recife\")");
+    sendCalls(site, {sampleCall("2026-12-14T09:00:00Z", "8133445566", "1")});
+    const auto viewer = signIn("vera", Role::Viewer);
+    const auto answer = client().Get("/api/calls.csv", viewer);
+    ASSERT_TRUE(answer);
+    EXPECT_NE(answer->body.find(",\"'=HYPERLINK(\"\"http://evil.example\"\",\"\"Recife\"\")\","),
+              std::string::npos)
+        << answer->body;
+}
+
 // More than one page of the store's reads: the export goes on past it.
 TEST_F(Server, TheExportTakesEveryMatchingCall)
 {
