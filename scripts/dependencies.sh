@@ -21,13 +21,14 @@ e1logger_demo_packages=(xvfb xdotool imagemagick)
 # The tests and the style checks; the player's tests play on a PulseAudio
 # null sink (tests/app/browser/audiosink.sh), the archive's run against a
 # private PostgreSQL cluster (tests/archive/postgres.sh) with pg_trgm, its
-# page is used in a headless Chromium through ChromeDriver, and sites send
-# to it through a TLS front whose certificate openssl makes; npm installs
-# axe-core, which checks the page's accessibility there. A Node.js that
-# brings its own npm (NodeSource's, which conflicts with Debian's npm) keeps
-# it.
+# page is used in a headless Chromium through ChromeDriver, sites send to it
+# through a TLS front whose certificate openssl makes, and it serves behind
+# the nginx its docs set up (docs/examples/nginx-e1archive.conf); npm
+# installs axe-core, which checks the page's accessibility there. A Node.js
+# that brings its own npm (NodeSource's, which conflicts with Debian's npm)
+# keeps it.
 e1logger_test_packages=(libgtest-dev clang-format pulseaudio postgresql postgresql-contrib
-  chromium chromium-driver openssl)
+  chromium chromium-driver openssl nginx)
 command -v npm >/dev/null || e1logger_test_packages+=(npm)
 # The Debian package: cpack finds the programs' shared-library dependencies
 # with file and dpkg-shlibdeps.

@@ -14,10 +14,15 @@ const bSignalMeanings = {
   6: 'Assinante Livre com tarifação e colocar retensão sob ctrl do assinante chamado',
   7: 'Nível ou Numero Vago',
 };
+// The audit's actions in words, in the order its filter offers them.
 const auditActionText = {
   play: 'gravação ouvida',
   download: 'gravação baixada',
   export: 'lista exportada',
+  search: 'busca',
+  login: 'entrada',
+  login_refused: 'entrada recusada',
+  logout: 'saída',
 };
 // The viewer's local time, to the second, with its zone.
 const timeFormat = new Intl.DateTimeFormat('pt-BR', { dateStyle: 'short', timeStyle: 'long' });
@@ -154,6 +159,7 @@ const auditColumns = [
   { title: 'Ação', text: entry => auditActionText[entry.action] || entry.action },
   { title: 'Chamada', text: entry => entry.call === null ? '—' : String(entry.call) },
   { title: 'Filtro', text: entry => entry.filter || '—' },
+  { title: 'Endereço', text: entry => entry.address || '—' },
 ];
 
 function tableRow(shown, item) {
@@ -331,6 +337,11 @@ async function start(signedIn) {
 
 showTitles(document.getElementById('calls'), columns);
 showTitles(document.getElementById('auditEntries'), auditColumns);
+for (const [action, text] of Object.entries(auditActionText)) {
+  const option = element('option', text);
+  option.value = action;
+  document.querySelector('#auditFilters select[name=action]').append(option);
+}
 document.getElementById('login').addEventListener('submit', login);
 document.getElementById('logout').addEventListener('click', logout);
 document.getElementById('filters').addEventListener('submit', event => {

@@ -161,7 +161,7 @@ std::vector<calls::TrigramDensity> sampledDensities(pqxx::work &work,
         listed += (listed.empty() ? "" : " ") + trigram;
     const auto rows = work.exec_params(
         "WITH newest AS MATERIALIZED (SELECT ani || ' ' || dnis AS numbers FROM calls "
-        "ORDER BY id DESC, archive_id DESC LIMIT $2) "
+        "ORDER BY start DESC, archive_id DESC LIMIT $2) "
         "SELECT (SELECT count(*) FROM newest WHERE strpos(numbers, trigram) > 0) "
         "FROM unnest(string_to_array($1, ' ')) WITH ORDINALITY AS part(trigram, position) "
         "ORDER BY position",
@@ -227,13 +227,13 @@ std::vector<ArchivedCall> searchCalls(pqxx::work &work, const CallSearch &search
             "AND ($4::text IS NULL OR site = $4) "
             "AND ($5::text IS NULL OR direction = $5) "
             "AND ($6::integer IS NULL OR answered = $6) "
-            "AND ($7::bigint IS NULL OR (id, archive_id) < "
-            "(SELECT id, archive_id FROM calls WHERE archive_id = $7)) "
+            "AND ($7::bigint IS NULL OR (start, archive_id) < "
+            "(SELECT start, archive_id FROM calls WHERE archive_id = $7)) "
             "AND ($9::text IS NULL OR (ani || ' ' || dnis) LIKE $9) "
             "AND ($10::text IS NULL OR (ani || ' ' || dnis) LIKE $10) "
             "AND ($11::text IS NULL OR (ani || ' ' || dnis) LIKE $11) "
             "AND ($12::text IS NULL OR (ani || ' ' || dnis) LIKE $12) "
-            "ORDER BY id DESC, archive_id DESC LIMIT $8",
+            "ORDER BY start DESC, archive_id DESC LIMIT $8",
         search.number, optionalUtc(search.from), optionalUtc(search.to), search.site,
         search.direction ? std::optional<std::string>(calls::directionName(*search.direction))
                          : std::nullopt,

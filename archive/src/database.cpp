@@ -20,15 +20,25 @@ Database::Lease::Lease(Database &owner) : database(owner)
         if (!database.idle_.empty()) {
             connection = std::move(database.idle_.back());
             database.idle_.pop_back();
+            kept = true;
         }
     }
-    if (!connection || !connection->is_open())
+    if (!connection || !connection->is_open()) {
         connection = std::make_unique<pqxx::connection>(database.connectionString_);
+        kept = false;
+    }
+}
+
+void Database::Lease::drop()
+{
+    connection.reset();
+    const std::lock_guard lock(database.mutex_);
+    database.idle_.clear();
 }
 
 Database::Lease::~Lease()
 {
-    if (!connection->is_open())
+    if (!connection || !connection->is_open())
         return;
     const std::lock_guard lock(database.mutex_);
     if (database.idle_.size() < kIdleConnections)

@@ -96,7 +96,29 @@ void meteringPulses(pqxx::work &work)
               "CHECK (metering_pulses >= 0)");
 }
 
-constexpr std::array<Upgrade, 2> kUpgrades = {createVersion1, meteringPulses};
+// Version 3. The audit tells searches, sign-ins (refused too) and
+// sign-outs, and the client's address of each entry; a user's plays of a
+// call are found by their index. Calls are listed newest first by what the
+// archive controls, their seizure and its own id, not by a site's id.
+void auditAndOrderByTheArchive(pqxx::work &work)
+{
+    work.exec(R"(
+ALTER TABLE audit ADD COLUMN address text;
+ALTER TABLE audit DROP CONSTRAINT audit_action_check;
+ALTER TABLE audit ADD CONSTRAINT audit_action_check CHECK (action IN
+    ('play', 'download', 'export', 'search', 'login', 'login_refused', 'logout'));
+CREATE INDEX audit_plays ON audit (user_name, call, at) WHERE action = 'play';
+
+DROP INDEX calls_newest;
+DROP INDEX calls_site_newest;
+DROP INDEX calls_start;
+CREATE INDEX calls_newest ON calls (start, archive_id);
+CREATE INDEX calls_site_newest ON calls (site, start, archive_id);
+)");
+}
+
+constexpr std::array<Upgrade, 3> kUpgrades = {createVersion1, meteringPulses,
+                                              auditAndOrderByTheArchive};
 
 bool hasTables(pqxx::work &work)
 {

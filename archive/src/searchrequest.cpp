@@ -2,6 +2,10 @@
 #include "archive/searchrequest.h"
 
 #include "callrecord/utctime.h"
+#include "numbertext.h"
+#include "plaintext.h"
+
+#include <httplib.h>
 
 #include <algorithm>
 #include <charconv>
@@ -12,7 +16,15 @@ namespace {
 
 ParsedSearch failure(std::string message)
 {
-    return {CallSearch(), std::move(message)};
+    return {CallSearch(), std::move(message), {}, {}};
+}
+
+// The longest a site's name is (accounts.cpp).
+constexpr std::size_t kLongestSite = 64;
+
+void append(std::string &query, const std::string &name, const std::string &value)
+{
+    query += (query.empty() ? "" : "&") + name + '=' + httplib::detail::encode_query_param(value);
 }
 
 } // namespace
@@ -39,10 +51,19 @@ std::optional<calls::Time> timeOrDate(const std::string &text)
 ParsedSearch parseSearch(const std::multimap<std::string, std::string> &query)
 {
     CallSearch search;
+    std::string filter;
+    std::string page;
     for (const auto &[name, value] : query) {
         if (value.empty())
             continue;
+        if (name == "limit" || name == "before")
+            append(page, name, value);
+        else if (name == "number" || name == "from" || name == "to" || name == "site" ||
+                 name == "direction" || name == "answered")
+            append(filter, name, value);
         if (name == "number") {
+            if (!isNumberText(value))
+                return failure("number is a part of a number: digits, and the R2 signs B to F");
             search.number = value;
         } else if (name == "from" || name == "to") {
             const auto time = timeOrDate(value);
@@ -51,6 +72,8 @@ ParsedSearch parseSearch(const std::multimap<std::string, std::string> &query)
                                       "such as 2026-12-14");
             (name == "from" ? search.from : search.to) = time;
         } else if (name == "site") {
+            if (!isPlainText(value) || value.size() > kLongestSite)
+                return failure("site is a site's name: 1 to 64 printable characters");
             search.site = value;
         } else if (name == "direction") {
             if (value != "incoming" && value != "outgoing")
@@ -74,7 +97,7 @@ ParsedSearch parseSearch(const std::multimap<std::string, std::string> &query)
             search.before = before;
         }
     }
-    return {search, {}};
+    return {search, {}, filter, page};
 }
 
 } // namespace archive

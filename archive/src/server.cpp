@@ -2,8 +2,10 @@
 #include "archive/server.h"
 
 #include "archive/routes.h"
+#include "http/guardedserver.h"
 #include "routes/access.h"
 #include "routes/answers.h"
+#include "routes/clientaddress.h"
 #include "routes/handlers.h"
 #include "routes/requestcontext.h"
 
@@ -41,7 +43,8 @@ bool bodyTooLarge(const Request &request)
 // handler.
 void serve(const Route &route, const Request &request, Response &response, RequestContext context)
 {
-    if (!admitted(route.access, request, response, context)) {
+    context.address = clientAddress(request, context.settings.trustedProxy);
+    if (!admitted(route, request, response, context)) {
         // The body left unread would be taken for the connection's next
         // request: the connection ends with the answer.
         if (context.content)
@@ -56,7 +59,14 @@ void serve(const Route &route, const Request &request, Response &response, Reque
 Server::Server(Database &database, ServerSettings settings)
     : database_(database), settings_(std::move(settings)),
       throttle_(settings_.failedLoginsAllowed, settings_.failedLoginWindow),
-      http_(std::make_unique<httplib::Server>())
+      nameThrottle_(settings_.failedLoginsPerName, settings_.failedLoginNameWindow),
+      http_(std::make_unique<GuardedServer>(
+          settings_.connections, settings_.trustedProxy, [](const Request &, Response &response) {
+              response.set_header("Cache-Control", "no-store");
+              response.set_header("X-Content-Type-Options", "nosniff");
+              response.set_header("X-Frame-Options", "DENY");
+              response.set_header("Referrer-Policy", "no-referrer");
+          }))
 {
     http_->set_payload_max_length(kLargestBody);
     http_->set_pre_routing_handler([](const Request &request, Response &response) {
@@ -72,12 +82,12 @@ Server::~Server() = default;
 
 bool Server::bind(const std::string &host, int port)
 {
-    return http_->bind_to_port(host.c_str(), port);
+    return http_->bindTo(host, port);
 }
 
 int Server::bindToAnyPort(const std::string &host)
 {
-    return http_->bind_to_any_port(host.c_str());
+    return http_->bindToAnyPort(host);
 }
 
 bool Server::run()
@@ -87,12 +97,12 @@ bool Server::run()
 
 void Server::stop()
 {
-    http_->stop();
+    http_->stopServing();
 }
 
 void Server::route()
 {
-    httplib::Server &http = *http_;
+    GuardedServer &http = *http_;
     http.set_exception_handler([](const Request &, Response &response, std::exception_ptr error) {
         std::string what = "unknown error";
         try {
@@ -104,15 +114,8 @@ void Server::route()
         std::fprintf(stderr, "e1archive: %s\n", what.c_str());
         answerError(response, 500, "the archive failed to answer; its log tells why");
     });
-    http.set_post_routing_handler([](const Request &, Response &response) {
-        response.set_header("Cache-Control", "no-store");
-        response.set_header("X-Content-Type-Options", "nosniff");
-        response.set_header("X-Frame-Options", "DENY");
-        response.set_header("Referrer-Policy", "no-referrer");
-    });
-
     const auto context = [this](const httplib::ContentReader *content) {
-        return RequestContext{database_, settings_, throttle_, {}, {}, content};
+        return RequestContext{database_, settings_, throttle_, nameThrottle_, {}, {}, {}, content};
     };
     for (const Route &route : routeTable()) {
         const auto whole = [&route, context](const Request &request, Response &response) {

@@ -206,7 +206,7 @@ int main(int argc, char **argv)
                     return work
                         .exec_params("SELECT archive_id FROM calls "
                                      "WHERE strpos(ani || ' ' || dnis, $1) > 0 "
-                                     "ORDER BY id DESC, archive_id DESC LIMIT $2",
+                                     "ORDER BY start DESC, archive_id DESC LIMIT $2",
                                      number, kPage)
                         .size();
                 });

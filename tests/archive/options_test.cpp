@@ -34,6 +34,24 @@ TEST(E1archiveOptions, TheServerListensOnLoopbackByDefault)
     EXPECT_EQ(parsed.options.sessionIdle, std::chrono::minutes(30));
 }
 
+// No proxy is trusted unless one is named; an empty one is none, as the
+// service passes it when its configuration names none.
+TEST(E1archiveOptions, NoProxyIsTrustedUnlessOneIsNamed)
+{
+    for (const std::vector<std::string> &arguments :
+         {std::vector<std::string>{"--database", "dbname=a", "--recordings", "r"},
+          std::vector<std::string>{"--database", "dbname=a", "--recordings", "r", "--trusted-proxy",
+                                   ""}}) {
+        const auto parsed = parseOptions(arguments);
+        ASSERT_EQ(parsed.error, "");
+        EXPECT_EQ(parsed.options.trustedProxy, "");
+    }
+    EXPECT_EQ(
+        parseOptions({"--database", "dbname=a", "--recordings", "r", "--trusted-proxy", "::1"})
+            .options.trustedProxy,
+        "::1");
+}
+
 TEST(E1archiveOptions, AUserIsAddedWithARole)
 {
     const auto parsed =
@@ -79,6 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "--listen takes HOST:PORT, such as 127.0.0.1:8080, not h:65536"},
         BadLine{{"--database", "dbname=a", "--recordings", "r", "--session-idle", "0"},
                 "--session-idle takes minutes, 1 to 10080, not 0"},
+        BadLine{{"--database", "dbname=a", "--recordings", "r", "--trusted-proxy", "nginx"},
+                "--trusted-proxy takes the proxy's address, such as 127.0.0.1, or nothing for "
+                "none, not nginx"},
         BadLine{{"--database", "dbname=a", "--password", "x"}, "unknown option --password"},
         BadLine{{"--database", "dbname=a", "extra"}, "unexpected argument extra"}),
     [](const auto &info) {

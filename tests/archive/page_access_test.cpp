@@ -17,15 +17,15 @@ class PageAccess : public Page
 {
 protected:
     // `count` calls of one site, a minute apart, the newest first recorded
-    // (a tone of a second and a half); one a number made to look like HTML.
+    // (a tone of a second and a half), of a site whose name looks like HTML.
     void sendCalls(int count)
     {
-        const auto site = addSite("Recife");
+        const auto site = addSite("<b>Recife</b>");
         const std::string recording = toneRecording(recordings_);
         std::vector<calls::StoredCall> sent;
         for (int i = 0; i < count; ++i) {
             auto call = sampleCall("2026-12-14T09:00:00Z", "81333" + std::to_string(10000 + i),
-                                   i == 1 ? "<b>2000</b>" : std::to_string(2000 + i), i % 3 != 2);
+                                   std::to_string(2000 + i), i % 3 != 2);
             call.call.seizure += calls::seconds(60) * i;
             call.id = call.call.seizure / calls::milliseconds(1) * 1000;
             if (call.call.answer) {
@@ -53,7 +53,8 @@ protected:
                                            {},
                                            archive::AuditAction::Export,
                                            std::nullopt,
-                                           "number=" + std::to_string(8100 + i)});
+                                           "number=" + std::to_string(8100 + i),
+                                           {}});
         });
     }
 
@@ -109,9 +110,10 @@ TEST_P(Accessible, AxeFindsNoViolation)
     EXPECT_EQ(axeViolations(browser), std::vector<std::string>()) << "calls found";
     keepScreenshot(browser, "archive-" + size + "-calls.png");
 
+    // vera's three entries, and rui's sign-in and search.
     browser.click(browser.find("#showAudit"));
     ASSERT_TRUE(
-        browser.waitFor("return document.querySelectorAll('#auditEntries tbody tr').length == 3"));
+        browser.waitFor("return document.querySelectorAll('#auditEntries tbody tr').length == 5"));
     EXPECT_EQ(axeViolations(browser), std::vector<std::string>()) << "the audit";
     keepScreenshot(browser, "archive-" + size + "-audit.png");
     EXPECT_EQ(browser.failure(), "");
@@ -200,20 +202,21 @@ TEST_F(PageAccess, AnAdminReadsTheAuditInPagesAndByUser)
     EXPECT_EQ(browser.run("return document.activeElement.id"), "auditResults");
     EXPECT_EQ(browser.run("return [...document.querySelector('#auditEntries tbody tr').cells]"
                           ".slice(1).map(cell => cell.textContent).join('|')"),
-              "bia|lista exportada|—|number=8101");
+              "rui|busca|—|limit=50|127.0.0.1");
     EXPECT_EQ(browser.run("return document.querySelector('#auditEntries th').textContent"),
               "Quando");
     EXPECT_EQ(browser.run("return document.querySelector('#auditEntries td').textContent"
                           ".endsWith('BRT')"),
               true);
 
+    // The 62 entries written, and the viewer's and rui's sign-ins and searches.
     browser.click(browser.find("#auditMore"));
     ASSERT_TRUE(
-        browser.waitFor("return document.querySelectorAll('#auditEntries tbody tr').length == 62"))
+        browser.waitFor("return document.querySelectorAll('#auditEntries tbody tr').length == 66"))
         << auditCount(browser);
     EXPECT_EQ(browser.run("return document.getElementById('auditMore').hidden"), true);
     EXPECT_EQ(browser.run("return document.getElementById('auditStatus').textContent"),
-              "62 registros.");
+              "66 registros.");
 
     browser.type(browser.find("#auditFilters input[name=user]"), "bia");
     browser.click(browser.find("#auditFilters button"));

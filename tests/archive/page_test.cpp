@@ -14,8 +14,8 @@
 namespace {
 
 // On a phone's screen a supervisor signs in, finds a caller by part of the
-// number, and plays the call's recording to its end; a number made to look
-// like HTML is shown as the text it is.
+// number, and plays the call's recording to its end; a site's name made to
+// look like HTML is shown as the text it is.
 TEST_F(Page, ASupervisorSignsInFindsANumberAndPlaysItsRecordingToTheEnd)
 {
     const auto site = addSite("Recife");
@@ -23,10 +23,13 @@ TEST_F(Page, ASupervisorSignsInFindsANumberAndPlaysItsRecordingToTheEnd)
     auto recorded = sampleCall("2026-12-14T09:31:05Z", "8133334444", "8132221111");
     recorded.recordingSha256 = archive::sha256Hex(recording);
     const std::string hostile = "<img src=x onerror=alert(1)>";
-    ASSERT_EQ(sendCalls(site, {recorded, sampleCall("2026-12-14T10:00:00Z", hostile, "3334"),
-                               sampleCall("2026-12-14T11:00:00Z", "8199990000", "2001")})
+    ASSERT_EQ(sendCalls(site, {recorded, sampleCall("2026-12-14T11:00:00Z", "8199990000", "2001")})
                   ->status,
               200);
+    ASSERT_EQ(
+        sendCalls(addSite(hostile), {sampleCall("2026-12-14T10:00:00Z", "8140401010", "3334")})
+            ->status,
+        200);
     ASSERT_EQ(client()
                   .Put("/api/sites/recordings/" + std::to_string(recorded.id), site, recording,
                        "audio/wav")
@@ -47,9 +50,10 @@ TEST_F(Page, ASupervisorSignsInFindsANumberAndPlaysItsRecordingToTheEnd)
     ASSERT_TRUE(browser.waitFor("return document.querySelectorAll('#calls tbody tr').length == 2"))
         << browser.failure();
     EXPECT_EQ(browser.run("return document.querySelectorAll('#calls tbody img').length"), 0);
-    EXPECT_EQ(browser.run("return document.querySelector('#calls tbody tr td[data-label=Origem]')"
-                          ".textContent"),
-              hostile);
+    EXPECT_EQ(browser.run("return [...document.querySelectorAll('#calls tbody td')]"
+                          ".some(cell => cell.textContent === '" +
+                          hostile + "')"),
+              true);
     keepScreenshot(browser, "archive-search.png");
 
     browser.run("document.querySelector('#calls audio').play()");

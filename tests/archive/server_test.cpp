@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
+#include <thread>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -183,6 +186,51 @@ TEST_F(ServerBehindAProxy, ThrottlesEachClientByTheAddressTheProxyNames)
     EXPECT_EQ(loginFrom("198.51.100.8", "s3nha")->status, 303);
 }
 
+// A process that reaches the archive from the proxy's address names any
+// address it likes: failures still count per name, whatever the address,
+// however many are tried at once.
+TEST_F(ServerBehindAProxy, FailuresCountPerNameWhateverTheAddress)
+{
+    database_.archive().transact([](pqxx::work &work) {
+        archive::addUser(work, {"ana", Role::Viewer}, "s3nha");
+    });
+    std::vector<std::thread> tries;
+    std::vector<int> statuses(40);
+    for (int i = 0; i < 40; ++i)
+        tries.emplace_back([&, i] {
+            const auto answer = loginFrom("203.0.113." + std::to_string(i), "wrong");
+            statuses[static_cast<std::size_t>(i)] = answer ? answer->status : 0;
+        });
+    for (std::thread &each : tries)
+        each.join();
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 401), settings_.failedLoginsPerName);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 429),
+              40 - settings_.failedLoginsPerName);
+    const auto refused = loginFrom("203.0.113.200", "s3nha");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 429);
+    EXPECT_EQ(json::parse(refused->body)["error"],
+              "too many failed logins as this user; wait a few minutes");
+    // Another user is not refused.
+    database_.archive().transact([](pqxx::work &work) {
+        archive::addUser(work, {"bia", Role::Viewer}, "s3nha");
+    });
+    EXPECT_EQ(client()
+                  .Post("/login", {{"X-Forwarded-For", "203.0.113.201"}},
+                        httplib::Params{{"user", "bia"}, {"password", "s3nha"}})
+                  ->status,
+              303);
+}
+
+// What the proxy appended is taken only when it is an address: anything
+// else would be any text a client chose.
+TEST_F(ServerBehindAProxy, AForwardedValueThatIsNoAddressIsTheProxys)
+{
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(loginFrom("not-an-address-" + std::to_string(i), "wrong")->status, 401) << i;
+    EXPECT_EQ(loginFrom("still-not-one", "wrong")->status, 429);
+}
+
 TEST_F(Server, ASessionIdleLongerThanItsLimitIsClosed)
 {
     const auto ana = signIn("ana", Role::Viewer);
@@ -247,24 +295,23 @@ TEST_F(Server, CallsAreListedNewestFirstInPages)
 
 TEST_F(Server, TheExportIsTheFilteredListAsCsvAndIsAudited)
 {
-    const auto site = addSite("Recife");
+    const auto site = addSite("Recife, \"Centro\"");
     sendCalls(site, {sampleCall("2026-12-14T09:00:00Z", "8133445566", "1"),
-                     sampleCall("2026-12-14T09:01:00Z", "8199990000", "2,\"3\"")});
+                     sampleCall("2026-12-14T09:01:00Z", "8199990000", "2")});
     const auto viewer = signIn("vera", Role::Viewer);
     const auto answer = client().Get("/api/calls.csv?number=99990", viewer);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
     EXPECT_NE(answer->get_header_value("Content-Disposition").find("attachment"),
               std::string::npos);
-    calls::StoredCall expected = sampleCall("2026-12-14T09:01:00Z", "8199990000", "2,\"3\"");
-    expected.site = "Recife";
+    calls::StoredCall expected = sampleCall("2026-12-14T09:01:00Z", "8199990000", "2");
+    expected.site = "Recife, \"Centro\"";
     EXPECT_EQ(answer->body,
               std::string(calls::kCallsCsvHeader) + "\r\n" + calls::callCsvLine(expected) + "\r\n");
     const auto admin = signIn("ana", Role::Admin);
-    const json audit = json::parse(client().Get("/api/audit", admin)->body)["audit"];
+    const json audit = auditOf(admin, "export");
     ASSERT_EQ(audit.size(), 1u);
     EXPECT_EQ(audit[0]["user"], "vera");
-    EXPECT_EQ(audit[0]["action"], "export");
     EXPECT_EQ(audit[0]["filter"], "number=99990");
     EXPECT_TRUE(audit[0]["call"].is_null());
 }
@@ -282,7 +329,7 @@ TEST_F(Server, TheAuditIsReadInPagesOfAUserAnActionOrATime)
             {"vera", AuditAction::Export, "2026-12-15T09:30:00Z"},
         };
         for (const auto &[user, action, at] : entries) {
-            archive::writeAudit(work, {user, {}, action, std::nullopt, "number=81"});
+            archive::writeAudit(work, {user, {}, action, std::nullopt, "number=81", {}});
             work.exec_params("UPDATE audit SET at = $1::timestamptz WHERE id = lastval()", at);
         }
     });
@@ -299,11 +346,12 @@ TEST_F(Server, TheAuditIsReadInPagesOfAUserAnActionOrATime)
                     entry["action"].get<std::string>();
         return text;
     };
-    EXPECT_EQ(described(read("")), "vera:export vera:download bia:export vera:play");
+    // The admin's own sign-in is the newest entry.
+    EXPECT_EQ(described(read("")), "ana:login vera:export vera:download bia:export vera:play");
     EXPECT_EQ(described(read("user=vera")), "vera:export vera:download vera:play");
     EXPECT_EQ(described(read("user=ver")), "");
     EXPECT_EQ(described(read("action=export")), "vera:export bia:export");
-    EXPECT_EQ(described(read("from=2026-12-15")), "vera:export vera:download");
+    EXPECT_EQ(described(read("from=2026-12-15")), "ana:login vera:export vera:download");
     EXPECT_EQ(described(read("from=2026-12-14T09:30:00Z&to=2026-12-15T09:00:00Z")),
               "vera:download bia:export");
     EXPECT_EQ(described(read("user=vera&action=play")), "vera:play");
@@ -323,6 +371,19 @@ TEST_F(Server, TheAuditIsReadInPagesOfAUserAnActionOrATime)
         EXPECT_EQ(answer->status, 400) << bad;
         EXPECT_TRUE(json::parse(answer->body).contains("error")) << bad;
     }
+}
+
+// A site's name a spreadsheet would run as a formula is exported as text.
+TEST_F(Server, TheExportKeepsASitesFormulaAsText)
+{
+    const auto site = addSite("=HYPERLINK(\"http://evil.example\",\"Recife\")");
+    sendCalls(site, {sampleCall("2026-12-14T09:00:00Z", "8133445566", "1")});
+    const auto viewer = signIn("vera", Role::Viewer);
+    const auto answer = client().Get("/api/calls.csv", viewer);
+    ASSERT_TRUE(answer);
+    EXPECT_NE(answer->body.find(",\"'=HYPERLINK(\"\"http://evil.example\"\",\"\"Recife\"\")\","),
+              std::string::npos)
+        << answer->body;
 }
 
 // More than one page of the store's reads: the export goes on past it.

@@ -107,3 +107,19 @@ int ServerFixture::count(const std::string &sql)
     return database_.archive().transact(
         [&](pqxx::work &work) { return work.exec(sql)[0][0].as<int>(); });
 }
+
+nlohmann::json ServerFixture::auditOf(const httplib::Headers &admin, const std::string &action)
+{
+    nlohmann::json entries = nlohmann::json::array();
+    const auto answer = client().Get("/api/audit", admin);
+    if (!answer || answer->status != 200) {
+        ADD_FAILURE() << "the audit cannot be read: "
+                      << (answer ? answer->body : httplib::to_string(answer.error()));
+        return entries;
+    }
+    const nlohmann::json audit = nlohmann::json::parse(answer->body);
+    for (const nlohmann::json &entry : audit["audit"])
+        if (entry["action"] == action)
+            entries.push_back(entry);
+    return entries;
+}

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <memory>
@@ -36,6 +37,8 @@ protected:
                               const std::vector<calls::StoredCall> &sent);
     httplib::Result login(const std::string &user, const std::string &password);
     int count(const std::string &sql);
+    // The audit's newest entries of the action, as the admin reads them.
+    nlohmann::json auditOf(const httplib::Headers &admin, const std::string &action);
     int port() const { return port_; }
     // The server stops listening, and later listens again on the same port.
     void stopServing();

@@ -120,14 +120,18 @@ TEST_F(SitesApi, ACallIsStoredAsTheTokensSite)
     EXPECT_EQ(count("SELECT count(*) FROM calls WHERE site = 'Recife'"), 1);
 }
 
-TEST_F(SitesApi, MarkupAndSqlInNumbersAndSiteNamesComeBackAsText)
+// A number is of a register's signs (badinput_test refuses anything else); markup and
+// SQL in the texts a site may name freely come back as the texts they are.
+TEST_F(SitesApi, MarkupAndSqlInSiteNamesAndRecordingsComeBackAsText)
 {
     const std::string siteName = "<script>alert(1)</script>'; DROP TABLE calls; --";
-    const std::string number = "<img src=x onerror=alert(1)>' OR '1'='1";
+    const std::string recording = "<img src=x onerror=alert(1)>' OR '1'='1.wav";
     const auto site = addSite(siteName);
-    sendCalls(site, {sampleCall("2026-12-14T09:00:00Z", number, number)});
+    calls::StoredCall call = sampleCall("2026-12-14T09:00:00Z", "8133445566", "2000");
+    call.call.recording = recording;
+    ASSERT_EQ(sendCalls(site, {call})->status, 200);
     const auto viewer = signIn("vera", Role::Viewer);
-    httplib::Params query{{"site", siteName}, {"number", "' OR '1'='1"}};
+    httplib::Params query{{"site", siteName}, {"number", "3344"}};
     const auto answer =
         client().Get("/api/calls?" + httplib::detail::params_to_query_str(query), viewer);
     ASSERT_TRUE(answer);
@@ -136,8 +140,7 @@ TEST_F(SitesApi, MarkupAndSqlInNumbersAndSiteNamesComeBackAsText)
     const json found = json::parse(answer->body)["calls"];
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0]["site"], siteName);
-    EXPECT_EQ(found[0]["ani"], number);
-    EXPECT_EQ(found[0]["dnis"], number);
+    EXPECT_EQ(found[0]["recording"], recording);
     EXPECT_EQ(count("SELECT count(*) FROM calls"), 1);
 }
 
@@ -186,11 +189,11 @@ TEST_F(SitesApi, ARecordingIsKeptUnderTheArchivesIdAndPlaysWithRanges)
 
     // One play (the seek is part of it) and one download.
     const auto admin = signIn("ana", Role::Admin);
-    const json audit = json::parse(client().Get("/api/audit", admin)->body)["audit"];
-    ASSERT_EQ(audit.size(), 2u);
-    EXPECT_EQ(audit[0]["action"], "download");
-    EXPECT_EQ(audit[1]["action"], "play");
-    for (const json &entry : audit) {
+    const json plays = auditOf(admin, "play");
+    const json downloads = auditOf(admin, "download");
+    ASSERT_EQ(plays.size(), 1u);
+    ASSERT_EQ(downloads.size(), 1u);
+    for (const json &entry : {plays[0], downloads[0]}) {
         EXPECT_EQ(entry["user"], "vera");
         EXPECT_EQ(entry["call"], archiveId);
         EXPECT_EQ(entry["at"].get<std::string>().size(), 24u);
@@ -258,7 +261,7 @@ TEST_F(SitesApi, ACallWithoutItsRecordingHasNothingToPlay)
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0]["recording_kept"], false);
     EXPECT_EQ(client().Get("/recordings/" + found[0]["archive_id"].dump(), viewer)->status, 404);
-    EXPECT_EQ(count("SELECT count(*) FROM audit"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM audit WHERE action IN ('play', 'download')"), 0);
 }
 
 } // namespace

@@ -34,6 +34,46 @@ INSTANTIATE_TEST_SUITE_P(Table, CsvField,
                                            FieldCase{"cr\r", "\"cr\r\""}),
                          [](const auto &info) { return wordsName(info.param.text); });
 
+struct FormulaCase
+{
+    const char *name;
+    std::string text;
+    std::string field;
+};
+
+class CsvFormulas : public ::testing::TestWithParam<FormulaCase>
+{
+};
+
+// A text a site or a caller chose that a spreadsheet would run is kept as
+// text: a single quote before it, the field in quotes.
+TEST_P(CsvFormulas, AreKeptAsText)
+{
+    EXPECT_EQ(csvField(GetParam().text), GetParam().field);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CsvFormulas,
+    ::testing::Values(FormulaCase{"Equals", "=HYPERLINK(\"http://x\",\"y\")",
+                                  "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+                      FormulaCase{"Plus", "+cmd|' /C calc'!A0", "\"'+cmd|' /C calc'!A0\""},
+                      FormulaCase{"Minus", "-2+3", "\"'-2+3\""},
+                      FormulaCase{"At", "@SUM(A1)", "\"'@SUM(A1)\""},
+                      FormulaCase{"Tab", "\t=1", "\"'\t=1\""},
+                      FormulaCase{"CarriageReturn", "\r=1", "\"'\r=1\""},
+                      FormulaCase{"InsideIsText", "a=1", "a=1"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Every CSV a call is written in (e1calls', the browser's, the archive's)
+// keeps a site's formula as text.
+TEST(CallsCsv, AFormulaInASitesNameIsKeptAsText)
+{
+    StoredCall call = test::callOfEveryColumn();
+    call.site = "=HYPERLINK(\"http://x\")";
+    EXPECT_NE(callCsvLine(call).find(",\"'=HYPERLINK(\"\"http://x\"\")\","), std::string::npos)
+        << callCsvLine(call);
+}
+
 // Scripts read the listing by position: its columns stay in their order,
 // and a new one comes last.
 TEST(CallsCsv, HasTheTablesCsvColumnsInOrderWithThePulsesLast)

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "options.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 namespace e1archive {
@@ -55,6 +58,19 @@ void setSessionIdle(Parsing &parsing, const std::string &value)
     parsing.options.sessionIdle = std::chrono::minutes(*minutes);
 }
 
+// An address as numbers, IPv4 or IPv6, as the proxy's requests come from;
+// empty: no proxy is trusted (the service's default).
+void setTrustedProxy(Parsing &parsing, const std::string &value)
+{
+    std::array<unsigned char, sizeof(in6_addr)> address{};
+    if (!value.empty() && ::inet_pton(AF_INET, value.c_str(), address.data()) != 1 &&
+        ::inet_pton(AF_INET6, value.c_str(), address.data()) != 1)
+        throw optiontable::Refused("--trusted-proxy takes the proxy's address, such as "
+                                   "127.0.0.1, or nothing for none, not " +
+                                   value);
+    parsing.options.trustedProxy = value;
+}
+
 void setRole(Parsing &parsing, const std::string &value)
 {
     const auto role = archive::roleNamed(value);
@@ -98,12 +114,10 @@ const std::vector<Option> &optionTable()
         {"--session-idle", "MINUTES", "a session unused this long is closed (default 30)",
          setSessionIdle},
         {"--trusted-proxy", "ADDRESS",
-         "the reverse proxy's address (127.0.0.1): requests\n"
-         "from it come from the last address its\n"
-         "X-Forwarded-For names, for the login throttle",
-         [](Parsing &parsing, const std::string &address) {
-             parsing.options.trustedProxy = address;
-         }},
+         "the reverse proxy's address (127.0.0.1), if one is\n"
+         "in front: requests from it come from the last\n"
+         "address its X-Forwarded-For names; none by default",
+         setTrustedProxy},
         {"--add-user", "NAME",
          "adds a user; its password, 12 characters at least,\n"
          "is asked for twice on a terminal, else is the first\n"

@@ -13,7 +13,11 @@
 
 namespace archive {
 
-enum class AuditAction { Play, Download, Export };
+enum class AuditAction { Play, Download, Export, Search, SignIn, SignInRefused, SignOut };
+
+inline constexpr AuditAction kAuditActions[] = {
+    AuditAction::Play,   AuditAction::Download,      AuditAction::Export, AuditAction::Search,
+    AuditAction::SignIn, AuditAction::SignInRefused, AuditAction::SignOut};
 
 constexpr const char *auditActionName(AuditAction action)
 {
@@ -24,6 +28,14 @@ constexpr const char *auditActionName(AuditAction action)
         return "download";
     case AuditAction::Export:
         return "export";
+    case AuditAction::Search:
+        return "search";
+    case AuditAction::SignIn:
+        return "login";
+    case AuditAction::SignInRefused:
+        return "login_refused";
+    case AuditAction::SignOut:
+        return "logout";
     }
     return "";
 }
@@ -31,8 +43,9 @@ constexpr const char *auditActionName(AuditAction action)
 // The action of this name; none for a name of none.
 std::optional<AuditAction> auditActionNamed(std::string_view name);
 
-// Who did what, when: a call played or downloaded (its archive id), a list
-// exported (its filter, as the request's query).
+// Who did what, when, from where: a call played or downloaded (its
+// archive id), a list searched or exported (its filter, as a query), a
+// sign-in (the name tried, when refused), a sign-out.
 struct AuditEntry
 {
     std::string user;
@@ -41,6 +54,8 @@ struct AuditEntry
     AuditAction action = AuditAction::Play;
     std::optional<std::int64_t> call;
     std::string filter;
+    // The client's address (behind the trusted proxy, the one it names).
+    std::string address;
     // The entry's own id, read back: later entries' are higher.
     std::int64_t id = 0;
 };
@@ -60,7 +75,13 @@ struct AuditQuery
     int limit = 200;
 };
 
+// How long a user's plays of one call are one play: a player asks for a
+// recording in parts, as it plays and seeks.
+inline constexpr int kPlayMinutes = 5;
+
 void writeAudit(pqxx::work &work, const AuditEntry &entry);
+// A play, unless the user played the call within kPlayMinutes.
+void writePlay(pqxx::work &work, const AuditEntry &entry);
 // The newest entries first, at most the query's limit.
 std::vector<AuditEntry> readAudit(pqxx::work &work, const AuditQuery &query);
 

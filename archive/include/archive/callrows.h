@@ -19,8 +19,8 @@ namespace archive {
 void storeCalls(pqxx::work &work, const std::string &site,
                 const std::vector<calls::StoredCall> &sent);
 
-// The calls that match, newest first: by the site's id (which follows the
-// seizure), then the archive's.
+// The calls that match, newest first: by their seizure, then the archive's
+// id, both the archive's own (a site's id orders nothing but its calls).
 std::vector<ArchivedCall> searchCalls(pqxx::work &work, const CallSearch &search);
 
 std::optional<ArchivedCall> callWithArchiveId(pqxx::work &work, std::int64_t archiveId);

@@ -24,10 +24,43 @@ public:
     Database &operator=(const Database &) = delete;
 
     // Runs work(pqxx::work &) in a transaction and commits it; an exception
-    // rolls it back and goes on to the caller.
+    // rolls it back and goes on to the caller. A connection kept from an
+    // earlier unit of work may have ended since (PostgreSQL restarted, its
+    // backend was ended): then the work, which it never committed, runs once
+    // more on a new connection, and the other kept ones are dropped too.
     template <typename Work> auto transact(Work &&work)
     {
-        Lease lease(*this);
+        for (bool again = true;; again = false) {
+            Lease lease(*this);
+            try {
+                return run(lease, work);
+            } catch (const pqxx::broken_connection &) {
+                const bool wasKept = lease.kept;
+                lease.drop();
+                if (!wasKept || !again)
+                    throw;
+            }
+        }
+    }
+
+private:
+    // A connection taken from the idle ones (`kept`), or a new one; given
+    // back when it is still open and was not dropped.
+    struct Lease
+    {
+        explicit Lease(Database &database);
+        ~Lease();
+        Lease(const Lease &) = delete;
+        Lease &operator=(const Lease &) = delete;
+        // The connection has ended: neither it nor the idle ones are kept.
+        void drop();
+        Database &database;
+        std::unique_ptr<pqxx::connection> connection;
+        bool kept = false;
+    };
+
+    template <typename Work> static auto run(Lease &lease, Work &work)
+    {
         pqxx::work transaction(*lease.connection);
         if constexpr (std::is_void_v<decltype(work(transaction))>) {
             work(transaction);
@@ -38,19 +71,6 @@ public:
             return result;
         }
     }
-
-private:
-    // A connection taken from the idle ones, or a new one; given back when
-    // it is still open.
-    struct Lease
-    {
-        explicit Lease(Database &database);
-        ~Lease();
-        Lease(const Lease &) = delete;
-        Lease &operator=(const Lease &) = delete;
-        Database &database;
-        std::unique_ptr<pqxx::connection> connection;
-    };
 
     std::string connectionString_;
     std::mutex mutex_;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "archive/connectionlimits.h"
 #include "archive/database.h"
 #include "archive/loginthrottle.h"
 
@@ -9,11 +10,9 @@
 #include <memory>
 #include <string>
 
-namespace httplib {
-class Server;
-}
-
 namespace archive {
+
+class GuardedServer;
 
 struct ServerSettings
 {
@@ -27,10 +26,18 @@ struct ServerSettings
     // answered 429.
     int failedLoginsAllowed = 5;
     std::chrono::seconds failedLoginWindow = std::chrono::minutes(1);
+    // Failed logins as one user's name, whatever the addresses, within
+    // its window; the next is answered 429.
+    int failedLoginsPerName = 10;
+    std::chrono::seconds failedLoginNameWindow = std::chrono::minutes(15);
     // The address of the reverse proxy in front, if any: a request from it
     // comes from the last address its X-Forwarded-For names. From any other
-    // peer that header is ignored, so a client cannot choose its address.
+    // peer that header is ignored, so a client cannot choose its address;
+    // a process that reaches the archive from the proxy's address can, and
+    // the failures per name still hold it.
     std::string trustedProxy;
+    // What each connection may take of the server.
+    ConnectionLimits connections;
 };
 
 // The archive's HTTP server: the page, the users' JSON API and the sites'
@@ -59,7 +66,8 @@ private:
     Database &database_;
     ServerSettings settings_;
     LoginThrottle throttle_;
-    std::unique_ptr<httplib::Server> http_;
+    LoginThrottle nameThrottle_;
+    std::unique_ptr<GuardedServer> http_;
 };
 
 } // namespace archive

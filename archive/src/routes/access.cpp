@@ -39,11 +39,37 @@ std::optional<std::string> sendingSite(const httplib::Request &request, RequestC
     return context.database.transact([&](pqxx::work &work) { return siteWithToken(work, *token); });
 }
 
+// A browser's request made by a page of another origin: its
+// Sec-Fetch-Site says so, or (a browser that sends none) its Origin names
+// another host than the request's. A request with neither comes from no
+// browser's page: a site's sender, a script.
+bool fromAnotherOrigin(const httplib::Request &request)
+{
+    const std::string site = request.get_header_value("Sec-Fetch-Site");
+    if (!site.empty())
+        return site != "same-origin";
+    if (!request.has_header("Origin"))
+        return false;
+    const std::string origin = request.get_header_value("Origin");
+    const auto scheme = origin.find("://");
+    return scheme == std::string::npos ||
+           origin.substr(scheme + 3) != request.get_header_value("Host");
+}
+
 } // namespace
 
-bool admitted(Access access, const httplib::Request &request, httplib::Response &response,
+bool admitted(const Route &route, const httplib::Request &request, httplib::Response &response,
               RequestContext &context)
 {
+    const Access access = route.access;
+    // What changes state on a user's behalf (signing in and out too: a page
+    // of another site would sign its visitor in as someone else, or out)
+    // is taken from the archive's own page only. A site's requests carry
+    // its token, which no other page has.
+    if (route.method != Method::Get && access != Access::Site && fromAnotherOrigin(request)) {
+        answerError(response, 403, "the request comes from a page of another site");
+        return false;
+    }
     if (access == Access::Anyone)
         return true;
     if (access == Access::Site) {

@@ -5,10 +5,11 @@
 
 namespace archive {
 
-// Whether the request's sender may use a route of this access: if so the
-// context says who it is (the user, the site), else the refusal (401 or
-// 403) is answered.
-bool admitted(Access access, const httplib::Request &request, httplib::Response &response,
+// Whether the request's sender may use the route: if so the context says
+// who it is (the user, the site), else the refusal (401 or 403) is
+// answered. A request that changes state from a page of another site is
+// refused whoever sends it.
+bool admitted(const Route &route, const httplib::Request &request, httplib::Response &response,
               RequestContext &context);
 
 } // namespace archive

@@ -75,7 +75,8 @@ void listAudit(const httplib::Request &request, httplib::Response &response,
                         {"at", entry.at},
                         {"action", auditActionName(entry.action)},
                         {"call", entry.call ? json(*entry.call) : json()},
-                        {"filter", entry.filter}});
+                        {"filter", entry.filter},
+                        {"address", entry.address}});
     const bool more = static_cast<int>(entries.size()) == parsed.query.limit;
     answerJson(response,
                {{"audit", list}, {"next_before", more ? json(entries.back().id) : json()}});

@@ -41,8 +41,14 @@ void listCalls(const Request &request, Response &response, RequestContext &conte
     const ParsedSearch parsed = parseSearch(request.params);
     if (!parsed.error.empty())
         return answerError(response, 400, parsed.error);
-    const auto found = context.database.transact(
-        [&](pqxx::work &work) { return searchCalls(work, parsed.search); });
+    const std::string query =
+        parsed.filter + (parsed.filter.empty() || parsed.page.empty() ? "" : "&") + parsed.page;
+    const auto found = context.database.transact([&](pqxx::work &work) {
+        writeAudit(
+            work,
+            {context.user.name, {}, AuditAction::Search, std::nullopt, query, context.address});
+        return searchCalls(work, parsed.search);
+    });
     json list = json::array();
     for (const ArchivedCall &call : found)
         list.push_back(archivedCallJson(call));
@@ -56,13 +62,13 @@ void exportCalls(const Request &request, Response &response, RequestContext &con
     ParsedSearch parsed = parseSearch(request.params);
     if (!parsed.error.empty())
         return answerError(response, 400, parsed.error);
-    std::string filter;
-    for (const auto &[name, value] : request.params)
-        if (name != "limit" && name != "before" && !value.empty())
-            filter += (filter.empty() ? "" : "&") + name + '=' +
-                      httplib::detail::encode_query_param(value);
     context.database.transact([&](pqxx::work &work) {
-        writeAudit(work, {context.user.name, {}, AuditAction::Export, std::nullopt, filter});
+        writeAudit(work, {context.user.name,
+                          {},
+                          AuditAction::Export,
+                          std::nullopt,
+                          parsed.filter,
+                          context.address});
     });
     response.set_header("Content-Disposition", "attachment; filename=\"chamadas.csv\"");
     auto search = std::make_shared<CallSearch>(parsed.search);

@@ -3,6 +3,7 @@
 #include "archive/callrows.h"
 #include "archive/recordingupload.h"
 #include "routes/answers.h"
+#include "routes/byteranges.h"
 #include "routes/handlers.h"
 #include "routes/pathid.h"
 #include "routes/requestcontext.h"
@@ -15,18 +16,6 @@
 #include <memory>
 
 namespace archive {
-
-namespace {
-
-// A play is its first request; the player's later Range requests, for the
-// rest of the file or a seek, are the same play.
-bool startsPlaying(const httplib::Request &request)
-{
-    return request.ranges.empty() ||
-           (request.ranges.size() == 1 && request.ranges.front().first <= 0);
-}
-
-} // namespace
 
 void serveRecording(const httplib::Request &request, httplib::Response &response,
                     RequestContext &context)
@@ -43,27 +32,43 @@ void serveRecording(const httplib::Request &request, httplib::Response &response
     const auto size = std::filesystem::file_size(path, error);
     if (error)
         return answerError(response, 404, "the recording's file is missing");
+    const ByteRange range = byteRangeOf(request.get_header_value("Range"), size);
+    if (range.answer == ByteRange::Answer::Unsatisfiable) {
+        response.set_header("Content-Range", "bytes */" + std::to_string(size));
+        return answerError(response, 416, "the recording has no such part");
+    }
+    // Every request is audited: a play asks in parts, each a play of its
+    // own user and call within a few minutes of the first; each download.
     const bool download = request.get_param_value("download") == "1";
-    if (download || startsPlaying(request))
-        context.database.transact([&](pqxx::work &work) {
-            writeAudit(work, {context.user.name,
-                              {},
-                              download ? AuditAction::Download : AuditAction::Play,
-                              call->archiveId,
-                              {}});
-        });
+    const AuditEntry entry{
+        context.user.name, {}, download ? AuditAction::Download : AuditAction::Play,
+        call->archiveId,   {}, context.address};
+    context.database.transact([&](pqxx::work &work) {
+        return download ? writeAudit(work, entry) : writePlay(work, entry);
+    });
     if (download)
         response.set_header("Content-Disposition", "attachment; filename=\"" +
                                                        std::to_string(call->archiveId) +
                                                        path.extension().string() + "\"");
+    response.set_header("Accept-Ranges", "bytes");
+    std::uint64_t first = 0;
+    std::uint64_t length = size;
+    if (range.answer == ByteRange::Answer::Part) {
+        response.status = 206;
+        response.set_header("Content-Range", "bytes " + std::to_string(range.first) + '-' +
+                                                 std::to_string(range.last) + '/' +
+                                                 std::to_string(size));
+        first = range.first;
+        length = range.last - range.first + 1;
+    }
     auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
     response.set_content_provider(
-        size, std::string(recordingFormat(call->stored).mimeType),
-        [file](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+        length, std::string(recordingFormat(call->stored).mimeType),
+        [file, first](std::size_t offset, std::size_t wanted, httplib::DataSink &sink) {
             std::array<char, 64 * 1024> buffer{};
-            file->seekg(static_cast<std::streamoff>(offset));
-            const auto wanted = std::min(length, buffer.size());
-            file->read(buffer.data(), static_cast<std::streamsize>(wanted));
+            file->seekg(static_cast<std::streamoff>(first + offset));
+            file->read(buffer.data(),
+                       static_cast<std::streamsize>(std::min(wanted, buffer.size())));
             const auto got = static_cast<std::size_t>(file->gcount());
             return got > 0 && sink.write(buffer.data(), got);
         });

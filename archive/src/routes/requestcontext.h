@@ -18,11 +18,16 @@ struct RequestContext
 {
     Database &database;
     const ServerSettings &settings;
+    // Failed logins by the client's address, and by the user's name
+    // whatever the address.
     LoginThrottle &throttle;
+    LoginThrottle &nameThrottle;
     // The sender, as the route's access admitted it: the signed-in user on a
     // user's or an admin's route, the site on a site's; empty elsewhere.
     User user;
     std::string site;
+    // The client's address (clientaddress.h).
+    std::string address;
     // A PUT's body, read as it comes; elsewhere none, the body is the
     // request's.
     const httplib::ContentReader *content = nullptr;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "archive/accounts.h"
+#include "archive/audit.h"
 #include "archive/sessions.h"
+#include "plaintext.h"
 #include "routes/answers.h"
 #include "routes/handlers.h"
 #include "routes/requestcontext.h"
@@ -13,22 +15,6 @@
 namespace archive {
 
 namespace {
-
-// Who sent the request: its peer, or behind the trusted proxy the address
-// the proxy names.
-std::string clientAddress(const httplib::Request &request, const std::string &trustedProxy)
-{
-    if (trustedProxy.empty() || request.remote_addr != trustedProxy ||
-        !request.has_header("X-Forwarded-For"))
-        return request.remote_addr;
-    // The proxy appends the address it was reached from: the last one.
-    const std::string forwarded = request.get_header_value("X-Forwarded-For");
-    const auto comma = forwarded.rfind(',');
-    std::string last = comma == std::string::npos ? forwarded : forwarded.substr(comma + 1);
-    const auto first = last.find_first_not_of(' ');
-    const auto end = last.find_last_not_of(' ');
-    return first == std::string::npos ? request.remote_addr : last.substr(first, end - first + 1);
-}
 
 // The fields of a form sent in the body. Fields in the address are not
 // read: a password there is kept in the logs of every proxy on the way.
@@ -45,27 +31,56 @@ std::string field(const httplib::Params &fields, const char *name)
     return found == fields.end() ? std::string() : found->second;
 }
 
+// A name of more than this is no user's: it is counted by its start.
+constexpr std::size_t kLongestCountedName = 64;
+
 } // namespace
 
 void logIn(const httplib::Request &request, httplib::Response &response, RequestContext &context)
 {
     const auto start = LoginThrottle::Clock::now();
-    const std::string address = clientAddress(request, context.settings.trustedProxy);
-    if (!context.throttle.attempt(address, start)) {
-        answerError(response, 429, "too many failed logins; wait a minute");
+    const httplib::Params fields = formFields(request);
+    const std::string name = field(fields, "user");
+    const std::string counted = name.substr(0, kLongestCountedName);
+    // Each attempt counts as failed from its start, by the client's address
+    // and by the name, whatever the address: a client that may choose its
+    // address (one that reaches the archive from the trusted proxy's) still
+    // has as many tries at a user's password as the name allows.
+    const bool byAddress = context.throttle.attempt(context.address, start);
+    const bool byName = context.nameThrottle.attempt(counted, start);
+    if (!byAddress || !byName) {
+        if (byAddress)
+            context.throttle.succeeded(context.address, start);
+        if (byName)
+            context.nameThrottle.succeeded(counted, start);
+        answerError(response, 429,
+                    byAddress ? "too many failed logins as this user; wait a few minutes"
+                              : "too many failed logins; wait a minute");
         return;
     }
-    const httplib::Params fields = formFields(request);
+    // A name that is not plain text is no user's (and no text PostgreSQL
+    // takes): it is checked as a name of none.
     const auto user = context.database.transact([&](pqxx::work &work) {
-        return userWithPassword(work, field(fields, "user"), field(fields, "password"));
+        return userWithPassword(work, isPlainText(name) ? name : std::string(),
+                                field(fields, "password"));
     });
     if (!user) {
         std::this_thread::sleep_for(context.settings.failedLoginDelay);
+        context.database.transact([&](pqxx::work &work) {
+            writeAudit(work, {plainTextOf(name, kLongestCountedName),
+                              {},
+                              AuditAction::SignInRefused,
+                              std::nullopt,
+                              {},
+                              context.address});
+        });
         answerError(response, 401, "wrong user or password");
         return;
     }
-    context.throttle.succeeded(address, start);
+    context.throttle.succeeded(context.address, start);
+    context.nameThrottle.succeeded(counted, start);
     const std::string id = context.database.transact([&](pqxx::work &work) {
+        writeAudit(work, {user->name, {}, AuditAction::SignIn, std::nullopt, {}, context.address});
         return openSession(work, user->name, context.settings.sessionIdle);
     });
     response.set_header("Set-Cookie", sessionCookieHeader(id, false));
@@ -75,7 +90,13 @@ void logIn(const httplib::Request &request, httplib::Response &response, Request
 void logOut(const httplib::Request &request, httplib::Response &response, RequestContext &context)
 {
     if (const auto id = sessionCookie(request))
-        context.database.transact([&](pqxx::work &work) { closeSession(work, *id); });
+        context.database.transact([&](pqxx::work &work) {
+            if (const auto user = sessionUser(work, *id, context.settings.sessionIdle))
+                writeAudit(
+                    work,
+                    {user->name, {}, AuditAction::SignOut, std::nullopt, {}, context.address});
+            closeSession(work, *id);
+        });
     response.set_header("Set-Cookie", sessionCookieHeader("", true));
     response.set_redirect("/", 303);
 }

@@ -2,6 +2,9 @@
 #include "archive/callrows.h"
 #include "archive/recordingupload.h"
 #include "calljson/calljson.h"
+#include "callstore/columns.h"
+#include "numbertext.h"
+#include "plaintext.h"
 #include "routes/answers.h"
 #include "routes/handlers.h"
 #include "routes/pathid.h"
@@ -19,6 +22,33 @@ using httplib::Request;
 using httplib::Response;
 using nlohmann::json;
 
+namespace {
+
+// What is wrong with a call's texts, as the batch's refusal names it;
+// empty when nothing is. Numbers are of the signs a register carries, and
+// every text is plain text, which PostgreSQL keeps as it came.
+std::string textProblem(const calls::StoredCall &call, std::size_t index)
+{
+    const std::string where = "calls[" + std::to_string(index) + "].";
+    for (const calls::Column &column : calls::kColumns) {
+        if (column.kind != calls::ColumnKind::Text || !calls::isCallColumn(column) ||
+            (column.json != calls::InJson::Required && column.json != calls::InJson::Optional))
+            continue;
+        const calls::ColumnValue value = column.get(call);
+        const auto *text = std::get_if<std::string>(&value);
+        if (!text)
+            continue;
+        const std::string_view name = column.name;
+        if ((name == "ani" || name == "dnis") && !isNumberText(*text))
+            return where + column.name + ": must be digits, or the R2 signs B to F";
+        if (!isPlainText(*text))
+            return where + column.name + ": must be UTF-8 text without control characters";
+    }
+    return {};
+}
+
+} // namespace
+
 void takeCalls(const Request &request, Response &response, RequestContext &context)
 {
     if (request.body.size() > kLargestCallsBody)
@@ -29,6 +59,9 @@ void takeCalls(const Request &request, Response &response, RequestContext &conte
     } catch (const calls::CallJsonError &error) {
         return answerError(response, 400, error.what());
     }
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        if (const std::string problem = textProblem(sent[i], i); !problem.empty())
+            return answerError(response, 400, problem);
     context.database.transact([&](pqxx::work &work) { storeCalls(work, context.site, sent); });
     json taken = json::array();
     for (const calls::StoredCall &call : sent)

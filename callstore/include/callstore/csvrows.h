@@ -38,7 +38,8 @@ std::string callCsvLine(const StoredCall &stored);
 extern const char *const kProblemsCsvHeader;
 
 // A CSV field: in double quotes, its quotes doubled, when it holds a comma,
-// a quote or a line break.
+// a quote or a line break; after a single quote, in double quotes, when it
+// begins as a spreadsheet's formula (=, +, -, @, a tab, a carriage return).
 std::string csvField(std::string_view text);
 
 // One line (no line end) of the recordings' problems.

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include <sys/types.h>
+
+// Debian's nginx in front of the archive as the docs set it up: the
+// server block of docs/examples/nginx-e1archive.conf, read as it is, with
+// only its address, its certificate (a self-signed one for 127.0.0.1) and
+// the archive's port made the test's. One process in the foreground, its
+// files in the folder, stopped with the object.
+class NginxFront final
+{
+public:
+    NginxFront(const std::filesystem::path &folder, int archivePort);
+    ~NginxFront();
+    NginxFront(const NginxFront &) = delete;
+    NginxFront &operator=(const NginxFront &) = delete;
+
+    // Empty once nginx listens; else why it does not.
+    const std::string &failure() const { return failure_; }
+    int port() const { return port_; }
+
+private:
+    std::filesystem::path folder_;
+    int port_ = -1;
+    pid_t nginx_ = -1;
+    std::string failure_;
+};
