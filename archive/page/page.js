@@ -85,10 +85,12 @@ function localDayStart(date, days) {
 }
 
 // A form's filter as a query: its dates are the viewer's days, "to" taking
-// its whole day.
+// its whole day; a number is its signs, without the spaces, dashes, dots and
+// brackets people write between them.
 function filterQuery(form) {
   const query = new URLSearchParams();
-  for (const [name, value] of new FormData(form)) {
+  for (const [name, given] of new FormData(form)) {
+    const value = name === 'number' ? given.replace(/[\s().-]/g, '') : given;
     if (value === '')
       continue;
     if (name === 'from')

@@ -256,4 +256,30 @@ TEST_F(Page, TheFiltersDatesAreTheViewersDays)
               "from=2026-12-14T03%3A00%3A00.000Z&to=2026-12-15T03%3A00%3A00.000Z");
 }
 
+// A number typed as people write it, with spaces, brackets and dashes,
+// is searched by its digits.
+TEST_F(Page, ANumberWrittenWithSeparatorsIsSearchedByItsDigits)
+{
+    const auto site = addSite("Recife");
+    ASSERT_EQ(sendCalls(site, {sampleCall("2026-12-14T09:31:05Z", "8133334444", "8132221111"),
+                               sampleCall("2026-12-14T11:00:00Z", "8199990000", "2001")})
+                  ->status,
+              200);
+    addViewer();
+
+    WebDriver browser(1280, 800);
+    ASSERT_EQ(browser.failure(), "");
+    ASSERT_TRUE(openPage(browser));
+    signIn(browser);
+    ASSERT_TRUE(browser.waitFor("return document.querySelectorAll('#calls tbody tr').length == 2"))
+        << browser.failure();
+    browser.type(browser.find("#filters input[name=number]"), "(81) 3333-4444");
+    browser.click(browser.find("#filters button"));
+    ASSERT_TRUE(browser.waitFor("return document.querySelectorAll('#calls tbody tr').length == 1"))
+        << browser.failure();
+    EXPECT_EQ(browser.run("return document.getElementById('status').classList.contains('error')"),
+              false);
+    EXPECT_EQ(browser.failure(), "");
+}
+
 } // namespace
