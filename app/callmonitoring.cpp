@@ -111,7 +111,7 @@ std::filesystem::path TForm1Cls::newRecordingPath(short Port, TimePoint now)
         recordingNames_.clear();
         recordingNamesSecond_ = second;
     }
-    const std::filesystem::path path = calls::freeRecordingPath(
+    std::filesystem::path path = calls::freeRecordingPath(
         host_.programFolder, calls::portRecordingName(Port, localTime(now)),
         [this](const std::filesystem::path &candidate) {
             // A link takes its name even where it leads nowhere: RecordFile

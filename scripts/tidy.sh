@@ -10,4 +10,4 @@ build=${1:-build}
   echo "No $build/compile_commands.json: configure the build first (cmake -S . -B $build)."
   exit 2
 }
-git ls-files '*.cpp' | xargs -P 2 -n 4 clang-tidy -p "$build" --quiet 2>/dev/null
+git ls-files '*.cpp' | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet 2>/dev/null

@@ -71,7 +71,7 @@ std::optional<User> userWithPassword(pqxx::work &work, std::string_view name,
 std::string addSite(pqxx::work &work, std::string_view name)
 {
     checkName("site", name);
-    const std::string token = newSecret();
+    std::string token = newSecret();
     const auto taken = work.exec_params("INSERT INTO sites (name, token_sha256) VALUES ($1, $2) "
                                         "ON CONFLICT (name) DO NOTHING",
                                         std::string(name), sha256Hex(token));

@@ -11,7 +11,7 @@ std::string openSession(pqxx::work &work, const std::string &user, std::chrono::
     // would otherwise stay in the table.
     work.exec_params("DELETE FROM sessions WHERE last_seen < now() - make_interval(secs => $1)",
                      static_cast<double>(idle.count()));
-    const std::string id = newSecret();
+    std::string id = newSecret();
     work.exec_params("INSERT INTO sessions (id_sha256, user_name) VALUES ($1, $2)", sha256Hex(id),
                      user);
     return id;

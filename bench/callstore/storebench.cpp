@@ -187,8 +187,9 @@ void measure(const std::filesystem::path &file)
                     "OR dnis LIKE ?1 ORDER BY id DESC LIMIT ?2");
     for (const auto &[name, part] : parts) {
         const Timing timing = timeRuns(search(numberQuery(part)));
-        const Timing scan =
-            timeRuns([&] { return yardstick.rows(likeSql, "%" + part + "%", kPage); }, 1);
+        // A copy: clang 14 does not capture a structured binding.
+        const std::string pattern = "%" + part + "%";
+        const Timing scan = timeRuns([&] { return yardstick.rows(likeSql, pattern, kPage); }, 1);
         printRow("number: " + name, timing, "LIKE", &scan);
     }
 

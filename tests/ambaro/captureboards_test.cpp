@@ -11,8 +11,6 @@
 namespace ambaro::test {
 namespace {
 
-using calls::Direction;
-
 // One answered incoming call on channel 1, seized at 1 s; the capture ends
 // half a second after it.
 e1::CapturePlan oneCall()

@@ -10,7 +10,7 @@ namespace ambaro::test {
 std::filesystem::path CaptureFixture::writeCapture(const e1::CapturePlan &plan,
                                                    const std::string &name)
 {
-    const auto path = folder() / name;
+    auto path = folder() / name;
     written = e1::writeCapture(plan, path);
     return path;
 }

@@ -63,8 +63,8 @@ public:
                                            [](const std::string &) {})
     {
         const std::vector<std::string> all = lines();
-        const std::vector<std::string> now(all.begin() + static_cast<std::ptrdiff_t>(handled_),
-                                           all.end());
+        std::vector<std::string> now(all.begin() + static_cast<std::ptrdiff_t>(handled_),
+                                     all.end());
         for (; handled_ < all.size(); ++handled_) {
             act(all[handled_]);
             handle(handled_);

@@ -61,7 +61,7 @@ CommandRun E1DecodeTest::run(const std::string &arguments)
 
 std::filesystem::path E1DecodeTest::writePlan(const std::string &json)
 {
-    const auto path = folder_ / "calls.json";
+    auto path = folder_ / "calls.json";
     std::ofstream(path) << json;
     return path;
 }

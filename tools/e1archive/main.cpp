@@ -52,8 +52,9 @@ int serve(archive::Database &database, const e1archive::Options &options)
     });
     std::fprintf(stderr, "e1archive: serving on %s:%d\n", options.host.c_str(), options.port);
     const bool served = server.run();
-    // run() also returns when serving fails; the stopper still waits.
-    pthread_kill(stopper.native_handle(), SIGTERM);
+    // run() also returns when serving fails; the stopper still waits. The
+    // signal ends its sigwait, which takes it: no thread is terminated.
+    pthread_kill(stopper.native_handle(), SIGTERM); // NOLINT(bugprone-bad-signal-to-kill-thread)
     stopper.join();
     if (!served)
         return failed("serving on " + options.host + ':' + std::to_string(options.port) +

@@ -117,7 +117,7 @@ std::string readNewPassword(const std::string &user)
         check(*line);
         return *line;
     }
-    const std::string password = typedPassword("Password for " + user + ": ");
+    std::string password = typedPassword("Password for " + user + ": ");
     check(password);
     if (typedPassword("The same password again: ") != password)
         throw PasswordRefused("the two passwords differ");
