@@ -86,6 +86,12 @@ void CallStorage::startSending(const ArchiveSettings &archive)
     callbacks.recordingRefused = [this](const archivesender::RefusedRecording &refused) {
         tell(msg::archiveRecordingRefusedText(refused), refused.message());
     };
+    callbacks.recordingUnreadable = [this](const archivesender::UnreadableRecording &unreadable) {
+        tell(msg::archiveRecordingUnreadableText(unreadable), unreadable.message());
+    };
+    callbacks.callRefused = [this](const archivesender::RefusedCall &refused) {
+        tell(msg::archiveCallRefusedText(refused), refused.message());
+    };
     sender_ =
         std::make_unique<archivesender::ArchiveSender>(std::move(settings), std::move(callbacks));
 }

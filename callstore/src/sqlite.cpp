@@ -112,6 +112,15 @@ Statement &Statement::bind(int index, std::string_view text)
     return *this;
 }
 
+Statement &Statement::bindBlob(int index, std::string_view bytes)
+{
+    if (const int code =
+            sqlite3_bind_blob64(statement_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+        code != SQLITE_OK)
+        fail(db_, code);
+    return *this;
+}
+
 Statement &Statement::bindNull(int index)
 {
     if (const int code = sqlite3_bind_null(statement_, index); code != SQLITE_OK)
@@ -159,6 +168,13 @@ std::string Statement::text(int column) const
     return bytes
                ? std::string(reinterpret_cast<const char *>(bytes), static_cast<std::size_t>(size))
                : std::string();
+}
+
+std::string Statement::blob(int column) const
+{
+    const auto *bytes = static_cast<const char *>(sqlite3_column_blob(statement_, column));
+    const int size = sqlite3_column_bytes(statement_, column);
+    return bytes ? std::string(bytes, static_cast<std::size_t>(size)) : std::string();
 }
 
 std::optional<std::int64_t> Statement::optionalInteger(int column) const

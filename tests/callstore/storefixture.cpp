@@ -2,6 +2,7 @@
 #include "storefixture.h"
 
 #include "callrecord/utctime.h"
+#include "callstore/integrity.h"
 
 #include <atomic>
 #include <fstream>
@@ -59,6 +60,20 @@ void writeFile(const std::filesystem::path &file, std::string_view bytes)
 {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::int64_t addRecordedCall(const std::filesystem::path &store,
+                             const std::filesystem::path &recordings, std::string_view seizure,
+                             const std::string &path, std::size_t bytes, bool sent)
+{
+    writeFile(recordings / path, std::string(bytes, 'r'));
+    CallStore calls(store, CallStore::OpenMode::CreateIfMissing);
+    CallRecord call = answeredCall(seizure, 1, "1140041234", "2000");
+    call.recording = path;
+    const std::int64_t id = calls.add("Matriz", call, sha256OfFile(recordings / path)).id;
+    if (sent)
+        calls.markSent({*calls.call(id)}, at("2026-12-14T10:00:00Z"));
+    return id;
 }
 
 bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds limit)

@@ -38,6 +38,14 @@ CallRecord answeredCall(std::string_view seizure, int channel, std::string calli
 // Writes `bytes` to a file, making its folders.
 void writeFile(const std::filesystem::path &file, std::string_view bytes);
 
+// Keeps an answered call of the site Matriz seized at `seizure` in the store
+// (made if missing) with a recording of `bytes` bytes, hashed, at `path` inside `recordings`;
+// `sent` marks the call as acknowledged, so that its recording is the next
+// to go. The call's id.
+std::int64_t addRecordedCall(const std::filesystem::path &store,
+                             const std::filesystem::path &recordings, std::string_view seizure,
+                             const std::string &path, std::size_t bytes, bool sent);
+
 // Polls `condition` until it holds or `limit` passes: whether it held.
 bool waitUntil(const std::function<bool()> &condition,
                std::chrono::milliseconds limit = std::chrono::seconds(20));

@@ -55,6 +55,15 @@ Background::Setting toAFullDevice()
     return setting;
 }
 
+// A pipe whose reader has gone, as when the program reading e1decode's
+// lines ended first.
+Background::Setting toAGoneReader()
+{
+    Background::Setting setting;
+    setting.readerGone = true;
+    return setting;
+}
+
 std::string recordingIn(const std::filesystem::path &folder)
 {
     return folder.string() + "/20261214T0931";
@@ -78,6 +87,11 @@ const std::vector<UnwritableOutput> kUnwritableOutputs = {
          return std::vector<std::string>{"--calls", p.capture.string()};
      },
      toAFullDevice(), [](const Paths &) { return std::string("standard output"); }},
+    {"calls to a reader that has gone",
+     [](const Paths &p) {
+         return std::vector<std::string>{"--calls", p.capture.string()};
+     },
+     toAGoneReader(), [](const Paths &) { return std::string("standard output: Broken pipe"); }},
     {"events on a full device",
      [](const Paths &p) {
          return std::vector<std::string>{"--events", p.capture.string()};

@@ -34,13 +34,16 @@ void say(const std::string &line)
 ArchiveOutput::ArchiveOutput(const std::filesystem::path &store,
                              const archivesender::ArchiveUrl &url, const std::string &token)
     : store_(store),
-      sender_(settingsFor(store, url, token),
-              {[this](const archivesender::SenderStatus &status) {
-                   if (status.state == archivesender::SenderStatus::State::TokenRefused)
-                       tokenRefused_ = true;
-                   say(status.message());
-               },
-               [](const archivesender::RefusedRecording &refused) { say(refused.message()); }})
+      sender_(
+          settingsFor(store, url, token),
+          {[this](const archivesender::SenderStatus &status) {
+               if (status.state == archivesender::SenderStatus::State::TokenRefused)
+                   tokenRefused_ = true;
+               say(status.message());
+           },
+           [](const archivesender::RefusedRecording &refused) { say(refused.message()); },
+           [](const archivesender::UnreadableRecording &unreadable) { say(unreadable.message()); },
+           [](const archivesender::RefusedCall &refused) { say(refused.message()); }})
 {
 }
 

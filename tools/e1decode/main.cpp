@@ -18,6 +18,7 @@
 #include "e1logger/version.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <system_error>
@@ -178,6 +179,10 @@ int decode(const e1decode::Options &options, const std::string &token)
 
 int main(int argc, char **argv)
 {
+    // A write to a reader that has gone, or to an archive that hung up,
+    // fails with EPIPE and is told as any output that cannot be written,
+    // rather than ending the program without a word.
+    std::signal(SIGPIPE, SIG_IGN);
     const auto parsed = e1decode::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "e1decode: %s\n%s", parsed.error.c_str(), e1decode::usage().c_str());
