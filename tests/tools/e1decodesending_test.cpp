@@ -68,5 +68,53 @@ TEST_F(E1DecodeSendingTest, AnUploadHungUpOnIsAnOutageAndTheRecordingGoesLater)
     EXPECT_EQ(archive_.calls().size(), 2u);
 }
 
+// With no capture, e1decode sends what the store holds and exits.
+TEST_F(E1DecodeSendingTest, WithoutACaptureSendsWhatTheStoreHolds)
+{
+    const std::int64_t recorded = calls::test::addRecordedCall(
+        store_, folder_.path(), "2026-12-14T08:00:00Z", "rec/a.wav", 1000, false);
+    const std::int64_t other =
+        calls::CallStore(store_)
+            .add("Matriz", calls::test::answeredCall("2026-12-14T09:00:00Z", 2, "1", "2"))
+            .id;
+
+    const CommandRun result = sending("");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(archive_.calls(), (std::set<std::int64_t>{recorded, other}));
+    EXPECT_TRUE(archive_.recordings().contains(recorded));
+    calls::CallStore kept(store_);
+    EXPECT_EQ(kept.unsentCount(), 0);
+    EXPECT_EQ(kept.unsentRecordingCount(), 0);
+}
+
+// Sending stops: e1decode exits with 3 and counts what stays, for the
+// next run.
+TEST_F(E1DecodeSendingTest, WithoutACaptureCountsWhatStaysWhenSendingStops)
+{
+    calls::test::addRecordedCall(store_, folder_.path(), "2026-12-14T08:00:00Z", "rec/a.wav", 1000,
+                                 false);
+    archive_.hangUpOnUploads(1000);
+    const CommandRun result = sending("");
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_NE(result.err.find("e1decode: sending to the archive stopped: "), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("e1decode: 1 recording stays unsent in " + store_.string() +
+                              "; the next run with this store sends them\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(archive_.calls().size(), 1u);
+    EXPECT_EQ(calls::CallStore(store_).unsentRecordingCount(), 1);
+}
+
+TEST_F(E1DecodeSendingTest, WithoutACaptureAStoreThatIsNotThereIsTold)
+{
+    const CommandRun result = sending("");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "e1decode: cannot use the store " + store_.string() + ": no such file\n");
+    EXPECT_FALSE(std::filesystem::exists(store_));
+}
+
 } // namespace
 } // namespace e1::test

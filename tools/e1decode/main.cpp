@@ -98,6 +98,22 @@ int writeCapture(const e1decode::Options &options)
     }
 }
 
+// Sends what the store holds, with no capture: 0 when all went, 3 when
+// some stays.
+int sendWaiting(const e1decode::Options &options, const std::string &token)
+{
+    if (!std::filesystem::is_regular_file(*options.storeFile)) {
+        std::fprintf(stderr, "e1decode: cannot use the store %s: no such file\n",
+                     options.storeFile->c_str());
+        return kBadFile;
+    }
+    e1decode::ArchiveOutput archive(*options.storeFile, *options.archive, token);
+    const auto sent = archive.sendAll();
+    if (!sent.unsent.empty())
+        std::fprintf(stderr, "e1decode: %s\n", sent.unsent.c_str());
+    return sent.tokenRefused || !sent.unsent.empty() ? kOutputFailed : kOk;
+}
+
 int decode(const e1decode::Options &options, const std::string &token)
 {
     e1::DecoderOptions decoderOptions;
@@ -208,6 +224,8 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "e1decode: %s\n", problem.what());
             return kBadArguments;
         }
+        if (parsed.options.files.empty())
+            return sendWaiting(parsed.options, token);
         try {
             return decode(parsed.options, token);
         } catch (const e1decode::OutputError &failure) {

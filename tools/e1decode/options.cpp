@@ -98,7 +98,9 @@ const std::vector<Option> &optionTable()
          "the store once the archive acknowledged it. What cannot\n"
          "go waits in the store for the next run; at the end of\n"
          "the captures e1decode tries for 10 s more and says how\n"
-         "many calls stay unsent",
+         "many calls stay unsent. With no capture it sends what\n"
+         "the store holds until all went or sending stops, and\n"
+         "exits",
          setArchive, "the archive's URL"},
         {"--archive-token-file", "FILE",
          "the site's token for --archive, in a file only its owner\n"
@@ -150,8 +152,12 @@ std::string mismatch(const Parsing &parsing)
     if (options.follow &&
         (options.files.size() != 1 || options.mode == Options::Mode::WriteCapture))
         return "--follow takes one capture file";
-    if (options.mode != Options::Mode::WriteCapture)
+    if (options.mode != Options::Mode::WriteCapture) {
+        // Sending what a store holds needs no capture, and records nothing.
+        if (options.files.empty() && options.archive && !options.recordFolder)
+            return {};
         return options.files.empty() ? "no capture file given" : "";
+    }
     if (options.files.size() != 2)
         return "--write-capture needs a JSON file and the capture to write";
     if (options.recordFolder || options.storeFile || options.archive)
@@ -204,6 +210,7 @@ std::string usage()
 {
     return R"(Usage: e1decode [--variant NAME [--line-code SIGNAL=ABCD]...] [--network 0x81|0x82] [--calls | --events] [--record DIR [--stereo]] [--store FILE.db [--archive URL --archive-token-file FILE]] FILE...
        e1decode [options] --follow FILE
+       e1decode --store FILE.db --archive URL --archive-token-file FILE
        e1decode --write-capture CALLS.json OUT.e1cap
 Decodes e1-tracer captures of an E1 trunk with MFC-R2 signalling.
 
@@ -212,7 +219,9 @@ Decodes e1-tracer captures of an E1 trunk with MFC-R2 signalling.
 Exit status: 0 done, 1 a file could not be read or is not a capture,
 2 bad arguments (a token file others may read among them), 3 an output
 could not be written (standard output, a recording, the store, the capture
-to write; the message names it) or the archive refused the token.
+to write; the message names it), the archive refused the token, or, sending
+without a capture, calls or recordings stay unsent (the message counts
+them).
 )";
 }
 
