@@ -17,9 +17,9 @@
 
 namespace calls {
 
-StoreError::StoreError(std::filesystem::path file, std::string reason)
+StoreError::StoreError(std::filesystem::path file, std::string reason, bool damaged)
     : std::runtime_error("cannot use the store " + file.string() + ": " + reason),
-      file_(std::move(file)), reason_(std::move(reason))
+      file_(std::move(file)), reason_(std::move(reason)), damaged_(damaged)
 {
 }
 
@@ -54,12 +54,17 @@ struct CallStore::Connection
 
 namespace {
 
+StoreError storeError(const std::filesystem::path &file, const sql::Error &error)
+{
+    return {file, error.what(), error.code() == SQLITE_CORRUPT || error.code() == SQLITE_NOTADB};
+}
+
 template <typename Work> auto guarded(const std::filesystem::path &file, Work &&work)
 {
     try {
         return work();
     } catch (const sql::Error &error) {
-        throw StoreError(file, error.what());
+        throw storeError(file, error);
     }
 }
 
@@ -141,13 +146,23 @@ CallStore::CallStore(const std::filesystem::path &file, OpenMode mode,
             // checkpoints.
             db.execute("PRAGMA journal_mode = WAL");
             db.execute("PRAGMA synchronous = FULL");
+            // The log and its index stay when the last connection closes,
+            // emptied: a reader opens the store without making them, which
+            // a full disk would refuse, and the next writes have their
+            // room. Kept to 4 MB once a checkpoint has emptied it.
+            db.persistWal();
+            db.execute("PRAGMA journal_size_limit = 4194304");
         }
+        // Temporary tables and statement journals in memory: a file of its
+        // own, written and synced, per call would slow every write, and
+        // fail on a full disk.
+        db.execute("PRAGMA temp_store = MEMORY");
         // Pages kept in memory, at most 32 MB: the indexes of millions of
         // calls are a few gigabytes, and a search touches few of their pages.
         db.execute("PRAGMA cache_size = -32768");
         schema::bringUpToDate(db, schema::upgrades(), connection_->readOnly);
     } catch (const sql::Error &failure) {
-        throw StoreError(file, failure.what());
+        throw storeError(file, failure);
     } catch (const schema::Refused &refusal) {
         throw StoreError(file, refusal.what());
     }
@@ -165,6 +180,26 @@ const std::filesystem::path &CallStore::file() const
 bool CallStore::readOnly() const
 {
     return connection_->readOnly;
+}
+
+std::vector<std::string> CallStore::check() const
+{
+    return guarded(file(), [&] {
+        std::vector<std::string> findings;
+        try {
+            auto statement = connection_->db.prepare("PRAGMA quick_check");
+            while (statement.step())
+                findings.push_back(statement.text(0));
+        } catch (const sql::Error &error) {
+            // Damage that stops the check itself is its finding.
+            if (!storeError(file(), error).damaged())
+                throw;
+            findings.push_back(error.what());
+        }
+        if (findings == std::vector<std::string>{"ok"})
+            findings.clear();
+        return findings;
+    });
 }
 
 std::vector<StoredCall> CallStore::search(const CallQuery &query) const
@@ -328,6 +363,18 @@ void CallStore::markRecordingRemoved(std::int64_t callId, Time when)
                                     "sent = CASE WHEN recording_removed IS ?1 THEN sent END "
                                     "WHERE id = ?2");
         update.bind(1, formatUtc(when)).bind(2, callId);
+        update.step();
+    });
+}
+
+void CallStore::markRecordingKept(std::int64_t callId)
+{
+    guarded(file(), [&] {
+        // The archive may have learnt of the removal: it learns otherwise.
+        auto update = connection_->db.prepare(
+            "UPDATE calls SET recording_removed = NULL, "
+            "sent = CASE WHEN recording_removed IS NULL THEN sent END WHERE id = ?1");
+        update.bind(1, callId);
         update.step();
     });
 }

@@ -71,6 +71,14 @@ void Database::setBusyTimeout(std::chrono::milliseconds timeout)
     sqlite3_busy_timeout(db_, static_cast<int>(timeout.count()));
 }
 
+void Database::persistWal()
+{
+    int persist = 1;
+    if (const int code = sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+        code != SQLITE_OK)
+        fail(db_, code);
+}
+
 Statement::Statement(sqlite3 *db, std::string_view sql) : db_(db)
 {
     const int code = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()),

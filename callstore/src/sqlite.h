@@ -50,6 +50,9 @@ public:
     bool readOnly() const;
     // How long a statement waits for another connection's lock.
     void setBusyTimeout(std::chrono::milliseconds timeout);
+    // The write-ahead log and its index are kept, empty, when the last
+    // connection closes (SQLITE_FCNTL_PERSIST_WAL).
+    void persistWal();
     sqlite3 *handle() const { return db_; }
 
 private:

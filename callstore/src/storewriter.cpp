@@ -200,8 +200,12 @@ private:
     void apply(const RemovalItem &item, PendingHashes &, std::vector<std::pair<StoredCall, bool>> &,
                std::vector<std::string> &)
     {
-        for (const std::int64_t id : item.callIds)
-            store_->markRecordingRemoved(id, item.when);
+        for (const std::int64_t id : item.callIds) {
+            if (item.when)
+                store_->markRecordingRemoved(id, *item.when);
+            else
+                store_->markRecordingKept(id);
+        }
     }
 
     void report(const StoreHealth &health) const
@@ -253,6 +257,11 @@ void StoreWriter::recordingClosed(std::string path, std::string sha256)
 void StoreWriter::recordingsRemoved(std::vector<std::int64_t> callIds, Time when)
 {
     enqueue(RemovalItem{std::move(callIds), when});
+}
+
+void StoreWriter::recordingsKept(std::vector<std::int64_t> callIds)
+{
+    enqueue(RemovalItem{std::move(callIds), std::nullopt});
 }
 
 void StoreWriter::enqueue(What what)

@@ -150,6 +150,33 @@ TEST_P(UnwritableOutputTest, IsReportedNamingTheFileAndEndsTheRunWithThree)
 INSTANTIATE_TEST_SUITE_P(Outputs, UnwritableOutputTest, ::testing::ValuesIn(kUnwritableOutputs),
                          byName);
 
+// The run ends on a recording it cannot write, on a disk where the store
+// cannot keep the call that ended before: both are told, the call is not
+// lost without a word.
+TEST_F(E1DecodeTest, AnOutputThatEndsTheRunStillTellsWhatTheStoreCouldNotKeep)
+{
+    ASSERT_EQ(
+        run("--write-capture " + writePlan(kTwoCalls).string() + " " + capture_.string()).status,
+        0);
+    Background::Setting setting = fullDisk();
+    setting.errors = folder_ / "stderr.txt";
+    const auto store = folder_ / "calls.db";
+    Background e1decode({E1DECODE_PATH, "--record", (folder_ / "calls").string(), "--store",
+                         store.string(), capture_.string()},
+                        setting);
+    EXPECT_EQ(e1decode.waitForExit(), 3);
+    const std::string errors = fileBytes(*setting.errors);
+    EXPECT_NE(errors.find("e1decode: cannot write " + recordingIn(folder_ / "calls")),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("e1decode: cannot write the store " + store.string() + ": "),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("e1decode: some calls could not be written to the store\n"),
+              std::string::npos)
+        << errors;
+}
+
 std::set<std::string> namesIn(const std::filesystem::path &folder)
 {
     std::set<std::string> names;

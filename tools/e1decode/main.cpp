@@ -169,18 +169,21 @@ int decode(const e1decode::Options &options, const std::string &token)
                          options.recordFolder->c_str());
     };
     // Each file is a trunk of its own: a bad one does not stop the others.
+    // An output that cannot be written ends the run at once, what follows
+    // would be lost as well; the store still keeps what it was given.
     int status = kOk;
-    for (const auto &file : options.files) {
-        if (!decodeFile(file, decoderOptions, sinks, options.follow, reopen))
-            status = kBadFile;
-    }
-    out.flush();
-    if (store) {
-        for (const std::string &problem : store->finish()) {
-            std::fprintf(stderr, "e1decode: %s\n", problem.c_str());
-            status = kOutputFailed;
+    try {
+        for (const auto &file : options.files) {
+            if (!decodeFile(file, decoderOptions, sinks, options.follow, reopen))
+                status = kBadFile;
         }
+        out.flush();
+    } catch (const e1decode::OutputError &failure) {
+        std::fprintf(stderr, "e1decode: %s\n", failure.what());
+        status = kOutputFailed;
     }
+    if (store && !store->finish())
+        status = kOutputFailed;
     if (archive) {
         const auto finish = archive->finish();
         if (!finish.unsent.empty())
@@ -214,8 +217,6 @@ int main(int argc, char **argv)
     case e1decode::Options::Mode::WriteCapture:
         return writeCapture(parsed.options);
     default:
-        // An output that cannot be written ends the run at once: what
-        // follows would be lost as well.
         std::string token;
         try {
             if (parsed.options.archiveTokenFile)

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -45,7 +46,10 @@ StoreOutput::StoreOutput(const std::filesystem::path &file, const CallRecorder *
                                           stored();
                                   },
                                   [this](const calls::StoreHealth &health) {
-                                      if (health.state != calls::StoreHealth::State::Writing)
+                                      if (health.state == calls::StoreHealth::State::Writing)
+                                          std::fprintf(stderr, "e1decode: %s\n",
+                                                       health.message().c_str());
+                                      else
                                           problem(health.message());
                                   },
                                   [this](const std::string &refused) { problem(refused); }})
@@ -70,18 +74,19 @@ void StoreOutput::callEnded(const calls::CallRecord &call)
         writer_.recordingClosed(kept.recording);
 }
 
-std::vector<std::string> StoreOutput::finish()
+bool StoreOutput::finish()
 {
     if (!writer_.flush(kFinishLimit))
         problem("some calls could not be written to the store");
-    const std::lock_guard lock(mutex_);
-    return problems_;
+    return !failed_;
 }
 
-void StoreOutput::problem(std::string text)
+void StoreOutput::problem(const std::string &text)
 {
-    const std::lock_guard lock(mutex_);
-    problems_.push_back(std::move(text));
+    // As it happens: a followed capture's journal tells an outage when it
+    // begins.
+    std::fprintf(stderr, "e1decode: %s\n", text.c_str());
+    failed_ = true;
 }
 
 } // namespace e1decode

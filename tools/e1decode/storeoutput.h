@@ -6,11 +6,10 @@
 #include "callstore/storewriter.h"
 #include "e1/decoder/decodersink.h"
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <vector>
 
 namespace e1decode {
 
@@ -29,17 +28,18 @@ public:
 
     void callEnded(const calls::CallRecord &call) override;
 
-    // Waits until every call is committed: the problems met, for the user.
-    std::vector<std::string> finish();
+    // Waits until every call is committed: false when some could not be,
+    // or the store failed or refused something meanwhile (each told on
+    // standard error as it happened).
+    bool finish();
 
 private:
-    void problem(std::string text);
+    void problem(const std::string &text);
 
     std::string site_;
     std::filesystem::path folder_;
     const CallRecorder *recorder_;
-    std::mutex mutex_;
-    std::vector<std::string> problems_;
+    std::atomic<bool> failed_ = false;
     calls::StoreWriter writer_;
 };
 

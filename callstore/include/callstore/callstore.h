@@ -24,13 +24,17 @@ namespace calls {
 class StoreError : public std::runtime_error
 {
 public:
-    StoreError(std::filesystem::path file, std::string reason);
+    StoreError(std::filesystem::path file, std::string reason, bool damaged = false);
     const std::filesystem::path &file() const { return file_; }
     const std::string &reason() const { return reason_; }
+    // The file is damaged: SQLite met a page or a header it cannot make
+    // sense of (see CallStore::check).
+    bool damaged() const { return damaged_; }
 
 private:
     std::filesystem::path file_;
     std::string reason_;
+    bool damaged_ = false;
 };
 
 // A recording the store knows and retention has not removed.
@@ -83,6 +87,9 @@ public:
     const std::filesystem::path &file() const;
     // Opened read-only: the file or its folder cannot be written.
     bool readOnly() const;
+    // SQLite's quick check of every page of the file: what it found wrong,
+    // one finding a line; none when the store is sound.
+    std::vector<std::string> check() const;
 
     // The calls matching the query, in its order, at most its limit. A
     // number part that is not digits only is refused (std::invalid_argument).
@@ -112,6 +119,8 @@ public:
     // Sets the hash of the calls whose recording is `path`; how many.
     std::int64_t setRecordingHash(std::string_view path, std::string_view sha256);
     void markRecordingRemoved(std::int64_t callId, Time when);
+    // The recording's file could not be removed after all: it is kept.
+    void markRecordingKept(std::int64_t callId);
     // Runs `steps` in one transaction: all of their writes or none.
     void write(const std::function<void()> &steps);
 

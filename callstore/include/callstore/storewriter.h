@@ -90,8 +90,10 @@ public:
     // SHA-256 is set beside its call. Without `sha256` the writer hashes the
     // file on its own thread. The call may be added before or after.
     void recordingClosed(std::string path, std::string sha256 = {});
-    // Retention removed the recordings of these calls at `when`.
+    // Retention removed the recordings of these calls at `when`, or kept
+    // them after all (their files could not be removed).
     void recordingsRemoved(std::vector<std::int64_t> callIds, Time when);
+    void recordingsKept(std::vector<std::int64_t> callIds);
     // Waits until everything queued before it is committed, at most
     // `limit`: false when some is still waiting.
     bool flush(std::chrono::milliseconds limit);
@@ -110,7 +112,8 @@ private:
     struct RemovalItem
     {
         std::vector<std::int64_t> callIds;
-        Time when = 0;
+        // None: kept after all.
+        std::optional<Time> when;
     };
     using What = std::variant<CallItem, RecordingItem, RemovalItem>;
     struct Item
