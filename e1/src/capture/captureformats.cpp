@@ -116,9 +116,10 @@ std::unique_ptr<FrameSource> probe(std::unique_ptr<BufferedFile> file)
 
 } // namespace
 
-std::unique_ptr<FrameSource> openCapture(const std::filesystem::path &path, std::string &error)
+std::unique_ptr<FrameSource> openCapture(const std::filesystem::path &path, std::string &error,
+                                         std::uint64_t from)
 {
-    auto file = BufferedFile::open(path, error);
+    auto file = BufferedFile::open(path, error, from);
     if (!file)
         return nullptr;
     // A file replaced while it is followed may be of another format.

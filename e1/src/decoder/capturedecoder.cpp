@@ -7,9 +7,10 @@ namespace e1 {
 
 std::unique_ptr<CaptureDecoder> CaptureDecoder::open(const std::filesystem::path &path,
                                                      const DecoderOptions &options,
-                                                     DecoderSink &sink, std::string &error)
+                                                     DecoderSink &sink, std::string &error,
+                                                     std::uint64_t from)
 {
-    auto source = openCapture(path, error);
+    auto source = openCapture(path, error, from);
     if (!source)
         return nullptr;
     return std::make_unique<CaptureDecoder>(std::move(source), options, sink);

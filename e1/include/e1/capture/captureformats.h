@@ -3,6 +3,7 @@
 
 #include "e1/capture/framesource.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,7 +17,10 @@ namespace e1 {
 // (NotACapture), as a reader refuses a file it cannot make sense of. A
 // followed file is followed by its path, as tail -F does: one truncated,
 // replaced or deleted is a problem (FileChanged), and the file at the path
-// is then read from its start, once there is one.
-std::unique_ptr<FrameSource> openCapture(const std::filesystem::path &path, std::string &error);
+// is then read from its start, once there is one. `from` is where reading
+// begins: the position() of a source of the same file after a block, where
+// a record begins.
+std::unique_ptr<FrameSource> openCapture(const std::filesystem::path &path, std::string &error,
+                                         std::uint64_t from = 0);
 
 } // namespace e1
