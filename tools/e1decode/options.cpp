@@ -88,7 +88,7 @@ const std::vector<Option> &optionTable()
         {"--store", "FILE.db",
          "also keep the calls in that call store (made if missing),\n"
          "with their recordings' paths and hashes under --record;\n"
-         "a call already there is not kept twice",
+         "a call already there is not kept or recorded twice",
          [](Parsing &parsing, const std::string &file) { parsing.options.storeFile = file; },
          "a file"},
         {"--archive", "URL",
@@ -129,7 +129,10 @@ const std::vector<Option> &optionTable()
          "SIGNAL=ABCD, e.g. seizureAcknowledged=0001"},
         {"--follow", "",
          "keep decoding FILE as it is recorded, until Ctrl+C or\n"
-         "SIGTERM; SIGHUP makes the --record folder anew",
+         "SIGTERM; SIGHUP makes the --record folder anew. With\n"
+         "--store, the next run resumes FILE where this one\n"
+         "stopped. A recording that cannot be written leaves its\n"
+         "call without one, and recording resumes when it can",
          [](Parsing &parsing, const std::string &) { parsing.options.follow = true; }},
         {"--write-capture", "", "write the capture of the calls described in a JSON file",
          choosing(Mode::WriteCapture)},
