@@ -7,6 +7,12 @@
 #include <cstdio>
 #include <stdexcept>
 
+namespace {
+// How long a sweep waits for its marks to be in the store before it removes
+// the files.
+constexpr auto kMarksLimit = std::chrono::seconds(5);
+} // namespace
+
 CallStorage::CallStorage(std::string site, const std::filesystem::path &file,
                          std::filesystem::path recordings, calls::RetentionPolicy retention,
                          const std::optional<ArchiveSettings> &archive, QObject *parent)
@@ -86,6 +92,12 @@ void CallStorage::startSending(const ArchiveSettings &archive)
     callbacks.recordingRefused = [this](const archivesender::RefusedRecording &refused) {
         tell(msg::archiveRecordingRefusedText(refused), refused.message());
     };
+    callbacks.recordingUnreadable = [this](const archivesender::UnreadableRecording &unreadable) {
+        tell(msg::archiveRecordingUnreadableText(unreadable), unreadable.message());
+    };
+    callbacks.callRefused = [this](const archivesender::RefusedCall &refused) {
+        tell(msg::archiveCallRefusedText(refused), refused.message());
+    };
     sender_ =
         std::make_unique<archivesender::ArchiveSender>(std::move(settings), std::move(callbacks));
 }
@@ -156,8 +168,15 @@ void CallStorage::runSweeps()
                 const calls::SweepResult result = calls::sweepRecordings(
                     store, recordings_, retention_, now,
                     [this](const std::string &path) { return recordingOpen(path); },
-                    [this](std::vector<std::int64_t> ids, calls::Time when) {
-                        writer_->recordingsRemoved(std::move(ids), when);
+                    [this](std::vector<std::int64_t> ids, std::optional<calls::Time> when) {
+                        if (when)
+                            writer_->recordingsRemoved(std::move(ids), *when);
+                        else
+                            writer_->recordingsKept(std::move(ids));
+                        // In the store before the files go; a store that
+                        // cannot be written for now keeps the marks queued,
+                        // and the space is freed all the same.
+                        writer_->flush(kMarksLimit);
                     });
                 for (const std::string &failure : result.failures)
                     tell(msg::retentionFailureText(failure), failure);

@@ -7,6 +7,7 @@
 #include <QApplication>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char *argv[])
@@ -16,6 +17,10 @@ int main(int argc, char *argv[])
         std::fputs(answer->c_str(), stdout);
         return 0;
     }
+    // A write to a pipe or a connection whose other end has gone (the
+    // archive hung up on an upload) fails with EPIPE, which the writer
+    // reports, rather than ending the window.
+    std::signal(SIGPIPE, SIG_IGN);
     QApplication app(argc, argv);
     if (const QString problem = installQtTranslations(app); !problem.isEmpty())
         std::fprintf(stderr, "e1logger: %s\n", problem.toLocal8Bit().constData());

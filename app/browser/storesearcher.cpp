@@ -50,6 +50,10 @@ SearchResult StoreSearcher::searchStore(const calls::CallQuery &query)
         return {store_->search(query), {}};
     } catch (const calls::StoreError &error) {
         store_.reset();
+        if (error.damaged())
+            return {{},
+                    "o banco de chamadas está danificado (" + error.reason() +
+                        "); verifique-o com e1calls --check e restaure uma cópia de segurança"};
         return {{}, error.reason()};
     } catch (const std::exception &error) {
         return {{}, error.what()};

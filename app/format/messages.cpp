@@ -99,6 +99,11 @@ const std::string ArchiveRecordingUnreadable =
     cp1252::fromUtf8(" não será enviada: não pode ser lida (");
 const std::string ArchiveRecordingRefused =
     cp1252::fromUtf8(" não será enviada: o arquivo a recusou (");
+const std::string ArchiveRecordingUnreadableNow = cp1252::fromUtf8(" não pode ser lida agora (");
+const std::string ArchiveRecordingGoesLater =
+    cp1252::fromUtf8("); será enviada quando puder ser lida");
+const std::string ArchiveCall = cp1252::fromUtf8("a chamada ");
+const std::string ArchiveCallRefused = cp1252::fromUtf8(" não será enviada: o arquivo a recusou (");
 const std::string RetentionSweep = cp1252::fromUtf8("Retenção: ");
 const std::string RetentionRemoved = cp1252::fromUtf8(" gravações removidas, ");
 const std::string RetentionBytes = cp1252::fromUtf8(" bytes");
@@ -365,6 +370,19 @@ std::string archiveRecordingRefusedText(const archivesender::RefusedRecording &r
     return Archive + ArchiveRecording + outsideUtf8(refused.path) + ArchiveOfCall +
            std::to_string(refused.callId) +
            (refused.unreadable ? ArchiveRecordingUnreadable : ArchiveRecordingRefused) +
+           outsideUtf8(refused.detail) + ")";
+}
+
+std::string archiveRecordingUnreadableText(const archivesender::UnreadableRecording &unreadable)
+{
+    return Archive + ArchiveRecording + outsideUtf8(unreadable.path) + ArchiveOfCall +
+           std::to_string(unreadable.callId) + ArchiveRecordingUnreadableNow +
+           outsideUtf8(unreadable.detail) + ArchiveRecordingGoesLater;
+}
+
+std::string archiveCallRefusedText(const archivesender::RefusedCall &refused)
+{
+    return Archive + ArchiveCall + std::to_string(refused.callId) + ArchiveCallRefused +
            outsideUtf8(refused.detail) + ")";
 }
 

@@ -91,6 +91,8 @@ std::string archiveStoppedText(const archivesender::SendingProblem &problem);
 std::string archiveResumedText();
 std::string archiveTokenRefusedText(const archivesender::SendingProblem &problem);
 std::string archiveRecordingRefusedText(const archivesender::RefusedRecording &refused);
+std::string archiveRecordingUnreadableText(const archivesender::UnreadableRecording &unreadable);
+std::string archiveCallRefusedText(const archivesender::RefusedCall &refused);
 // One line per retention sweep, and one for each recording it could not
 // remove.
 std::string retentionSweepText(std::int64_t files, std::uint64_t bytes);

@@ -76,22 +76,36 @@ Reply ArchiveClient::postCalls(const std::string &json)
 Reply ArchiveClient::putRecording(std::int64_t callId, const calls::RecordingReader &recording,
                                   const audiofile::Format &format)
 {
-    const auto provide = [&recording](std::size_t offset, std::size_t length,
-                                      httplib::DataSink &sink) {
+    // Why the upload ended early, when it did on this side.
+    std::string unreadable;
+    bool connectionLost = false;
+    const auto provide = [&](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
         std::array<char, kRecordingSlice> slice;
-        // A file that cannot be read, or was cut short since it was opened,
-        // ends the upload early: the archive then keeps nothing.
+        std::size_t got = 0;
         try {
-            const std::size_t got =
-                recording.read(offset, slice.data(), std::min(length, slice.size()));
-            return got > 0 && sink.write(slice.data(), got);
-        } catch (const calls::RecordingUnreadable &) {
+            got = recording.read(offset, slice.data(), std::min(length, slice.size()));
+        } catch (const calls::RecordingUnreadable &error) {
+            unreadable = error.what();
             return false;
         }
+        if (got == 0) {
+            unreadable = "it was cut short while it was sent";
+            return false;
+        }
+        connectionLost = !sink.write(slice.data(), got);
+        return !connectionLost;
     };
-    return replyOf(client_->Put(path_ + "/api/sites/recordings/" + std::to_string(callId),
-                                static_cast<std::size_t>(recording.size()), provide,
-                                std::string(format.mimeType)));
+    Reply reply = replyOf(client_->Put(path_ + "/api/sites/recordings/" + std::to_string(callId),
+                                       static_cast<std::size_t>(recording.size()), provide,
+                                       std::string(format.mimeType)));
+    // A file that cannot be read, or was cut short since it was opened, ends
+    // the upload early: the archive then keeps nothing, and the recording
+    // is the site's problem, not the archive's.
+    if (!unreadable.empty())
+        throw calls::RecordingUnreadable(unreadable);
+    if (connectionLost)
+        reply = {0, "it closed the connection while the recording was sent"};
+    return reply;
 }
 
 void ArchiveClient::stop()

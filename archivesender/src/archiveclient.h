@@ -47,7 +47,8 @@ public:
     // POST /api/sites/calls with a batch of calls as JSON.
     Reply postCalls(const std::string &json);
     // PUT /api/sites/recordings/<id> with the recording's bytes, read as
-    // they go, as its format's MIME type.
+    // they go, as its format's MIME type. calls::RecordingUnreadable when
+    // the file could not be read to its end.
     Reply putRecording(std::int64_t callId, const calls::RecordingReader &recording,
                        const audiofile::Format &format);
     // Cuts a request in progress short; safe from another thread.

@@ -13,18 +13,22 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <regex>
 #include <set>
 
 #include <pthread.h>
+#include <signal.h>
 
 namespace archivesender {
 
 namespace {
 
 enum class Outcome {
-    Sent,         // something was acknowledged: more may wait
+    Sent,         // something was acknowledged or refused: more may wait
     Empty,        // nothing waits
+    Waiting,      // what waits cannot go now (a recording that cannot be read)
     Failed,       // the archive or the store failed: try again later
     TokenRefused, // the archive does not know the token
 };
@@ -59,6 +63,21 @@ SendingProblem unreadable(const ArchiveUrl &url, const Reply &reply,
 Pass failed(SendingProblem::Kind kind, std::string detail = {})
 {
     return {Outcome::Failed, {kind, {}, 0, std::move(detail)}};
+}
+
+// The call a refused batch's answer names, "calls[3].channel: must be …":
+// its place in the batch and what is wrong with it.
+std::optional<std::pair<std::size_t, std::string>> callNamed(const std::string &words,
+                                                             std::size_t batch)
+{
+    static const std::regex named(R"(^calls\[([0-9]{1,9})\]\.?(.*)$)");
+    std::smatch match;
+    if (!std::regex_match(words, match, named))
+        return std::nullopt;
+    const std::size_t place = std::stoul(match[1]);
+    if (place >= batch)
+        return std::nullopt;
+    return std::pair{place, match[2].str()};
 }
 
 calls::Time now()
@@ -107,6 +126,18 @@ std::string RefusedRecording::message() const
            (unreadable ? "it cannot be read: " : "the archive refused it: ") + detail;
 }
 
+std::string UnreadableRecording::message() const
+{
+    return "the recording " + path + " of call " + std::to_string(callId) +
+           " cannot be read now (" + detail + "); it goes to the archive once it can be read";
+}
+
+std::string RefusedCall::message() const
+{
+    return "the call " + std::to_string(callId) +
+           " is not sent to the archive: the archive refused it: " + detail;
+}
+
 // The sender thread's own state: its connection to the store, the pauses,
 // the outage it reported.
 class ArchiveSender::Worker
@@ -152,6 +183,8 @@ public:
             }
             return pass.outcome == Outcome::Sent ? std::chrono::milliseconds(0)
                                                  : settings_.idleCheck;
+        case Outcome::Waiting:
+            return settings_.idleCheck;
         case Outcome::Failed:
             if (!failing_) {
                 failing_ = true;
@@ -175,6 +208,17 @@ private:
         // U+FFFD in place of its bad bytes rather than holding up the outbox.
         const Reply reply = client_.postCalls(calls::callsJson(waiting).dump(
             -1, ' ', false, nlohmann::json::error_handler_t::replace));
+        // A call the archive cannot take refuses its whole batch, and the
+        // answer names it: it alone stops waiting, and the others go on.
+        if (reply.status == 400) {
+            if (const auto named = callNamed(archivesWords(reply), waiting.size())) {
+                const std::int64_t id = waiting[named->first].id;
+                store_->markRefused(id, now());
+                if (callbacks_.callRefused)
+                    callbacks_.callRefused({id, named->second});
+                return {Outcome::Sent, {}};
+            }
+        }
         if (reply.status != 200)
             return failure(reply);
         std::set<std::int64_t> taken;
@@ -192,44 +236,102 @@ private:
         return {Outcome::Sent, {}};
     }
 
+    // Walks the recordings that wait, oldest first, past those that cannot
+    // be read now, until one slice of them sent something.
     Pass sendRecordings()
     {
-        const auto waiting = store_->unsentRecordings(settings_.batch);
-        if (waiting.empty())
-            return {Outcome::Empty, {}};
-        for (const calls::StoredRecording &recording : waiting) {
-            if (stopping_)
+        bool sent = false;
+        bool waiting = false;
+        std::int64_t after = 0;
+        while (!sent && !stopping_) {
+            const auto slice = store_->unsentRecordings(settings_.batch, after);
+            if (slice.empty())
                 break;
-            const audiofile::Format *format = audiofile::formatOfFile(recording.path);
-            if (!format) {
-                refuse(recording, true, "no recording format has its name's extension");
-                continue;
+            for (const calls::StoredRecording &recording : slice) {
+                if (stopping_)
+                    break;
+                after = recording.callId;
+                if (!due(recording.callId)) {
+                    waiting = true;
+                    continue;
+                }
+                std::optional<Pass> stopped;
+                switch (sendRecording(recording, stopped)) {
+                case Upload::Gone:
+                    sent = true;
+                    break;
+                case Upload::Unreadable:
+                    waiting = true;
+                    break;
+                case Upload::Stopped:
+                    return *stopped;
+                }
             }
-            std::optional<calls::RecordingReader> reader;
-            try {
-                reader.emplace(settings_.recordings, recording.path);
-            } catch (const calls::RecordingUnreadable &error) {
-                refuse(recording, true, error.what());
-                continue;
-            }
-            const Reply reply = client_.putRecording(recording.callId, *reader, *format);
-            if (reply.status == 422) {
-                refuse(recording, false, archivesWords(reply));
-                continue;
-            }
-            // The archive lost the call (restored from an older backup):
-            // the call goes again, then its recording. Lost again right
-            // after, the archive is failing.
-            if (reply.status == 404 && resentCalls_.insert(recording.callId).second) {
-                store_->markUnsent(recording.callId);
-                continue;
-            }
-            if (reply.status != 200)
-                return failure(reply);
-            resentCalls_.erase(recording.callId);
-            store_->markRecordingSent(recording, now());
         }
-        return {Outcome::Sent, {}};
+        if (sent)
+            return {Outcome::Sent, {}};
+        return {waiting ? Outcome::Waiting : Outcome::Empty, {}};
+    }
+
+    enum class Upload {
+        Gone,       // taken, refused, or its call goes again first
+        Unreadable, // its file cannot be read now: tried again later
+        Stopped,    // the archive failed: sending stops
+    };
+
+    Upload sendRecording(const calls::StoredRecording &recording, std::optional<Pass> &stopped)
+    {
+        const audiofile::Format *format = audiofile::formatOfFile(recording.path);
+        if (!format) {
+            refuse(recording, true, "no recording format has its name's extension");
+            return Upload::Gone;
+        }
+        Reply reply;
+        try {
+            const calls::RecordingReader reader(settings_.recordings, recording.path);
+            reply = client_.putRecording(recording.callId, reader, *format);
+        } catch (const calls::RecordingUnreadable &error) {
+            cannotRead(recording, error.what());
+            return Upload::Unreadable;
+        }
+        unreadable_.erase(recording.callId);
+        if (reply.status == 422) {
+            refuse(recording, false, archivesWords(reply));
+            return Upload::Gone;
+        }
+        // The archive lost the call (restored from an older backup): the
+        // call goes again, then its recording. Lost again right after, the
+        // archive is failing.
+        if (reply.status == 404 && resentCalls_.insert(recording.callId).second) {
+            store_->markUnsent(recording.callId);
+            return Upload::Gone;
+        }
+        if (reply.status != 200) {
+            stopped = failure(reply);
+            return Upload::Stopped;
+        }
+        resentCalls_.erase(recording.callId);
+        store_->markRecordingSent(recording, now());
+        return Upload::Gone;
+    }
+
+    // Whether a recording that could not be read is due to be tried again.
+    bool due(std::int64_t callId) const
+    {
+        const auto found = unreadable_.find(callId);
+        return found == unreadable_.end() ||
+               std::chrono::steady_clock::now() >= found->second.nextAttempt;
+    }
+
+    // Told the first time; tried again after growing pauses.
+    void cannotRead(const calls::StoredRecording &recording, std::string detail)
+    {
+        auto [found, first] = unreadable_.try_emplace(
+            recording.callId, RetryPause(settings_.firstPause, settings_.longestPause));
+        found->second.nextAttempt =
+            std::chrono::steady_clock::now() + found->second.pause.afterFailure();
+        if (first && callbacks_.recordingUnreadable)
+            callbacks_.recordingUnreadable({recording.path, recording.callId, std::move(detail)});
     }
 
     Pass failure(const Reply &reply) const
@@ -263,6 +365,14 @@ private:
     // Calls sent again because the archive had lost them, until their
     // recordings are taken.
     std::set<std::int64_t> resentCalls_;
+    // Recordings whose files could not be read, by call, and when each is
+    // tried again.
+    struct Unreadable
+    {
+        RetryPause pause;
+        std::chrono::steady_clock::time_point nextAttempt;
+    };
+    std::map<std::int64_t, Unreadable> unreadable_;
 };
 
 ArchiveSender::ArchiveSender(SenderSettings settings, SenderCallbacks callbacks)
@@ -294,7 +404,17 @@ void ArchiveSender::wake()
 
 bool ArchiveSender::drain(std::chrono::milliseconds limit)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    return hurry(std::chrono::steady_clock::now() + limit, false);
+}
+
+bool ArchiveSender::sendAll()
+{
+    return hurry(std::nullopt, true);
+}
+
+bool ArchiveSender::hurry(std::optional<std::chrono::steady_clock::time_point> deadline,
+                          bool untilFailure)
+{
     std::unique_lock lock(mutex_);
     // A pass begun before now may have looked at the store before the
     // caller's last calls were in it.
@@ -302,15 +422,29 @@ bool ArchiveSender::drain(std::chrono::milliseconds limit)
     woken_ = true;
     hurried_ = true;
     wake_.notify_all();
-    return passed_.wait_until(lock, deadline, [&] {
-        return lastEmptyPass_ >= firstPass || tokenRefused_;
-    }) && !tokenRefused_;
+    const auto ended = [&] {
+        return lastIdlePass_ >= firstPass || tokenRefused_ ||
+               (untilFailure && lastFailedPass_ >= firstPass);
+    };
+    if (deadline)
+        passed_.wait_until(lock, *deadline, ended);
+    else
+        passed_.wait(lock, ended);
+    return lastEmptyPass_ >= firstPass && !tokenRefused_;
 }
 
 void ArchiveSender::run()
 {
     // Named for top -H and the sending benchmark.
     pthread_setname_np(pthread_self(), "archive-sender");
+    // A write to a connection the archive has closed (it answers an upload
+    // before reading it, and hangs up) then fails with EPIPE, the archive's
+    // outage, instead of raising SIGPIPE, which would end the whole process
+    // that hosts the sender.
+    sigset_t brokenPipe;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
     Worker worker(settings_, callbacks_, *client_, stopping_);
     std::unique_lock lock(mutex_);
     // The writer opens the store, or makes it, as it starts: the first look
@@ -328,6 +462,10 @@ void ArchiveSender::run()
         lock.lock();
         if (pass.outcome == Outcome::Empty)
             lastEmptyPass_ = number;
+        if (pass.outcome == Outcome::Empty || pass.outcome == Outcome::Waiting)
+            lastIdlePass_ = number;
+        if (pass.outcome == Outcome::Failed)
+            lastFailedPass_ = number;
         tokenRefused_ = pass.outcome == Outcome::TokenRefused;
         passed_.notify_all();
         if (tokenRefused_) {

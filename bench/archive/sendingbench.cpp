@@ -135,13 +135,18 @@ int main(int argc, char **argv)
     settings.token = token;
     std::string problems;
     archivesender::ArchiveSender sender(
-        settings, {[&](const archivesender::SenderStatus &status) {
-                       if (status.state != archivesender::SenderStatus::State::Resumed)
-                           problems += status.message() + "\n";
-                   },
-                   [&](const archivesender::RefusedRecording &refused) {
-                       problems += refused.message() + "\n";
-                   }});
+        settings,
+        {[&](const archivesender::SenderStatus &status) {
+             if (status.state != archivesender::SenderStatus::State::Resumed)
+                 problems += status.message() + "\n";
+         },
+         [&](const archivesender::RefusedRecording &refused) {
+             problems += refused.message() + "\n";
+         },
+         [&](const archivesender::UnreadableRecording &unreadable) {
+             problems += unreadable.message() + "\n";
+         },
+         [&](const archivesender::RefusedCall &refused) { problems += refused.message() + "\n"; }});
 
     const double recordingSeconds = kChannels / rate / kAnsweredShare;
     const auto total = static_cast<std::int64_t>(seconds * rate);

@@ -17,9 +17,9 @@
 
 namespace calls {
 
-StoreError::StoreError(std::filesystem::path file, std::string reason)
+StoreError::StoreError(std::filesystem::path file, std::string reason, bool damaged)
     : std::runtime_error("cannot use the store " + file.string() + ": " + reason),
-      file_(std::move(file)), reason_(std::move(reason))
+      file_(std::move(file)), reason_(std::move(reason)), damaged_(damaged)
 {
 }
 
@@ -49,16 +49,22 @@ struct CallStore::Connection
     std::optional<sql::Statement> setHash;
     std::optional<sql::Statement> markRemoved;
     std::optional<sql::Statement> markSent;
+    std::optional<sql::Statement> endBegun;
 };
 
 namespace {
+
+StoreError storeError(const std::filesystem::path &file, const sql::Error &error)
+{
+    return {file, error.what(), error.code() == SQLITE_CORRUPT || error.code() == SQLITE_NOTADB};
+}
 
 template <typename Work> auto guarded(const std::filesystem::path &file, Work &&work)
 {
     try {
         return work();
     } catch (const sql::Error &error) {
-        throw StoreError(file, error.what());
+        throw storeError(file, error);
     }
 }
 
@@ -140,13 +146,23 @@ CallStore::CallStore(const std::filesystem::path &file, OpenMode mode,
             // checkpoints.
             db.execute("PRAGMA journal_mode = WAL");
             db.execute("PRAGMA synchronous = FULL");
+            // The log and its index stay when the last connection closes,
+            // emptied: a reader opens the store without making them, which
+            // a full disk would refuse, and the next writes have their
+            // room. Kept to 4 MB once a checkpoint has emptied it.
+            db.persistWal();
+            db.execute("PRAGMA journal_size_limit = 4194304");
         }
+        // Temporary tables and statement journals in memory: a file of its
+        // own, written and synced, per call would slow every write, and
+        // fail on a full disk.
+        db.execute("PRAGMA temp_store = MEMORY");
         // Pages kept in memory, at most 32 MB: the indexes of millions of
         // calls are a few gigabytes, and a search touches few of their pages.
         db.execute("PRAGMA cache_size = -32768");
         schema::bringUpToDate(db, schema::upgrades(), connection_->readOnly);
     } catch (const sql::Error &failure) {
-        throw StoreError(file, failure.what());
+        throw storeError(file, failure);
     } catch (const schema::Refused &refusal) {
         throw StoreError(file, refusal.what());
     }
@@ -164,6 +180,26 @@ const std::filesystem::path &CallStore::file() const
 bool CallStore::readOnly() const
 {
     return connection_->readOnly;
+}
+
+std::vector<std::string> CallStore::check() const
+{
+    return guarded(file(), [&] {
+        std::vector<std::string> findings;
+        try {
+            auto statement = connection_->db.prepare("PRAGMA quick_check");
+            while (statement.step())
+                findings.push_back(statement.text(0));
+        } catch (const sql::Error &error) {
+            // Damage that stops the check itself is its finding.
+            if (!storeError(file(), error).damaged())
+                throw;
+            findings.push_back(error.what());
+        }
+        if (findings == std::vector<std::string>{"ok"})
+            findings.clear();
+        return findings;
+    });
 }
 
 std::vector<StoredCall> CallStore::search(const CallQuery &query) const
@@ -265,7 +301,37 @@ CallStore::Added CallStore::add(std::string_view site, const CallRecord &call,
                 throw std::invalid_argument(error.what());
             throw;
         }
+        if (!call.recording.empty()) {
+            auto &endBegun = c.cached(c.endBegun, "DELETE FROM recordings_begun WHERE path = ?1");
+            endBegun.bind(1, call.recording);
+            endBegun.step();
+        }
         return {id, true};
+    });
+}
+
+bool CallStore::has(std::string_view site, const CallRecord &call) const
+{
+    Connection &c = *connection_;
+    return guarded(file(), [&] {
+        auto &existing =
+            c.cached(c.existing, "SELECT id FROM calls "
+                                 "WHERE site = ?1 AND board = ?2 AND channel = ?3 AND start = ?4");
+        existing.bind(1, site).bind(2, call.board).bind(3, call.channel);
+        existing.bind(4, formatUtc(call.seizure));
+        const bool found = existing.step();
+        existing.reset();
+        return found;
+    });
+}
+
+void CallStore::setRecordingFailure(std::int64_t callId, std::string_view why)
+{
+    guarded(file(), [&] {
+        auto update =
+            connection_->db.prepare("UPDATE calls SET recording_failure = ?1 WHERE id = ?2");
+        update.bind(1, why).bind(2, callId);
+        update.step();
     });
 }
 
@@ -301,6 +367,18 @@ void CallStore::markRecordingRemoved(std::int64_t callId, Time when)
     });
 }
 
+void CallStore::markRecordingKept(std::int64_t callId)
+{
+    guarded(file(), [&] {
+        // The archive may have learnt of the removal: it learns otherwise.
+        auto update = connection_->db.prepare(
+            "UPDATE calls SET recording_removed = NULL, "
+            "sent = CASE WHEN recording_removed IS NULL THEN sent END WHERE id = ?1");
+        update.bind(1, callId);
+        update.step();
+    });
+}
+
 void CallStore::write(const std::function<void()> &steps)
 {
     guarded(file(), [&] {
@@ -331,7 +409,8 @@ std::vector<StoredCall> CallStore::unsentCalls(std::size_t limit) const
     return guarded(file(), [&] {
         auto statement = connection_->db.prepare("SELECT " + detail::callColumnsSql() +
                                                  " FROM calls AS c INDEXED BY calls_unsent "
-                                                 "WHERE c.sent IS NULL ORDER BY c.id LIMIT ?1");
+                                                 "WHERE c.sent IS NULL AND c.refused IS NULL "
+                                                 "ORDER BY c.id LIMIT ?1");
         statement.bind(1, static_cast<std::int64_t>(limit));
         std::vector<StoredCall> found;
         while (statement.step())
@@ -343,10 +422,20 @@ std::vector<StoredCall> CallStore::unsentCalls(std::size_t limit) const
 std::int64_t CallStore::unsentCount() const
 {
     return guarded(file(), [&] {
-        auto statement = connection_->db.prepare(
-            "SELECT count(*) FROM calls INDEXED BY calls_unsent WHERE sent IS NULL");
+        auto statement =
+            connection_->db.prepare("SELECT count(*) FROM calls INDEXED BY calls_unsent "
+                                    "WHERE sent IS NULL AND refused IS NULL");
         statement.step();
         return statement.integer(0);
+    });
+}
+
+void CallStore::markRefused(std::int64_t callId, Time when)
+{
+    guarded(file(), [&] {
+        auto update = connection_->db.prepare("UPDATE calls SET refused = ?1 WHERE id = ?2");
+        update.bind(1, formatUtc(when)).bind(2, callId);
+        update.step();
     });
 }
 
@@ -369,20 +458,36 @@ std::int64_t CallStore::markSent(const std::vector<StoredCall> &sent, Time when)
     });
 }
 
-std::vector<StoredRecording> CallStore::unsentRecordings(std::size_t limit) const
+namespace {
+// The recordings that wait, by the partial index that holds only them.
+constexpr const char *kUnsentRecordings =
+    " FROM calls INDEXED BY calls_recordings_unsent "
+    "WHERE sent IS NOT NULL AND recording_sha256 IS NOT NULL AND recording_removed IS NULL "
+    "AND recording_sent IS NULL AND recording_refused IS NULL";
+} // namespace
+
+std::vector<StoredRecording> CallStore::unsentRecordings(std::size_t limit,
+                                                         std::int64_t afterId) const
 {
     return guarded(file(), [&] {
         auto statement =
-            connection_->db.prepare("SELECT id, recording, recording_sha256 FROM calls "
-                                    "INDEXED BY calls_recordings_unsent "
-                                    "WHERE sent IS NOT NULL AND recording_sha256 IS NOT NULL "
-                                    "AND recording_removed IS NULL AND recording_sent IS NULL "
-                                    "AND recording_refused IS NULL ORDER BY id LIMIT ?1");
-        statement.bind(1, static_cast<std::int64_t>(limit));
+            connection_->db.prepare(std::string("SELECT id, recording, recording_sha256") +
+                                    kUnsentRecordings + " AND id > ?1 ORDER BY id LIMIT ?2");
+        statement.bind(1, afterId).bind(2, static_cast<std::int64_t>(limit));
         std::vector<StoredRecording> found;
         while (statement.step())
             found.push_back({statement.integer(0), statement.text(1), statement.text(2)});
         return found;
+    });
+}
+
+std::int64_t CallStore::unsentRecordingCount() const
+{
+    return guarded(file(), [&] {
+        auto statement =
+            connection_->db.prepare(std::string("SELECT count(*)") + kUnsentRecordings);
+        statement.step();
+        return statement.integer(0);
     });
 }
 
@@ -422,6 +527,74 @@ bool CallStore::markUnsent(std::int64_t callId)
         statement.bind(1, callId);
         statement.step();
         return connection_->db.changes() == 1;
+    });
+}
+
+std::optional<CaptureResume> CallStore::captureResume(std::string_view capture) const
+{
+    return guarded(file(), [&]() -> std::optional<CaptureResume> {
+        auto statement = connection_->db.prepare(
+            "SELECT first_bytes, resume_offset FROM captures WHERE path = ?1");
+        statement.bind(1, capture);
+        if (!statement.step())
+            return std::nullopt;
+        return CaptureResume{statement.blob(0), static_cast<std::uint64_t>(statement.integer(1))};
+    });
+}
+
+void CallStore::setCaptureResume(std::string_view capture, const CaptureResume &resume)
+{
+    guarded(file(), [&] {
+        auto statement = connection_->db.prepare(
+            "INSERT INTO captures (path, first_bytes, resume_offset) VALUES (?1, ?2, ?3) "
+            "ON CONFLICT (path) DO UPDATE SET first_bytes = excluded.first_bytes, "
+            "resume_offset = excluded.resume_offset");
+        statement.bind(1, capture).bindBlob(2, resume.firstBytes);
+        statement.bind(3, static_cast<std::int64_t>(resume.offset));
+        statement.step();
+    });
+}
+
+void CallStore::markRecordingBegun(std::string_view path, std::string_view capture)
+{
+    guarded(file(), [&] {
+        auto statement =
+            connection_->db.prepare("INSERT INTO recordings_begun (path, capture) VALUES (?1, ?2) "
+                                    "ON CONFLICT (path) DO UPDATE SET capture = excluded.capture");
+        statement.bind(1, path).bind(2, capture);
+        statement.step();
+    });
+}
+
+void CallStore::dropRecordingBegun(std::string_view path)
+{
+    guarded(file(), [&] {
+        auto statement = connection_->db.prepare("DELETE FROM recordings_begun WHERE path = ?1");
+        statement.bind(1, path);
+        statement.step();
+    });
+}
+
+std::vector<std::string> CallStore::recordingsBegun(std::string_view capture) const
+{
+    return guarded(file(), [&] {
+        auto statement = connection_->db.prepare(
+            "SELECT path FROM recordings_begun WHERE capture = ?1 ORDER BY path");
+        statement.bind(1, capture);
+        std::vector<std::string> found;
+        while (statement.step())
+            found.push_back(statement.text(0));
+        return found;
+    });
+}
+
+bool CallStore::namesRecording(std::string_view path) const
+{
+    return guarded(file(), [&] {
+        auto statement = connection_->db.prepare(
+            "SELECT 1 FROM calls INDEXED BY calls_recording WHERE recording = ?1 LIMIT 1");
+        statement.bind(1, path);
+        return statement.step();
     });
 }
 

@@ -281,6 +281,9 @@ constexpr std::array kTable = {
     Column{.name = "sent", .sqliteType = "TEXT", .kind = ColumnKind::Time},
     Column{.name = "recording_sent", .sqliteType = "TEXT", .kind = ColumnKind::Time},
     Column{.name = "recording_refused", .sqliteType = "TEXT", .kind = ColumnKind::Time},
+    Column{.name = "refused", .sqliteType = "TEXT", .kind = ColumnKind::Time},
+    // Why the call has no recording: its file could not be written.
+    Column{.name = "recording_failure", .sqliteType = "TEXT", .kind = ColumnKind::Text},
     // The archive's own: its id of the call, and when it stored the
     // recording's file.
     Column{.name = "archive_id", .postgresType = "bigint", .kind = ColumnKind::Integer},

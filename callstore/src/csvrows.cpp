@@ -106,4 +106,9 @@ std::string problemCsvLine(const RecordingProblem &problem)
            problemName(problem.kind) + ',' + csvField(problem.detail);
 }
 
+std::string orphanCsvLine(std::string_view path)
+{
+    return ',' + csvField(path) + ",orphan,";
+}
+
 } // namespace calls

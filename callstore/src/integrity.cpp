@@ -4,7 +4,10 @@
 #include "recordingfile.h"
 #include "sha256.h"
 
+#include "audiofile/formats.h"
+
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <system_error>
 
@@ -15,6 +18,31 @@ namespace calls {
 namespace {
 // Recordings read from the store at a time.
 constexpr std::size_t kSlice = 1000;
+// A file written more recently is a recording still being made, whose call
+// is not in the store yet.
+constexpr auto kBeingWritten = std::chrono::minutes(1);
+
+// The files of a recording format below the folder that no call names.
+void findOrphans(const CallStore &store, const std::filesystem::path &recordings,
+                 std::vector<std::string> &orphans)
+{
+    std::error_code error;
+    const auto recent = std::filesystem::file_time_type::clock::now() - kBeingWritten;
+    std::filesystem::recursive_directory_iterator walk(
+        recordings, std::filesystem::directory_options::skip_permission_denied, error);
+    for (const std::filesystem::recursive_directory_iterator end; !error && walk != end;
+         walk.increment(error)) {
+        const std::filesystem::directory_entry &entry = *walk;
+        std::error_code unknown;
+        if (entry.is_symlink(unknown) || !entry.is_regular_file(unknown) ||
+            !audiofile::formatOfFile(entry.path()) || entry.last_write_time(unknown) > recent ||
+            unknown)
+            continue;
+        const std::string path = entry.path().lexically_relative(recordings).generic_string();
+        if (!store.namesRecording(path))
+            orphans.push_back(path);
+    }
+}
 
 std::system_error readError(const std::filesystem::path &file)
 {
@@ -86,6 +114,7 @@ VerifyReport verifyRecordings(const CallStore &store, const std::filesystem::pat
                 report.problems.push_back(std::move(*check.problem));
         }
     }
+    findOrphans(store, recordings, report.orphans);
     return report;
 }
 

@@ -39,13 +39,18 @@ std::uintmax_t keptBytes(const CallStore &store, const std::filesystem::path &re
 SweepResult sweepRecordings(CallStore &store, const std::filesystem::path &recordings,
                             const RetentionPolicy &policy, Time now, const RecordingOpen &isOpen)
 {
-    return sweepRecordings(store, recordings, policy, now, isOpen,
-                           [&store](const std::vector<std::int64_t> &callIds, Time when) {
-                               store.write([&] {
-                                   for (const std::int64_t id : callIds)
-                                       store.markRecordingRemoved(id, when);
-                               });
-                           });
+    return sweepRecordings(
+        store, recordings, policy, now, isOpen,
+        [&store](const std::vector<std::int64_t> &callIds, std::optional<Time> when) {
+            store.write([&] {
+                for (const std::int64_t id : callIds) {
+                    if (when)
+                        store.markRecordingRemoved(id, *when);
+                    else
+                        store.markRecordingKept(id);
+                }
+            });
+        });
 }
 
 SweepResult sweepRecordings(const CallStore &store, const std::filesystem::path &recordings,
@@ -68,7 +73,8 @@ SweepResult sweepRecordings(const CallStore &store, const std::filesystem::path 
         const auto slice = store.recordings(after, kSlice);
         if (slice.empty())
             break;
-        std::vector<std::int64_t> removed;
+        // The slice's recordings that go: marked first, then removed.
+        std::vector<const StoredRecording *> going;
         for (const StoredRecording &recording : slice) {
             after = recording.callId;
             const bool tooOld = recording.callId < firstKeptId;
@@ -81,30 +87,39 @@ SweepResult sweepRecordings(const CallStore &store, const std::filesystem::path 
             if (isOpen(recording.path))
                 continue;
             const RecordingFile file(recordings, recording.path);
-            switch (file.state()) {
-            case RecordingFile::State::Regular:
-                if (const int error = file.remove(); error != 0) {
-                    result.failures.push_back("cannot remove " + recording.path + ": " +
-                                              std::strerror(error));
-                    continue;
-                }
-                ++result.files;
-                result.bytes += file.size();
-                total -= std::min(total, file.size());
-                break;
-            case RecordingFile::State::Missing:
-                break;
-            case RecordingFile::State::Refused:
-            case RecordingFile::State::Failed:
+            if (file.state() == RecordingFile::State::Refused ||
+                file.state() == RecordingFile::State::Failed) {
                 result.failures.push_back("cannot remove " + recording.path + ": " +
                                           file.problem());
                 continue;
             }
-            file.removeEmptyFolders();
-            removed.push_back(recording.callId);
+            total -= std::min(total, file.size());
+            going.push_back(&recording);
         }
-        if (!removed.empty())
-            markRemoved(std::move(removed), now);
+        if (going.empty())
+            continue;
+        std::vector<std::int64_t> marked;
+        for (const StoredRecording *recording : going)
+            marked.push_back(recording->callId);
+        markRemoved(marked, now);
+
+        std::vector<std::int64_t> kept;
+        for (const StoredRecording *recording : going) {
+            const RecordingFile file(recordings, recording->path);
+            if (file.state() == RecordingFile::State::Regular) {
+                if (const int error = file.remove(); error != 0) {
+                    result.failures.push_back("cannot remove " + recording->path + ": " +
+                                              std::strerror(error));
+                    kept.push_back(recording->callId);
+                    continue;
+                }
+                ++result.files;
+                result.bytes += file.size();
+            }
+            file.removeEmptyFolders();
+        }
+        if (!kept.empty())
+            markRemoved(std::move(kept), std::nullopt);
     }
     return result;
 }

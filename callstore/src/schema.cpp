@@ -106,8 +106,38 @@ void meteringPulses(sql::Database &db)
                "CHECK (metering_pulses >= 0)");
 }
 
-constexpr std::array<Upgrade, 4> kUpgrades = {createVersion1, durationInSeconds, outbox,
-                                              meteringPulses};
+// Version 5: what a site needs to lose nothing when the archive, the disk
+// or a restart misbehaves; all of it the site's own, not sent. `refused` is
+// when the archive refused the call (its answer named it): it waits no
+// more. `recording_failure` says why a call has no recording (its file
+// could not be written). `captures` holds, per capture a run of e1decode
+// follows, where the next run resumes: before the oldest call then in
+// progress, in the file whose first bytes were these. `recordings_begun`
+// names each recording e1decode is about to create, before it exists,
+// until its call is stored: one that no call names is what a killed run
+// left unfinished, removed by the run that decodes its call again.
+void siteRecovery(sql::Database &db)
+{
+    db.execute(R"(
+ALTER TABLE calls ADD COLUMN refused TEXT;
+ALTER TABLE calls ADD COLUMN recording_failure TEXT;
+DROP INDEX calls_unsent;
+CREATE INDEX calls_unsent ON calls (id) WHERE sent IS NULL AND refused IS NULL;
+CREATE TABLE captures (
+    path TEXT PRIMARY KEY,
+    first_bytes BLOB NOT NULL,
+    resume_offset INTEGER NOT NULL CHECK (resume_offset >= 0)
+);
+CREATE TABLE recordings_begun (
+    path TEXT PRIMARY KEY,
+    capture TEXT NOT NULL
+);
+CREATE INDEX recordings_begun_capture ON recordings_begun (capture);
+)");
+}
+
+constexpr std::array<Upgrade, 5> kUpgrades = {createVersion1, durationInSeconds, outbox,
+                                              meteringPulses, siteRecovery};
 
 int userVersion(sql::Database &db)
 {

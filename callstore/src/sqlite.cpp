@@ -71,6 +71,14 @@ void Database::setBusyTimeout(std::chrono::milliseconds timeout)
     sqlite3_busy_timeout(db_, static_cast<int>(timeout.count()));
 }
 
+void Database::persistWal()
+{
+    int persist = 1;
+    if (const int code = sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+        code != SQLITE_OK)
+        fail(db_, code);
+}
+
 Statement::Statement(sqlite3 *db, std::string_view sql) : db_(db)
 {
     const int code = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()),
@@ -107,6 +115,15 @@ Statement &Statement::bind(int index, std::string_view text)
 {
     if (const int code = sqlite3_bind_text64(statement_, index, text.data(), text.size(),
                                              SQLITE_TRANSIENT, SQLITE_UTF8);
+        code != SQLITE_OK)
+        fail(db_, code);
+    return *this;
+}
+
+Statement &Statement::bindBlob(int index, std::string_view bytes)
+{
+    if (const int code =
+            sqlite3_bind_blob64(statement_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
         code != SQLITE_OK)
         fail(db_, code);
     return *this;
@@ -159,6 +176,13 @@ std::string Statement::text(int column) const
     return bytes
                ? std::string(reinterpret_cast<const char *>(bytes), static_cast<std::size_t>(size))
                : std::string();
+}
+
+std::string Statement::blob(int column) const
+{
+    const auto *bytes = static_cast<const char *>(sqlite3_column_blob(statement_, column));
+    const int size = sqlite3_column_bytes(statement_, column);
+    return bytes ? std::string(bytes, static_cast<std::size_t>(size)) : std::string();
 }
 
 std::optional<std::int64_t> Statement::optionalInteger(int column) const

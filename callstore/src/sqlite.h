@@ -50,6 +50,9 @@ public:
     bool readOnly() const;
     // How long a statement waits for another connection's lock.
     void setBusyTimeout(std::chrono::milliseconds timeout);
+    // The write-ahead log and its index are kept, empty, when the last
+    // connection closes (SQLITE_FCNTL_PERSIST_WAL).
+    void persistWal();
     sqlite3 *handle() const { return db_; }
 
 private:
@@ -76,6 +79,7 @@ public:
         return bind(index, std::string_view(text));
     }
     Statement &bind(int index, double value);
+    Statement &bindBlob(int index, std::string_view bytes);
     Statement &bindNull(int index);
     template <typename T> Statement &bind(int index, const std::optional<T> &value)
     {
@@ -91,6 +95,7 @@ public:
     std::int64_t integer(int column) const;
     double real(int column) const;
     std::string text(int column) const;
+    std::string blob(int column) const;
     std::optional<std::int64_t> optionalInteger(int column) const;
     std::optional<std::string> optionalText(int column) const;
 

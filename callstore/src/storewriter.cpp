@@ -182,6 +182,8 @@ private:
             item.call.recording.empty() ? std::string() : pending.take(item.call.recording);
         try {
             const CallStore::Added stored = store_->add(item.site, item.call, sha256);
+            if (stored.isNew && !item.recordingFailure.empty())
+                store_->setRecordingFailure(stored.id, item.recordingFailure);
             added.push_back(
                 {StoredCall{stored.id, item.site, item.call, sha256, std::nullopt}, stored.isNew});
         } catch (const std::invalid_argument &refusal) {
@@ -200,8 +202,18 @@ private:
     void apply(const RemovalItem &item, PendingHashes &, std::vector<std::pair<StoredCall, bool>> &,
                std::vector<std::string> &)
     {
-        for (const std::int64_t id : item.callIds)
-            store_->markRecordingRemoved(id, item.when);
+        for (const std::int64_t id : item.callIds) {
+            if (item.when)
+                store_->markRecordingRemoved(id, *item.when);
+            else
+                store_->markRecordingKept(id);
+        }
+    }
+
+    void apply(const ResumeItem &item, PendingHashes &, std::vector<std::pair<StoredCall, bool>> &,
+               std::vector<std::string> &)
+    {
+        store_->setCaptureResume(item.capture, item.resume);
     }
 
     void report(const StoreHealth &health) const
@@ -239,10 +251,10 @@ StoreWriter::~StoreWriter()
     thread_.join();
 }
 
-void StoreWriter::add(std::string site, CallRecord call)
+void StoreWriter::add(std::string site, CallRecord call, std::string recordingFailure)
 {
     detail::checkStorable(site, call);
-    enqueue(CallItem{std::move(site), std::move(call)});
+    enqueue(CallItem{std::move(site), std::move(call), std::move(recordingFailure)});
 }
 
 void StoreWriter::recordingClosed(std::string path, std::string sha256)
@@ -255,11 +267,30 @@ void StoreWriter::recordingsRemoved(std::vector<std::int64_t> callIds, Time when
     enqueue(RemovalItem{std::move(callIds), when});
 }
 
+void StoreWriter::recordingsKept(std::vector<std::int64_t> callIds)
+{
+    enqueue(RemovalItem{std::move(callIds), std::nullopt});
+}
+
+void StoreWriter::captureResumes(std::string capture, CaptureResume resume)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        auto *last = queue_.empty() ? nullptr : std::get_if<ResumeItem>(&queue_.back().what);
+        if (last && last->capture == capture) {
+            last->resume = std::move(resume);
+            return;
+        }
+    }
+    enqueue(ResumeItem{std::move(capture), std::move(resume)});
+}
+
 void StoreWriter::enqueue(What what)
 {
     {
         const std::lock_guard lock(mutex_);
-        if (queue_.size() + inFlight_ >= settings_.maxQueued) {
+        if (!std::holds_alternative<ResumeItem>(what) &&
+            queue_.size() + inFlight_ >= settings_.maxQueued) {
             ++dropped_;
             return;
         }
@@ -279,11 +310,19 @@ bool StoreWriter::flush(std::chrono::milliseconds limit)
     return committed_.wait_for(lock, limit, [&] { return lastCommitted_ >= target; });
 }
 
+bool StoreWriter::triedOpening(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(mutex_);
+    return committed_.wait_for(lock, limit, [&] { return triedOpening_; });
+}
+
 void StoreWriter::run()
 {
     Worker worker(settings_, callbacks_);
     worker.open();
     std::unique_lock lock(mutex_);
+    triedOpening_ = true;
+    committed_.notify_all();
     for (;;) {
         wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
         if (queue_.empty())

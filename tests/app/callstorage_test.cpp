@@ -7,8 +7,10 @@
 #include "callstore/callstore.h"
 #include "callstore/integrity.h"
 #include "casenames.h"
+#include "fakearchive.h"
 #include "filebytes.h"
 #include "loopbackport.h"
+#include "storefixture.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -215,6 +217,44 @@ TEST_F(StoredCalls, SendingThatStopsIsToldAndTheCallWaits)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(stoppedLines(), 1) << (statusLines().empty() ? "" : statusLines().back());
     EXPECT_EQ(calls::CallStore(store()).unsentCount(), 1);
+}
+
+// The archive answers an upload before reading it and hangs up: the window
+// lives on, the status pane tells the outage and its end, and the
+// recording goes.
+TEST_F(StoredCalls, AnUploadTheArchiveHangsUpOnIsAnOutageAndGoesLater)
+{
+    FakeArchive archive;
+    archive.hangUpOnUploads(1);
+    // Far more than a connection's buffers hold: the upload is being
+    // written when the archive hangs up.
+    constexpr std::size_t kRecordingBytes = 16 * 1024 * 1024;
+    const std::int64_t id =
+        calls::test::addRecordedCall(store(), folder(), "2024-01-31T10:00:00Z",
+                                     "10/GLogger01-20240131_100000.wav", kRecordingBytes, true);
+    writeSettings("[archive]\nurl=" + archive.url() + "\ntoken=ab12\n");
+    std::filesystem::permissions(*settingsFile, std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::owner_write);
+    openWindow();
+    const std::string stopped =
+        cp("Arquivo central: envio interrompido (o arquivo em " + archive.url() +
+           " não responde: it closed the connection while the recording "
+           "was sent); as chamadas aguardam no banco e seguem quando ele "
+           "responder");
+    const std::string resumed = cp("Arquivo central: envio retomado");
+    const auto told = [&](const std::string &text) {
+        const auto lines = statusLines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string &line) { return line.ends_with(text); });
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (told(resumed) == 0 && waited.elapsed() < 20'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(told(stopped), 1) << (statusLines().empty() ? "" : statusLines().back());
+    EXPECT_EQ(told(resumed), 1);
+    ASSERT_TRUE(archive.recordings().contains(id));
+    EXPECT_EQ(archive.recordings().at(id), kRecordingBytes);
 }
 
 } // namespace

@@ -139,5 +139,41 @@ TEST_F(OutboxTest, ANewHashOffersARefusedRecordingAgain)
     EXPECT_EQ(again[0].sha256, std::string(64, 'b'));
 }
 
+// A call the archive refused waits no more, whatever changes after: its
+// hash, its removal.
+TEST_F(OutboxTest, ARefusedCallWaitsNoMore)
+{
+    const auto early = addRecorded("2026-12-14T09:00:00Z", "09/a.wav");
+    const auto refused = addRecorded("2026-12-14T10:00:00Z", "10/b.wav");
+    store_.markRefused(refused, kAcknowledged);
+    EXPECT_EQ(idsOf(store_.unsentCalls(100)), (std::vector{early}));
+    EXPECT_EQ(store_.unsentCount(), 1);
+
+    store_.setRecordingHash("10/b.wav", std::string(64, 'b'));
+    store_.markRecordingRemoved(refused, at("2027-01-14T00:00:00Z"));
+    EXPECT_EQ(idsOf(store_.unsentCalls(100)), (std::vector{early}));
+    sendAll();
+    EXPECT_EQ(store_.unsentCount(), 0);
+}
+
+// The recordings that wait are walked a slice at a time, past those a
+// sender skips for now, and counted.
+TEST_F(OutboxTest, RecordingsWaitingAreWalkedAfterAnId)
+{
+    std::vector<std::int64_t> ids;
+    for (const char *hour : {"09", "10", "11"}) {
+        const std::string path = std::string(hour) + "/a.wav";
+        ids.push_back(addRecorded("2026-12-14T" + std::string(hour) + ":00:00Z", path));
+        store_.setRecordingHash(path, std::string(64, 'a'));
+    }
+    sendAll();
+    EXPECT_EQ(store_.unsentRecordingCount(), 3);
+    EXPECT_EQ(idsOf(store_.unsentRecordings(1, ids[0])), (std::vector{ids[1]}));
+    EXPECT_EQ(idsOf(store_.unsentRecordings(100, ids[1])), (std::vector{ids[2]}));
+    EXPECT_TRUE(store_.unsentRecordings(100, ids[2]).empty());
+    store_.markRecordingSent(store_.unsentRecordings(1)[0], kAcknowledged);
+    EXPECT_EQ(store_.unsentRecordingCount(), 2);
+}
+
 } // namespace
 } // namespace calls

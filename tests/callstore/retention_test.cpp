@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
+#include <utility>
+
+#include <sys/mount.h>
 
 namespace calls {
 namespace {
@@ -168,6 +172,48 @@ TEST_F(RetentionTest, ARecordingAlreadyGoneIsMarkedToo)
     EXPECT_EQ(result.files, 2);
     EXPECT_EQ(markedRemoved(), (std::set<std::size_t>{0, 1, 2}));
     EXPECT_TRUE(result.failures.empty());
+}
+
+// Each recording is marked removed while its file is still there: a check
+// of the recordings meanwhile (e1calls --verify) finds it either kept or
+// marked, never missing.
+TEST_F(RetentionTest, MarksEachRecordingBeforeItsFileGoes)
+{
+    std::vector<std::string> marks;
+    const SweepResult result = sweepRecordings(
+        std::as_const(store_), root_, days(7), kNow, noneOpen,
+        [&](const std::vector<std::int64_t> &ids, std::optional<Time> when) {
+            for (const std::int64_t id : ids) {
+                const std::string path = store_.call(id)->call.recording;
+                marks.push_back(path +
+                                (std::filesystem::exists(root_ / path) ? " there" : " gone"));
+                store_.markRecordingRemoved(id, *when);
+            }
+        });
+    EXPECT_EQ(result.files, 3);
+    EXPECT_EQ(marks,
+              (std::vector<std::string>{kRecorded[0].path + " there", kRecorded[1].path + " there",
+                                        kRecorded[2].path + " there"}));
+    EXPECT_EQ(onDisk(), (std::set<std::size_t>{3, 4}));
+}
+
+// A file that cannot be removed (here a mount point, which even the
+// superuser cannot unlink) stays, and so does its recording in the store:
+// the next sweep tries again.
+TEST_F(RetentionTest, ARecordingWhoseFileCannotBeRemovedIsKept)
+{
+    const auto pinned = root_ / kRecorded[1].path;
+    test::writeFile(folder_ / "pin", "pin");
+    if (::mount((folder_ / "pin").c_str(), pinned.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "pinning a file needs a bind mount: " << std::strerror(errno);
+    const SweepResult result = sweep(days(7));
+    ::umount2(pinned.c_str(), MNT_DETACH);
+    ASSERT_EQ(result.failures.size(), 1u);
+    EXPECT_EQ(result.failures[0],
+              "cannot remove " + kRecorded[1].path + ": " + std::strerror(EBUSY));
+    EXPECT_EQ(result.files, 2);
+    EXPECT_EQ(markedRemoved(), (std::set<std::size_t>{0, 2}));
+    EXPECT_EQ(onDisk(), (std::set<std::size_t>{1, 3, 4}));
 }
 
 // A recording path the store holds that would lead out of the recordings'

@@ -159,6 +159,35 @@ TEST_F(SchemaTest, AVersion2StoreKeepsItsCallsAllUnsent)
     EXPECT_TRUE(store.unsentRecordings(100).empty());
 }
 
+// A store of version 4, before a site kept what lets it lose nothing: its
+// calls all still wait, none refused, none without a recording for a
+// failure, and no capture or recording begun is known.
+TEST_F(SchemaTest, AVersion4StoreKeepsItsOutbox)
+{
+    {
+        sql::Database db(file_, sql::Database::Open::ReadWriteCreate);
+        schema::bringUpToDate(db, schema::upgrades().first(4), false);
+        db.execute("INSERT INTO calls (id, site, board, port, channel, direction, duration, ani, "
+                   "ani_restricted, dnis, answered, start, recording, sent) VALUES "
+                   "(1000, 'Matriz', 1, 1, 1, 'incoming', 0, '1155501234', 0, '2000', 0, "
+                   "'2026-12-14T09:00:00.000Z', '09/a.wav', NULL), "
+                   "(2000, 'Matriz', 1, 1, 1, 'incoming', 0, '1155501234', 0, '2000', 0, "
+                   "'2026-12-14T10:00:00.000Z', NULL, '2026-12-14T11:00:00.000Z')");
+    }
+    CallStore store(file_, CallStore::OpenMode::MustExist);
+    EXPECT_EQ(userVersion(file_), CallStore::kSchemaVersion);
+    EXPECT_EQ(store.unsentCount(), 1);
+    EXPECT_EQ(store.unsentCalls(100).at(0).id, 1000);
+    EXPECT_FALSE(store.captureResume("/srv/trunk1.e1cap"));
+    EXPECT_TRUE(store.recordingsBegun("/srv/trunk1.e1cap").empty());
+    EXPECT_TRUE(store.namesRecording("09/a.wav"));
+    sql::Database db(file_, sql::Database::Open::ReadOnly);
+    auto added = db.prepare("SELECT count(*) FROM calls WHERE refused IS NULL "
+                            "AND recording_failure IS NULL");
+    ASSERT_TRUE(added.step());
+    EXPECT_EQ(added.integer(0), 2);
+}
+
 // The upgrade machinery, with a second version made for the test: a file
 // of version 1 is taken to 2 in place, its calls kept.
 void addNotes(sql::Database &db)

@@ -2,6 +2,9 @@
 #include "storefixture.h"
 
 #include "callrecord/utctime.h"
+#include "callstore/integrity.h"
+
+#include <sqlite3.h>
 
 #include <atomic>
 #include <fstream>
@@ -59,6 +62,33 @@ void writeFile(const std::filesystem::path &file, std::string_view bytes)
 {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::int64_t addRecordedCall(const std::filesystem::path &store,
+                             const std::filesystem::path &recordings, std::string_view seizure,
+                             const std::string &path, std::size_t bytes, bool sent)
+{
+    writeFile(recordings / path, std::string(bytes, 'r'));
+    CallStore calls(store, CallStore::OpenMode::CreateIfMissing);
+    CallRecord call = answeredCall(seizure, 1, "1140041234", "2000");
+    call.recording = path;
+    const std::int64_t id = calls.add("Matriz", call, sha256OfFile(recordings / path)).id;
+    if (sent)
+        calls.markSent({*calls.call(id)}, at("2026-12-14T10:00:00Z"));
+    return id;
+}
+
+void damagePage(const std::filesystem::path &store, std::uint64_t page)
+{
+    // Every page in the file first, none left in the log to stand for it.
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    std::fstream file(store, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(static_cast<std::streamoff>((page - 1) * 4096));
+    const std::string garbage(512, '\xff');
+    file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
 }
 
 bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds limit)

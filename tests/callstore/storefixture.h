@@ -38,6 +38,19 @@ CallRecord answeredCall(std::string_view seizure, int channel, std::string calli
 // Writes `bytes` to a file, making its folders.
 void writeFile(const std::filesystem::path &file, std::string_view bytes);
 
+// Keeps an answered call of the site Matriz seized at `seizure` in the store
+// (made if missing) with a recording of `bytes` bytes, hashed, at `path` inside `recordings`;
+// `sent` marks the call as acknowledged, so that its recording is the next
+// to go. The call's id.
+std::int64_t addRecordedCall(const std::filesystem::path &store,
+                             const std::filesystem::path &recordings, std::string_view seizure,
+                             const std::string &path, std::size_t bytes, bool sent);
+
+// Damages a page of the store's file (counted from 1, of SQLite's default
+// 4096 bytes), as a disk that lost it would: page 2 is the root of the
+// table of calls, which every search reads.
+void damagePage(const std::filesystem::path &store, std::uint64_t page = 2);
+
 // Polls `condition` until it holds or `limit` passes: whether it held.
 bool waitUntil(const std::function<bool()> &condition,
                std::chrono::milliseconds limit = std::chrono::seconds(20));

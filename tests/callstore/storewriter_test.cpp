@@ -210,8 +210,11 @@ TEST_F(StoreWriterTest, ASweepsRemovalsAreMarkedThroughTheWriter)
         const SweepResult swept = sweepRecordings(
             reader, folder_.path(), {.days = 7, .gigabytes = std::nullopt}, now,
             [](const std::string &) { return false; },
-            [&](std::vector<std::int64_t> ids, Time when) {
-                writer.recordingsRemoved(std::move(ids), when);
+            [&](std::vector<std::int64_t> ids, std::optional<Time> when) {
+                if (when)
+                    writer.recordingsRemoved(std::move(ids), *when);
+                else
+                    writer.recordingsKept(std::move(ids));
             });
         EXPECT_EQ(swept.files, 1);
         ASSERT_TRUE(writer.flush(20s));

@@ -80,6 +80,34 @@ TEST_F(CaptureDecoderTest, APassTakesAtMostItsItems)
     EXPECT_EQ(decoded(), (std::vector<CaptureTime>{0, 1000, 2000}));
 }
 
+// A decoder of the same file opened where an earlier one stood after a
+// pass goes on from there; bytes there that begin no record refuse it.
+TEST_F(CaptureDecoderTest, DecodesFromWhereAnEarlierPassEnded)
+{
+    std::uint64_t position = 0;
+    {
+        auto earlier = open();
+        CaptureDecoder::Pass pass;
+        pass.maxItems = 1;
+        EXPECT_EQ(earlier->decode(pass), CaptureDecoder::Stop::PassFull);
+        position = earlier->position();
+    }
+    sink_ = {};
+    std::string error;
+    auto later = CaptureDecoder::open(file_, {}, sink_, error, position);
+    ASSERT_TRUE(later) << error;
+    EXPECT_EQ(later->decode(), CaptureDecoder::Stop::End);
+    EXPECT_FALSE(later->failure());
+    EXPECT_EQ(decoded(), (std::vector<CaptureTime>{1000, 2000}));
+    EXPECT_EQ(later->position(), std::filesystem::file_size(file_));
+
+    auto inside = CaptureDecoder::open(file_, {}, sink_, error, position + 1);
+    ASSERT_TRUE(inside) << error;
+    inside->decode();
+    ASSERT_TRUE(inside->failure());
+    EXPECT_EQ(inside->failure()->kind, ReadProblem::Kind::NotACapture);
+}
+
 TEST_F(CaptureDecoderTest, ACancelledPassReadsNothingMore)
 {
     auto capture = open();

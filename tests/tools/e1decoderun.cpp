@@ -66,6 +66,10 @@ std::filesystem::path E1DecodeTest::writePlan(const std::string &json)
     return path;
 }
 
+Background::Background(const std::vector<std::string> &arguments) : Background(arguments, Setting{})
+{
+}
+
 Background::Background(const std::vector<std::string> &arguments, const Setting &setting)
 {
     int fds[2];
@@ -73,10 +77,13 @@ Background::Background(const std::vector<std::string> &arguments, const Setting 
         return;
     if (setting.pipeBytes)
         fcntl(fds[1], F_SETPIPE_SZ, *setting.pipeBytes);
+    if (setting.readerGone)
+        close(fds[0]);
     pid_ = fork();
     if (pid_ == 0) {
         dup2(fds[1], STDOUT_FILENO);
-        close(fds[0]);
+        if (!setting.readerGone)
+            close(fds[0]);
         close(fds[1]);
         auto redirect = [](const std::filesystem::path &file, int to) {
             const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
@@ -103,7 +110,8 @@ Background::Background(const std::vector<std::string> &arguments, const Setting 
         _exit(127);
     }
     close(fds[1]);
-    out_ = fds[0];
+    out_ = setting.readerGone ? -1 : fds[0];
+    outputEnded_ = setting.readerGone;
 }
 
 Background::~Background()
@@ -165,6 +173,8 @@ void Background::kill()
 
 bool Background::readMore()
 {
+    if (out_ < 0)
+        return false;
     pollfd ready{out_, POLLIN, 0};
     if (poll(&ready, 1, kGuardMilliseconds) <= 0)
         return false;

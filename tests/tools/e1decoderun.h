@@ -55,9 +55,12 @@ public:
         std::optional<rlim_t> fileSizeLimit;
         // The pipe holds this many bytes at most (Linux rounds up to a page).
         std::optional<int> pipeBytes;
+        // Standard output is a pipe whose reader has gone.
+        bool readerGone = false;
     };
 
-    explicit Background(const std::vector<std::string> &arguments, const Setting &setting = {});
+    explicit Background(const std::vector<std::string> &arguments);
+    Background(const std::vector<std::string> &arguments, const Setting &setting);
     ~Background();
     Background(const Background &) = delete;
     Background &operator=(const Background &) = delete;

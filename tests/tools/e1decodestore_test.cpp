@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sys/wait.h>
 
 namespace calls {
@@ -85,6 +86,23 @@ TEST_F(E1DecodeStoreTest, DecodingTheSameCaptureAgainAddsNoCall)
         EXPECT_EQ(second[i].call.recording, first[i].call.recording);
         EXPECT_EQ(second[i].recordingSha256, first[i].recordingSha256);
     }
+}
+
+// A call the store keeps with its recording gets no other file.
+TEST_F(E1DecodeStoreTest, DecodingTheSameCaptureAgainRecordsNothingAgain)
+{
+    ASSERT_EQ(decodeIntoTheStore(), 0);
+    const auto files = [&] {
+        std::set<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(folder_ / "rec"))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    const std::set<std::string> first = files();
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(decodeIntoTheStore(), 0);
+    EXPECT_EQ(files(), first);
+    EXPECT_EQ(exitStatus(std::string(E1CALLS_PATH) + " --verify --store " + store_.string()), 0);
 }
 
 TEST_F(E1DecodeStoreTest, AStoreThatCannotBeWrittenExitsWithThree)

@@ -4,6 +4,7 @@
 
 #include "filebytes.h"
 
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -55,9 +56,26 @@ Background::Setting toAFullDevice()
     return setting;
 }
 
+// A pipe whose reader has gone, as when the program reading e1decode's
+// lines ended first.
+Background::Setting toAGoneReader()
+{
+    Background::Setting setting;
+    setting.readerGone = true;
+    return setting;
+}
+
 std::string recordingIn(const std::filesystem::path &folder)
 {
     return folder.string() + "/20261214T0931";
+}
+
+std::set<std::string> namesIn(const std::filesystem::path &folder)
+{
+    std::set<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
 }
 
 const std::vector<UnwritableOutput> kUnwritableOutputs = {
@@ -78,17 +96,16 @@ const std::vector<UnwritableOutput> kUnwritableOutputs = {
          return std::vector<std::string>{"--calls", p.capture.string()};
      },
      toAFullDevice(), [](const Paths &) { return std::string("standard output"); }},
+    {"calls to a reader that has gone",
+     [](const Paths &p) {
+         return std::vector<std::string>{"--calls", p.capture.string()};
+     },
+     toAGoneReader(), [](const Paths &) { return std::string("standard output: Broken pipe"); }},
     {"events on a full device",
      [](const Paths &p) {
          return std::vector<std::string>{"--events", p.capture.string()};
      },
      toAFullDevice(), [](const Paths &) { return std::string("standard output"); }},
-    {"followed recordings on a full disk",
-     [](const Paths &p) {
-         return std::vector<std::string>{"--follow", "--record", (p.folder / "calls").string(),
-                                         p.capture.string()};
-     },
-     fullDisk(), [](const Paths &p) { return recordingIn(p.folder / "calls"); }},
     {"followed events on a full device",
      [](const Paths &p) {
          return std::vector<std::string>{"--follow", "--events", p.capture.string()};
@@ -136,12 +153,57 @@ TEST_P(UnwritableOutputTest, IsReportedNamingTheFileAndEndsTheRunWithThree)
 INSTANTIATE_TEST_SUITE_P(Outputs, UnwritableOutputTest, ::testing::ValuesIn(kUnwritableOutputs),
                          byName);
 
-std::set<std::string> namesIn(const std::filesystem::path &folder)
+// Following a capture, a recording that cannot be written is told once and
+// goes; its call is listed all the same, and the decoder goes on.
+TEST_F(E1DecodeTest, AFollowedCaptureGoesOnWithoutTheRecordingsItCannotWrite)
 {
-    std::set<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
+    ASSERT_EQ(
+        run("--write-capture " + writePlan(kTwoCalls).string() + " " + capture_.string()).status,
+        0);
+    Background::Setting setting = fullDisk();
+    setting.errors = folder_ / "stderr.txt";
+    const auto recordings = folder_ / "calls";
+    Background e1decode(
+        {E1DECODE_PATH, "--follow", "--record", recordings.string(), capture_.string()}, setting);
+    EXPECT_TRUE(e1decode.readUntil(",1,incoming,")) << e1decode.output();
+    EXPECT_EQ(e1decode.stopAndWait(SIGTERM), 0);
+    EXPECT_NE(e1decode.output().find(",20,outgoing,"), std::string::npos) << e1decode.output();
+    const std::string errors = fileBytes(*setting.errors);
+    const std::string told = "; calls go on without their recordings until one can be written\n";
+    EXPECT_EQ(errors.find("e1decode: cannot write " + recordingIn(recordings)), 0u) << errors;
+    EXPECT_NE(errors.find(told), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(told), errors.rfind(told)) << errors;
+    // The unanswered call's short recording was written, the other's went.
+    const std::set<std::string> names = namesIn(recordings);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(names.begin()->ends_with("-ch20-outgoing.wav")) << *names.begin();
+}
+
+// The run ends on a recording it cannot write, on a disk where the store
+// cannot keep the call that ended before: both are told, the call is not
+// lost without a word.
+TEST_F(E1DecodeTest, AnOutputThatEndsTheRunStillTellsWhatTheStoreCouldNotKeep)
+{
+    ASSERT_EQ(
+        run("--write-capture " + writePlan(kTwoCalls).string() + " " + capture_.string()).status,
+        0);
+    Background::Setting setting = fullDisk();
+    setting.errors = folder_ / "stderr.txt";
+    const auto store = folder_ / "calls.db";
+    Background e1decode({E1DECODE_PATH, "--record", (folder_ / "calls").string(), "--store",
+                         store.string(), capture_.string()},
+                        setting);
+    EXPECT_EQ(e1decode.waitForExit(), 3);
+    const std::string errors = fileBytes(*setting.errors);
+    EXPECT_NE(errors.find("e1decode: cannot write " + recordingIn(folder_ / "calls")),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("e1decode: cannot write the store " + store.string() + ": "),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("e1decode: some calls could not be written to the store\n"),
+              std::string::npos)
+        << errors;
 }
 
 class CaptureOnAFullDiskTest : public E1DecodeTest, public ::testing::WithParamInterface<bool>

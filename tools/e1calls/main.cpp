@@ -103,7 +103,43 @@ int verify(const calls::CallStore &store, const std::filesystem::path &recording
     out.line(calls::kProblemsCsvHeader);
     for (const calls::RecordingProblem &problem : report.problems)
         out.line(calls::problemCsvLine(problem));
-    return report.problems.empty() ? kOk : kDifferences;
+    for (const std::string &orphan : report.orphans)
+        out.line(calls::orphanCsvLine(orphan));
+    return report.problems.empty() && report.orphans.empty() ? kOk : kDifferences;
+}
+
+int damaged(const std::filesystem::path &store)
+{
+    std::fprintf(stderr,
+                 "e1calls: the store %s is damaged; restore it from a copy, or save what can "
+                 "still be read with sqlite3's .recover\n",
+                 store.c_str());
+    return kDifferences;
+}
+
+// SQLite's findings, one a line: the store is sound when there are none.
+int check(const calls::CallStore &store, Output &out)
+{
+    const std::vector<std::string> findings = store.check();
+    for (const std::string &finding : findings)
+        out.line(finding);
+    return findings.empty() ? kOk : damaged(store.file());
+}
+
+int run(const calls::CallStore &store, const e1calls::Options &options,
+        const std::filesystem::path &recordings, Output &out)
+{
+    switch (options.mode) {
+    case e1calls::Options::Mode::Verify:
+        return verify(store, recordings, out);
+    case e1calls::Options::Mode::Check:
+        return check(store, out);
+    case e1calls::Options::Mode::Search:
+    case e1calls::Options::Mode::Help:
+    case e1calls::Options::Mode::Version:
+        break;
+    }
+    return search(store, options, out);
 }
 
 } // namespace
@@ -129,12 +165,16 @@ int main(int argc, char **argv)
     int status = kOk;
     try {
         const calls::CallStore store(where.file, calls::CallStore::OpenMode::ReadOnly);
-        status = options.mode == e1calls::Options::Mode::Verify
-                     ? verify(store, where.recordings, out)
-                     : search(store, options, out);
+        status = run(store, options, where.recordings, out);
     } catch (const calls::StoreError &error) {
-        std::fprintf(stderr, "e1calls: cannot read the store %s: %s\n", error.file().c_str(),
-                     error.reason().c_str());
+        if (error.damaged() && options.mode == e1calls::Options::Mode::Check) {
+            out.line(error.reason());
+            const int outError = out.finish();
+            return outError == 0 ? damaged(error.file()) : outputFailed(outError);
+        }
+        std::fprintf(stderr, "e1calls: cannot read the store %s: %s%s\n", error.file().c_str(),
+                     error.reason().c_str(),
+                     error.damaged() ? " (it is damaged: e1calls --check lists what)" : "");
         return kBadArguments;
     }
     if (const int error = out.finish(); error != 0)

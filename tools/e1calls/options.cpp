@@ -123,9 +123,16 @@ const std::vector<Option> &optionTable()
         {"--verify", "",
          "check every recording still on disk against the hash\n"
          "kept beside its call; list those that differ or are\n"
-         "missing (id,recording,problem,detail)",
+         "missing, and the recordings' files no call names\n"
+         "(id,recording,problem,detail)",
          [](Parsing &parsing, const std::string &) {
              parsing.options.mode = Options::Mode::Verify;
+         }},
+        {"--check", "",
+         "check every page of the store (SQLite's quick_check);\n"
+         "list what is damaged, one finding a line",
+         [](Parsing &parsing, const std::string &) {
+             parsing.options.mode = Options::Mode::Check;
          }},
         {"--recordings", "DIR",
          "with --verify: the recordings' folder (default: the\n"
@@ -149,6 +156,8 @@ std::string mismatch(const Parsing &parsing)
     const Options &options = parsing.options;
     if (options.mode == Options::Mode::Verify && parsing.searching)
         return "--verify checks every recording: it takes only --store and --recordings";
+    if (options.mode == Options::Mode::Check && (parsing.searching || options.recordings))
+        return "--check checks every page of the store: it takes only --store";
     if (options.mode == Options::Mode::Search && options.recordings)
         return "--recordings goes with --verify";
     return {};
@@ -161,12 +170,14 @@ std::string usage()
     return R"(Usage: e1calls [--store FILE] [--from T] [--to T] [--number DIGITS] [--port N]
                [--direction incoming|outgoing] [--answered] [--site NAME] [--limit N]
        e1calls --verify [--store FILE] [--recordings FOLDER]
+       e1calls --check [--store FILE]
 Lists the calls kept in an e1logger call store as CSV, newest first:
   )" + calls::kCallsCsvHeader +
            "\n\n" + optiontable::helpText(optionTable(), kHelpColumn) +
            R"(
-Exit status: 0 done, 1 recordings differ or are missing (--verify),
-2 bad arguments or a store that cannot be read, 3 the output cannot be written.
+Exit status: 0 done, 1 recordings differ or are missing (--verify) or the
+store is damaged (--check), 2 bad arguments or a store that cannot be read,
+3 the output cannot be written.
 )";
 }
 

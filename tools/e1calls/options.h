@@ -14,7 +14,7 @@ namespace e1calls {
 
 struct Options
 {
-    enum class Mode { Search, Verify, Help, Version };
+    enum class Mode { Search, Verify, Check, Help, Version };
     Mode mode = Mode::Search;
     // Else the window's store.
     std::optional<std::filesystem::path> store;

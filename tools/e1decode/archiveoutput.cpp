@@ -34,33 +34,53 @@ void say(const std::string &line)
 ArchiveOutput::ArchiveOutput(const std::filesystem::path &store,
                              const archivesender::ArchiveUrl &url, const std::string &token)
     : store_(store),
-      sender_(settingsFor(store, url, token),
-              {[this](const archivesender::SenderStatus &status) {
-                   if (status.state == archivesender::SenderStatus::State::TokenRefused)
-                       tokenRefused_ = true;
-                   say(status.message());
-               },
-               [](const archivesender::RefusedRecording &refused) { say(refused.message()); }})
+      sender_(
+          settingsFor(store, url, token),
+          {[this](const archivesender::SenderStatus &status) {
+               if (status.state == archivesender::SenderStatus::State::TokenRefused)
+                   tokenRefused_ = true;
+               say(status.message());
+           },
+           [](const archivesender::RefusedRecording &refused) { say(refused.message()); },
+           [](const archivesender::UnreadableRecording &unreadable) { say(unreadable.message()); },
+           [](const archivesender::RefusedCall &refused) { say(refused.message()); }})
 {
 }
 
 ArchiveOutput::Finish ArchiveOutput::finish()
 {
+    return left(sender_.drain(kFinishLimit));
+}
+
+ArchiveOutput::Finish ArchiveOutput::sendAll()
+{
+    return left(sender_.sendAll());
+}
+
+ArchiveOutput::Finish ArchiveOutput::left(bool allWent) const
+{
     Finish finish;
-    if (!sender_.drain(kFinishLimit)) {
-        try {
-            const std::int64_t left =
-                calls::CallStore(store_, calls::CallStore::OpenMode::MustExist).unsentCount();
-            const std::string what = left == 0   ? "recordings stay"
-                                     : left == 1 ? "1 call stays"
-                                                 : std::to_string(left) + " calls stay";
-            finish.unsent = what + " unsent in " + store_.string() +
-                            "; the next run with this store sends them";
-        } catch (const calls::StoreError &error) {
-            finish.unsent = error.what();
-        }
-    }
     finish.tokenRefused = tokenRefused_;
+    if (allWent)
+        return finish;
+    try {
+        const calls::CallStore store(store_, calls::CallStore::OpenMode::ReadOnly);
+        const std::int64_t calls = store.unsentCount();
+        const std::int64_t recordings = store.unsentRecordingCount();
+        std::string what;
+        if (calls > 0)
+            what = calls == 1 ? "1 call" : std::to_string(calls) + " calls";
+        if (calls > 0 && recordings > 0)
+            what += " and ";
+        if (recordings > 0)
+            what += recordings == 1 ? "1 recording" : std::to_string(recordings) + " recordings";
+        if (what.empty())
+            return finish;
+        finish.unsent = what + (calls + recordings == 1 ? " stays" : " stay") + " unsent in " +
+                        store_.string() + "; the next run with this store sends them";
+    } catch (const calls::StoreError &error) {
+        finish.unsent = error.what();
+    }
     return finish;
 }
 

@@ -20,7 +20,6 @@ public:
 
     // A call was stored.
     void callStored() { sender_.wake(); }
-    // Tries to send what is left for a bounded time.
     struct Finish
     {
         // The archive refused the site's token.
@@ -28,9 +27,14 @@ public:
         // What stays unsent, for the user; empty when everything went.
         std::string unsent;
     };
+    // Tries to send what is left for a bounded time.
     Finish finish();
+    // Sends what the store holds until all went or sending stops.
+    Finish sendAll();
 
 private:
+    Finish left(bool allWent) const;
+
     std::filesystem::path store_;
     std::atomic<bool> tokenRefused_ = false;
     archivesender::ArchiveSender sender_;

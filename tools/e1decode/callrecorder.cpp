@@ -2,12 +2,14 @@
 #include "callrecorder.h"
 
 #include "outputerror.h"
+#include "storeledger.h"
 
 #include "audiofile/formats.h"
 #include "callrecord/recordingname.h"
 #include "e1/signalling/alawtable.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace e1decode {
 
@@ -15,10 +17,21 @@ namespace {
 // How much sound may wait for a flush: half a second, as the board
 // library's recordings.
 constexpr std::uint64_t kFlushLag = wav::kSampleRate / 2;
+
+// Whether anything has the name: a file, a folder, a link, even one that
+// leads nowhere.
+bool taken(const std::filesystem::path &name)
+{
+    std::error_code error;
+    const auto type = std::filesystem::symlink_status(name, error).type();
+    return type != std::filesystem::file_type::not_found &&
+           type != std::filesystem::file_type::none;
+}
 } // namespace
 
-CallRecorder::CallRecorder(std::filesystem::path folder, bool stereo)
-    : folder_(std::move(folder)), stereo_(stereo)
+CallRecorder::CallRecorder(std::filesystem::path folder, bool stereo, OnFailure onFailure,
+                           StoreLedger *ledger)
+    : folder_(std::move(folder)), stereo_(stereo), onFailure_(onFailure), ledger_(ledger)
 {
 }
 
@@ -32,25 +45,38 @@ bool CallRecorder::reopen()
 void CallRecorder::callStarted(const calls::CallRecord &call)
 {
     Open &recording = open_[static_cast<std::size_t>(call.channel)];
+    recording.failure.clear();
     // Each copy of the name is tried by creating it: a name is taken when
     // creating it finds something there, never by a look that a link or
-    // another program could make wrong before the file is made.
+    // another program could make wrong before the file is made. With a
+    // store, a name free at a look is marked begun there before.
     const audiofile::Format &format = audiofile::defaultFormat();
     std::error_code error;
     recording.path = calls::freeRecordingPath(
         folder_, calls::channelRecordingName(call),
         [&](const std::filesystem::path &candidate) {
+            if (ledger_ && taken(candidate))
+                return true;
+            if (ledger_)
+                ledger_->begun(candidate);
             recording.writer = format.make(candidate, {.channels = stereo_ ? 2 : 1}, error);
+            if (!recording.writer && ledger_)
+                ledger_->abandoned(candidate);
             return !recording.writer && error == std::errc::file_exists;
         },
         format);
     if (!recording.writer)
-        throw OutputError("cannot create " + recording.path.string() + ": " + error.message());
+        fail(recording, "cannot create " + recording.path.string(), error);
 }
 
 const std::filesystem::path &CallRecorder::recordingOf(int channel) const
 {
     return open_[static_cast<std::size_t>(channel)].path;
+}
+
+const std::string &CallRecorder::failureOf(int channel) const
+{
+    return open_[static_cast<std::size_t>(channel)].failure;
 }
 
 void CallRecorder::callAudio(const calls::CallRecord &call,
@@ -70,10 +96,11 @@ void CallRecorder::callAudio(const calls::CallRecord &call,
     } else {
         e1::appendMixed(fromNetwork, fromPbx, samples_);
     }
-    write(recording, samples_);
+    if (!write(recording, samples_))
+        fail(recording, "cannot write " + recording.path.string(), recording.writer->error());
 }
 
-void CallRecorder::write(Open &recording, std::span<const std::int16_t> samples)
+bool CallRecorder::write(Open &recording, std::span<const std::int16_t> samples)
 {
     audiofile::Writer &writer = *recording.writer;
     const std::size_t channels = stereo_ ? 2 : 1;
@@ -82,11 +109,15 @@ void CallRecorder::write(Open &recording, std::span<const std::int16_t> samples)
         const std::size_t count =
             std::min<std::size_t>(samples.size(), static_cast<std::size_t>(room) * channels);
         if (!writer.append(samples.first(count)))
-            fail(recording);
+            return false;
         samples = samples.subspan(count);
-        if (writer.samples() - writer.flushedSamples() >= kFlushLag && !writer.flush())
-            fail(recording);
+        if (writer.samples() - writer.flushedSamples() >= kFlushLag) {
+            if (!writer.flush())
+                return false;
+            written();
+        }
     }
+    return true;
 }
 
 void CallRecorder::callEnded(const calls::CallRecord &call)
@@ -94,15 +125,42 @@ void CallRecorder::callEnded(const calls::CallRecord &call)
     Open &recording = open_[static_cast<std::size_t>(call.channel)];
     if (!recording.writer)
         return;
-    if (!recording.writer->close())
-        fail(recording);
+    if (!recording.writer->close()) {
+        fail(recording, "cannot write " + recording.path.string(), recording.writer->error());
+        return;
+    }
     recording.writer.reset();
+    written();
 }
 
-void CallRecorder::fail(const Open &recording)
+void CallRecorder::fail(Open &recording, const std::string &what, std::error_code error)
 {
-    throw OutputError("cannot write " + recording.path.string() + ": " +
-                      recording.writer->error().message());
+    const std::string failure = what + ": " + error.message();
+    if (onFailure_ == OnFailure::EndTheRun)
+        throw OutputError(failure);
+    // What was written of it goes with it: no call names it.
+    if (recording.writer) {
+        recording.writer.reset();
+        std::error_code ignored;
+        std::filesystem::remove(recording.path, ignored);
+        if (ledger_)
+            ledger_->abandoned(recording.path);
+    }
+    recording.path.clear();
+    recording.failure = failure;
+    if (!failing_)
+        std::fprintf(stderr,
+                     "e1decode: %s; calls go on without their recordings until one can be "
+                     "written\n",
+                     failure.c_str());
+    failing_ = true;
+}
+
+void CallRecorder::written()
+{
+    if (failing_)
+        std::fprintf(stderr, "e1decode: recordings are written again in %s\n", folder_.c_str());
+    failing_ = false;
 }
 
 } // namespace e1decode

@@ -8,32 +8,48 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace e1decode {
+
+class StoreLedger;
 
 // Writes each call's audio to its own recording as it is decoded, in the
 // default format (WAV), named after the call's seizure, channel and
 // direction (calls::channelRecordingName): mono with both directions mixed,
 // or stereo with the network→PBX direction on the left. Each file is new: a
 // name that anything has (a file, a folder, a link) goes to the next copy.
-// A recording is flushed after each half second of sound at most (a WAV's
-// header lags its data by no more), so a run killed at any moment leaves
-// playable files. Throws OutputError when a file cannot be created or
-// written.
+// With a store, each recording is marked begun in it before its file is
+// created. A recording is flushed after each half second of sound at most
+// (a WAV's header lags its data by no more), so a run killed at any moment
+// leaves playable files.
 class CallRecorder final : public e1::DecoderSink
 {
 public:
-    CallRecorder(std::filesystem::path folder, bool stereo);
+    // What a recording that cannot be created or written does.
+    enum class OnFailure {
+        // OutputError: a run over captures that are whole ends (status 3).
+        EndTheRun,
+        // Its file goes and its call has none, the decoder goes on, and
+        // the next call is recorded again: a followed capture. Told once
+        // when recordings fail, and once when they are written again.
+        GoOn,
+    };
+
+    CallRecorder(std::filesystem::path folder, bool stereo, OnFailure onFailure,
+                 StoreLedger *ledger);
 
     void callStarted(const calls::CallRecord &call) override;
     void callAudio(const calls::CallRecord &call, std::span<const std::uint8_t> fromNetwork,
                    std::span<const std::uint8_t> fromPbx) override;
     void callEnded(const calls::CallRecord &call) override;
 
-    // The file of the channel's latest call, once created; empty before the
-    // channel's first call.
+    // The file of the channel's latest call; empty when it has none.
     const std::filesystem::path &recordingOf(int channel) const;
+    // Why the channel's latest call has no recording, when it could not be
+    // written; else empty.
+    const std::string &failureOf(int channel) const;
 
     // Makes the folder anew, for a folder moved away by a rotation: calls
     // that start from now are recorded there, while a recording in progress
@@ -45,17 +61,24 @@ private:
     {
         std::unique_ptr<audiofile::Writer> writer;
         std::filesystem::path path;
+        std::string failure;
     };
 
-    // Writes the samples, flushing as they go.
-    void write(Open &recording, std::span<const std::int16_t> samples);
-    [[noreturn]] void fail(const Open &recording);
+    // Writes the samples, flushing as they go; false when a write failed.
+    bool write(Open &recording, std::span<const std::int16_t> samples);
+    // A recording that cannot be written: ends the run, or goes.
+    void fail(Open &recording, const std::string &what, std::error_code error);
+    void written();
 
     std::filesystem::path folder_;
     bool stereo_;
+    OnFailure onFailure_;
+    StoreLedger *ledger_;
     // A channel carries one call at a time: its recording, while it is open.
     std::array<Open, e1::kChannels + 1> open_;
     std::vector<std::int16_t> samples_;
+    // Recordings fail: told once, until one is written again.
+    bool failing_ = false;
 };
 
 } // namespace e1decode

@@ -2,26 +2,26 @@
 #include "archiveoutput.h"
 #include "callcsv.h"
 #include "callrecorder.h"
+#include "capturefile.h"
 #include "eventlines.h"
 #include "fanoutsink.h"
 #include "lineoutput.h"
 #include "options.h"
 #include "outputerror.h"
-#include "progress.h"
 #include "servicesignals.h"
+#include "storeledger.h"
 #include "storeoutput.h"
+#include "unstoredcalls.h"
 
 #include "archivesender/tokenfile.h"
-#include "e1/decoder/capturedecoder.h"
 #include "e1/writer/capturewriter.h"
 #include "e1/writer/jsonplan.h"
 #include "e1logger/version.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
-#include <functional>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -32,57 +32,6 @@ constexpr int kOk = 0;
 constexpr int kBadFile = 1;
 constexpr int kBadArguments = 2;
 constexpr int kOutputFailed = 3;
-// Items read between looks at the progress clock.
-constexpr std::size_t kItemsPerProgressCheck = 4096;
-// How often a followed file is looked at again once its end is reached.
-constexpr auto kFollowInterval = std::chrono::milliseconds(100);
-
-// Decodes one file; false when it could not be read or is not a capture.
-// reopen is called when SIGHUP asks for the output files anew.
-bool decodeFile(const std::filesystem::path &path, const e1::DecoderOptions &options,
-                e1::DecoderReports &sink, bool follow, const std::function<void()> &reopen)
-{
-    std::string error;
-    auto capture = e1::CaptureDecoder::open(path, options, sink, error);
-    if (!capture) {
-        std::fprintf(stderr, "e1decode: %s\n", error.c_str());
-        return false;
-    }
-    std::error_code sizeError;
-    const auto size = std::filesystem::file_size(path, sizeError);
-    // A followed file has no end to measure against.
-    e1decode::Progress progress(path.filename().string(), sizeError || follow ? 0 : size);
-    capture->setFollow(follow);
-    capture->onProblem([](const e1::ReadProblem &problem) {
-        std::fprintf(stderr, "e1decode: %s\n", problem.message.c_str());
-    });
-    e1::CaptureDecoder::Pass pass;
-    pass.maxItems = kItemsPerProgressCheck;
-    for (;;) {
-        if (e1decode::takeReopenRequest())
-            reopen();
-        if (capture->decode(pass) == e1::CaptureDecoder::Stop::PassFull) {
-            progress.update(capture->position());
-            // An end asked for does not wait for a long backlog to be decoded.
-            if (e1decode::stopRequested())
-                break;
-            continue;
-        }
-        // A file that is no capture, or cannot be read, is not waited for.
-        if (!follow || capture->failure())
-            break;
-        if (e1decode::stopRequested()) {
-            // What is left of a record cut short is reported now.
-            follow = false;
-            capture->stopFollowing();
-        } else {
-            std::this_thread::sleep_for(kFollowInterval);
-        }
-    }
-    capture->finish();
-    return !capture->failure();
-}
-
 int writeCapture(const e1decode::Options &options)
 {
     try {
@@ -95,6 +44,22 @@ int writeCapture(const e1decode::Options &options)
         std::fprintf(stderr, "e1decode: %s: %s\n", options.files[0].c_str(), problem.what());
         return kBadFile;
     }
+}
+
+// Sends what the store holds, with no capture: 0 when all went, 3 when
+// some stays.
+int sendWaiting(const e1decode::Options &options, const std::string &token)
+{
+    if (!std::filesystem::is_regular_file(*options.storeFile)) {
+        std::fprintf(stderr, "e1decode: cannot use the store %s: no such file\n",
+                     options.storeFile->c_str());
+        return kBadFile;
+    }
+    e1decode::ArchiveOutput archive(*options.storeFile, *options.archive, token);
+    const auto sent = archive.sendAll();
+    if (!sent.unsent.empty())
+        std::fprintf(stderr, "e1decode: %s\n", sent.unsent.c_str());
+    return sent.tokenRefused || !sent.unsent.empty() ? kOutputFailed : kOk;
 }
 
 int decode(const e1decode::Options &options, const std::string &token)
@@ -111,12 +76,26 @@ int decode(const e1decode::Options &options, const std::string &token)
     e1decode::FanoutSink sinks;
     e1decode::CallCsv calls(out);
     e1decode::EventLines events(out);
+    // With a store, the calls it keeps already go no further: recorded and
+    // kept once, and when following, listed once.
+    const std::string site = e1decode::thisSite();
+    // Before the store, whose writer wakes it, and gone after it.
+    std::unique_ptr<e1decode::ArchiveOutput> archive;
+    std::unique_ptr<e1decode::StoreOutput> store;
+    std::unique_ptr<e1decode::StoreLedger> ledger;
+    std::unique_ptr<e1decode::UnstoredCalls> unstored;
+    if (options.storeFile) {
+        ledger = std::make_unique<e1decode::StoreLedger>(
+            *options.storeFile, site, [&store] { return store && store->storeOpened(); });
+        unstored = std::make_unique<e1decode::UnstoredCalls>(*ledger);
+    }
+    e1decode::FanoutSink &fresh = unstored ? unstored->sinks() : sinks;
     if (options.mode == e1decode::Options::Mode::Events) {
         out.line(e1decode::kEventCsvHeader);
         sinks.add(events);
     } else {
         out.line(e1decode::kCallCsvHeader);
-        sinks.add(calls);
+        (options.follow ? fresh : sinks).add(calls);
     }
     std::unique_ptr<e1decode::CallRecorder> recorder;
     if (options.recordFolder) {
@@ -125,45 +104,57 @@ int decode(const e1decode::Options &options, const std::string &token)
         if (!std::filesystem::is_directory(*options.recordFolder))
             throw e1decode::OutputError("cannot make the folder " + options.recordFolder->string() +
                                         (error ? ": " + error.message() : std::string()));
-        recorder = std::make_unique<e1decode::CallRecorder>(*options.recordFolder, options.stereo);
-        sinks.add(*recorder);
+        // A followed capture goes on without the recordings it cannot write.
+        recorder = std::make_unique<e1decode::CallRecorder>(
+            *options.recordFolder, options.stereo,
+            options.follow ? e1decode::CallRecorder::OnFailure::GoOn
+                           : e1decode::CallRecorder::OnFailure::EndTheRun,
+            ledger.get());
+        fresh.add(*recorder);
     }
-    // Before the store, whose writer wakes it, and gone after it.
-    std::unique_ptr<e1decode::ArchiveOutput> archive;
     if (options.archive)
         archive =
             std::make_unique<e1decode::ArchiveOutput>(*options.storeFile, *options.archive, token);
     // After the recorder, which closes a call's recording as the call ends.
-    std::unique_ptr<e1decode::StoreOutput> store;
     if (options.storeFile) {
-        store =
-            std::make_unique<e1decode::StoreOutput>(*options.storeFile, recorder.get(), [&archive] {
-                if (archive)
-                    archive->callStored();
-            });
-        sinks.add(*store);
+        store = std::make_unique<e1decode::StoreOutput>(*options.storeFile, site, recorder.get(),
+                                                        [&archive] {
+                                                            if (archive)
+                                                                archive->callStored();
+                                                        });
+        fresh.add(*store);
+        sinks.add(*unstored);
     }
 
     if (options.follow)
         e1decode::handleServiceSignals();
-    const auto reopen = [&] {
-        if (recorder && !recorder->reopen())
-            std::fprintf(stderr, "e1decode: cannot make the folder %s\n",
-                         options.recordFolder->c_str());
-    };
+    const e1decode::CaptureDecoding decoding{
+        decoderOptions,
+        sinks,
+        options.follow,
+        [&] {
+            if (recorder && !recorder->reopen())
+                std::fprintf(stderr, "e1decode: cannot make the folder %s\n",
+                             options.recordFolder->c_str());
+        },
+        ledger.get(),
+        store.get()};
     // Each file is a trunk of its own: a bad one does not stop the others.
+    // An output that cannot be written ends the run at once, what follows
+    // would be lost as well; the store still keeps what it was given.
     int status = kOk;
-    for (const auto &file : options.files) {
-        if (!decodeFile(file, decoderOptions, sinks, options.follow, reopen))
-            status = kBadFile;
-    }
-    out.flush();
-    if (store) {
-        for (const std::string &problem : store->finish()) {
-            std::fprintf(stderr, "e1decode: %s\n", problem.c_str());
-            status = kOutputFailed;
+    try {
+        for (const auto &file : options.files) {
+            if (!e1decode::decodeCaptureFile(file, decoding))
+                status = kBadFile;
         }
+        out.flush();
+    } catch (const e1decode::OutputError &failure) {
+        std::fprintf(stderr, "e1decode: %s\n", failure.what());
+        status = kOutputFailed;
     }
+    if (store && !store->finish())
+        status = kOutputFailed;
     if (archive) {
         const auto finish = archive->finish();
         if (!finish.unsent.empty())
@@ -178,6 +169,10 @@ int decode(const e1decode::Options &options, const std::string &token)
 
 int main(int argc, char **argv)
 {
+    // A write to a reader that has gone, or to an archive that hung up,
+    // fails with EPIPE and is told as any output that cannot be written,
+    // rather than ending the program without a word.
+    std::signal(SIGPIPE, SIG_IGN);
     const auto parsed = e1decode::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "e1decode: %s\n%s", parsed.error.c_str(), e1decode::usage().c_str());
@@ -193,8 +188,6 @@ int main(int argc, char **argv)
     case e1decode::Options::Mode::WriteCapture:
         return writeCapture(parsed.options);
     default:
-        // An output that cannot be written ends the run at once: what
-        // follows would be lost as well.
         std::string token;
         try {
             if (parsed.options.archiveTokenFile)
@@ -203,6 +196,8 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "e1decode: %s\n", problem.what());
             return kBadArguments;
         }
+        if (parsed.options.files.empty())
+            return sendWaiting(parsed.options, token);
         try {
             return decode(parsed.options, token);
         } catch (const e1decode::OutputError &failure) {

@@ -88,7 +88,7 @@ const std::vector<Option> &optionTable()
         {"--store", "FILE.db",
          "also keep the calls in that call store (made if missing),\n"
          "with their recordings' paths and hashes under --record;\n"
-         "a call already there is not kept twice",
+         "a call already there is not kept or recorded twice",
          [](Parsing &parsing, const std::string &file) { parsing.options.storeFile = file; },
          "a file"},
         {"--archive", "URL",
@@ -98,7 +98,9 @@ const std::vector<Option> &optionTable()
          "the store once the archive acknowledged it. What cannot\n"
          "go waits in the store for the next run; at the end of\n"
          "the captures e1decode tries for 10 s more and says how\n"
-         "many calls stay unsent",
+         "many calls stay unsent. With no capture it sends what\n"
+         "the store holds until all went or sending stops, and\n"
+         "exits",
          setArchive, "the archive's URL"},
         {"--archive-token-file", "FILE",
          "the site's token for --archive, in a file only its owner\n"
@@ -127,7 +129,10 @@ const std::vector<Option> &optionTable()
          "SIGNAL=ABCD, e.g. seizureAcknowledged=0001"},
         {"--follow", "",
          "keep decoding FILE as it is recorded, until Ctrl+C or\n"
-         "SIGTERM; SIGHUP makes the --record folder anew",
+         "SIGTERM; SIGHUP makes the --record folder anew. With\n"
+         "--store, the next run resumes FILE where this one\n"
+         "stopped. A recording that cannot be written leaves its\n"
+         "call without one, and recording resumes when it can",
          [](Parsing &parsing, const std::string &) { parsing.options.follow = true; }},
         {"--write-capture", "", "write the capture of the calls described in a JSON file",
          choosing(Mode::WriteCapture)},
@@ -150,8 +155,12 @@ std::string mismatch(const Parsing &parsing)
     if (options.follow &&
         (options.files.size() != 1 || options.mode == Options::Mode::WriteCapture))
         return "--follow takes one capture file";
-    if (options.mode != Options::Mode::WriteCapture)
+    if (options.mode != Options::Mode::WriteCapture) {
+        // Sending what a store holds needs no capture, and records nothing.
+        if (options.files.empty() && options.archive && !options.recordFolder)
+            return {};
         return options.files.empty() ? "no capture file given" : "";
+    }
     if (options.files.size() != 2)
         return "--write-capture needs a JSON file and the capture to write";
     if (options.recordFolder || options.storeFile || options.archive)
@@ -204,6 +213,7 @@ std::string usage()
 {
     return R"(Usage: e1decode [--variant NAME [--line-code SIGNAL=ABCD]...] [--network 0x81|0x82] [--calls | --events] [--record DIR [--stereo]] [--store FILE.db [--archive URL --archive-token-file FILE]] FILE...
        e1decode [options] --follow FILE
+       e1decode --store FILE.db --archive URL --archive-token-file FILE
        e1decode --write-capture CALLS.json OUT.e1cap
 Decodes e1-tracer captures of an E1 trunk with MFC-R2 signalling.
 
@@ -212,7 +222,9 @@ Decodes e1-tracer captures of an E1 trunk with MFC-R2 signalling.
 Exit status: 0 done, 1 a file could not be read or is not a capture,
 2 bad arguments (a token file others may read among them), 3 an output
 could not be written (standard output, a recording, the store, the capture
-to write; the message names it) or the archive refused the token.
+to write; the message names it), the archive refused the token, or, sending
+without a capture, calls or recordings stay unsent (the message counts
+them).
 )";
 }
 

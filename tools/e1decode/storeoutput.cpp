@@ -2,28 +2,20 @@
 #include "storeoutput.h"
 
 #include <chrono>
-#include <climits>
-
-#include <unistd.h>
+#include <cstdio>
 
 namespace e1decode {
 
 namespace {
 // How long the end of the run waits for a store that cannot be written.
 constexpr auto kFinishLimit = std::chrono::seconds(10);
+// How long the decoder waits for the writer to open the store.
+constexpr auto kOpeningLimit = std::chrono::seconds(5);
 
 std::filesystem::path folderOf(const std::filesystem::path &file)
 {
     const auto folder = file.parent_path();
     return folder.empty() ? std::filesystem::path(".") : folder;
-}
-
-std::string hostName()
-{
-    char name[HOST_NAME_MAX + 1] = {};
-    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
-        return "e1decode";
-    return name;
 }
 
 calls::WriterSettings settingsFor(const std::filesystem::path &file)
@@ -37,16 +29,20 @@ calls::WriterSettings settingsFor(const std::filesystem::path &file)
 }
 } // namespace
 
-StoreOutput::StoreOutput(const std::filesystem::path &file, const CallRecorder *recorder,
-                         std::function<void()> stored)
-    : site_(hostName()), folder_(std::filesystem::absolute(folderOf(file))), recorder_(recorder),
+StoreOutput::StoreOutput(const std::filesystem::path &file, std::string site,
+                         const CallRecorder *recorder, std::function<void()> stored)
+    : site_(std::move(site)), folder_(std::filesystem::absolute(folderOf(file))),
+      recorder_(recorder),
       writer_(settingsFor(file), {[stored = std::move(stored)](const calls::StoredCall &, bool) {
                                       if (stored)
                                           stored();
                                   },
-                                  [this](const calls::StoreHealth &health) {
-                                      if (health.state != calls::StoreHealth::State::Writing)
-                                          problem(health.message());
+                                  [](const calls::StoreHealth &health) {
+                                      // As it happens: a followed capture's
+                                      // journal tells an outage when it
+                                      // begins, and when it ends.
+                                      std::fprintf(stderr, "e1decode: %s\n",
+                                                   health.message().c_str());
                                   },
                                   [this](const std::string &refused) { problem(refused); }})
 {
@@ -61,7 +57,7 @@ void StoreOutput::callEnded(const calls::CallRecord &call)
         kept.recording =
             std::filesystem::absolute(recording).lexically_relative(folder_).generic_string();
     try {
-        writer_.add(site_, kept);
+        writer_.add(site_, kept, recorder_ ? recorder_->failureOf(call.channel) : std::string());
     } catch (const std::invalid_argument &refusal) {
         problem(refusal.what());
         return;
@@ -70,18 +66,27 @@ void StoreOutput::callEnded(const calls::CallRecord &call)
         writer_.recordingClosed(kept.recording);
 }
 
-std::vector<std::string> StoreOutput::finish()
+void StoreOutput::captureResumes(const std::string &capture, const calls::CaptureResume &resume)
+{
+    writer_.captureResumes(capture, resume);
+}
+
+bool StoreOutput::storeOpened()
+{
+    return writer_.triedOpening(kOpeningLimit);
+}
+
+bool StoreOutput::finish()
 {
     if (!writer_.flush(kFinishLimit))
         problem("some calls could not be written to the store");
-    const std::lock_guard lock(mutex_);
-    return problems_;
+    return !failed_;
 }
 
-void StoreOutput::problem(std::string text)
+void StoreOutput::problem(const std::string &text)
 {
-    const std::lock_guard lock(mutex_);
-    problems_.push_back(std::move(text));
+    std::fprintf(stderr, "e1decode: %s\n", text.c_str());
+    failed_ = true;
 }
 
 } // namespace e1decode

@@ -6,11 +6,10 @@
 #include "callstore/storewriter.h"
 #include "e1/decoder/decodersink.h"
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <vector>
 
 namespace e1decode {
 
@@ -21,25 +20,33 @@ namespace e1decode {
 class StoreOutput final : public e1::DecoderSink
 {
 public:
-    // The calls are kept under this machine's name. `recorder`, if any, is
+    // The calls are kept under the site's name. `recorder`, if any, is
     // handed each call's end before this sink. `stored`, if any, is called
     // on the writer's thread once calls are in the store.
-    StoreOutput(const std::filesystem::path &file, const CallRecorder *recorder,
+    StoreOutput(const std::filesystem::path &file, std::string site, const CallRecorder *recorder,
                 std::function<void()> stored = {});
 
     void callEnded(const calls::CallRecord &call) override;
+    // Where a run that follows the capture again resumes it, kept in order
+    // with the calls.
+    void captureResumes(const std::string &capture, const calls::CaptureResume &resume);
 
-    // Waits until every call is committed: the problems met, for the user.
-    std::vector<std::string> finish();
+    // Whether the writer has made the store, or found it, waiting a few
+    // seconds at most the first time.
+    bool storeOpened();
+    // Waits until every call is committed: false when some could not be,
+    // or the store refused something meanwhile. What the store does (it
+    // fails, it is written again, it refuses) is told on standard error as
+    // it happens.
+    bool finish();
 
 private:
-    void problem(std::string text);
+    void problem(const std::string &text);
 
     std::string site_;
     std::filesystem::path folder_;
     const CallRecorder *recorder_;
-    std::mutex mutex_;
-    std::vector<std::string> problems_;
+    std::atomic<bool> failed_ = false;
     calls::StoreWriter writer_;
 };
 

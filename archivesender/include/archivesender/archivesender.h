@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -58,10 +59,35 @@ struct RefusedRecording
 {
     std::string path; // in the recordings' folder
     std::int64_t callId = 0;
-    // Its file cannot be read; else the archive refused it (its bytes are
-    // not the hash it has).
+    // It is of no format the archive takes; else the archive refused it
+    // (its bytes are not the hash it has).
     bool unreadable = false;
     // Why it cannot be read, or the archive's own words.
+    std::string detail;
+
+    // The line for the user, in English.
+    std::string message() const;
+};
+
+// A recording whose file cannot be read now (its folder moved away for a
+// moment, say): tried again later, after growing pauses. Told once.
+struct UnreadableRecording
+{
+    std::string path; // in the recordings' folder
+    std::int64_t callId = 0;
+    std::string detail;
+
+    // The line for the user, in English.
+    std::string message() const;
+};
+
+// A call the archive refused, naming it in its answer to a batch: it is
+// not offered again, and the others go on.
+struct RefusedCall
+{
+    std::int64_t callId = 0;
+    // The archive's own words about the call, e.g. "channel: must be an
+    // integer from 1 to 30".
     std::string detail;
 
     // The line for the user, in English.
@@ -93,6 +119,8 @@ struct SenderCallbacks
 {
     std::function<void(const SenderStatus &status)> status;
     std::function<void(const RefusedRecording &refused)> recordingRefused;
+    std::function<void(const UnreadableRecording &unreadable)> recordingUnreadable;
+    std::function<void(const RefusedCall &refused)> callRefused;
 };
 
 // Sends a store's calls to the archive on a thread of its own, beside the
@@ -112,12 +140,21 @@ public:
 
     // A call was stored: sends it now rather than at the next look.
     void wake();
-    // Sends what waits now, for at most `limit`: whether nothing is left.
+    // Sends what waits now, until nothing more can go, for at most `limit`:
+    // whether nothing is left.
     bool drain(std::chrono::milliseconds limit);
+    // Sends what waits now until nothing more can go or sending stops (the
+    // archive cannot be reached or fails, the token is refused): whether
+    // nothing is left.
+    bool sendAll();
 
 private:
     class Worker;
     void run();
+    // Wakes the sender and waits, at most until `deadline`, for a pass begun
+    // after the call that sent nothing more, or one that failed when
+    // `untilFailure`: whether nothing was left.
+    bool hurry(std::optional<std::chrono::steady_clock::time_point> deadline, bool untilFailure);
 
     const SenderSettings settings_;
     const SenderCallbacks callbacks_;
@@ -129,9 +166,12 @@ private:
     // A call was stored; drain() is waiting.
     bool woken_ = false;
     bool hurried_ = false;
-    // Passes over the store, numbered, and the last that found nothing to send.
+    // Passes over the store, numbered: the last that found nothing waiting,
+    // the last that found nothing it could send now, the last that failed.
     std::uint64_t passesBegun_ = 0;
     std::uint64_t lastEmptyPass_ = 0;
+    std::uint64_t lastIdlePass_ = 0;
+    std::uint64_t lastFailedPass_ = 0;
     bool tokenRefused_ = false;
     std::atomic<bool> stopping_ = false;
 

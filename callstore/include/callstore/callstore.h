@@ -24,13 +24,17 @@ namespace calls {
 class StoreError : public std::runtime_error
 {
 public:
-    StoreError(std::filesystem::path file, std::string reason);
+    StoreError(std::filesystem::path file, std::string reason, bool damaged = false);
     const std::filesystem::path &file() const { return file_; }
     const std::string &reason() const { return reason_; }
+    // The file is damaged: SQLite met a page or a header it cannot make
+    // sense of (see CallStore::check).
+    bool damaged() const { return damaged_; }
 
 private:
     std::filesystem::path file_;
     std::string reason_;
+    bool damaged_ = false;
 };
 
 // A recording the store knows and retention has not removed.
@@ -41,6 +45,16 @@ struct StoredRecording
     std::string path;
     // Empty until the recording was closed.
     std::string sha256;
+};
+
+// Where a run that follows a capture again resumes it: a place in the file
+// where a record begins, no later than the seizure of the oldest call then
+// in progress, in the file that began with these bytes (not another one
+// put at its path since).
+struct CaptureResume
+{
+    std::string firstBytes;
+    std::uint64_t offset = 0;
 };
 
 // The store's file name in the data folder.
@@ -60,7 +74,7 @@ public:
     };
 
     // The schema this program writes; PRAGMA user_version of the file.
-    static constexpr int kSchemaVersion = 4;
+    static constexpr int kSchemaVersion = 5;
     // How long a write waits for another program that holds the store.
     static constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
 
@@ -73,6 +87,9 @@ public:
     const std::filesystem::path &file() const;
     // Opened read-only: the file or its folder cannot be written.
     bool readOnly() const;
+    // SQLite's quick check of every page of the file: what it found wrong,
+    // one finding a line; none when the store is sound.
+    std::vector<std::string> check() const;
 
     // The calls matching the query, in its order, at most its limit. A
     // number part that is not digits only is refused (std::invalid_argument).
@@ -93,10 +110,17 @@ public:
         std::int64_t id = 0;
         bool isNew = false;
     };
+    // A call kept with its recording ends that recording's mark as begun.
     Added add(std::string_view site, const CallRecord &call, std::string_view recordingSha256 = {});
+    // Whether a call of the same site, board, channel and seizure is kept.
+    bool has(std::string_view site, const CallRecord &call) const;
+    // The call has no recording because its file could not be written: why.
+    void setRecordingFailure(std::int64_t callId, std::string_view why);
     // Sets the hash of the calls whose recording is `path`; how many.
     std::int64_t setRecordingHash(std::string_view path, std::string_view sha256);
     void markRecordingRemoved(std::int64_t callId, Time when);
+    // The recording's file could not be removed after all: it is kept.
+    void markRecordingKept(std::int64_t callId);
     // Runs `steps` in one transaction: all of their writes or none.
     void write(const std::function<void()> &steps);
 
@@ -104,18 +128,25 @@ public:
     // call `afterId`, at most `limit`: a sweep walks them a slice at a time.
     std::vector<StoredRecording> recordings(std::int64_t afterId, std::size_t limit) const;
 
-    // The outbox: what the archive has not acknowledged yet, oldest call
-    // first, at most `limit`. A call goes before its recording.
+    // The outbox: what the archive has neither acknowledged nor refused
+    // yet, oldest call first, at most `limit`. A call goes before its
+    // recording.
     std::vector<StoredCall> unsentCalls(std::size_t limit) const;
     // How many calls wait to be sent.
     std::int64_t unsentCount() const;
+    // The archive refused the call (its answer named it): it waits no more.
+    void markRefused(std::int64_t callId, Time when);
     // The archive acknowledged these calls as they were read: each is marked
     // sent at `when`, unless it changed since (its recording's hash, its
     // removal), which keeps it waiting. How many were marked.
     std::int64_t markSent(const std::vector<StoredCall> &sent, Time when);
     // Recordings of calls sent, closed and hashed, not removed by retention,
-    // that the archive has neither taken nor refused, oldest call first.
-    std::vector<StoredRecording> unsentRecordings(std::size_t limit) const;
+    // that the archive has neither taken nor refused, oldest call first,
+    // after the call `afterId`.
+    std::vector<StoredRecording> unsentRecordings(std::size_t limit,
+                                                  std::int64_t afterId = 0) const;
+    // How many recordings wait to be sent.
+    std::int64_t unsentRecordingCount() const;
     // The archive took the recording, or refused it (its bytes are not its
     // hash's): marked unless its hash changed since it was read.
     bool markRecordingSent(const StoredRecording &recording, Time when);
@@ -124,6 +155,21 @@ public:
     // from an older backup): the call waits to be sent again, its recording
     // after it. Whether it had been sent.
     bool markUnsent(std::int64_t callId);
+
+    // Where a run that follows the capture (its path, as the run names it)
+    // resumes it, if one followed it before.
+    std::optional<CaptureResume> captureResume(std::string_view capture) const;
+    void setCaptureResume(std::string_view capture, const CaptureResume &resume);
+
+    // A recording (its path as calls name it) of a call of the capture is
+    // about to be created: marked begun before it exists, until its call is
+    // kept (add) or the mark is dropped. One that no call names, after a run
+    // was killed, is that run's unfinished file.
+    void markRecordingBegun(std::string_view path, std::string_view capture);
+    void dropRecordingBegun(std::string_view path);
+    std::vector<std::string> recordingsBegun(std::string_view capture) const;
+    // Whether a call names the recording, whatever retention did to it.
+    bool namesRecording(std::string_view path) const;
 
 private:
     struct Connection;

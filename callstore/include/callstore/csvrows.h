@@ -44,5 +44,7 @@ std::string csvField(std::string_view text);
 
 // One line (no line end) of the recordings' problems.
 std::string problemCsvLine(const RecordingProblem &problem);
+// The line of a file no call names: no id, the problem "orphan".
+std::string orphanCsvLine(std::string_view path);
 
 } // namespace calls

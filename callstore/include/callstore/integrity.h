@@ -51,11 +51,17 @@ struct VerifyReport
     // Recordings whose bytes were hashed.
     std::int64_t checked = 0;
     std::vector<RecordingProblem> problems;
+    // Files of a recording's format in the recordings' folder that no call
+    // names, relative to it: left by a run that was killed, or put there.
+    std::vector<std::string> orphans;
 };
 
 // Checks every recording of the store that retention has not removed
 // against its hash, its path taken inside `recordings` without following a
 // link. A recording not closed yet has no hash: only its absence counts.
+// Then lists the files of a recording format in `recordings` and below it
+// (not through a link) that no call names, but for those written in the
+// last minute: recordings still being made.
 VerifyReport verifyRecordings(const CallStore &store, const std::filesystem::path &recordings);
 
 } // namespace calls

@@ -36,15 +36,20 @@ using RecordingOpen = std::function<bool(const std::string &path)>;
 
 // Removes the recordings the policy no longer keeps, oldest call first,
 // never one that `isOpen` says is still being written, and marks each call's
-// recording removed at `now` (the call stays). A recording already gone is
-// marked too. Folders left empty below `recordings` (the hour folders) go.
-// Paths are taken inside `recordings` without following a link; a path
-// that leads elsewhere is a failure, never a deletion.
+// recording removed at `now` (the call stays), before its file goes: a check
+// of the recordings never finds one gone that the store still keeps. A
+// recording already gone is marked too; one whose file cannot be removed is
+// kept, its mark taken back. Folders left empty below `recordings` (the
+// hour folders) go. Paths are taken inside `recordings` without following
+// a link; a path that leads elsewhere is a failure, never a deletion.
 SweepResult sweepRecordings(CallStore &store, const std::filesystem::path &recordings,
                             const RetentionPolicy &policy, Time now, const RecordingOpen &isOpen);
 
-// Records that the recordings of these calls were removed at `when`.
-using MarkRemoved = std::function<void(std::vector<std::int64_t> callIds, Time when)>;
+// Records that the recordings of these calls were removed at `when`, or,
+// without a time, that they are kept after all (their files could not be
+// removed). The sweep removes the files once it returns.
+using MarkRemoved =
+    std::function<void(std::vector<std::int64_t> callIds, std::optional<Time> when)>;
 
 // The same sweep, reading the store through `store` and handing each slice's
 // marks to `markRemoved`: a process whose writes all go through its

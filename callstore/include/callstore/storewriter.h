@@ -2,6 +2,7 @@
 #pragma once
 
 #include "callrecord/callrecord.h"
+#include "callstore/callstore.h"
 #include "callstore/storedcall.h"
 
 #include <chrono>
@@ -85,22 +86,35 @@ public:
     // Queues a finished call. Never blocks on the store, never touches the
     // disk. Throws std::invalid_argument for a record no store can keep
     // (no site, channel outside 1–30).
-    void add(std::string site, CallRecord call);
+    // A call whose recording could not be written says why in
+    // `recordingFailure`.
+    void add(std::string site, CallRecord call, std::string recordingFailure = {});
     // The recording (relative to settings.recordings) is complete: its
     // SHA-256 is set beside its call. Without `sha256` the writer hashes the
     // file on its own thread. The call may be added before or after.
     void recordingClosed(std::string path, std::string sha256 = {});
-    // Retention removed the recordings of these calls at `when`.
+    // Retention removed the recordings of these calls at `when`, or kept
+    // them after all (their files could not be removed).
     void recordingsRemoved(std::vector<std::int64_t> callIds, Time when);
+    void recordingsKept(std::vector<std::int64_t> callIds);
+    // Where a run that follows the capture again resumes it: kept once what
+    // was queued before it is. Not counted against maxQueued; one queued
+    // right after another of the capture takes its place.
+    void captureResumes(std::string capture, CaptureResume resume);
     // Waits until everything queued before it is committed, at most
     // `limit`: false when some is still waiting.
     bool flush(std::chrono::milliseconds limit);
+    // Waits until the writer has first tried to open the store (making it
+    // when missing), at most `limit`: whether it has. Another connection of
+    // the process opens the store after it, not while it is being made.
+    bool triedOpening(std::chrono::milliseconds limit);
 
 private:
     struct CallItem
     {
         std::string site;
         CallRecord call;
+        std::string recordingFailure;
     };
     struct RecordingItem
     {
@@ -110,9 +124,15 @@ private:
     struct RemovalItem
     {
         std::vector<std::int64_t> callIds;
-        Time when = 0;
+        // None: kept after all.
+        std::optional<Time> when;
     };
-    using What = std::variant<CallItem, RecordingItem, RemovalItem>;
+    struct ResumeItem
+    {
+        std::string capture;
+        CaptureResume resume;
+    };
+    using What = std::variant<CallItem, RecordingItem, RemovalItem, ResumeItem>;
     struct Item
     {
         std::uint64_t sequence;
@@ -138,6 +158,7 @@ private:
     std::int64_t dropped_ = 0;
     bool hurry_ = false;
     bool stopping_ = false;
+    bool triedOpening_ = false;
     std::chrono::steady_clock::time_point stopBy_;
 
     std::thread thread_;

@@ -11,18 +11,20 @@ constexpr std::size_t kBufferBytes = 1 << 18;
 } // namespace
 
 std::unique_ptr<BufferedFile> BufferedFile::open(const std::filesystem::path &path,
-                                                 std::string &error)
+                                                 std::string &error, std::uint64_t from)
 {
     std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file) {
+    if (!file || (from > 0 && ::fseeko(file, static_cast<off_t>(from), SEEK_SET) != 0)) {
         error = path.string() + ": " + std::strerror(errno);
+        if (file)
+            std::fclose(file);
         return nullptr;
     }
-    return std::unique_ptr<BufferedFile>(new BufferedFile(file, path));
+    return std::unique_ptr<BufferedFile>(new BufferedFile(file, path, from));
 }
 
-BufferedFile::BufferedFile(std::FILE *file, std::filesystem::path path)
-    : file_(file), path_(std::move(path)), buffer_(kBufferBytes)
+BufferedFile::BufferedFile(std::FILE *file, std::filesystem::path path, std::uint64_t from)
+    : file_(file), path_(std::move(path)), buffer_(kBufferBytes), bufferOffset_(from)
 {
 }
 

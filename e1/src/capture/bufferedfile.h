@@ -22,8 +22,9 @@ class BufferedFile final
 {
 public:
     // nullptr, with the reason in error, when the file cannot be opened.
-    static std::unique_ptr<BufferedFile> open(const std::filesystem::path &path,
-                                              std::string &error);
+    // It is read from `from` on, which position() counts from.
+    static std::unique_ptr<BufferedFile> open(const std::filesystem::path &path, std::string &error,
+                                              std::uint64_t from = 0);
     ~BufferedFile();
     BufferedFile(const BufferedFile &) = delete;
     BufferedFile &operator=(const BufferedFile &) = delete;
@@ -43,7 +44,7 @@ public:
     std::optional<FileStatus> status() const;
 
 private:
-    BufferedFile(std::FILE *file, std::filesystem::path path);
+    BufferedFile(std::FILE *file, std::filesystem::path path, std::uint64_t from);
 
     std::FILE *file_;
     std::filesystem::path path_;

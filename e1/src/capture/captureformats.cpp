@@ -124,9 +124,10 @@ std::size_t bytesToTell(std::span<const CaptureFormat> formats)
 }
 
 std::unique_ptr<FrameSource> openCapture(const std::filesystem::path &path,
-                                         const ReaderSettings &settings, std::string &error)
+                                         const ReaderSettings &settings, std::string &error,
+                                         std::uint64_t from)
 {
-    auto file = BufferedFile::open(path, error);
+    auto file = BufferedFile::open(path, error, from);
     if (!file)
         return nullptr;
     // A file replaced while it is followed may be of another format.

@@ -57,8 +57,10 @@ std::size_t bytesToTell(std::span<const CaptureFormat> formats);
 // format, in its reader's words. A followed file is followed by its path,
 // as tail -F does: one truncated, replaced or deleted is a problem
 // (FileChanged), and the file at the path is then read from its start,
-// once there is one.
+// once there is one. `from` is where reading begins: the position() of a
+// source of the same file after a block, where a record begins.
 std::unique_ptr<FrameSource> openCapture(const std::filesystem::path &path,
-                                         const ReaderSettings &settings, std::string &error);
+                                         const ReaderSettings &settings, std::string &error,
+                                         std::uint64_t from = 0);
 
 } // namespace e1

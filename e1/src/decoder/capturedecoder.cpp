@@ -9,9 +9,10 @@ namespace e1 {
 
 std::unique_ptr<CaptureDecoder> CaptureDecoder::open(const std::filesystem::path &path,
                                                      const DecoderOptions &options,
-                                                     DecoderReports &sink, std::string &error)
+                                                     DecoderReports &sink, std::string &error,
+                                                     std::uint64_t from)
 {
-    auto source = openCapture(path, options.reader, error);
+    auto source = openCapture(path, options.reader, error, from);
     if (!source)
         return nullptr;
     return std::make_unique<CaptureDecoder>(std::move(source), options, sink);

@@ -230,7 +230,22 @@ INSTANTIATE_TEST_SUITE_P(
                             {"x.wav", 12, false, "the SHA-256 differs"});
                     },
                     "Arquivo central: a grava\xe7\xe3o x.wav da chamada 12 n\xe3o ser\xe1 "
-                    "enviada: o arquivo a recusou (the SHA-256 differs)"}),
+                    "enviada: o arquivo a recusou (the SHA-256 differs)"},
+        MessageCase{"RecordingUnreadableNow",
+                    [] {
+                        return msg::archiveRecordingUnreadableText(
+                            {"14/a\xc3\xa7.wav", 9, "14/a\xc3\xa7.wav: no such file\n"});
+                    },
+                    "Arquivo central: a grava\xe7\xe3o 14/a\xe7.wav da chamada 9 n\xe3o pode ser "
+                    "lida agora (14/a\xe7.wav: no such file?); ser\xe1 enviada quando puder ser "
+                    "lida"},
+        MessageCase{"CallRefused",
+                    [] {
+                        return msg::archiveCallRefusedText(
+                            {31, "channel: must be an integer from 1 to 30"});
+                    },
+                    "Arquivo central: a chamada 31 n\xe3o ser\xe1 enviada: o arquivo a recusou "
+                    "(channel: must be an integer from 1 to 30)"}),
     byName);
 
 } // namespace

@@ -49,9 +49,12 @@ public:
     };
 
     // nullptr, with the reason in error, when the file cannot be opened.
+    // Decoding begins at `from`: 0, or the position() of an earlier decoder
+    // of the same file after a pass, where a record begins (bytes there
+    // that begin none refuse the file as no capture).
     static std::unique_ptr<CaptureDecoder> open(const std::filesystem::path &path,
                                                 const DecoderOptions &options, DecoderReports &sink,
-                                                std::string &error);
+                                                std::string &error, std::uint64_t from = 0);
     CaptureDecoder(std::unique_ptr<FrameSource> source, const DecoderOptions &options,
                    DecoderReports &sink);
     ~CaptureDecoder();
