@@ -51,8 +51,8 @@ std::uint64_t resumeOffset(const std::filesystem::path &path, const calls::Captu
 }
 
 std::unique_ptr<e1::CaptureDecoder> openAt(const std::filesystem::path &path,
-                                           const CaptureDecoding &decoding, e1::DecoderReports &sink,
-                                           std::uint64_t from)
+                                           const CaptureDecoding &decoding,
+                                           e1::DecoderReports &sink, std::uint64_t from)
 {
     std::string error;
     auto capture = e1::CaptureDecoder::open(path, decoding.options, sink, error, from);
