@@ -158,7 +158,7 @@ public:
                 return {Outcome::Empty, {}};
             if (!store_)
                 store_.emplace(settings_.store, calls::CallStore::OpenMode::MustExist);
-            const Pass sent = sendCalls();
+            Pass sent = sendCalls();
             if (sent.outcome != Outcome::Empty)
                 return sent;
             return sendRecordings();
@@ -327,7 +327,8 @@ private:
     void cannotRead(const calls::StoredRecording &recording, std::string detail)
     {
         auto [found, first] = unreadable_.try_emplace(
-            recording.callId, RetryPause(settings_.firstPause, settings_.longestPause));
+            recording.callId,
+            Unreadable{RetryPause(settings_.firstPause, settings_.longestPause), {}});
         found->second.nextAttempt =
             std::chrono::steady_clock::now() + found->second.pause.afterFailure();
         if (first && callbacks_.recordingUnreadable)

@@ -53,7 +53,7 @@ TEST_F(DamagedStoreTest, ADamagedPageIsFoundAndSearchesSaySo)
 TEST_F(DamagedStoreTest, OtherFailuresAreNotDamage)
 {
     try {
-        CallStore(folder_ / "missing.db", CallStore::OpenMode::ReadOnly);
+        const CallStore opened(folder_ / "missing.db", CallStore::OpenMode::ReadOnly);
         ADD_FAILURE() << "a missing store opened";
     } catch (const StoreError &error) {
         EXPECT_FALSE(error.damaged());

@@ -40,7 +40,9 @@ protected:
 
 TEST_F(SchemaTest, AMissingFileBecomesAStoreOfTheCurrentVersion)
 {
-    CallStore(file_, CallStore::OpenMode::CreateIfMissing);
+    {
+        const CallStore made(file_, CallStore::OpenMode::CreateIfMissing);
+    }
     EXPECT_EQ(userVersion(file_), CallStore::kSchemaVersion);
     EXPECT_EQ(static_cast<int>(schema::upgrades().size()), CallStore::kSchemaVersion);
 }
@@ -69,17 +71,20 @@ TEST_F(SchemaTest, ReadOnlyLeavesAnEmptyFileAlone)
 
 TEST_F(SchemaTest, ANewerStoreIsRefusedAndLeftAlone)
 {
-    CallStore(file_, CallStore::OpenMode::CreateIfMissing);
+    {
+        const CallStore made(file_, CallStore::OpenMode::CreateIfMissing);
+    }
+    const int newer = CallStore::kSchemaVersion + 1;
     {
         sql::Database db(file_, sql::Database::Open::ReadWrite);
-        db.execute("PRAGMA user_version = 7");
+        db.execute(("PRAGMA user_version = " + std::to_string(newer)).c_str());
     }
     for (const auto mode : {CallStore::OpenMode::ReadOnly, CallStore::OpenMode::MustExist,
                             CallStore::OpenMode::CreateIfMissing})
-        EXPECT_EQ(refusal(file_, mode),
-                  "it was written by a newer e1logger (schema version 7; this one knows up to " +
-                      std::to_string(CallStore::kSchemaVersion) + ")");
-    EXPECT_EQ(userVersion(file_), 7);
+        EXPECT_EQ(refusal(file_, mode), "it was written by a newer e1logger (schema version " +
+                                            std::to_string(newer) + "; this one knows up to " +
+                                            std::to_string(CallStore::kSchemaVersion) + ")");
+    EXPECT_EQ(userVersion(file_), newer);
 }
 
 TEST_F(SchemaTest, AnotherDatabaseIsRefused)

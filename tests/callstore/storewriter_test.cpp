@@ -255,7 +255,9 @@ TEST_P(OutageTest, IsReportedOnceAndTheQueuedCallsWrittenAfter)
 {
     const std::filesystem::path file = folder_ / "store" / "Chamadas.db";
     std::filesystem::create_directories(file.parent_path());
-    CallStore(file, CallStore::OpenMode::CreateIfMissing);
+    {
+        const CallStore made(file, CallStore::OpenMode::CreateIfMissing);
+    }
     const auto mend = GetParam().begin(file);
 
     StoreWriter writer(settings(file), callbacks());

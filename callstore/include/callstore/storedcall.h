@@ -31,7 +31,9 @@ struct StoredCall
 // The `duration` column: the conversation in seconds, to the millisecond.
 inline double durationSeconds(const CallRecord &call)
 {
-    return static_cast<double>(call.talkTime() / milliseconds(1)) / 1000.0;
+    // Whole milliseconds: the column keeps three decimals.
+    const Time wholeMilliseconds = call.talkTime() / milliseconds(1);
+    return static_cast<double>(wholeMilliseconds) / 1000.0;
 }
 
 } // namespace calls
