@@ -31,7 +31,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # program for text files.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, xdg-utils")
 # The call browser plays recordings through Qt Multimedia's GStreamer
-# backend, which reads WAV files with the base and good plugins; Qt's own
+# backend: Ogg Opus with the base plugins, WAV and FLAC with the good ones
+# (libFLAC and libopusenc, which write them, come through the shared-library
+# dependencies); Qt's own
 # dialogs (the export's file dialog) speak Portuguese with Qt's translations.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, qt6-translations-l10n")

@@ -2,9 +2,11 @@
 # Installs the Debian packages the build, the tests and the program need,
 # when any of them is missing. Sourced by run.sh and test.sh.
 
-# To build and run the program. The call browser plays recordings with Qt
-# Multimedia, whose backend here is GStreamer: WAV (A-law, µ-law, PCM) needs
-# the good plugins; Qt's own dialogs speak Portuguese with Qt's translations.
+# To build and run the program. Recordings are WAV, FLAC (libFLAC) or Ogg
+# Opus (libopusenc). The call browser plays them with Qt Multimedia, whose
+# backend here is GStreamer: Ogg and Opus are the base plugins', WAV (A-law,
+# µ-law, PCM) and FLAC the good ones'; Qt's own dialogs speak Portuguese
+# with Qt's translations.
 # The archive server reaches PostgreSQL through libpqxx, hashes passwords
 # with libsodium and serves HTTP with cpp-httplib.
 e1logger_build_packages=(
@@ -12,7 +14,7 @@ e1logger_build_packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   nlohmann-json3-dev libspandsp-dev
-  libsqlite3-dev libssl-dev
+  libsqlite3-dev libssl-dev libflac-dev libopusenc-dev
   fonts-dejavu-core
   libpqxx-dev libsodium-dev libcpp-httplib-dev
 )
@@ -24,11 +26,12 @@ e1logger_demo_packages=(xvfb xdotool imagemagick)
 # page is used in a headless Chromium through ChromeDriver, sites send to it
 # through a TLS front whose certificate openssl makes, and it serves behind
 # the nginx its docs set up (docs/examples/nginx-e1archive.conf); npm
-# installs axe-core, which checks the page's accessibility there. A Node.js
+# installs axe-core, which checks the page's accessibility there; Opus
+# recordings are decoded by opusfile to be listened to. A Node.js
 # that brings its own npm (NodeSource's, which conflicts with Debian's npm)
 # keeps it.
 e1logger_test_packages=(libgtest-dev clang-format pulseaudio postgresql postgresql-contrib
-  chromium chromium-driver openssl nginx)
+  chromium chromium-driver openssl nginx libopusfile-dev)
 command -v npm >/dev/null || e1logger_test_packages+=(npm)
 # The Debian package: cpack finds the programs' shared-library dependencies
 # with file and dpkg-shlibdeps.
