@@ -2,6 +2,7 @@
 #pragma once
 
 #include "archivesender/archiveurl.h"
+#include "audiofile/formats.h"
 #include "e1/signalling/r2variants.h"
 #include "optiontable/optiontable.h"
 
@@ -23,6 +24,10 @@ struct Options
     e1::R2Variant variant = e1::kBrazil;
     std::optional<std::filesystem::path> recordFolder;
     bool stereo = false;
+    // The recordings' format, and its bitrate in kb/s where it has one (0:
+    // its default).
+    const audiofile::Format *format = &audiofile::defaultFormat();
+    int bitrate = 0;
     // A call store the calls are kept in as well.
     std::optional<std::filesystem::path> storeFile;
     // The archive the store's calls are sent to, and the file holding the
