@@ -2,6 +2,7 @@
 #pragma once
 
 #include "archivesender/archiveurl.h"
+#include "audiofile/formats.h"
 #include "callstore/retention.h"
 
 #include <filesystem>
@@ -26,6 +27,10 @@ struct WindowSettings
     std::filesystem::path storeFile;
     // By default every recording is kept.
     calls::RetentionPolicy retention;
+    // recording/format and recording/bitrate: the recordings' format (WAV by
+    // default), and its bitrate in kb/s where it has one (0: its default).
+    const audiofile::Format *recordingFormat = &audiofile::defaultFormat();
+    int recordingBitrate = 0;
     // archive/url and archive/token: none, by default, sends nothing. Only
     // from a file its owner alone may read.
     std::optional<ArchiveSettings> archive;
