@@ -9,9 +9,20 @@
 
 namespace archive {
 
-std::filesystem::path recordingPath(const std::filesystem::path &folder, std::int64_t archiveId)
+std::filesystem::path recordingPath(const std::filesystem::path &folder, std::int64_t archiveId,
+                                    const audiofile::Format &format)
 {
-    return folder / (std::to_string(archiveId) + std::string(audiofile::defaultFormat().extension));
+    return folder / (std::to_string(archiveId) + std::string(format.extension));
+}
+
+void removeReplacedRecordings(const std::filesystem::path &folder, std::int64_t archiveId,
+                              const audiofile::Format &kept)
+{
+    for (const audiofile::Format &format : audiofile::formats()) {
+        std::error_code ignored; // one that cannot go now is no recording the archive serves
+        if (&format != &kept)
+            std::filesystem::remove(recordingPath(folder, archiveId, format), ignored);
+    }
 }
 
 const audiofile::Format &recordingFormat(const calls::StoredCall &call)
@@ -23,8 +34,9 @@ const audiofile::Format &recordingFormat(const calls::StoredCall &call)
     return *format;
 }
 
-RecordingUpload::RecordingUpload(const std::filesystem::path &folder, std::int64_t archiveId)
-    : file_(recordingPath(folder, archiveId))
+RecordingUpload::RecordingUpload(const std::filesystem::path &folder, std::int64_t archiveId,
+                                 const audiofile::Format &format)
+    : file_(recordingPath(folder, archiveId, format))
 {
     if (const int error = file_.open(); error != 0)
         throw std::system_error(error, std::generic_category(),

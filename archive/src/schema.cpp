@@ -117,8 +117,20 @@ CREATE INDEX calls_site_newest ON calls (site, start, archive_id);
 )");
 }
 
-constexpr std::array<Upgrade, 3> kUpgrades = {createVersion1, meteringPulses,
-                                              auditAndOrderByTheArchive};
+// Version 4, as the call store's version 6: a recording a site re-encoded
+// (e1calls --transcode) keeps the hash of the recording as first made and
+// when it was replaced, the chain of custody of the recording the archive
+// holds now.
+void replacedRecordings(pqxx::work &work)
+{
+    work.exec(R"(
+ALTER TABLE calls ADD COLUMN recording_replaced_sha256 text;
+ALTER TABLE calls ADD COLUMN recording_replaced text;
+)");
+}
+
+constexpr std::array<Upgrade, 4> kUpgrades = {createVersion1, meteringPulses,
+                                              auditAndOrderByTheArchive, replacedRecordings};
 
 bool hasTables(pqxx::work &work)
 {

@@ -292,8 +292,13 @@ CallStore::Added CallStore::add(std::string_view site, const CallRecord &call,
                                         " calls seized at " + start);
 
         auto &insert = c.cached(c.insert, detail::insertCallSql().c_str());
-        detail::bindCall(insert, StoredCall{id, std::string(site), call,
-                                            std::string(recordingSha256), std::nullopt});
+        detail::bindCall(insert, StoredCall{id,
+                                            std::string(site),
+                                            call,
+                                            std::string(recordingSha256),
+                                            std::nullopt,
+                                            {},
+                                            std::nullopt});
         try {
             insert.step();
         } catch (const sql::Error &error) {
@@ -351,6 +356,23 @@ std::int64_t CallStore::setRecordingHash(std::string_view path, std::string_view
         update.bind(1, sha256).bind(2, path);
         update.step();
         return c.db.changes();
+    });
+}
+
+bool CallStore::replaceRecording(const StoredRecording &was, const StoredRecording &now, Time when)
+{
+    return guarded(file(), [&] {
+        auto update = connection_->db.prepare(
+            "UPDATE calls SET recording = ?1, recording_sha256 = ?2, "
+            "recording_replaced_sha256 = coalesce(recording_replaced_sha256, recording_sha256), "
+            "recording_replaced = ?3, sent = NULL, recording_sent = NULL, "
+            "recording_refused = NULL "
+            "WHERE id = ?4 AND recording = ?5 AND recording_sha256 = ?6 "
+            "AND recording_removed IS NULL");
+        update.bind(1, now.path).bind(2, now.sha256).bind(3, formatUtc(when));
+        update.bind(4, was.callId).bind(5, was.path).bind(6, was.sha256);
+        update.step();
+        return connection_->db.changes() == 1;
     });
 }
 

@@ -136,8 +136,20 @@ CREATE INDEX recordings_begun_capture ON recordings_begun (capture);
 )");
 }
 
-constexpr std::array<Upgrade, 5> kUpgrades = {createVersion1, durationInSeconds, outbox,
-                                              meteringPulses, siteRecovery};
+// Version 6: a recording re-encoded in place (e1calls --transcode) keeps
+// the hash of the recording it replaced, the recording as first made, and
+// when it was replaced; both go to the archive with the call, whose chain
+// of custody they are.
+void replacedRecordings(sql::Database &db)
+{
+    db.execute(R"(
+ALTER TABLE calls ADD COLUMN recording_replaced_sha256 TEXT;
+ALTER TABLE calls ADD COLUMN recording_replaced TEXT;
+)");
+}
+
+constexpr std::array<Upgrade, 6> kUpgrades = {
+    createVersion1, durationInSeconds, outbox, meteringPulses, siteRecovery, replacedRecordings};
 
 int userVersion(sql::Database &db)
 {

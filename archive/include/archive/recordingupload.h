@@ -13,9 +13,14 @@
 
 namespace archive {
 
-// Where the archive keeps a call's recording: its archive id and the
-// default format's extension, never a name a site sent.
-std::filesystem::path recordingPath(const std::filesystem::path &folder, std::int64_t archiveId);
+// Where the archive keeps a call's recording: its archive id and its
+// format's extension, never a name a site sent.
+std::filesystem::path recordingPath(const std::filesystem::path &folder, std::int64_t archiveId,
+                                    const audiofile::Format &format);
+// Removes the files of the call's recording in other formats than this
+// one: what a recording re-encoded at its site replaced.
+void removeReplacedRecordings(const std::filesystem::path &folder, std::int64_t archiveId,
+                              const audiofile::Format &kept);
 // The format of a call's recording, by the extension of the name its site
 // gave it. Throws std::runtime_error when no format has that extension:
 // the archive does not guess.
@@ -29,7 +34,8 @@ class RecordingUpload final
 {
 public:
     // Throws std::system_error when the temporary file cannot be made.
-    RecordingUpload(const std::filesystem::path &folder, std::int64_t archiveId);
+    RecordingUpload(const std::filesystem::path &folder, std::int64_t archiveId,
+                    const audiofile::Format &format);
     ~RecordingUpload();
     RecordingUpload(const RecordingUpload &) = delete;
     RecordingUpload &operator=(const RecordingUpload &) = delete;

@@ -27,7 +27,8 @@ void serveRecording(const httplib::Request &request, httplib::Response &response
                                 : std::nullopt;
     if (!call || !call->recordingKept)
         return answerError(response, 404, "the archive holds no recording of this call");
-    const auto path = recordingPath(context.settings.recordings, call->archiveId);
+    const audiofile::Format &format = recordingFormat(call->stored);
+    const auto path = recordingPath(context.settings.recordings, call->archiveId, format);
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
     if (error)
@@ -63,7 +64,7 @@ void serveRecording(const httplib::Request &request, httplib::Response &response
     }
     auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
     response.set_content_provider(
-        length, std::string(recordingFormat(call->stored).mimeType),
+        length, std::string(format.mimeType),
         [file, first](std::size_t offset, std::size_t wanted, httplib::DataSink &sink) {
             std::array<char, 64 * 1024> buffer{};
             file->seekg(static_cast<std::streamoff>(first + offset));

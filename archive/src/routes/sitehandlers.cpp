@@ -90,7 +90,12 @@ void takeRecording(const Request &request, Response &response, RequestContext &c
         return refuse(404, "the archive has no call of this site with this id");
     if (call->stored.recordingSha256.empty())
         return refuse(422, "the call has no recording hash to check against");
-    RecordingUpload upload(context.settings.recordings, call->archiveId);
+    const audiofile::Format *format = audiofile::formatOfFile(call->stored.call.recording);
+    if (!format)
+        return refuse(422, "the call's recording " + call->stored.call.recording +
+                               " is in no format the archive knows (" + audiofile::formatCodes() +
+                               ")");
+    RecordingUpload upload(context.settings.recordings, call->archiveId, *format);
     if (!content([&](const char *data, std::size_t size) { return upload.write(data, size); }) &&
         upload.error() == 0) {
         unread();
@@ -118,6 +123,7 @@ void takeRecording(const Request &request, Response &response, RequestContext &c
         return answerError(response, 409,
                            "the call's recording hash changed while its recording came; "
                            "send the recording again");
+    removeReplacedRecordings(context.settings.recordings, call->archiveId, *format);
     answerJson(response, {{"archive_id", call->archiveId}, {"sha256", upload.sha256()}});
 }
 
