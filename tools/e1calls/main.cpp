@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "options.h"
+#include "transcode.h"
 
 #include "callstore/callstore.h"
 #include "callstore/csvrows.h"
@@ -135,6 +136,7 @@ int run(const calls::CallStore &store, const e1calls::Options &options,
     case e1calls::Options::Mode::Check:
         return check(store, out);
     case e1calls::Options::Mode::Search:
+    case e1calls::Options::Mode::Transcode:
     case e1calls::Options::Mode::Help:
     case e1calls::Options::Mode::Version:
         break;
@@ -164,8 +166,24 @@ int main(int argc, char **argv)
     const calls::StoreLocation where = location(options);
     int status = kOk;
     try {
-        const calls::CallStore store(where.file, calls::CallStore::OpenMode::ReadOnly);
-        status = run(store, options, where.recordings, out);
+        if (options.mode == e1calls::Options::Mode::Transcode) {
+            // Re-encoding writes the store: the calls name their new files.
+            calls::CallStore store(where.file, calls::CallStore::OpenMode::MustExist);
+            try {
+                status = e1calls::transcode(store, options, where.recordings,
+                                            [&out](const std::string &line) { out.line(line); });
+            } catch (const calls::StoreError &error) {
+                out.finish();
+                std::fprintf(stderr,
+                             "e1calls: cannot write the store %s: %s; the recording it was "
+                             "re-encoding and those after it are left as they were\n",
+                             error.file().c_str(), error.reason().c_str());
+                return kOutputFailed;
+            }
+        } else {
+            const calls::CallStore store(where.file, calls::CallStore::OpenMode::ReadOnly);
+            status = run(store, options, where.recordings, out);
+        }
     } catch (const calls::StoreError &error) {
         if (error.damaged() && options.mode == e1calls::Options::Mode::Check) {
             out.line(error.reason());
