@@ -97,9 +97,9 @@ TEST_P(PagePlays, ARecordingOfEachFormatToItsEnd)
         << browser.failure();
     EXPECT_NEAR(browser.run("return document.querySelector('#calls audio').duration").get<double>(),
                 1.5, 0.01);
-    EXPECT_NEAR(browser.run("return document.querySelector('#calls audio').currentTime")
-                    .get<double>(),
-                1.5, 0.01);
+    EXPECT_NEAR(
+        browser.run("return document.querySelector('#calls audio').currentTime").get<double>(), 1.5,
+        0.01);
     EXPECT_EQ(browser.failure(), "");
 }
 
