@@ -32,7 +32,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, xdg-utils")
 # The call browser plays recordings through Qt Multimedia's GStreamer
 # backend: Ogg Opus with the base plugins, WAV and FLAC with the good ones
-# (libFLAC and libopusenc, which write them, come through the shared-library
+# (libFLAC, libopus and libogg, which write them, come through the shared-library
 # dependencies); Qt's own
 # dialogs (the export's file dialog) speak Portuguese with Qt's translations.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS

@@ -3,7 +3,7 @@
 # when any of them is missing. Sourced by run.sh and test.sh.
 
 # To build and run the program. Recordings are WAV, FLAC (libFLAC) or Ogg
-# Opus (libopusenc). The call browser plays them with Qt Multimedia, whose
+# Opus (libopus, in libogg's pages). The call browser plays them with Qt Multimedia, whose
 # backend here is GStreamer: Ogg and Opus are the base plugins', WAV (A-law,
 # µ-law, PCM) and FLAC the good ones'; Qt's own dialogs speak Portuguese
 # with Qt's translations.
@@ -14,7 +14,7 @@ e1logger_build_packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   nlohmann-json3-dev libspandsp-dev
-  libsqlite3-dev libssl-dev libflac-dev libopusenc-dev
+  libsqlite3-dev libssl-dev libflac-dev libopus-dev libogg-dev
   fonts-dejavu-core
   libpqxx-dev libsodium-dev libcpp-httplib-dev
 )

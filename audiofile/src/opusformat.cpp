@@ -4,10 +4,13 @@
 #include "outputfile/newfile.h"
 #include "outputfile/writeall.h"
 
-#include <opus/opusenc.h>
+#include <ogg/ogg.h>
+#include <opus/opus_multistream.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <random>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -15,75 +18,91 @@ namespace audiofile {
 
 namespace {
 
-// Ogg Opus counts its granule positions at 48 kHz, six for each of ours.
-constexpr std::uint64_t kGranulesPerSample = 48'000 / wav::kSampleRate;
+// A packet is 20 ms of sound. Ogg Opus counts its granule positions at
+// 48 kHz, six for each of ours.
+constexpr std::size_t kFrame = wav::kSampleRate / 50;
+constexpr std::int64_t kGranulesPerSample = 48'000 / wav::kSampleRate;
 constexpr std::size_t kPendingBytes = 64 * 1024;
-// The channel mapping of a stereo recording (RFC 7845, family 1): two
-// streams of one channel each, none coupled, left first. Each direction of
-// the call is coded on its own, so that neither is heard in the other, as
-// a coupled stream below 32 kb/s would blend them.
-constexpr int kStereoFamily = 1;
-constexpr unsigned char kStereoMapping[] = {0, 1};
+constexpr std::size_t kLargestPacket = 4000;
+constexpr std::string_view kVendor = "e1logger";
 
 struct EncoderDeleter
 {
-    void operator()(OggOpusEnc *encoder) const { ope_encoder_destroy(encoder); }
+    void operator()(OpusMSEncoder *encoder) const { opus_multistream_encoder_destroy(encoder); }
 };
-using Encoder = std::unique_ptr<OggOpusEnc, EncoderDeleter>;
+using Encoder = std::unique_ptr<OpusMSEncoder, EncoderDeleter>;
 
-struct CommentsDeleter
+void putLittleEndian(std::vector<unsigned char> &bytes, std::uint32_t value, int width)
 {
-    void operator()(OggOpusComments *comments) const { ope_comments_destroy(comments); }
-};
-
-// The granule position of an Ogg page: where its last packet ends.
-std::uint64_t granuleOf(const unsigned char *page)
-{
-    std::uint64_t granule = 0;
-    for (int i = 7; i >= 0; --i)
-        granule = granule << 8 | page[6 + i];
-    return granule;
+    for (int i = 0; i < width; ++i)
+        bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
 }
 
-// libopusenc's Ogg Opus, its pages taken as they are made: the two header
-// pages (OpusHead, OpusTags) are all the file holds when it takes its name,
-// each flush closes the page in progress and writes every page made, and
-// close ends the stream (its last page's granule trims what pads the last
-// packet). The encoder holds back no more than one 20 ms packet.
+// RFC 7845's identification header. A mono recording is mapping family 0;
+// a stereo one family 1 with two streams of one channel each, none
+// coupled, left first: each direction of the call is coded on its own, so
+// that neither is heard in the other, as a coupled stream below 32 kb/s
+// would blend them.
+std::vector<unsigned char> identification(int channels, int preSkip)
+{
+    std::vector<unsigned char> head{'O', 'p', 'u', 's', 'H',
+                                    'e', 'a', 'd', 1,   static_cast<unsigned char>(channels)};
+    putLittleEndian(head, static_cast<std::uint32_t>(preSkip), 2);
+    putLittleEndian(head, wav::kSampleRate, 4);
+    putLittleEndian(head, 0, 2); // output gain
+    head.push_back(channels == 2 ? 1 : 0);
+    if (channels == 2)
+        head.insert(head.end(), {2, 0, 0, 1});
+    return head;
+}
+
+// RFC 7845's comment header: the vendor, no comments.
+std::vector<unsigned char> comments()
+{
+    std::vector<unsigned char> tags{'O', 'p', 'u', 's', 'T', 'a', 'g', 's'};
+    putLittleEndian(tags, static_cast<std::uint32_t>(kVendor.size()), 4);
+    tags.insert(tags.end(), kVendor.begin(), kVendor.end());
+    putLittleEndian(tags, 0, 4);
+    return tags;
+}
+
+// libopus at 8 kHz (no resampling: Opus codes narrowband speech as it
+// comes) in Ogg pages of libogg's, written as Ogg Opus files are read while
+// they grow: the two header pages are all the file holds when it takes its
+// name, each flush closes the page in progress and writes every page made,
+// and close ends the stream, its last page's granule trimming what pads
+// its last packet. A flush leaves unwritten at most the 20 ms packet in
+// progress.
 class OpusFileWriter final : public Writer
 {
 public:
     static std::unique_ptr<Writer> create(const std::filesystem::path &path,
                                           const WriterSettings &settings, std::error_code &error)
     {
-        const auto failed = [&](std::errc reason) {
-            error = std::make_error_code(reason);
-            return nullptr;
-        };
-        const std::unique_ptr<OggOpusComments, CommentsDeleter> comments(ope_comments_create());
-        if (!comments)
-            return failed(std::errc::not_enough_memory);
-        const bool stereo = settings.channels == 2;
-        int status = OPE_OK;
-        Encoder encoder(ope_encoder_create_pull(comments.get(), wav::kSampleRate, settings.channels,
-                                                stereo ? -1 : 0, &status));
-        if (!encoder)
-            return failed(std::errc::not_enough_memory);
-        if (stereo)
-            status = ope_encoder_deferred_init_with_mapping(encoder.get(), kStereoFamily, 2, 0,
-                                                            kStereoMapping);
+        const int channels = settings.channels == 2 ? 2 : 1;
+        const unsigned char mapping[] = {0, 1};
+        int status = OPUS_OK;
+        Encoder encoder(opus_multistream_encoder_create(wav::kSampleRate, channels, channels, 0,
+                                                        mapping, OPUS_APPLICATION_VOIP, &status));
         const int bitrate =
-            settings.bitrate > 0 ? settings.bitrate : kOpusBitrates.of(settings.channels).byDefault;
-        if (status != OPE_OK ||
-            ope_encoder_ctl(encoder.get(), OPUS_SET_BITRATE(bitrate * 1000)) != OPE_OK ||
-            ope_encoder_ctl(encoder.get(), OPUS_SET_SIGNAL(OPUS_SIGNAL_VOICE)) != OPE_OK ||
-            ope_encoder_ctl(encoder.get(), OPE_SET_DECISION_DELAY(0)) != OPE_OK ||
-            ope_encoder_flush_header(encoder.get()) != OPE_OK)
-            return failed(std::errc::invalid_argument);
+            settings.bitrate > 0 ? settings.bitrate : kOpusBitrates.of(channels).byDefault;
+        int lookahead = 0;
+        if (!encoder || status != OPUS_OK ||
+            opus_multistream_encoder_ctl(encoder.get(), OPUS_SET_BITRATE(bitrate * 1000)) !=
+                OPUS_OK ||
+            opus_multistream_encoder_ctl(encoder.get(), OPUS_SET_SIGNAL(OPUS_SIGNAL_VOICE)) !=
+                OPUS_OK ||
+            opus_multistream_encoder_ctl(encoder.get(), OPUS_GET_LOOKAHEAD(&lookahead)) !=
+                OPUS_OK) {
+            error = std::make_error_code(std::errc::invalid_argument);
+            return nullptr;
+        }
         auto writer = std::unique_ptr<OpusFileWriter>(
-            new OpusFileWriter(std::move(encoder), settings.channels));
+            new OpusFileWriter(std::move(encoder), channels, lookahead));
+        writer->packet(identification(channels, lookahead * kGranulesPerSample), 0);
         writer->takePages(true);
-        writer->preSkip_ = preSkipIn(writer->pending_);
+        writer->packet(comments(), 0);
+        writer->takePages(true);
         writer->descriptor_ = outputfile::createNewHolding(path, writer->pending_);
         if (writer->descriptor_ < 0) {
             error.assign(errno, std::generic_category());
@@ -93,16 +112,27 @@ public:
         return writer;
     }
 
-    ~OpusFileWriter() override { close(); }
+    ~OpusFileWriter() override
+    {
+        close();
+        ogg_stream_clear(&stream_);
+    }
 
     bool append(std::span<const std::int16_t> samples) override
     {
         if (descriptor_ < 0 || broken_)
             return false;
-        const auto frames = static_cast<int>(samples.size() / static_cast<std::size_t>(channels_));
-        if (ope_encoder_write(encoder_.get(), samples.data(), frames) != OPE_OK)
-            return failed(EIO);
-        samples_ += static_cast<std::uint64_t>(frames);
+        const auto channels = static_cast<std::size_t>(channels_);
+        samples_ += samples.size() / channels;
+        for (std::size_t at = 0; at + channels <= samples.size();) {
+            const std::size_t count =
+                std::min(samples.size() - at, kFrame * channels - frame_.size());
+            frame_.insert(frame_.end(), samples.begin() + static_cast<std::ptrdiff_t>(at),
+                          samples.begin() + static_cast<std::ptrdiff_t>(at + count));
+            at += count;
+            if (frame_.size() == kFrame * channels && !encodeFrame(false))
+                return false;
+        }
         takePages(false);
         return pending_.size() < kPendingBytes || writePending();
     }
@@ -119,12 +149,19 @@ public:
     {
         if (descriptor_ < 0)
             return !broken_;
-        // A stream must hold a packet to end (libopusenc cannot end one
-        // without): a recording that got no sound gets one silent sample.
-        const std::int16_t silence[2] = {0, 0};
-        bool written = !broken_ &&
-                       (samples_ > 0 || ope_encoder_write(encoder_.get(), silence, 1) == OPE_OK) &&
-                       ope_encoder_drain(encoder_.get()) == OPE_OK;
+        // The encoder's lookahead and the last packet's padding are
+        // silence, which the last page's granule trims away.
+        bool written = !broken_;
+        const auto channels = static_cast<std::size_t>(channels_);
+        const std::int64_t end =
+            (lookahead_ + static_cast<std::int64_t>(samples_)) * kGranulesPerSample;
+        // At least one packet, even for a recording that got no sound: a
+        // stream of headers alone is not one a player reads.
+        while (written && (encodedGranules_ < end || packets_ <= 2)) {
+            frame_.resize(kFrame * channels, 0);
+            written = encodeFrame(
+                encodedGranules_ + static_cast<std::int64_t>(kFrame) * kGranulesPerSample >= end);
+        }
         if (written) {
             takePages(true);
             written = writePending();
@@ -142,30 +179,54 @@ public:
     std::error_code error() const override { return error_; }
 
 private:
-    OpusFileWriter(Encoder encoder, int channels)
-        : encoder_(std::move(encoder)), channels_(channels)
+    OpusFileWriter(Encoder encoder, int channels, int lookahead)
+        : encoder_(std::move(encoder)), channels_(channels), lookahead_(lookahead)
     {
+        std::random_device random;
+        ogg_stream_init(&stream_, static_cast<int>(random()));
     }
 
-    // OpusHead's pre-skip: the granules of the first packets that decode
-    // to nothing heard.
-    static std::uint64_t preSkipIn(const std::vector<unsigned char> &header)
+    void packet(const std::vector<unsigned char> &bytes, std::int64_t granule, bool last = false)
     {
-        static constexpr char kMagic[] = "OpusHead";
-        for (std::size_t i = 0; i + 12 <= header.size(); ++i)
-            if (std::memcmp(header.data() + i, kMagic, 8) == 0)
-                return header[i + 10] | static_cast<std::uint64_t>(header[i + 11]) << 8;
-        return 0;
+        ogg_packet each{};
+        each.packet = const_cast<unsigned char *>(bytes.data());
+        each.bytes = static_cast<long>(bytes.size());
+        each.b_o_s = packets_ == 0;
+        each.e_o_s = last;
+        each.granulepos = granule;
+        each.packetno = packets_++;
+        ogg_stream_packetin(&stream_, &each);
     }
 
-    // The pages the encoder has made; `close` also ends the one in progress.
+    // The frame of 20 ms into a packet; the last one ends the stream, its
+    // granule the end of the sound, not of its padding.
+    bool encodeFrame(bool last)
+    {
+        std::vector<unsigned char> bytes(kLargestPacket);
+        const int size =
+            opus_multistream_encode(encoder_.get(), frame_.data(), static_cast<int>(kFrame),
+                                    bytes.data(), static_cast<opus_int32>(bytes.size()));
+        frame_.clear();
+        if (size < 0)
+            return failed(EIO);
+        bytes.resize(static_cast<std::size_t>(size));
+        encodedGranules_ += static_cast<std::int64_t>(kFrame) * kGranulesPerSample;
+        const std::int64_t granule =
+            last ? (lookahead_ + static_cast<std::int64_t>(samples_)) * kGranulesPerSample
+                 : encodedGranules_;
+        packet(bytes, granule, last);
+        return true;
+    }
+
+    // The pages made; `closePage` also ends the one in progress.
     void takePages(bool closePage)
     {
-        unsigned char *page = nullptr;
-        opus_int32 length = 0;
-        while (ope_encoder_get_page(encoder_.get(), &page, &length, closePage ? 1 : 0)) {
-            pending_.insert(pending_.end(), page, page + length);
-            pendingGranule_ = granuleOf(page);
+        ogg_page page{};
+        while (closePage ? ogg_stream_flush(&stream_, &page)
+                         : ogg_stream_pageout(&stream_, &page)) {
+            pending_.insert(pending_.end(), page.header, page.header + page.header_len);
+            pending_.insert(pending_.end(), page.body, page.body + page.body_len);
+            pendingGranule_ = std::max<std::int64_t>(pendingGranule_, ogg_page_granulepos(&page));
         }
     }
 
@@ -176,8 +237,8 @@ private:
         if (const int error = outputfile::writeAll(descriptor_, pending_); error != 0)
             return failed(error);
         pending_.clear();
-        flushedSamples_ =
-            pendingGranule_ > preSkip_ ? (pendingGranule_ - preSkip_) / kGranulesPerSample : 0;
+        const std::int64_t played = pendingGranule_ / kGranulesPerSample - lookahead_;
+        flushedSamples_ = std::min<std::uint64_t>(samples_, played > 0 ? played : 0);
         return true;
     }
 
@@ -193,10 +254,16 @@ private:
 
     Encoder encoder_;
     int channels_;
+    // The encoder's delay, in our samples: OpusHead's pre-skip.
+    std::int64_t lookahead_;
+    ogg_stream_state stream_{};
+    std::int64_t packets_ = 0;
     int descriptor_ = -1;
+    // The samples of the packet in progress.
+    std::vector<std::int16_t> frame_;
+    std::int64_t encodedGranules_ = 0;
     std::vector<unsigned char> pending_;
-    std::uint64_t pendingGranule_ = 0;
-    std::uint64_t preSkip_ = 0;
+    std::int64_t pendingGranule_ = 0;
     std::uint64_t samples_ = 0;
     std::uint64_t flushedSamples_ = 0;
     bool broken_ = false;

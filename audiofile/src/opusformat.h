@@ -11,8 +11,8 @@ namespace audiofile {
 // least 12 kb/s.
 inline constexpr Bitrates kOpusBitrates{.mono = {6, 64, 16}, .stereo = {24, 128, 24}};
 
-// The Opus row's writer: Ogg Opus (RFC 7845) through libopusenc, pages
-// written as the call goes.
+// The Opus row's writer: Ogg Opus (RFC 7845), libopus's packets at 8 kHz in
+// libogg's pages, written as the call goes.
 std::unique_ptr<Writer> makeOpusWriter(const std::filesystem::path &path,
                                        const WriterSettings &settings, std::error_code &error);
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <csignal>
 #include <fstream>
+#include <map>
 #include <numbers>
 #include <string>
 #include <sys/wait.h>
@@ -306,15 +307,19 @@ protected:
 TEST_F(OpusRecording, TakesTheBitrateItIsGiven)
 {
     const std::size_t frames = 20 * kRate;
-    const auto bytesPerSecond = [&](int bitrate) {
-        return static_cast<double>(std::filesystem::file_size(
-                   record("at" + std::to_string(bitrate), 1, bitrate, frames))) /
-               (static_cast<double>(frames) / kRate);
-    };
-    // Pages and the variable bitrate keep it near, never far, from it.
-    EXPECT_NEAR(bytesPerSecond(0) * 8 / 1000, 16, 4) << "16 kb/s by default";
-    EXPECT_NEAR(bytesPerSecond(32) * 8 / 1000, 32, 8);
+    std::map<int, double> bytesPerSecondAt;
+    for (const int bitrate : {0, 8, 16, 32})
+        bytesPerSecondAt[bitrate] = static_cast<double>(std::filesystem::file_size(record(
+                                        "at" + std::to_string(bitrate), 1, bitrate, frames))) /
+                                    (static_cast<double>(frames) / kRate);
+    const auto bytesPerSecond = [&](int bitrate) { return bytesPerSecondAt.at(bitrate); };
+    // 16 kb/s is the default; the variable bitrate spends less on the
+    // pauses, never more than the bitrate on the whole.
+    EXPECT_EQ(bytesPerSecond(0), bytesPerSecond(16));
     EXPECT_LT(bytesPerSecond(8), bytesPerSecond(16));
+    EXPECT_LT(bytesPerSecond(16), bytesPerSecond(32));
+    for (const int bitrate : {8, 16, 32})
+        EXPECT_LT(bytesPerSecond(bitrate) * 8 / 1000, bitrate * 1.1) << bitrate;
 }
 
 // Each side of a stereo recording is a stream of its own: what one side
