@@ -123,14 +123,15 @@ Measured recordTrunk(const std::vector<Call> &calls, const Layout &layout,
     return measured;
 }
 
-// The energy of the silenced side relative to the other's, in dB, over
-// every call: each call once with its right side silenced, once its left.
+// The energy of the silenced side relative to the other's, in dB, over the
+// first calls: each once with its right side silenced, once its left.
 double crosstalk(const std::vector<Call> &calls, const std::filesystem::path &folder)
 {
     const audiofile::Format &opus = *audiofile::formatWithCode("opus");
     double leaked = 0;
     double heard = 0;
-    for (std::size_t i = 0; i < calls.size(); ++i) {
+    constexpr std::size_t kCalls = 60;
+    for (std::size_t i = 0; i < std::min(calls.size(), kCalls); ++i) {
         for (int silenced = 0; silenced < 2; ++silenced) {
             Call call = calls[i];
             for (std::size_t at = static_cast<std::size_t>(silenced); at < call.size(); at += 2)

@@ -152,7 +152,7 @@ private:
     std::string create(const StoredRecording &recording, int channels, std::error_code &error)
     {
         for (int copy = 1;; ++copy) {
-            const std::string name = renamed(recording.path, *request_.format, copy);
+            std::string name = renamed(recording.path, *request_.format, copy);
             store_.markRecordingBegun(name, kTranscodeMark);
             writer_ = request_.format->make(
                 root_ / name, {.channels = channels, .bitrate = request_.bitrate}, error);

@@ -33,7 +33,7 @@ protected:
                                 const std::vector<std::int16_t> &samples)
     {
         const Format &format = *formatWithCode(code);
-        const auto path = folder_ / ("call" + std::string(format.extension));
+        auto path = folder_ / ("call" + std::string(format.extension));
         std::error_code error;
         auto writer = format.make(path, settings, error);
         EXPECT_NE(writer, nullptr) << error.message();

@@ -288,7 +288,7 @@ protected:
     std::filesystem::path record(const std::string &name, int channels, int bitrate,
                                  std::size_t frames)
     {
-        const auto path = folder_ / (name + ".opus");
+        auto path = folder_ / (name + ".opus");
         std::error_code error;
         auto writer =
             formatWithCode("opus")->make(path, {.channels = channels, .bitrate = bitrate}, error);
