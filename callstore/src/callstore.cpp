@@ -8,6 +8,7 @@
 #include "searchsql.h"
 #include "sqlite.h"
 #include "storable.h"
+#include "trafficrows.h"
 
 #include "callrecord/utctime.h"
 
@@ -49,6 +50,7 @@ struct CallStore::Connection
     std::optional<sql::Statement> setHash;
     std::optional<sql::Statement> markRemoved;
     std::optional<sql::Statement> markSent;
+    std::optional<detail::TrafficRows> traffic;
 };
 
 namespace {
@@ -123,7 +125,7 @@ std::vector<detail::SearchSql> statementsFor(sql::Database &db, detail::TrigramD
 } // namespace
 
 CallStore::CallStore(const std::filesystem::path &file, OpenMode mode,
-                     std::chrono::milliseconds busyTimeout)
+                     std::chrono::milliseconds busyTimeout, UpgradeProgress progress)
 {
     std::error_code error;
     if (mode != OpenMode::CreateIfMissing && !std::filesystem::exists(file, error))
@@ -144,7 +146,9 @@ CallStore::CallStore(const std::filesystem::path &file, OpenMode mode,
         // Pages kept in memory, at most 32 MB: the indexes of millions of
         // calls are a few gigabytes, and a search touches few of their pages.
         db.execute("PRAGMA cache_size = -32768");
+        db.setProgress(std::move(progress));
         schema::bringUpToDate(db, schema::upgrades(), connection_->readOnly);
+        db.setProgress({});
     } catch (const sql::Error &failure) {
         throw StoreError(file, failure.what());
     } catch (const schema::Refused &refusal) {
@@ -255,6 +259,7 @@ CallStore::Added CallStore::add(std::string_view site, const CallRecord &call,
             throw std::invalid_argument("more than " + std::to_string(detail::kIdsPerMillisecond) +
                                         " calls seized at " + start);
 
+        sql::Savepoint together(c.db);
         auto &insert = c.cached(c.insert, detail::insertCallSql().c_str());
         detail::bindCall(insert, StoredCall{id, std::string(site), call,
                                             std::string(recordingSha256), std::nullopt});
@@ -265,8 +270,24 @@ CallStore::Added CallStore::add(std::string_view site, const CallRecord &call,
                 throw std::invalid_argument(error.what());
             throw;
         }
+        traffic::TrunkTraffic added;
+        added.add(detail::asReadBack(call));
+        if (!c.traffic)
+            c.traffic.emplace(c.db);
+        c.traffic->add({std::string(site), call.board}, added);
+        together.release();
         return {id, true};
     });
+}
+
+std::vector<TrafficTrunk> CallStore::trafficTrunks() const
+{
+    return guarded(file(), [&] { return detail::trafficTrunks(connection_->db); });
+}
+
+std::vector<TrunkSlots> CallStore::traffic(const TrafficQuery &query) const
+{
+    return guarded(file(), [&] { return detail::readTraffic(connection_->db, query); });
 }
 
 std::int64_t CallStore::setRecordingHash(std::string_view path, std::string_view sha256)

@@ -66,6 +66,17 @@ bool Database::readOnly() const
     return sqlite3_db_readonly(db_, "main") == 1;
 }
 
+void Database::setProgress(std::function<void(std::int64_t, std::int64_t)> progress)
+{
+    progress_ = std::move(progress);
+}
+
+void Database::progress(std::int64_t done, std::int64_t total) const
+{
+    if (progress_)
+        progress_(done, total);
+}
+
 void Database::setBusyTimeout(std::chrono::milliseconds timeout)
 {
     sqlite3_busy_timeout(db_, static_cast<int>(timeout.count()));
@@ -119,6 +130,15 @@ Statement &Statement::bindNull(int index)
     return *this;
 }
 
+Statement &Statement::bindBlob(int index, std::string_view bytes)
+{
+    if (const int code =
+            sqlite3_bind_blob64(statement_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+        code != SQLITE_OK)
+        fail(db_, code);
+    return *this;
+}
+
 bool Statement::step()
 {
     const int code = sqlite3_step(statement_);
@@ -161,6 +181,15 @@ std::string Statement::text(int column) const
                : std::string();
 }
 
+std::string Statement::blob(int column) const
+{
+    const auto *bytes = sqlite3_column_blob(statement_, column);
+    const int size = sqlite3_column_bytes(statement_, column);
+    return bytes
+               ? std::string(reinterpret_cast<const char *>(bytes), static_cast<std::size_t>(size))
+               : std::string();
+}
+
 std::optional<std::int64_t> Statement::optionalInteger(int column) const
 {
     return isNull(column) ? std::nullopt : std::optional(integer(column));
@@ -185,6 +214,25 @@ Transaction::~Transaction()
 void Transaction::commit()
 {
     db_.execute("COMMIT");
+    open_ = false;
+}
+
+Savepoint::Savepoint(Database &db) : db_(db)
+{
+    db_.execute("SAVEPOINT together");
+}
+
+Savepoint::~Savepoint()
+{
+    if (open_) {
+        sqlite3_exec(db_.handle(), "ROLLBACK TO together", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_.handle(), "RELEASE together", nullptr, nullptr, nullptr);
+    }
+}
+
+void Savepoint::release()
+{
+    db_.execute("RELEASE together");
     open_ = false;
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -46,6 +47,10 @@ public:
     Statement prepare(std::string_view sql);
 
     std::int64_t changes() const;
+    // Who hears how far a long step of the schema has come (the traffic
+    // figures built from every call), and the step telling it.
+    void setProgress(std::function<void(std::int64_t done, std::int64_t total)> progress);
+    void progress(std::int64_t done, std::int64_t total) const;
     // Opened read-only, asked to or because the file cannot be written.
     bool readOnly() const;
     // How long a statement waits for another connection's lock.
@@ -54,6 +59,7 @@ public:
 
 private:
     sqlite3 *db_ = nullptr;
+    std::function<void(std::int64_t, std::int64_t)> progress_;
 };
 
 class Statement final
@@ -77,6 +83,7 @@ public:
     }
     Statement &bind(int index, double value);
     Statement &bindNull(int index);
+    Statement &bindBlob(int index, std::string_view bytes);
     template <typename T> Statement &bind(int index, const std::optional<T> &value)
     {
         return value ? bind(index, *value) : bindNull(index);
@@ -91,6 +98,7 @@ public:
     std::int64_t integer(int column) const;
     double real(int column) const;
     std::string text(int column) const;
+    std::string blob(int column) const;
     std::optional<std::int64_t> optionalInteger(int column) const;
     std::optional<std::string> optionalText(int column) const;
 
@@ -109,6 +117,22 @@ public:
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
     void commit();
+
+private:
+    Database &db_;
+    bool open_ = true;
+};
+
+// A savepoint: its writes stand or fall together, inside a transaction or
+// on their own. Rolled back unless released.
+class Savepoint final
+{
+public:
+    explicit Savepoint(Database &db);
+    ~Savepoint();
+    Savepoint(const Savepoint &) = delete;
+    Savepoint &operator=(const Savepoint &) = delete;
+    void release();
 
 private:
     Database &db_;
