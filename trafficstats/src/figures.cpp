@@ -76,13 +76,18 @@ std::optional<BusyHour> busyHourOf(const std::vector<double> &held, Slot first)
     double window = 0;
     for (std::size_t i = 0; i < kSlotsPerHour; ++i)
         window += held[i];
+    // Of equals, the first that begins on one of the period's hours, else
+    // the first.
+    const auto onHour = [](std::size_t start) { return start % kSlotsPerHour == 0; };
     double best = window;
     std::size_t bestStart = 0;
     for (std::size_t i = kSlotsPerHour; i < held.size(); ++i) {
         window += held[i] - held[i - kSlotsPerHour];
-        if (window > best + 1e-9) {
-            best = window;
-            bestStart = i - kSlotsPerHour + 1;
+        const std::size_t start = i - kSlotsPerHour + 1;
+        if (window > best + 1e-9 ||
+            (window > best - 1e-9 && !onHour(bestStart) && onHour(start))) {
+            best = std::max(best, window);
+            bestStart = start;
         }
     }
     return BusyHour{slotStart(first + static_cast<Slot>(bestStart)),

@@ -46,7 +46,8 @@ using SlotSeries = std::vector<std::pair<Slot, SlotTraffic>>;
 SlotSeries sumOf(const std::vector<const SlotSeries *> &trunks);
 
 // The 60 minutes (four quarter hours wholly inside the period) whose
-// traffic is the greatest, the earliest of equals.
+// traffic is the greatest: of equals, the first on one of the period's
+// hours, else the first.
 struct BusyHour
 {
     Time start = 0;
