@@ -74,12 +74,12 @@ void addTrunk(pqxx::work &work, const calls::TrafficTrunk &trunk,
     work.exec_params("INSERT INTO traffic_trunks (site, board) VALUES ($1, $2) "
                      "ON CONFLICT DO NOTHING",
                      trunk.site, trunk.board);
-    std::set<traffic::Slot> slots;
-    for (const auto &entry : added.slots)
-        slots.insert(entry.first);
+    std::set<traffic::Slot> quarterHours;
+    for (const auto &entry : added.quarterHours)
+        quarterHours.insert(entry.first);
     for (const auto &entry : added.profiles)
-        slots.insert(entry.first);
-    for (const traffic::Slot slot : slots) {
+        quarterHours.insert(entry.first);
+    for (const traffic::Slot slot : quarterHours) {
         // Made first, empty, so that a server storing the same quarter hour
         // at once waits here for this one's commit, then reads it.
         work.exec_params("INSERT INTO traffic (site, board, slot, peak, counters) "
@@ -90,7 +90,7 @@ void addTrunk(pqxx::work &work, const calls::TrafficTrunk &trunk,
                               "WHERE site = $1 AND board = $2 AND slot = $3 FOR UPDATE",
                               trunk.site, trunk.board, slot);
         traffic::SlotTraffic merged = countersOf(row[0], row[1]);
-        if (const auto found = added.slots.find(slot); found != added.slots.end())
+        if (const auto found = added.quarterHours.find(slot); found != added.quarterHours.end())
             merged.add(found->second);
         if (const auto found = added.profiles.find(slot); found != added.profiles.end()) {
             work.exec_params("INSERT INTO traffic_profiles (site, board, slot, held) "
@@ -147,7 +147,7 @@ std::vector<calls::TrunkSlots> readTraffic(pqxx::work &work, const calls::Traffi
                  "WHERE site = $1 AND board = $2 AND slot >= $3 AND slot < $4 ORDER BY slot",
                  trunk.site, trunk.board, traffic::slotOf(query.from + traffic::kSlotLength - 1),
                  traffic::slotOf(query.to + traffic::kSlotLength - 1)))
-            read.slots.emplace_back(row[0].as<traffic::Slot>(), countersOf(row[1], row[2]));
+            read.quarterHours.emplace_back(row[0].as<traffic::Slot>(), countersOf(row[1], row[2]));
         all.push_back(std::move(read));
     }
     return all;
@@ -161,12 +161,14 @@ void buildTraffic(pqxx::work &work)
         std::map<calls::TrafficTrunk, traffic::TrunkTraffic> done;
         for (auto &[trunk, traffic] : open) {
             traffic::TrunkTraffic finished;
-            finished.slots.insert(traffic.slots.begin(), traffic.slots.lower_bound(before));
-            traffic.slots.erase(traffic.slots.begin(), traffic.slots.lower_bound(before));
+            finished.quarterHours.insert(traffic.quarterHours.begin(),
+                                         traffic.quarterHours.lower_bound(before));
+            traffic.quarterHours.erase(traffic.quarterHours.begin(),
+                                       traffic.quarterHours.lower_bound(before));
             finished.profiles.insert(traffic.profiles.begin(),
                                      traffic.profiles.lower_bound(before));
             traffic.profiles.erase(traffic.profiles.begin(), traffic.profiles.lower_bound(before));
-            if (!finished.slots.empty() || !finished.profiles.empty())
+            if (!finished.quarterHours.empty() || !finished.profiles.empty())
                 done.emplace(trunk, std::move(finished));
         }
         addTraffic(work, done);

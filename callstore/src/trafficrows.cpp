@@ -42,12 +42,12 @@ void TrafficRows::add(const TrafficTrunk &trunk, const traffic::TrunkTraffic &ad
     known.bind(1, trunk.site).bind(2, trunk.board);
     known.step();
 
-    std::set<traffic::Slot> slots;
-    for (const auto &entry : added.slots)
-        slots.insert(entry.first);
+    std::set<traffic::Slot> quarterHours;
+    for (const auto &entry : added.quarterHours)
+        quarterHours.insert(entry.first);
     for (const auto &entry : added.profiles)
-        slots.insert(entry.first);
-    for (const traffic::Slot slot : slots) {
+        quarterHours.insert(entry.first);
+    for (const traffic::Slot slot : quarterHours) {
         traffic::SlotTraffic merged;
         auto &read = cached(readSlot_, "SELECT counters, peak FROM traffic "
                                        "WHERE site = ?1 AND board = ?2 AND slot = ?3");
@@ -60,7 +60,7 @@ void TrafficRows::add(const TrafficTrunk &trunk, const traffic::TrunkTraffic &ad
             merged = *stored;
         }
         read.reset();
-        if (const auto found = added.slots.find(slot); found != added.slots.end())
+        if (const auto found = added.quarterHours.find(slot); found != added.quarterHours.end())
             merged.add(found->second);
 
         if (const auto found = added.profiles.find(slot); found != added.profiles.end()) {
@@ -138,7 +138,7 @@ std::vector<TrunkSlots> readTraffic(sql::Database &db, const TrafficQuery &query
                 traffic::decodeCounters(statement.blob(0), static_cast<int>(statement.integer(1)));
             if (!counters)
                 damaged("counters");
-            read.slots.emplace_back(statement.integer(2), *counters);
+            read.quarterHours.emplace_back(statement.integer(2), *counters);
         }
         all.push_back(std::move(read));
     }
@@ -161,11 +161,13 @@ void buildTraffic(sql::Database &db)
     const auto settle = [&](traffic::Slot before) {
         for (auto &[trunk, traffic] : open) {
             traffic::TrunkTraffic done;
-            done.slots.insert(traffic.slots.begin(), traffic.slots.lower_bound(before));
-            traffic.slots.erase(traffic.slots.begin(), traffic.slots.lower_bound(before));
+            done.quarterHours.insert(traffic.quarterHours.begin(),
+                                     traffic.quarterHours.lower_bound(before));
+            traffic.quarterHours.erase(traffic.quarterHours.begin(),
+                                       traffic.quarterHours.lower_bound(before));
             done.profiles.insert(traffic.profiles.begin(), traffic.profiles.lower_bound(before));
             traffic.profiles.erase(traffic.profiles.begin(), traffic.profiles.lower_bound(before));
-            if (!done.slots.empty() || !done.profiles.empty())
+            if (!done.quarterHours.empty() || !done.profiles.empty())
                 rows.add(trunk, done);
         }
     };

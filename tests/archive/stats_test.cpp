@@ -185,7 +185,8 @@ TEST(ArchiveTraffic, BuiltByTheUpgradeIsWhatAScanFinds)
     for (const calls::TrunkSlots &trunk : kept) {
         traffic::TrunkTraffic &scanned = scan.at(trunk.trunk);
         scanned.settlePeaks();
-        EXPECT_EQ(trunk.slots, traffic::SlotSeries(scanned.slots.begin(), scanned.slots.end()))
+        EXPECT_EQ(trunk.quarterHours,
+                  traffic::SlotSeries(scanned.quarterHours.begin(), scanned.quarterHours.end()))
             << trunk.trunk.site << " " << trunk.trunk.board;
     }
 }

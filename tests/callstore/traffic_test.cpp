@@ -65,7 +65,7 @@ std::map<TrafficTrunk, traffic::SlotSeries> scanned(const CallStore &store)
     std::map<TrafficTrunk, traffic::SlotSeries> series;
     for (auto &[trunk, traffic] : trunks) {
         traffic.settlePeaks();
-        series[trunk] = {traffic.slots.begin(), traffic.slots.end()};
+        series[trunk] = {traffic.quarterHours.begin(), traffic.quarterHours.end()};
     }
     return series;
 }
@@ -75,7 +75,7 @@ std::map<TrafficTrunk, traffic::SlotSeries> kept(const CallStore &store)
     std::map<TrafficTrunk, traffic::SlotSeries> series;
     for (TrunkSlots &trunk :
          store.traffic({0, test::at("2027-01-01T00:00:00.000Z"), std::nullopt, std::nullopt}))
-        series[trunk.trunk] = std::move(trunk.slots);
+        series[trunk.trunk] = std::move(trunk.quarterHours);
     return series;
 }
 
@@ -83,13 +83,14 @@ void expectSame(const std::map<TrafficTrunk, traffic::SlotSeries> &kept,
                 const std::map<TrafficTrunk, traffic::SlotSeries> &scanned)
 {
     ASSERT_EQ(kept.size(), scanned.size());
-    for (const auto &[trunk, slots] : scanned) {
+    for (const auto &[trunk, quarterHours] : scanned) {
         SCOPED_TRACE(trunk.site + " " + std::to_string(trunk.board));
         const traffic::SlotSeries &store = kept.at(trunk);
-        ASSERT_EQ(store.size(), slots.size());
-        for (std::size_t i = 0; i < slots.size(); ++i) {
-            EXPECT_EQ(store[i].first, slots[i].first);
-            EXPECT_EQ(store[i].second, slots[i].second) << "quarter hour " << slots[i].first;
+        ASSERT_EQ(store.size(), quarterHours.size());
+        for (std::size_t i = 0; i < quarterHours.size(); ++i) {
+            EXPECT_EQ(store[i].first, quarterHours[i].first);
+            EXPECT_EQ(store[i].second, quarterHours[i].second)
+                << "quarter hour " << quarterHours[i].first;
         }
     }
 }
@@ -176,8 +177,9 @@ TEST_F(Traffic, ReadsOnlyTheQuarterHoursAsked)
         {test::at("2026-03-02T10:15:00.000Z"), test::at("2026-03-02T10:30:00.000Z"), "Matriz", 1});
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].trunk, (TrafficTrunk{"Matriz", 1}));
-    ASSERT_EQ(one[0].slots.size(), 1u);
-    EXPECT_EQ(traffic::slotStart(one[0].slots[0].first), test::at("2026-03-02T10:15:00.000Z"));
+    ASSERT_EQ(one[0].quarterHours.size(), 1u);
+    EXPECT_EQ(traffic::slotStart(one[0].quarterHours[0].first),
+              test::at("2026-03-02T10:15:00.000Z"));
     EXPECT_EQ(store.traffic({0, test::at("2027-01-01T00:00:00.000Z"), std::nullopt, 2}).size(), 1u);
 }
 

@@ -69,11 +69,11 @@ TEST_P(HandCounted, FiguresAreThoseCountedByHand)
     for (const calls::CallRecord &c : f.calls)
         trunk.add(c);
     trunk.settlePeaks();
-    const traffic::SlotSeries slots(trunk.slots.begin(), trunk.slots.end());
+    const traffic::SlotSeries quarterHours(trunk.quarterHours.begin(), trunk.quarterHours.end());
     const auto zone = traffic::Zone::named(f.zone);
     ASSERT_TRUE(zone);
     const auto figures = traffic::figuresOf(
-        slots, traffic::periodsOf(utc(f.from), utc(f.to), f.length, *zone), e1::kBrazil, 30);
+        quarterHours, traffic::periodsOf(utc(f.from), utc(f.to), f.length, *zone), e1::kBrazil, 30);
     ASSERT_EQ(figures.size(), f.periods.size());
     for (std::size_t i = 0; i < figures.size(); ++i) {
         SCOPED_TRACE(f.periods[i].start);
@@ -181,7 +181,7 @@ TEST(Sizing, TellsTheBusyHoursBlockingAndTheChannelsThatWouldDo)
     trunk.add(call("2026-03-02T08:15:00Z", 3600, 1, 5, 3590));
     trunk.settlePeaks();
     const auto figures = traffic::figuresOf(
-        {trunk.slots.begin(), trunk.slots.end()},
+        {trunk.quarterHours.begin(), trunk.quarterHours.end()},
         traffic::periodsOf(utc("2026-03-02T00:00:00Z"), utc("2026-03-03T00:00:00Z"),
                            PeriodLength::Day, *traffic::Zone::named("UTC")),
         e1::kBrazil, 30);
@@ -206,8 +206,8 @@ TEST(Sums, AddTrunksAndGiveNoPeak)
     second.add(call("2026-03-02T10:00:30Z", 60, 4));
     first.settlePeaks();
     second.settlePeaks();
-    const traffic::SlotSeries a(first.slots.begin(), first.slots.end());
-    const traffic::SlotSeries b(second.slots.begin(), second.slots.end());
+    const traffic::SlotSeries a(first.quarterHours.begin(), first.quarterHours.end());
+    const traffic::SlotSeries b(second.quarterHours.begin(), second.quarterHours.end());
     const auto figures = traffic::figuresOf(
         traffic::sumOf({&a, &b}),
         traffic::periodsOf(utc("2026-03-02T10:00:00Z"), utc("2026-03-02T11:00:00Z"),

@@ -37,7 +37,7 @@ TEST_P(Outcomes, AreWhatTheVariantsSignalsMean)
     traffic::TrunkTraffic trunk;
     trunk.add(e.call);
     const traffic::SlotReading reading =
-        traffic::readSlot(trunk.slots.at(traffic::slotOf(e.call.seizure)), *e.variant);
+        traffic::readSlot(trunk.quarterHours.at(traffic::slotOf(e.call.seizure)), *e.variant);
     for (const Outcome outcome : traffic::kOutcomes)
         EXPECT_EQ(reading.outcomes[outcome], outcome == e.outcome ? 1 : 0)
             << traffic::outcomeName(outcome);

@@ -24,7 +24,7 @@ traffic::TrunkTraffic sample()
 TEST(SlotCoding, GivesBackTheCountersAndTheProfile)
 {
     const traffic::TrunkTraffic trunk = sample();
-    const traffic::SlotTraffic &slot = trunk.slots.begin()->second;
+    const traffic::SlotTraffic &slot = trunk.quarterHours.begin()->second;
     const auto counters = traffic::decodeCounters(traffic::encodeCounters(slot), slot.peak);
     ASSERT_TRUE(counters);
     EXPECT_EQ(*counters, slot);

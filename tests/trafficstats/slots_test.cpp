@@ -13,8 +13,8 @@ using traffic::SlotTraffic;
 
 std::int64_t heldIn(const traffic::TrunkTraffic &trunk, const char *slotStart)
 {
-    const auto found = trunk.slots.find(traffic::slotOf(utc(slotStart)));
-    return found == trunk.slots.end() ? 0 : found->second[SlotTraffic::HeldTime];
+    const auto found = trunk.quarterHours.find(traffic::slotOf(utc(slotStart)));
+    return found == trunk.quarterHours.end() ? 0 : found->second[SlotTraffic::HeldTime];
 }
 
 TEST(Slots, AreQuarterHoursOfUtc)
@@ -36,20 +36,21 @@ TEST(Slots, SplitACallsHoldBetweenTheQuarterHoursItSpans)
     EXPECT_EQ(heldIn(trunk, "2026-03-02T10:00:00Z"), 300'000);
     EXPECT_EQ(heldIn(trunk, "2026-03-02T10:15:00Z"), 900'000);
     EXPECT_EQ(heldIn(trunk, "2026-03-02T10:30:00Z"), 300'000);
-    EXPECT_EQ(trunk.slots.size(), 3u);
-    const SlotTraffic &first = trunk.slots.at(traffic::slotOf(utc("2026-03-02T10:10:00Z")));
+    EXPECT_EQ(trunk.quarterHours.size(), 3u);
+    const SlotTraffic &first = trunk.quarterHours.at(traffic::slotOf(utc("2026-03-02T10:10:00Z")));
     EXPECT_EQ(first[SlotTraffic::Seizures], 1);
     EXPECT_EQ(first[SlotTraffic::Answered], 1);
     EXPECT_EQ(first[SlotTraffic::AnsweredTalk], 1'480'000);
-    EXPECT_EQ(trunk.slots.at(traffic::slotOf(utc("2026-03-02T10:15:00Z")))[SlotTraffic::Seizures],
-              0);
+    EXPECT_EQ(
+        trunk.quarterHours.at(traffic::slotOf(utc("2026-03-02T10:15:00Z")))[SlotTraffic::Seizures],
+        0);
 }
 
 TEST(Slots, EndingOnAQuarterHourLeavesTheNextAlone)
 {
     traffic::TrunkTraffic trunk;
     trunk.add(call("2026-03-02T10:10:00Z", 300, 2));
-    EXPECT_EQ(trunk.slots.size(), 1u);
+    EXPECT_EQ(trunk.quarterHours.size(), 1u);
     EXPECT_EQ(trunk.profiles.size(), 1u);
 }
 
@@ -58,7 +59,7 @@ TEST(Slots, HoldAChannelADayAtMost)
 {
     traffic::TrunkTraffic trunk;
     trunk.add(call("2026-03-02T00:00:00Z", 365.0 * 86400, 1, 5, 365.0 * 86400 - 10));
-    EXPECT_EQ(trunk.slots.size(), 96u);
+    EXPECT_EQ(trunk.quarterHours.size(), 96u);
     EXPECT_EQ(heldIn(trunk, "2026-03-02T23:45:00Z"), 900'000);
 }
 
@@ -89,7 +90,7 @@ TEST(Slots, CountTheCallsHeldAtEachWholeSecond)
     EXPECT_EQ(profile.at(1), 1);
     EXPECT_EQ(profile.at(2), 2);
     EXPECT_EQ(profile.at(3), 0);
-    EXPECT_EQ(trunk.slots.begin()->second.peak, 2);
+    EXPECT_EQ(trunk.quarterHours.begin()->second.peak, 2);
 }
 
 TEST(Slots, AddUpAndKeepTheGreaterPeak)

@@ -159,7 +159,7 @@ int stats(const calls::CallStore &store, const e1calls::Options &options, Output
     for (const calls::TrunkSlots &trunk : store.traffic(
              {periods.front().start, periods.back().end, options.filter.site, options.trunk})) {
         for (const traffic::Figures &figures :
-             traffic::figuresOf(trunk.slots, periods, variant, traffic::kTrunkChannels))
+             traffic::figuresOf(trunk.quarterHours, periods, variant, traffic::kTrunkChannels))
             out.line(calls::figuresCsvLine({trunk.trunk.site, trunk.trunk.board, figures}));
         if (out.failed())
             break;

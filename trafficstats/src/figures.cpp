@@ -84,8 +84,7 @@ std::optional<BusyHour> busyHourOf(const std::vector<double> &held, Slot first)
     for (std::size_t i = kSlotsPerHour; i < held.size(); ++i) {
         window += held[i] - held[i - kSlotsPerHour];
         const std::size_t start = i - kSlotsPerHour + 1;
-        if (window > best + 1e-9 ||
-            (window > best - 1e-9 && !onHour(bestStart) && onHour(start))) {
+        if (window > best + 1e-9 || (window > best - 1e-9 && !onHour(bestStart) && onHour(start))) {
             best = std::max(best, window);
             bestStart = start;
         }
@@ -192,16 +191,16 @@ std::optional<int> Figures::channelsForBlocking(double share) const
     return channelsFor(busyHour->erlangs, share);
 }
 
-std::vector<Figures> figuresOf(const SlotSeries &slots, const std::vector<Period> &periods,
+std::vector<Figures> figuresOf(const SlotSeries &quarterHours, const std::vector<Period> &periods,
                                const e1::R2Variant &variant, int channels, bool peaks)
 {
     std::vector<Figures> all;
     all.reserve(periods.size());
-    auto next = slots.begin();
+    auto next = quarterHours.begin();
     for (const Period &period : periods) {
         const Slot first = slotOf(period.start);
         const Slot end = slotOf(period.end);
-        next = std::lower_bound(next, slots.end(), first,
+        next = std::lower_bound(next, quarterHours.end(), first,
                                 [](const auto &entry, Slot slot) { return entry.first < slot; });
         Figures figures;
         figures.period = period;
@@ -209,7 +208,7 @@ std::vector<Figures> figuresOf(const SlotSeries &slots, const std::vector<Period
         if (peaks)
             figures.peak = 0;
         std::vector<double> held(static_cast<std::size_t>(std::max<Slot>(end - first, 0)), 0.0);
-        for (; next != slots.end() && next->first < end; ++next) {
+        for (; next != quarterHours.end() && next->first < end; ++next) {
             const SlotTraffic &traffic = next->second;
             const SlotReading reading = readSlot(traffic, variant);
             figures.seizures += traffic[SlotTraffic::Seizures];

@@ -70,7 +70,7 @@ Time holdEnd(const calls::CallRecord &call)
 
 void TrunkTraffic::add(const calls::CallRecord &call)
 {
-    SlotTraffic &seized = slots[slotOf(call.seizure)];
+    SlotTraffic &seized = quarterHours[slotOf(call.seizure)];
     ++seized.counts[SlotTraffic::Seizures];
     const std::int64_t talk = call.talkTime() / 1000;
     if (!call.answered()) {
@@ -92,7 +92,7 @@ void TrunkTraffic::add(const calls::CallRecord &call)
         const Time to = std::min(end, slotStart(slot + 1));
         if (to <= from && slot != slotOf(call.seizure))
             break;
-        slots[slot].counts[SlotTraffic::HeldTime] += (to - from) / 1000;
+        quarterHours[slot].counts[SlotTraffic::HeldTime] += (to - from) / 1000;
         const std::int64_t slotSecond = slotStart(slot) / calls::kMicrosPerSecond;
         if (firstSecond < endSecond && firstSecond < slotSecond + kSlotSeconds &&
             endSecond > slotSecond)
@@ -105,7 +105,7 @@ void TrunkTraffic::add(const calls::CallRecord &call)
 void TrunkTraffic::settlePeaks()
 {
     for (const auto &[slot, profile] : profiles)
-        slots[slot].peak = profile.peak();
+        quarterHours[slot].peak = profile.peak();
 }
 
 } // namespace traffic

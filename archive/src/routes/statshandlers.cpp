@@ -161,15 +161,16 @@ void listStats(const Request &request, Response &response, RequestContext &conte
         const bool one = stats.grouping == Grouping::Trunk;
         std::vector<const traffic::SlotSeries *> series;
         for (const calls::TrunkSlots *trunk : members)
-            series.push_back(&trunk->slots);
+            series.push_back(&trunk->quarterHours);
         const traffic::SlotSeries summed = one ? traffic::SlotSeries() : traffic::sumOf(series);
         const int channels = traffic::kTrunkChannels * static_cast<int>(members.size());
         const std::string site =
             stats.grouping == Grouping::All ? std::string() : members.front()->trunk.site;
         const std::optional<int> board =
             one ? std::optional(members.front()->trunk.board) : std::nullopt;
-        for (const traffic::Figures &figures : traffic::figuresOf(
-                 one ? members.front()->slots : summed, periods, *stats.variant, channels, one))
+        for (const traffic::Figures &figures :
+             traffic::figuresOf(one ? members.front()->quarterHours : summed, periods,
+                                *stats.variant, channels, one))
             rows.push_back(rowJson({site, board, figures}));
     }
     answerJson(response, {{"periods", rows}});

@@ -32,7 +32,7 @@ struct TrafficQuery
 struct TrunkSlots
 {
     TrafficTrunk trunk;
-    traffic::SlotSeries slots;
+    traffic::SlotSeries quarterHours;
 };
 
 } // namespace calls

@@ -85,10 +85,10 @@ struct Figures
     std::optional<int> channelsForBlocking(double share) const;
 };
 
-// The figures of each period. `slots` are one trunk's, or a sum, whose
+// The figures of each period. `quarterHours` are one trunk's, or a sum, whose
 // peaks are then not given (`peaks` false). `channels` is the trunk's
 // count (30), or the sum's.
-std::vector<Figures> figuresOf(const SlotSeries &slots, const std::vector<Period> &periods,
+std::vector<Figures> figuresOf(const SlotSeries &quarterHours, const std::vector<Period> &periods,
                                const e1::R2Variant &variant, int channels, bool peaks = true);
 
 } // namespace traffic

@@ -97,7 +97,7 @@ private:
 // merged with what a store holds.
 struct TrunkTraffic
 {
-    std::map<Slot, SlotTraffic> slots;
+    std::map<Slot, SlotTraffic> quarterHours;
     std::map<Slot, SlotProfile> profiles;
 
     // Counts the call: its seizure, outcome and conversation in the quarter
