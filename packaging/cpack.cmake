@@ -31,8 +31,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # program for text files.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, xdg-utils")
 # The call browser plays recordings through Qt Multimedia's GStreamer
-# backend, which reads WAV files with the base and good plugins.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
+# backend, which reads WAV files with the base and good plugins; the
+# archive's page draws its charts with the Chart.js of libjs-chart.js, which
+# e1archive serves from where that package installs it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, libjs-chart.js")
 
 # The services' users are made at installation; see debian/.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/postinst
