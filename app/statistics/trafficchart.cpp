@@ -40,6 +40,49 @@ double stackOf(const TrafficChart::Content &content, int category)
     return sum;
 }
 
+// The legend's entries: each series' name and colour, and whether it is
+// the line.
+struct LegendEntry
+{
+    QString name;
+    QColor colour;
+    bool dashed;
+};
+
+std::vector<LegendEntry> legendOf(const TrafficChart::Content &content)
+{
+    std::vector<LegendEntry> entries;
+    if (content.bars.size() <= 1 && !content.line)
+        return entries;
+    for (const TrafficChart::Series &series : content.bars)
+        entries.push_back({series.name, series.colour, false});
+    if (content.line)
+        entries.push_back({content.line->name, content.line->colour, true});
+    if (!content.markName.isEmpty())
+        entries.push_back({content.markName, QColor(0xE6, 0x9F, 0x00, 90), false});
+    return entries;
+}
+
+// Where each legend entry goes in a width, as its x and its row; the rows
+// used.
+int placeLegend(const std::vector<LegendEntry> &entries, const QFontMetrics &metrics, int width,
+                std::vector<QPoint> *places)
+{
+    int x = kMargin;
+    int row = 0;
+    for (const LegendEntry &entry : entries) {
+        const int wide = metrics.horizontalAdvance(entry.name) + 22;
+        if (x + wide > width - kMargin && x > kMargin) {
+            x = kMargin;
+            ++row;
+        }
+        if (places)
+            places->push_back({x, row});
+        x += wide + 6;
+    }
+    return entries.empty() ? 0 : row + 1;
+}
+
 } // namespace
 
 TrafficChart::TrafficChart(QWidget *parent) : QWidget(parent)
@@ -87,8 +130,7 @@ QSize TrafficChart::minimumSizeHint() const
 QRect TrafficChart::plotArea() const
 {
     const QFontMetrics metrics = fontMetrics();
-    const int legendRows = static_cast<int>(content_.bars.size() > 1 || content_.line ? 1 : 0) +
-                           (content_.bars.size() > 4 ? 1 : 0);
+    const int legendRows = placeLegend(legendOf(content_), metrics, width(), nullptr);
     const int left = metrics.horizontalAdvance(QStringLiteral("00000")) + kMargin;
     const int right = content_.lineHasOwnScale ? left : kMargin * 2;
     const int top = metrics.height() + kMargin + legendRows * kLegendRow;
@@ -129,31 +171,20 @@ void TrafficChart::paintEvent(QPaintEvent *)
     painter.drawText(QRect(0, 2, width(), metrics.height()), Qt::AlignHCenter, content_.title);
 
     // The legend: a swatch and a name for each series.
-    int x = kMargin;
-    int y = metrics.height() + 4;
-    const auto legend = [&](const QString &name, const QColor &colour, bool dashed) {
-        const int wide = metrics.horizontalAdvance(name) + 22;
-        if (x + wide > width() - kMargin) {
-            x = kMargin;
-            y += kLegendRow;
-        }
-        if (dashed) {
-            painter.setPen(QPen(colour, 2, Qt::DashLine));
+    const std::vector<LegendEntry> entries = legendOf(content_);
+    std::vector<QPoint> places;
+    placeLegend(entries, metrics, width(), &places);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const int x = places[i].x();
+        const int y = metrics.height() + 4 + places[i].y() * kLegendRow;
+        if (entries[i].dashed) {
+            painter.setPen(QPen(entries[i].colour, 2, Qt::DashLine));
             painter.drawLine(x, y + 6, x + 14, y + 6);
         } else {
-            painter.fillRect(x, y + 1, 14, 10, colour);
+            painter.fillRect(x, y + 1, 14, 10, entries[i].colour);
         }
         painter.setPen(palette().text().color());
-        painter.drawText(x + 18, y + metrics.ascent() - 1, name);
-        x += wide + 6;
-    };
-    if (content_.bars.size() > 1 || content_.line) {
-        for (const Series &series : content_.bars)
-            legend(series.name, series.colour, false);
-        if (content_.line)
-            legend(content_.line->name, content_.line->colour, true);
-        if (!content_.markName.isEmpty())
-            legend(content_.markName, QColor(0xE6, 0x9F, 0x00, 90), false);
+        painter.drawText(x + 18, y + metrics.ascent() - 1, entries[i].name);
     }
 
     const QRect area = plotArea();
@@ -225,13 +256,20 @@ void TrafficChart::paintEvent(QPaintEvent *)
         painter.drawPath(path);
     }
 
-    // Category labels, as many as fit.
+    // Category labels, as many as fit, each cut to its room.
     painter.setPen(palette().text().color());
+    int widest = 0;
+    for (const QString &category : content_.categories)
+        widest = std::max(widest, metrics.horizontalAdvance(category));
+    // A few categories (the outcomes) each get a label in their room; many
+    // (hours, days) one in as many as a whole label needs.
+    constexpr int kFewCategories = 12;
     const int labelWidth =
-        std::max(1, metrics.horizontalAdvance(content_.categories.front()) + kMargin);
+        count <= kFewCategories ? std::max(static_cast<int>(slot), 1) : widest + kMargin;
     const int every = std::max(1, static_cast<int>(std::ceil(labelWidth / slot)));
     for (int i = 0; i < count; i += every)
         painter.drawText(QRectF(area.left() + slot * i - labelWidth / 2.0 + slot / 2,
                                 area.bottom() + 3, labelWidth, metrics.height()),
-                         Qt::AlignHCenter, content_.categories[i]);
+                         Qt::AlignHCenter,
+                         metrics.elidedText(content_.categories[i], Qt::ElideRight, labelWidth));
 }
