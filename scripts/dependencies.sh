@@ -23,10 +23,11 @@ e1logger_demo_packages=(xvfb xdotool imagemagick)
 # The tests and the style checks; the player's tests play on a PulseAudio
 # null sink (tests/app/browser/audiosink.sh), the archive's run against a
 # private PostgreSQL cluster (tests/archive/postgres.sh) with pg_trgm, its
-# page is used in a headless Chromium through ChromeDriver, and sites send
-# to it through a TLS front whose certificate openssl makes.
+# page is used in a headless Chromium through ChromeDriver (and checked by
+# axe-core, which npm installs as tests/archive/axe's lock file pins it), and
+# sites send to it through a TLS front whose certificate openssl makes.
 e1logger_test_packages=(libgtest-dev clang-format pulseaudio postgresql postgresql-contrib
-  chromium chromium-driver openssl)
+  chromium chromium-driver openssl npm)
 # The Debian package: cpack finds the programs' shared-library dependencies
 # with file and dpkg-shlibdeps.
 e1logger_package_packages=(dpkg-dev file)

@@ -94,7 +94,9 @@ function statsSection() {
   const table = statsElement('table', null, { id: 'statsTable' });
   table.append(statsElement('caption', 'Números por dia'), statsElement('thead'),
                statsElement('tbody'));
-  const wrapper = statsElement('div', null, { class: 'results' });
+  // A region that scrolls sideways on a phone, reached from the keyboard.
+  const wrapper = statsElement('div', null, { class: 'results', tabindex: '0', role: 'region',
+                                              'aria-label': 'Números por dia' });
   wrapper.append(table);
   section.append(charts, wrapper, back);
   document.getElementById('search').after(section);
@@ -259,10 +261,9 @@ async function statsShow() {
   const status = document.getElementById('statsStatus');
   status.textContent = 'Buscando…';
   try {
-    if (statsKnown.length === 0)
-      await statsChoices(form);
     const [hours, days] = await Promise.all([statsFetch(statsQuery(form, 'hour')),
-                                             statsFetch(statsQuery(form, 'day'))]);
+                                             statsFetch(statsQuery(form, 'day')),
+                                             statsChoices(form)]);
     statsDraw(hours, days);
     statsTable(days);
     status.textContent = days.every(row => row.seizures === 0) ? 'Nenhuma chamada no período.' : '';
@@ -271,18 +272,25 @@ async function statsShow() {
   }
 }
 
-// Chart.js is loaded when the dashboard is first opened.
-function statsOpen() {
+// Chart.js is loaded with the page, after it, so that the dashboard draws
+// as soon as its figures come.
+const statsChartScript = new Promise((loaded, failed) => {
+  const script = statsElement('script', null, { src: '/chart.js' });
+  script.addEventListener('load', loaded);
+  script.addEventListener('error', failed);
+  document.head.append(script);
+});
+
+async function statsOpen() {
   statsSection().hidden = false;
   document.getElementById('search').hidden = true;
-  if (window.Chart)
-    return statsShow();
-  const script = statsElement('script', null, { src: '/chart.js' });
-  script.addEventListener('load', statsShow);
-  script.addEventListener('error', () => {
+  try {
+    await statsChartScript;
+  } catch {
     document.getElementById('statsStatus').textContent = 'Erro: os gráficos não carregaram.';
-  });
-  document.head.append(script);
+    return;
+  }
+  statsShow();
 }
 
 document.getElementById('openStats').addEventListener('click', statsOpen);
