@@ -244,3 +244,15 @@ void TForm1Cls::btnChamadasClick()
     browser_->raise();
     browser_->activateWindow();
 }
+
+void TForm1Cls::btnEstatisticasClick()
+{
+    if (!statistics_) {
+        statistics_ = new StatisticsWindow(storage_->file(), this);
+        connect(storage_.get(), &CallStorage::callStored, statistics_.data(),
+                &StatisticsWindow::callStored);
+    }
+    statistics_->show();
+    statistics_->raise();
+    statistics_->activateWindow();
+}

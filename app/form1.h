@@ -6,6 +6,7 @@
 #include "callstorage.h"
 #include "format/logline.h"
 #include "host.h"
+#include "statistics/statisticswindow.h"
 #include "ui_form1.h"
 
 #include <QPointer>
@@ -42,6 +43,8 @@ public slots:
     void btnLeiaMeClick();
     // Opens the call browser, or brings it to the front.
     void btnChamadasClick();
+    // Opens the traffic figures' window, or brings it to the front.
+    void btnEstatisticasClick();
     void tlxRecordStop(QObject *ASender, short Port, short StopStatus);
     void tlxRecordStart(QObject *ASender, short Port);
     void tlxR2Received(QObject *ASender, short Port, short Signal);
@@ -104,6 +107,8 @@ private:
     std::unique_ptr<CallStorage> storage_;
     // The "Chamadas" window, made the first time it is asked for and kept.
     QPointer<CallBrowser> browser_;
+    // The "Estatísticas" window, made the first time it is asked for and kept.
+    QPointer<StatisticsWindow> statistics_;
     // The recording each port is writing, relative to the program folder,
     // from its start to OnRecordStop.
     std::map<short, std::string> recordingOfPort_;

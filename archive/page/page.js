@@ -265,19 +265,33 @@ const auditList = {
 };
 
 // The calls' search or the audit; the skip link leads to its results.
-function showView(view) {
-  const audit = view === 'audit';
-  document.getElementById('search').hidden = audit;
-  document.getElementById('audit').hidden = !audit;
-  document.getElementById('showCalls').setAttribute('aria-pressed', String(!audit));
-  document.getElementById('showAudit').setAttribute('aria-pressed', String(audit));
-  document.getElementById('skip').href = audit ? '#auditResults' : '#results';
+// The page's views: each its section, its button and where the skip link
+// leads; the dashboard's section is made by stats.js when first opened.
+const views = {
+  calls: { section: 'search', button: 'showCalls', results: '#results' },
+  audit: { section: 'audit', button: 'showAudit', results: '#auditResults' },
+  stats: { section: 'stats', button: 'showStats', results: '#statsFilters' },
+};
+
+function showView(shown) {
+  for (const [name, view] of Object.entries(views)) {
+    const section = document.getElementById(view.section);
+    if (section)
+      section.hidden = name !== shown;
+    document.getElementById(view.button).setAttribute('aria-pressed', String(name === shown));
+  }
+  document.getElementById('skip').href = views[shown].results;
+  if (shown === 'stats')
+    statsOpen();
 }
 
 function showLogin() {
   document.getElementById('login').hidden = false;
-  for (const id of ['search', 'audit', 'views', 'logout', 'skip'])
-    document.getElementById(id).hidden = true;
+  for (const id of ['search', 'audit', 'stats', 'views', 'logout', 'skip']) {
+    const shown = document.getElementById(id);
+    if (shown)
+      shown.hidden = true;
+  }
   document.getElementById('who').textContent = '';
   document.querySelector('#login input[name=user]').focus();
 }
@@ -329,7 +343,8 @@ async function start(signedIn) {
   for (const id of ['logout', 'skip'])
     document.getElementById(id).hidden = false;
   // Only an admin has a view besides the calls: the audit.
-  document.getElementById('views').hidden = me.role !== 'admin';
+  // Every user has the calls and the dashboard; only an admin the audit.
+  document.getElementById('views').hidden = false;
   document.getElementById('showAudit').hidden = me.role !== 'admin';
   showView('calls');
   await listPage(callList, false);

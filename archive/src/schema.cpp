@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "archive/schema.h"
 
+#include "archive/trafficrows.h"
+
 #include <array>
 #include <string>
 
@@ -117,8 +119,42 @@ CREATE INDEX calls_site_newest ON calls (site, start, archive_id);
 )");
 }
 
-constexpr std::array<Upgrade, 3> kUpgrades = {createVersion1, meteringPulses,
-                                              auditAndOrderByTheArchive};
+
+// Version 4, as the call store's version 6: each site's boards' traffic by
+// quarter hour of UTC, kept as its calls are stored, so that figures never
+// scan the calls: a quarter hour's counters (trafficstats' coding, as
+// hexadecimal text) and peak, and apart the profile of calls held second
+// by second that the peak comes from. An archive of an older version builds
+// them from its calls.
+void traffic(pqxx::work &work)
+{
+    work.exec(R"(
+CREATE TABLE traffic_trunks (
+    site text NOT NULL REFERENCES sites (name),
+    board integer NOT NULL,
+    PRIMARY KEY (site, board)
+);
+CREATE TABLE traffic (
+    site text NOT NULL,
+    board integer NOT NULL,
+    slot bigint NOT NULL,
+    peak integer NOT NULL,
+    counters text NOT NULL,
+    PRIMARY KEY (site, board, slot)
+);
+CREATE TABLE traffic_profiles (
+    site text NOT NULL,
+    board integer NOT NULL,
+    slot bigint NOT NULL,
+    held text NOT NULL,
+    PRIMARY KEY (site, board, slot)
+);
+)");
+    buildTraffic(work);
+}
+
+constexpr std::array<Upgrade, 4> kUpgrades = {createVersion1, meteringPulses,
+                                              auditAndOrderByTheArchive, traffic};
 
 bool hasTables(pqxx::work &work)
 {

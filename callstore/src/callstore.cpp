@@ -8,6 +8,7 @@
 #include "searchsql.h"
 #include "sqlite.h"
 #include "storable.h"
+#include "trafficrows.h"
 
 #include "callrecord/utctime.h"
 
@@ -50,6 +51,7 @@ struct CallStore::Connection
     std::optional<sql::Statement> markRemoved;
     std::optional<sql::Statement> markSent;
     std::optional<sql::Statement> endBegun;
+    std::optional<detail::TrafficRows> traffic;
 };
 
 namespace {
@@ -129,7 +131,7 @@ std::vector<detail::SearchSql> statementsFor(sql::Database &db, detail::TrigramD
 } // namespace
 
 CallStore::CallStore(const std::filesystem::path &file, OpenMode mode,
-                     std::chrono::milliseconds busyTimeout)
+                     std::chrono::milliseconds busyTimeout, UpgradeProgress progress)
 {
     std::error_code error;
     if (mode != OpenMode::CreateIfMissing && !std::filesystem::exists(file, error))
@@ -160,7 +162,9 @@ CallStore::CallStore(const std::filesystem::path &file, OpenMode mode,
         // Pages kept in memory, at most 32 MB: the indexes of millions of
         // calls are a few gigabytes, and a search touches few of their pages.
         db.execute("PRAGMA cache_size = -32768");
+        db.setProgress(std::move(progress));
         schema::bringUpToDate(db, schema::upgrades(), connection_->readOnly);
+        db.setProgress({});
     } catch (const sql::Error &failure) {
         throw storeError(file, failure);
     } catch (const schema::Refused &refusal) {
@@ -291,6 +295,7 @@ CallStore::Added CallStore::add(std::string_view site, const CallRecord &call,
             throw std::invalid_argument("more than " + std::to_string(detail::kIdsPerMillisecond) +
                                         " calls seized at " + start);
 
+        sql::Savepoint together(c.db);
         auto &insert = c.cached(c.insert, detail::insertCallSql().c_str());
         detail::bindCall(insert, StoredCall{id, std::string(site), call,
                                             std::string(recordingSha256), std::nullopt});
@@ -306,6 +311,12 @@ CallStore::Added CallStore::add(std::string_view site, const CallRecord &call,
             endBegun.bind(1, call.recording);
             endBegun.step();
         }
+        traffic::TrunkTraffic added;
+        added.add(detail::asReadBack(call));
+        if (!c.traffic)
+            c.traffic.emplace(c.db);
+        c.traffic->add({std::string(site), call.board}, added);
+        together.release();
         return {id, true};
     });
 }
@@ -333,6 +344,16 @@ void CallStore::setRecordingFailure(std::int64_t callId, std::string_view why)
         update.bind(1, why).bind(2, callId);
         update.step();
     });
+}
+
+std::vector<TrafficTrunk> CallStore::trafficTrunks() const
+{
+    return guarded(file(), [&] { return detail::trafficTrunks(connection_->db); });
+}
+
+std::vector<TrunkSlots> CallStore::traffic(const TrafficQuery &query) const
+{
+    return guarded(file(), [&] { return detail::readTraffic(connection_->db, query); });
 }
 
 std::int64_t CallStore::setRecordingHash(std::string_view path, std::string_view sha256)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "schema.h"
 
+#include "trafficrows.h"
+
 #include <array>
 
 namespace calls::schema {
@@ -136,8 +138,41 @@ CREATE INDEX recordings_begun_capture ON recordings_begun (capture);
 )");
 }
 
-constexpr std::array<Upgrade, 5> kUpgrades = {createVersion1, durationInSeconds, outbox,
-                                              meteringPulses, siteRecovery};
+
+// Version 6: each trunk's traffic (a site's board) by quarter hour of UTC,
+// kept as calls are added, so that figures never scan the calls: the
+// quarter hour's counters (trafficstats' SlotTraffic, coded as bytes) and
+// its peak, and apart the profile of calls held second by second that the
+// peak comes from. A store of an older version builds them from its calls.
+void traffic(sql::Database &db)
+{
+    db.execute(R"(
+CREATE TABLE traffic_trunks (
+    site TEXT NOT NULL,
+    board INTEGER NOT NULL,
+    PRIMARY KEY (site, board)
+) WITHOUT ROWID;
+CREATE TABLE traffic (
+    site TEXT NOT NULL,
+    board INTEGER NOT NULL,
+    slot INTEGER NOT NULL,
+    peak INTEGER NOT NULL,
+    counters BLOB NOT NULL,
+    PRIMARY KEY (site, board, slot)
+) WITHOUT ROWID;
+CREATE TABLE traffic_profiles (
+    site TEXT NOT NULL,
+    board INTEGER NOT NULL,
+    slot INTEGER NOT NULL,
+    held BLOB NOT NULL,
+    PRIMARY KEY (site, board, slot)
+) WITHOUT ROWID;
+)");
+    detail::buildTraffic(db);
+}
+
+constexpr std::array<Upgrade, 6> kUpgrades = {createVersion1, durationInSeconds, outbox,
+                                              meteringPulses, siteRecovery, traffic};
 
 int userVersion(sql::Database &db)
 {

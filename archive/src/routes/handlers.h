@@ -38,6 +38,16 @@ void serveRecording(const httplib::Request &request, httplib::Response &response
 void listAudit(const httplib::Request &request, httplib::Response &response,
                RequestContext &context);
 
+// The traffic figures as JSON, the page's dashboard script, and the
+// installed Chart.js it draws with (statshandlers.cpp).
+inline constexpr const char *kChartScriptFile = "/usr/share/javascript/chart.js/chart.min.js";
+void listStats(const httplib::Request &request, httplib::Response &response,
+               RequestContext &context);
+void serveStatsScript(const httplib::Request &request, httplib::Response &response,
+                      RequestContext &context);
+void serveChartScript(const httplib::Request &request, httplib::Response &response,
+                      RequestContext &context);
+
 // The sites' API: a batch of calls, and a call's recording (sitehandlers.cpp).
 // A batch of calls is at most 1000 calls; this is far beyond their JSON.
 // The server refuses any larger body but a recording before it is read.

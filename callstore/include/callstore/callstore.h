@@ -4,6 +4,7 @@
 #include "callrecord/callrecord.h"
 #include "callstore/callquery.h"
 #include "callstore/storedcall.h"
+#include "callstore/traffic.h"
 
 #include <chrono>
 #include <cstdint>
@@ -57,6 +58,10 @@ struct CaptureResume
     std::uint64_t offset = 0;
 };
 
+// How far the build of a store's traffic figures from its calls has come,
+// when a store older than them is opened: calls done of the total.
+using UpgradeProgress = std::function<void(std::int64_t done, std::int64_t total)>;
+
 // The store's file name in the data folder.
 inline constexpr const char *kStoreFileName = "Chamadas.db";
 
@@ -74,12 +79,14 @@ public:
     };
 
     // The schema this program writes; PRAGMA user_version of the file.
-    static constexpr int kSchemaVersion = 5;
+    static constexpr int kSchemaVersion = 6;
     // How long a write waits for another program that holds the store.
     static constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
 
+    // `progress` hears an upgrade that reads every call, as it goes.
     explicit CallStore(const std::filesystem::path &file, OpenMode mode = OpenMode::MustExist,
-                       std::chrono::milliseconds busyTimeout = kDefaultBusyTimeout);
+                       std::chrono::milliseconds busyTimeout = kDefaultBusyTimeout,
+                       UpgradeProgress progress = {});
     ~CallStore();
     CallStore(CallStore &&) noexcept;
     CallStore &operator=(CallStore &&) noexcept;
@@ -101,8 +108,15 @@ public:
     // EXPLAIN QUERY PLAN tells it: for tests and benchmarks.
     std::string explain(const CallQuery &query) const;
 
+    // The trunks whose traffic the store keeps, by site and board.
+    std::vector<TrafficTrunk> trafficTrunks() const;
+    // Each trunk's quarter hours that the query takes, with traffic, in
+    // order; the store's tables of them, never its calls, are read.
+    std::vector<TrunkSlots> traffic(const TrafficQuery &query) const;
+
     // Keeps a call, unless one of the same site, board, channel and seizure
-    // is there already: either way its id, and whether it was new. A record
+    // is there already: either way its id, and whether it was new. A new
+    // call's traffic is counted in the same transaction. A record
     // the store cannot keep (channel outside 1–30, no site, a seizure
     // before 1970) is refused with std::invalid_argument.
     struct Added

@@ -1,0 +1,219 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "archive/trafficrows.h"
+
+#include "callrecord/utctime.h"
+#include "trafficstats/slotcoding.h"
+
+#include <cmath>
+#include <limits>
+#include <set>
+#include <stdexcept>
+
+namespace archive {
+
+namespace {
+
+// The coded bytes as hexadecimal text, which a text column holds and libpq
+// carries as it is.
+std::string hex(const std::string &bytes)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0xf];
+    }
+    return text;
+}
+
+std::optional<std::string> bytesOf(const std::string &text)
+{
+    const auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return -1;
+    };
+    if (text.size() % 2 != 0)
+        return std::nullopt;
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int high = digit(text[i]);
+        const int low = digit(text[i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    return bytes;
+}
+
+[[noreturn]] void damaged(const char *what)
+{
+    throw std::runtime_error(std::string("the archive's traffic ") + what +
+                             " are damaged: not the coding of a quarter hour");
+}
+
+traffic::SlotTraffic countersOf(const pqxx::field &counters, const pqxx::field &peak)
+{
+    const auto bytes = bytesOf(counters.as<std::string>());
+    const auto decoded = bytes ? traffic::decodeCounters(*bytes, peak.as<int>())
+                               : std::optional<traffic::SlotTraffic>();
+    if (!decoded)
+        damaged("counters");
+    return *decoded;
+}
+
+constexpr std::int64_t kBuildSlice = 100'000;
+
+void addTrunk(pqxx::work &work, const calls::TrafficTrunk &trunk,
+              const traffic::TrunkTraffic &added)
+{
+    work.exec_params("INSERT INTO traffic_trunks (site, board) VALUES ($1, $2) "
+                     "ON CONFLICT DO NOTHING",
+                     trunk.site, trunk.board);
+    std::set<traffic::Slot> quarterHours;
+    for (const auto &entry : added.quarterHours)
+        quarterHours.insert(entry.first);
+    for (const auto &entry : added.profiles)
+        quarterHours.insert(entry.first);
+    for (const traffic::Slot slot : quarterHours) {
+        // Made first, empty, so that a server storing the same quarter hour
+        // at once waits here for this one's commit, then reads it.
+        work.exec_params("INSERT INTO traffic (site, board, slot, peak, counters) "
+                         "VALUES ($1, $2, $3, 0, '') ON CONFLICT DO NOTHING",
+                         trunk.site, trunk.board, slot);
+        const auto row =
+            work.exec_params1("SELECT counters, peak FROM traffic "
+                              "WHERE site = $1 AND board = $2 AND slot = $3 FOR UPDATE",
+                              trunk.site, trunk.board, slot);
+        traffic::SlotTraffic merged = countersOf(row[0], row[1]);
+        if (const auto found = added.quarterHours.find(slot); found != added.quarterHours.end())
+            merged.add(found->second);
+        if (const auto found = added.profiles.find(slot); found != added.profiles.end()) {
+            work.exec_params("INSERT INTO traffic_profiles (site, board, slot, held) "
+                             "VALUES ($1, $2, $3, $4) ON CONFLICT DO NOTHING",
+                             trunk.site, trunk.board, slot,
+                             hex(traffic::encodeProfile(traffic::SlotProfile())));
+            const auto held =
+                work.exec_params1("SELECT held FROM traffic_profiles "
+                                  "WHERE site = $1 AND board = $2 AND slot = $3 FOR UPDATE",
+                                  trunk.site, trunk.board, slot);
+            const auto bytes = bytesOf(held[0].as<std::string>());
+            auto profile = bytes ? traffic::decodeProfile(*bytes) : std::nullopt;
+            if (!profile)
+                damaged("profiles");
+            profile->add(found->second);
+            merged.peak = profile->peak();
+            work.exec_params("UPDATE traffic_profiles SET held = $4 "
+                             "WHERE site = $1 AND board = $2 AND slot = $3",
+                             trunk.site, trunk.board, slot, hex(traffic::encodeProfile(*profile)));
+        }
+        work.exec_params("UPDATE traffic SET peak = $4, counters = $5 "
+                         "WHERE site = $1 AND board = $2 AND slot = $3",
+                         trunk.site, trunk.board, slot, merged.peak,
+                         hex(traffic::encodeCounters(merged)));
+    }
+}
+
+} // namespace
+
+void addTraffic(pqxx::work &work, const std::map<calls::TrafficTrunk, traffic::TrunkTraffic> &added)
+{
+    for (const auto &[trunk, traffic] : added)
+        addTrunk(work, trunk, traffic);
+}
+
+std::vector<calls::TrafficTrunk> trafficTrunks(pqxx::work &work)
+{
+    std::vector<calls::TrafficTrunk> trunks;
+    for (const auto &row : work.exec("SELECT site, board FROM traffic_trunks ORDER BY site, board"))
+        trunks.push_back({row[0].as<std::string>(), row[1].as<int>()});
+    return trunks;
+}
+
+std::vector<calls::TrunkSlots> readTraffic(pqxx::work &work, const calls::TrafficQuery &query)
+{
+    std::vector<calls::TrunkSlots> all;
+    for (const calls::TrafficTrunk &trunk : trafficTrunks(work)) {
+        if ((query.site && trunk.site != *query.site) ||
+            (query.board && trunk.board != *query.board))
+            continue;
+        calls::TrunkSlots read{trunk, {}};
+        for (const auto &row : work.exec_params(
+                 "SELECT slot, counters, peak FROM traffic "
+                 "WHERE site = $1 AND board = $2 AND slot >= $3 AND slot < $4 ORDER BY slot",
+                 trunk.site, trunk.board, traffic::slotOf(query.from + traffic::kSlotLength - 1),
+                 traffic::slotOf(query.to + traffic::kSlotLength - 1)))
+            read.quarterHours.emplace_back(row[0].as<traffic::Slot>(), countersOf(row[1], row[2]));
+        all.push_back(std::move(read));
+    }
+    return all;
+}
+
+void buildTraffic(pqxx::work &work)
+{
+    const auto total = work.exec1("SELECT count(*) FROM calls")[0].as<std::int64_t>();
+    std::map<calls::TrafficTrunk, traffic::TrunkTraffic> open;
+    const auto settle = [&](traffic::Slot before) {
+        std::map<calls::TrafficTrunk, traffic::TrunkTraffic> done;
+        for (auto &[trunk, traffic] : open) {
+            traffic::TrunkTraffic finished;
+            finished.quarterHours.insert(traffic.quarterHours.begin(),
+                                         traffic.quarterHours.lower_bound(before));
+            traffic.quarterHours.erase(traffic.quarterHours.begin(),
+                                       traffic.quarterHours.lower_bound(before));
+            finished.profiles.insert(traffic.profiles.begin(),
+                                     traffic.profiles.lower_bound(before));
+            traffic.profiles.erase(traffic.profiles.begin(), traffic.profiles.lower_bound(before));
+            if (!finished.quarterHours.empty() || !finished.profiles.empty())
+                done.emplace(trunk, std::move(finished));
+        }
+        addTraffic(work, done);
+    };
+    const auto tell = [&](std::int64_t done) {
+        work.conn().process_notice("e1archive: building the traffic figures from the calls: " +
+                                   std::to_string(done) + " of " + std::to_string(total) + "\n");
+    };
+    tell(0);
+    std::int64_t done = 0;
+    std::optional<std::pair<std::int64_t, std::int64_t>> after;
+    for (;;) {
+        // Only the columns every version has: a later one's are not there yet.
+        const auto rows = work.exec_params(
+            "SELECT id, archive_id, site, board, start, answer, \"end\", duration, result, "
+            "category FROM calls WHERE $1::bigint IS NULL OR (id, archive_id) > ($1, $2) "
+            "ORDER BY id, archive_id LIMIT $3",
+            after ? std::optional(after->first) : std::nullopt,
+            after ? std::optional(after->second) : std::nullopt, kBuildSlice);
+        for (const auto &row : rows) {
+            calls::CallRecord call;
+            call.board = row[3].as<int>();
+            call.seizure = calls::parseUtc(row[4].as<std::string>()).value_or(0);
+            if (!row[5].is_null())
+                call.answer = calls::parseUtc(row[5].as<std::string>());
+            if (!row[6].is_null())
+                call.end = calls::parseUtc(row[6].as<std::string>());
+            if (call.answer)
+                call.clear =
+                    *call.answer + calls::milliseconds(std::llround(row[7].as<double>() * 1000));
+            if (!row[8].is_null())
+                call.bSignal = row[8].as<int>();
+            if (!row[9].is_null())
+                call.category = row[9].as<int>();
+            open[{row[2].as<std::string>(), call.board}].add(call);
+        }
+        done += static_cast<std::int64_t>(rows.size());
+        if (rows.empty())
+            break;
+        const auto &last = rows[rows.size() - 1];
+        after = {last[0].as<std::int64_t>(), last[1].as<std::int64_t>()};
+        settle(traffic::slotOf(calls::parseUtc(last[4].as<std::string>()).value_or(0)));
+        tell(done);
+    }
+    settle(std::numeric_limits<traffic::Slot>::max());
+}
+
+} // namespace archive
