@@ -119,7 +119,6 @@ CREATE INDEX calls_site_newest ON calls (site, start, archive_id);
 )");
 }
 
-
 // Version 4, as the call store's version 6: each site's boards' traffic by
 // quarter hour of UTC, kept as its calls are stored, so that figures never
 // scan the calls: a quarter hour's counters (trafficstats' coding, as

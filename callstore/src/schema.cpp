@@ -138,7 +138,6 @@ CREATE INDEX recordings_begun_capture ON recordings_begun (capture);
 )");
 }
 
-
 // Version 6: each trunk's traffic (a site's board) by quarter hour of UTC,
 // kept as calls are added, so that figures never scan the calls: the
 // quarter hour's counters (trafficstats' SlotTraffic, coded as bytes) and
@@ -172,7 +171,7 @@ CREATE TABLE traffic_profiles (
 }
 
 constexpr std::array<Upgrade, 6> kUpgrades = {createVersion1, durationInSeconds, outbox,
-                                              meteringPulses, siteRecovery, traffic};
+                                              meteringPulses, siteRecovery,      traffic};
 
 int userVersion(sql::Database &db)
 {

@@ -184,8 +184,10 @@ TEST_F(PageAccess, AnAdminReadsTheAuditInPagesAndByUser)
         ASSERT_TRUE(openPage(viewer));
         signIn(viewer);
         ASSERT_TRUE(waitForRows(viewer, 0));
-        EXPECT_EQ(viewer.run("return document.getElementById('showAudit').checkVisibility()"), false);
-        EXPECT_EQ(viewer.run("return document.getElementById('showStats').checkVisibility()"), true);
+        EXPECT_EQ(viewer.run("return document.getElementById('showAudit').checkVisibility()"),
+                  false);
+        EXPECT_EQ(viewer.run("return document.getElementById('showStats').checkVisibility()"),
+                  true);
     }
 
     WebDriver browser(1280, 800);
