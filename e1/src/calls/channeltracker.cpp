@@ -8,8 +8,9 @@
 namespace e1 {
 
 ChannelTracker::ChannelTracker(int channel, const DecoderOptions &options, DecoderReports &sink,
-                               ListeningChannels &listening, MfBlockJudges &judges)
-    : channel_(channel), options_(options), sink_(sink), listening_(listening),
+                               ListeningChannels &listening, const RecentFramesBySide &recent,
+                               MfBlockJudges &judges)
+    : channel_(channel), options_(options), sink_(sink), listening_(listening), recent_(recent),
       line_(options.variant->lineCodes), forwardReceiver_(judges.forward),
       backwardReceiver_(judges.backward)
 {
@@ -171,6 +172,32 @@ void ChannelTracker::startCall(Side forward, CaptureTime since)
         audio_.start();
     updateListening();
     sink_.callStarted(*call_);
+    hearSinceSeizure(since);
+}
+
+void ChannelTracker::hearSinceSeizure(CaptureTime since)
+{
+    struct Replayed
+    {
+        Side side;
+        MfReceiver::Onset onset;
+    };
+    std::vector<Replayed> replayed;
+    for (const Side side : {forwardSide_, otherSide(forwardSide_)}) {
+        MfReceiver &receiver = side == forwardSide_ ? forwardReceiver_ : backwardReceiver_;
+        recent_.of(side).replay(channel_, since,
+                                [&](const std::uint8_t *samples, std::ptrdiff_t stride, int count,
+                                    CaptureTime firstTime) {
+                                    receiver.push(samples, stride, count, firstTime,
+                                                  [&](int, MfReceiver::Onset onset) {
+                                                      replayed.push_back({side, onset});
+                                                  });
+                                });
+    }
+    // In the order they began, as both directions' frames came.
+    std::ranges::stable_sort(replayed, {}, [](const Replayed &each) { return each.onset.time; });
+    for (const Replayed &each : replayed)
+        hear(each.side, each.onset);
 }
 
 void ChannelTracker::endCall(CaptureTime since)

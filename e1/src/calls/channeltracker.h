@@ -4,6 +4,7 @@
 #include "callrecord/callrecord.h"
 #include "calls/callaudio.h"
 #include "calls/listeningchannels.h"
+#include "calls/recentframes.h"
 #include "e1/decoder/decoderoptions.h"
 #include "e1/decoder/decodersink.h"
 #include "signalling/linesignalling.h"
@@ -21,8 +22,11 @@ namespace e1 {
 class ChannelTracker final
 {
 public:
+    // recent: the frames both directions carried last, heard again from a
+    // seizure's start when the register phase begins.
     ChannelTracker(int channel, const DecoderOptions &options, DecoderReports &sink,
-                   ListeningChannels &listening, MfBlockJudges &judges);
+                   ListeningChannels &listening, const RecentFramesBySide &recent,
+                   MfBlockJudges &judges);
 
     // A stable ABCD state from the CAS receiver.
     void lineChange(Side side, std::uint8_t abcd, CaptureTime since, bool initial);
@@ -68,6 +72,9 @@ public:
 
 private:
     void startCall(Side forward, CaptureTime since);
+    // The register signals in the channel's samples since the seizure began,
+    // which was known only once it had held: the registers may have started.
+    void hearSinceSeizure(CaptureTime since);
     void endCall(CaptureTime since);
     // Hands over the open call's last audio and the call itself, and listens
     // for the next seizure.
@@ -87,6 +94,7 @@ private:
     const DecoderOptions &options_;
     DecoderReports &sink_;
     ListeningChannels &listening_;
+    const RecentFramesBySide &recent_;
 
     LineSignalling line_;
     MfReceiver forwardReceiver_;
