@@ -138,8 +138,15 @@ void ChannelTracker::onSignal(LineSignalling::Signal signal, Side side, CaptureT
             endCall(since);
         break;
     case Signal::ForcedRelease:
-        if (!clearBack_)
+        // The called side's exchange ends the call here, whether its
+        // clear-back came first or not; without one, the window hears the
+        // called side's clear from it.
+        endRegisterPhase(since);
+        if (!clearBack_) {
             clearBack_ = since;
+            if (call_ && call_->answer)
+                emit(EventKind::LoggerStatus, since, side, status::ClearBack);
+        }
         break;
     case Signal::Released:
         endCall(since);

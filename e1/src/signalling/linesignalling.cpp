@@ -49,6 +49,14 @@ LineSignalling::Signal LineSignalling::fromForward(std::uint8_t abcd)
     }
 }
 
+LineSignalling::Signal LineSignalling::forcedRelease(std::uint8_t abcd)
+{
+    if (abcd != codes_.forcedRelease)
+        return Signal::None;
+    state_ = State::ForcedRelease;
+    return Signal::ForcedRelease;
+}
+
 LineSignalling::Signal LineSignalling::fromBackward(std::uint8_t abcd)
 {
     switch (state_) {
@@ -68,23 +76,19 @@ LineSignalling::Signal LineSignalling::fromBackward(std::uint8_t abcd)
             state_ = State::Answered;
             return Signal::Answer;
         }
-        return Signal::None;
+        return forcedRelease(abcd);
     case State::Answered:
         if (abcd == codes_.clearBack) {
             state_ = State::ClearedBack;
             return Signal::ClearBack;
         }
-        return Signal::None;
+        return forcedRelease(abcd);
     case State::ClearedBack:
         if (abcd == codes_.answer) {
             state_ = State::Answered;
             return Signal::ReAnswer;
         }
-        if (abcd == codes_.forcedRelease) {
-            state_ = State::ForcedRelease;
-            return Signal::ForcedRelease;
-        }
-        return Signal::None;
+        return forcedRelease(abcd);
     case State::ClearedForward:
         return releaseWhenIdle();
     default:

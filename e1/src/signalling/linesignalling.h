@@ -53,6 +53,9 @@ private:
     Signal fromIdle(Side side, std::uint8_t abcd);
     Signal fromForward(std::uint8_t abcd);
     Signal fromBackward(std::uint8_t abcd);
+    // The backward side releases the call, from any state after the
+    // seizure's acknowledgement: with or without a clear-back first.
+    Signal forcedRelease(std::uint8_t abcd);
     Signal releaseWhenIdle();
     bool bothIdle() const;
 
