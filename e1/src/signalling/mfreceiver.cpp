@@ -86,9 +86,13 @@ MfReceiver::Onset MfReceiver::judgeBlock(CaptureTime lastTime)
 
 std::int64_t MfReceiver::hopsToNextBlock() const
 {
-    // Every block while nothing holds, so that a signal's first block is
-    // found where it falls, and while a candidate may still be held again.
-    if (candidate_ != current_ ? quiet_ : current_ == 0)
+    // While nothing is heard, every third block: the first block of a
+    // signal is found by judging back from the block that holds it.
+    if (current_ == 0 && candidate_ == 0)
+        return 3;
+    // Every block while a candidate not yet held a block's length may be
+    // heard again.
+    if (candidate_ != current_ && quiet_)
         return 1;
     // Else the next block that can decide: the held signal heard again (or
     // its quiet run whole) a block later, or the candidate held a block

@@ -67,14 +67,19 @@ public:
             // Locals, so that the byte stores need not reload them.
             std::uint8_t *into = window_.data() + end_;
             const std::uint8_t *from = samples + taken * stride;
-            const std::uint8_t idleSample = idleSample_;
-            std::uint8_t other = 0;
-            for (int i = 0; i < take; ++i) {
-                const std::uint8_t sample = from[i * stride];
-                into[i] = sample;
-                other |= sample ^ idleSample;
+            if (idle_) {
+                const std::uint8_t idleSample = idleSample_;
+                std::uint8_t other = 0;
+                for (int i = 0; i < take; ++i) {
+                    const std::uint8_t sample = from[i * stride];
+                    into[i] = sample;
+                    other |= sample ^ idleSample;
+                }
+                idle_ = other == 0;
+            } else {
+                for (int i = 0; i < take; ++i)
+                    into[i] = from[i * stride];
             }
-            idle_ = idle_ && other == 0;
             end_ += take;
             taken += take;
             untilBlock_ -= take;
@@ -82,7 +87,8 @@ public:
                 continue;
             if (idle_) {
                 // One more block of the idle code: nothing to judge.
-                ++hops_;
+                hops_ += hop_ / kHop;
+                hop_ = kHop;
                 untilBlock_ = kHop;
             } else if (const Onset onset = judgeBlock(firstTime + (taken - 1) * kFrameMicros);
                        onset.signal) {
