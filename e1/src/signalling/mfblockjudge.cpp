@@ -67,23 +67,17 @@ int MfBlockJudge::detect(Samples block)
     return detected > 0 ? mfSignal(static_cast<char>(detected)).value_or(0) : 0;
 }
 
-int MfBlockJudge::steadySignalOf(std::uint8_t sample)
-{
-    std::int8_t &known = steadySignals_[sample];
-    if (known == kEmpty) {
-        Block block;
-        block.fill(sample);
-        known = static_cast<std::int8_t>(detect(block));
-    }
-    return known;
-}
-
 int MfBlockJudge::signalOf(Samples block)
 {
     // The block shifted by one sample against itself: equal when every
     // sample is the same, as in the idle code between tones.
-    if (block[0] == block[1] && std::memcmp(block.data(), block.data() + 1, kBlockSamples - 1) == 0)
-        return steadySignalOf(block[0]);
+    if (block[0] == block[1] &&
+        std::memcmp(block.data(), block.data() + 1, kBlockSamples - 1) == 0) {
+        std::int8_t &known = steadySignals_[block[0]];
+        if (known == kEmpty)
+            known = static_cast<std::int8_t>(detect(block));
+        return known;
+    }
     // Made with the first tone: a trunk without MF signalling needs none.
     if (verdicts_.empty())
         verdicts_.resize(kVerdicts);

@@ -32,8 +32,6 @@ public:
 
     // The signal the block holds, 1–15, or 0 for none.
     int signalOf(Samples block);
-    // The signal of a block of one repeated sample.
-    int steadySignalOf(std::uint8_t sample);
 
 private:
     static constexpr std::int8_t kEmpty = -1;

@@ -2,16 +2,17 @@
 #include "signalling/mfreceiver.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace e1 {
 
 void MfReceiver::restart()
 {
     end_ = 0;
-    same_ = 0;
     untilBlock_ = kBlockSamples;
     hop_ = kHop;
     idle_ = false;
+    wokeAt_.reset();
     hops_ = 0;
     current_ = 0;
     candidate_ = 0;
@@ -26,19 +27,6 @@ int MfReceiver::signalEndingBack(int back) const
     return judge_.signalOf(MfBlockJudge::Samples(end - kBlockSamples, kBlockSamples));
 }
 
-int MfReceiver::lastSignal(int fresh)
-{
-    const std::uint8_t *end = window_.data() + end_;
-    const std::uint8_t last = end[-1];
-    int same = 1;
-    while (same < fresh && end[-1 - same] == last)
-        ++same;
-    same_ = same == fresh && fresh < kBlockSamples && end[-1 - fresh] == last
-                ? std::min(same_ + fresh, kBlockSamples)
-                : same;
-    return same_ == kBlockSamples ? judge_.steadySignalOf(last) : signalEndingBack(0);
-}
-
 int MfReceiver::signalOfBlock(std::int64_t block) const
 {
     return signalEndingBack(static_cast<int>(hops_ - block) * kHop);
@@ -50,8 +38,12 @@ MfReceiver::Onset MfReceiver::judgeBlock(CaptureTime lastTime)
     const bool first = hops_ == 0;
     const int fresh = first ? kBlockSamples : hop_;
     hops_ += fresh / kHop;
-    const std::int64_t previous = first ? hops_ - 1 : hops_ - fresh / kHop;
-    const int signal = lastSignal(fresh);
+    // Blocks are judged back to the last one judged; the first after the
+    // idle code gave way is judged back no further, as one that held less of
+    // what came would only date a signal a hop earlier.
+    const bool woken = wokeAt_ && *wokeAt_ == hops_;
+    const std::int64_t previous = first || woken ? hops_ - 1 : hops_ - fresh / kHop;
+    const int signal = signalEndingBack(0);
     std::int64_t from = hops_;
     const bool holding = current_ != 0 && candidate_ == current_ && !quiet_;
     if (signal == 0 && holding) {
@@ -77,27 +69,51 @@ MfReceiver::Onset MfReceiver::judgeBlock(CaptureTime lastTime)
         quietBegan_.reset();
     last_ = signal;
     const Onset onset = follow(signal, from, lastTime - (hops_ - from) * kHop * kFrameMicros);
+    const bool nothingHeard = current_ == 0 && candidate_ == 0;
+    const std::uint8_t *end = window_.data() + end_;
+    idle_ = nothingHeard &&
+            std::memcmp(end - kBlockSamples, end - kBlockSamples + 1, kBlockSamples - 1) == 0;
+    idleSample_ = end[-1];
+    if (!nothingHeard || idle_ || (wokeAt_ && hops_ - *wokeAt_ >= kHopsPerBlock))
+        wokeAt_.reset();
     hop_ = static_cast<int>(hopsToNextBlock()) * kHop;
     untilBlock_ = hop_;
-    idle_ = same_ == kBlockSamples && current_ == 0 && candidate_ == 0;
-    idleSample_ = window_[end_ - 1];
     return onset;
+}
+
+void MfReceiver::passIdleBlock()
+{
+    hops_ += hop_ / kHop;
+    hop_ = kBlockSamples;
+    untilBlock_ = hop_;
+}
+
+void MfReceiver::wake()
+{
+    idle_ = false;
+    // The first block judged holds three hops of what came after the idle
+    // code, where spandsp hears a signal in most blocks; the first that
+    // holds it is found by judging back.
+    const int since = hop_ - untilBlock_;
+    hop_ = (since - 1 + 4 * kHop - 1) / kHop * kHop;
+    untilBlock_ = hop_ - since;
+    wokeAt_ = hops_ + hop_ / kHop;
 }
 
 std::int64_t MfReceiver::hopsToNextBlock() const
 {
-    // While nothing is heard, every third block: the first block of a
-    // signal is found by judging back from the block that holds it.
-    if (current_ == 0 && candidate_ == 0)
-        return 3;
     // Every block while a candidate not yet held a block's length may be
-    // heard again.
+    // heard again; every second once the idle code gave way.
     if (candidate_ != current_ && quiet_)
         return 1;
-    // Else the next block that can decide: the held signal heard again (or
-    // its quiet run whole) a block later, or the candidate held a block
-    // after it began.
-    const std::int64_t from = quiet_ ? quietFrom_ : candidate_ == current_ ? hops_ : candidateFrom_;
+    if (wokeAt_)
+        return 2;
+    // Else a block later while nothing is heard or a signal holds (a
+    // signal's first block is found by judging back from the block that
+    // holds it), or the next block that can decide: the candidate held a
+    // block after it began, or the held signal's quiet whole.
+    const bool deciding = candidate_ != current_ || (quiet_ && current_ != 0);
+    const std::int64_t from = !deciding ? hops_ : quiet_ ? quietFrom_ : candidateFrom_;
     return std::max<std::int64_t>(from + kHopsPerBlock - hops_, 1);
 }
 

@@ -27,15 +27,16 @@ namespace e1 {
 // (two blocks a block apart cannot both hold enough of it), a dropout of
 // 7 ms in a signal is bridged and two equal signals 25 ms apart are two.
 //
-// Each block is judged while nothing is heard (the idle code between
-// signals by its sample alone, and not at all while it lasts); once a
-// signal is heard, only the next block that can decide: a block after the
-// candidate's first, every seventh while a signal holds, a block after its
-// end was seen. When a block's signal is not the last one's, the blocks
-// skipped before it are judged back to where the change began (after a held
-// signal's end, only if another signal comes before its quiet is whole), so
-// that the receiver decides as it would judging every block; only a block
-// of another signal amid a run, which nothing real sends, goes unseen.
+// Not every block is judged: only the next one that can decide. While
+// nothing is heard, every seventh, and none while the idle code lasts (the
+// first after it gives way holds three hops of what came, then every
+// second); a block after a candidate's first; every seventh while a signal
+// holds; a block after its end was seen. When a block's signal is not the
+// last one's, the blocks skipped before it are judged back to where the
+// change began (after a held signal's end, only if another signal comes
+// before its quiet is whole), so that the receiver decides as it would
+// judging every block; only a block of another signal amid a run, which
+// nothing real sends, goes unseen.
 class MfReceiver final
 {
 public:
@@ -58,7 +59,7 @@ public:
               Heard &&heard)
     {
         for (int taken = 0; taken < count;) {
-            const int take = std::min(count - taken, untilBlock_);
+            int take = std::min(count - taken, untilBlock_);
             if (end_ + take > kWindow) {
                 // The samples the next blocks need, to the front.
                 std::memcpy(window_.data(), window_.data() + end_ - kKept, kKept);
@@ -68,31 +69,33 @@ public:
             std::uint8_t *into = window_.data() + end_;
             const std::uint8_t *from = samples + taken * stride;
             if (idle_) {
+                // Up to the first sample that is not the idle code.
                 const std::uint8_t idleSample = idleSample_;
-                std::uint8_t other = 0;
-                for (int i = 0; i < take; ++i) {
-                    const std::uint8_t sample = from[i * stride];
-                    into[i] = sample;
-                    other |= sample ^ idleSample;
+                int same = 0;
+                for (; same < take && from[same * stride] == idleSample; ++same)
+                    into[same] = idleSample;
+                if (same < take) {
+                    into[same] = from[same * stride];
+                    take = same + 1;
                 }
-                idle_ = other == 0;
-            } else {
-                for (int i = 0; i < take; ++i)
-                    into[i] = from[i * stride];
+                end_ += take;
+                taken += take;
+                untilBlock_ -= take;
+                if (same < take)
+                    wake();
+                else if (untilBlock_ == 0)
+                    passIdleBlock();
+                continue;
             }
+            for (int i = 0; i < take; ++i)
+                into[i] = from[i * stride];
             end_ += take;
             taken += take;
             untilBlock_ -= take;
-            if (untilBlock_ > 0)
-                continue;
-            if (idle_) {
-                // One more block of the idle code: nothing to judge.
-                hops_ += hop_ / kHop;
-                hop_ = kHop;
-                untilBlock_ = kHop;
-            } else if (const Onset onset = judgeBlock(firstTime + (taken - 1) * kFrameMicros);
-                       onset.signal) {
-                heard(taken - 1, onset);
+            if (untilBlock_ == 0) {
+                if (const Onset onset = judgeBlock(firstTime + (taken - 1) * kFrameMicros);
+                    onset.signal)
+                    heard(taken - 1, onset);
             }
         }
     }
@@ -111,13 +114,15 @@ private:
     // and of the block that ended at that many hops since the start.
     int signalEndingBack(int back) const;
     int signalOfBlock(std::int64_t block) const;
-    // The last block's signal: fresh samples came since the one before.
-    int lastSignal(int fresh);
     // A block's signal, the run of blocks of that signal (or quiet) having
     // begun with the block that ended at from, lastTime being when the
     // block's last sample was heard then.
     Onset follow(int signal, std::int64_t from, CaptureTime fromTime);
     std::int64_t hopsToNextBlock() const;
+    // The idle code lasts past another block's end, or gives way to another
+    // sample.
+    void passIdleBlock();
+    void wake();
 
     MfBlockJudge &judge_;
     // The samples in a row, ending at end_; when full, the last kKept move
@@ -126,18 +131,15 @@ private:
     static constexpr int kKept = 3 * kBlockSamples;
     std::array<std::uint8_t, kWindow> window_{};
     int end_ = 0;
-    // How many of the last samples are the same, up to a block: a block of
-    // one repeated sample, the idle code between tones, is judged by that
-    // sample alone.
-    int same_ = 0;
     // Samples to the next block's end, and from the last block's end to it.
     int untilBlock_ = kBlockSamples;
     int hop_ = kHop;
-    // Quiet, with nothing heard, and every sample since the last block the
-    // idle code of that block: the blocks to come are judged again only once
-    // another sample comes.
+    // Quiet, nothing heard, and the last block all idle code: no block is
+    // judged until another sample comes, and then, from a block after
+    // wokeAt_, every second until a signal is heard.
     bool idle_ = false;
     std::uint8_t idleSample_ = 0;
+    std::optional<std::int64_t> wokeAt_;
     // Where the last block ended, in hops since the start.
     std::int64_t hops_ = 0;
     int current_ = 0;
