@@ -144,8 +144,19 @@ struct FastCycles
     bool forward;
     int signalMs;
     int gapMs;
-    double gain; // on spandsp's −11 dBm0 a tone
+    double gain;   // on spandsp's −11 dBm0 a tone
+    int noise = 0; // the line's noise, at most this much of 32 767 either way
 };
+
+// The samples with a line's noise added.
+std::vector<std::uint8_t> withNoise(std::vector<std::uint8_t> samples, int noise)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> added(-noise, noise);
+    for (auto &sample : samples)
+        sample = linear_to_alaw(alaw_to_linear(sample) + added(random));
+    return samples;
+}
 
 class MfReceiverFastCyclesTest : public ::testing::TestWithParam<FastCycles>
 {
@@ -163,8 +174,9 @@ TEST_P(MfReceiverFastCyclesTest, HearsEverySignalWhereverItFalls)
         const auto tone2 = tone(cycles.forward, other, cycles.signalMs, cycles.gain);
         const auto gap = silence(cycles.gapMs);
         for (int offset = 0; offset < MfReceiver::kBlockSamples; ++offset) {
-            const auto samples =
-                joined({quietSamples(offset), tone1, gap, tone1, gap, tone2, silence(60)});
+            const auto samples = withNoise(
+                joined({quietSamples(offset), tone1, gap, tone1, gap, tone2, silence(60)}),
+                cycles.noise);
             MfReceiver receiver(judge);
             std::vector<MfReceiver::Onset> onsets;
             receiver.push(samples.data(), 1, static_cast<int>(samples.size()), 0,
@@ -189,7 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FastCycles{"Backward30msGaps30ms", false, 30, 30, 1},
                       FastCycles{"Forward34msGaps25msLoud", true, 34, 25, 2},
                       FastCycles{"Backward40msGaps30msQuiet", false, 40, 30, 0.1},
-                      FastCycles{"Forward30msGaps40msAtMinus34dBm0", true, 30, 40, 0.07}),
+                      FastCycles{"Forward30msGaps40msAtMinus34dBm0", true, 30, 40, 0.07},
+                      FastCycles{"Backward30msGaps30msOnANoisyLine", false, 30, 30, 1, 100}),
     byName);
 
 // Q.441's receivers take no signal shorter than 7 ms, wherever it falls and
