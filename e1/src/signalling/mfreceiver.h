@@ -115,8 +115,8 @@ private:
     int signalEndingBack(int back) const;
     int signalOfBlock(std::int64_t block) const;
     // A block's signal, the run of blocks of that signal (or quiet) having
-    // begun with the block that ended at from, lastTime being when the
-    // block's last sample was heard then.
+    // begun with the block that ended at from, whose last sample was heard
+    // at fromTime.
     Onset follow(int signal, std::int64_t from, CaptureTime fromTime);
     std::int64_t hopsToNextBlock() const;
     // The idle code lasts past another block's end, or gives way to another
@@ -135,8 +135,9 @@ private:
     int untilBlock_ = kBlockSamples;
     int hop_ = kHop;
     // Quiet, nothing heard, and the last block all idle code: no block is
-    // judged until another sample comes, and then, from a block after
-    // wokeAt_, every second until a signal is heard.
+    // judged until another sample comes; then the block that holds three
+    // hops of what came (ending at wokeAt_) and every second one for a
+    // block's length after it, until a signal is heard.
     bool idle_ = false;
     std::uint8_t idleSample_ = 0;
     std::optional<std::int64_t> wokeAt_;
