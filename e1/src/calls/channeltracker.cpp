@@ -31,9 +31,12 @@ void ChannelTracker::lineChange(Side side, std::uint8_t abcd, CaptureTime since,
 {
     using Signal = LineSignalling::Signal;
     const bool valid = options_.variant->lineCodes.valid(abcd);
+    // A held clear-back is reported before what follows it, at its own time:
+    // once a change comes too late to withdraw it, and before any line
+    // signal but an answer again.
+    if (heldClearBack_ && since >= heldClearBack_->until)
+        releaseHeldClearBack();
     const Signal signal = valid ? line_.change(side, abcd) : Signal::None;
-    // Any line signal but an answer again ends a held clear-back, which is
-    // reported before it, at its own time.
     if (signal != Signal::ReAnswer && signal != Signal::None)
         releaseHeldClearBack();
     if (!initial)
@@ -51,7 +54,7 @@ void ChannelTracker::lineChange(Side side, std::uint8_t abcd, CaptureTime since,
     onSignal(signal, side, since);
 }
 
-void ChannelTracker::clearBack(Side side, CaptureTime since)
+void ChannelTracker::clearBack(Side side, CaptureTime since, bool forcedRelease)
 {
     clearBack_ = since;
     const R2Timers &timers = options_.variant->timers;
@@ -61,17 +64,17 @@ void ChannelTracker::clearBack(Side side, CaptureTime since)
     const CaptureTime doubleAnswerStep = 2 * calls::milliseconds(timers.doubleAnswer);
     const bool collectCall = call_ && call_->category &&
                              options_.variant->meaningII(*call_->category) == GroupII::CollectCall;
-    const bool mayBeDoubleAnswer = collectCall && !clearedBackSinceAnswer_ && call_->answer &&
-                                   since - *call_->answer <= doubleAnswerStep;
+    const bool mayBeDoubleAnswer = !forcedRelease && collectCall && !clearedBackSinceAnswer_ &&
+                                   call_->answer && since - *call_->answer <= doubleAnswerStep;
     if (mayBeDoubleAnswer)
         hold = std::max(hold, doubleAnswerStep);
     clearedBackSinceAnswer_ = true;
-    if (hold > 0) {
-        heldClearBack_ = HeldClearBack{since, side, since + hold, mayBeDoubleAnswer};
+    heldClearBack_ = HeldClearBack{since, side, since + hold, mayBeDoubleAnswer, forcedRelease};
+    // Where the variant does not meter calls, no answer again can withdraw it.
+    if (hold > 0)
         updateListening();
-    } else {
-        emit(EventKind::LoggerStatus, since, side, status::ClearBack);
-    }
+    else
+        releaseHeldClearBack();
 }
 
 void ChannelTracker::reAnswer(Side side, CaptureTime since)
@@ -81,20 +84,17 @@ void ChannelTracker::reAnswer(Side side, CaptureTime since)
         emit(EventKind::LoggerStatus, since, side, status::ReAnswer);
         return;
     }
-    const HeldClearBack held = *heldClearBack_;
+    // Still held, the clear-back is withdrawn: lineChange has reported one
+    // that the answer came too late for.
+    const bool refusal = heldClearBack_->mayBeDoubleAnswer;
     heldClearBack_.reset();
     updateListening();
     // A collect call's quick answer again is its refusal, even where the
     // variant meters calls with pulses as short.
-    if (held.mayBeDoubleAnswer && since <= held.until) {
+    if (refusal)
         emit(EventKind::LoggerStatus, since, side, status::CollectCallRefused);
-    } else if (since - held.since < calls::milliseconds(options_.variant->timers.meteringPulse)) {
-        if (call_)
-            ++call_->meteringPulses;
-    } else {
-        emit(EventKind::LoggerStatus, held.since, held.side, status::ClearBack);
-        emit(EventKind::LoggerStatus, since, side, status::ReAnswer);
-    }
+    else if (call_)
+        ++call_->meteringPulses;
 }
 
 void ChannelTracker::releaseHeldClearBack()
@@ -102,6 +102,8 @@ void ChannelTracker::releaseHeldClearBack()
     if (!heldClearBack_)
         return;
     emit(EventKind::LoggerStatus, heldClearBack_->since, heldClearBack_->side, status::ClearBack);
+    if (heldClearBack_->forcedRelease)
+        line_.keepForcedRelease();
     heldClearBack_.reset();
     updateListening();
 }
@@ -121,7 +123,7 @@ void ChannelTracker::onSignal(LineSignalling::Signal signal, Side side, CaptureT
         emit(EventKind::LoggerStatus, since, side, status::Answer);
         break;
     case Signal::ClearBack:
-        clearBack(side, since);
+        clearBack(side, since, false);
         break;
     case Signal::ReAnswer:
         reAnswer(side, since);
@@ -139,14 +141,16 @@ void ChannelTracker::onSignal(LineSignalling::Signal signal, Side side, CaptureT
         break;
     case Signal::ForcedRelease:
         // The called side's exchange ends the call here, whether its
-        // clear-back came first or not; without one, the window hears the
-        // called side's clear from it.
+        // clear-back came first or not. Straight from the answer it is the
+        // called side's clear, held as a clear-back is: an answer again soon
+        // enough makes it a metering pulse.
         endRegisterPhase(since);
-        if (!clearBack_) {
+        if (clearBack_)
+            break;
+        if (call_ && call_->answer)
+            clearBack(side, since, true);
+        else
             clearBack_ = since;
-            if (call_ && call_->answer)
-                emit(EventKind::LoggerStatus, since, side, status::ClearBack);
-        }
         break;
     case Signal::Released:
         endCall(since);

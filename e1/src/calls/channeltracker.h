@@ -84,9 +84,12 @@ private:
     void emitCallerId(CaptureTime time);
     void emit(EventKind kind, CaptureTime time, Side side, int value, std::string text = {});
     void onSignal(LineSignalling::Signal signal, Side side, CaptureTime since);
-    void clearBack(Side side, CaptureTime since);
+    // The called side's clear in the conversation: a clear-back, or a forced
+    // release straight from the answer.
+    void clearBack(Side side, CaptureTime since, bool forcedRelease);
     void reAnswer(Side side, CaptureTime since);
-    // Reports a held clear-back as the called party hanging up.
+    // Reports a held clear-back as the called party hanging up; a forced
+    // release stays one.
     void releaseHeldClearBack();
     void updateListening();
 
@@ -108,14 +111,16 @@ private:
     bool callerIdSent_ = false;
     CaptureTime lastRegisterActivity_ = 0;
     std::optional<CaptureTime> clearBack_;
-    // A clear-back not reported yet: an answer again soon enough makes it a
-    // metering pulse or the second answer of a double answer.
+    // A clear-back (or a forced release straight from the answer) not
+    // reported yet: an answer again before until makes it a metering pulse
+    // or the second answer of a double answer.
     struct HeldClearBack
     {
         CaptureTime since = 0;
         Side side = Side::Network;
         CaptureTime until = 0;
         bool mayBeDoubleAnswer = false;
+        bool forcedRelease = false;
     };
     std::optional<HeldClearBack> heldClearBack_;
     bool clearedBackSinceAnswer_ = false;

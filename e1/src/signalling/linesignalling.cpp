@@ -41,6 +41,7 @@ LineSignalling::Signal LineSignalling::fromForward(std::uint8_t abcd)
     case State::Acknowledged:
     case State::Answered:
     case State::ClearedBack:
+    case State::ForcedReleaseFromAnswer:
     case State::ForcedRelease:
         state_ = State::ClearedForward;
         return Signal::ClearForward;
@@ -82,7 +83,17 @@ LineSignalling::Signal LineSignalling::fromBackward(std::uint8_t abcd)
             state_ = State::ClearedBack;
             return Signal::ClearBack;
         }
-        return forcedRelease(abcd);
+        if (abcd == codes_.forcedRelease) {
+            state_ = State::ForcedReleaseFromAnswer;
+            return Signal::ForcedRelease;
+        }
+        return Signal::None;
+    case State::ForcedReleaseFromAnswer:
+        if (abcd == codes_.answer) {
+            state_ = State::Answered;
+            return Signal::ReAnswer;
+        }
+        return Signal::None;
     case State::ClearedBack:
         if (abcd == codes_.answer) {
             state_ = State::Answered;
@@ -94,6 +105,12 @@ LineSignalling::Signal LineSignalling::fromBackward(std::uint8_t abcd)
     default:
         return Signal::None;
     }
+}
+
+void LineSignalling::keepForcedRelease()
+{
+    if (state_ == State::ForcedReleaseFromAnswer)
+        state_ = State::ForcedRelease;
 }
 
 LineSignalling::Signal LineSignalling::change(Side side, std::uint8_t abcd)

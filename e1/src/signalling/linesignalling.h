@@ -37,6 +37,12 @@ public:
     std::optional<Side> forward() const { return forward_; }
     bool inCall() const { return forward_.has_value(); }
 
+    // A forced release straight from the answer may be a metering pulse:
+    // until this is called, an answer after it is ReAnswer. Once it has
+    // lasted too long for a pulse, the call stays released: the backward
+    // side is not heard again until the forward side clears.
+    void keepForcedRelease();
+
 private:
     enum class State {
         Unknown, // a state met at the start of the capture, until both sides are idle
@@ -46,6 +52,7 @@ private:
         Acknowledged,
         Answered,
         ClearedBack,
+        ForcedReleaseFromAnswer, // until keepForcedRelease(): an answer may follow
         ForcedRelease,
         ClearedForward,
     };
