@@ -92,6 +92,35 @@ TEST(CallScripter, ForcesReleaseStraightFromTheAnswer)
     EXPECT_EQ(written.clear, released * kFrameMicros);
 }
 
+// Each pulse a burst of the forced release's code from the answer, back to
+// the answer after 120 to 180 ms.
+TEST(CallScripter, MetersWithForcedReleaseBursts)
+{
+    Timeline timeline;
+    CallScripter scripter(timeline, 0, 3, kArgentina, {});
+    CallPlan call = incomingCall(9);
+    call.bSignal = *kArgentina.signalFor(GroupB::FreeCharged);
+    call.holdSeconds = 3;
+    call.meteringPulses = 2;
+    call.forcedReleasePulses = true;
+    scripter.play(call);
+
+    const LineCodes &codes = kArgentina.lineCodes;
+    const auto &steps = timeline.lane(call.channel, Side::Pbx).steps;
+    std::vector<std::uint8_t> backward;
+    for (const Timeline::LineStep &step : steps)
+        backward.push_back(step.abcd);
+    EXPECT_EQ(backward, (std::vector<std::uint8_t>{codes.seizureAcknowledged, codes.answer,
+                                                   codes.forcedRelease, codes.answer,
+                                                   codes.forcedRelease, codes.answer, codes.idle}));
+    for (const std::size_t burst : {2u, 4u}) {
+        ASSERT_LT(burst + 1, steps.size());
+        const std::int64_t length = steps[burst + 1].frame - steps[burst].frame;
+        EXPECT_GE(length, 120 * kFramesPerMs) << "burst at step " << burst;
+        EXPECT_LE(length, 180 * kFramesPerMs) << "burst at step " << burst;
+    }
+}
+
 TEST(CallScripter, RefusesANegativeRegisterOffset)
 {
     Timeline timeline;

@@ -17,7 +17,8 @@ TEST(JsonPlan, ReadsEveryMember)
                  "ani": "restricted", "dnis": "2125550000", "result": 5, "congestion": true, "answered": true,
                  "ring": 2, "hold": 4, "clears": "called", "aniFirst": false,
                  "pulsedEnd": true, "endTimeout": 2, "doubleAnswer": true,
-                 "meteringPulses": 2, "forcedRelease": true, "glare": true,
+                 "meteringPulses": 2, "forcedReleasePulses": true, "forcedRelease": true,
+                 "glare": true,
                  "callerAudio": {"type": "talk", "frequency": 600, "level": -20,
                                  "burstMs": 800, "pauseMs": 900, "delayMs": 100},
                  "calledAudio": {"type": "tone", "frequency": 1000}}],
@@ -45,6 +46,7 @@ TEST(JsonPlan, ReadsEveryMember)
     EXPECT_FALSE(call.callingNumberFirst);
     EXPECT_TRUE(call.pulsedEnd && call.doubleAnswer && call.forcedRelease && call.glare);
     EXPECT_EQ(call.meteringPulses, 2);
+    EXPECT_TRUE(call.forcedReleasePulses);
     EXPECT_TRUE(call.callerAudio && call.calledAudio);
     ASSERT_EQ(plan.blockings.size(), 1u);
     EXPECT_EQ(plan.blockings[0].side, Side::Network);
@@ -74,6 +76,7 @@ TEST(JsonPlan, ReadsTheRegistersPaceAndHowACallEnds)
     EXPECT_TRUE(plan.calls[0].forcedReleaseFromAnswer);
     EXPECT_EQ(plan.calls[0].registerOffsetSamples, 77);
     EXPECT_FALSE(plan.calls[1].forcedReleaseFromAnswer);
+    EXPECT_FALSE(plan.calls[1].forcedReleasePulses);
     EXPECT_EQ(plan.calls[1].registerOffsetSamples, 0);
 }
 

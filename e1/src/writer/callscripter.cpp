@@ -80,10 +80,12 @@ std::int64_t CallScripter::conversation(const CallPlan &call, std::int64_t answe
         afterLastPulse = clearBack + randomMs(shortest, shortest + 300);
         send(call, false, afterLastPulse, codes_.answer);
     }
+    const std::uint8_t pulseCode =
+        call.forcedReleasePulses ? codes_.forcedRelease : codes_.clearBack;
     for (int pulse = 0; pulse < call.meteringPulses; ++pulse) {
         const std::int64_t on =
             afterLastPulse + (clear - afterLastPulse) * (pulse + 1) / (call.meteringPulses + 1);
-        send(call, false, on, codes_.clearBack);
+        send(call, false, on, pulseCode);
         send(call, false, on + randomMs(120, 180), codes_.answer);
     }
     return clear;

@@ -116,6 +116,7 @@ CallPlan callFrom(const JsonNode &object, const R2Variant &variant)
                          "endTimeout",
                          "doubleAnswer",
                          "meteringPulses",
+                         "forcedReleasePulses",
                          "forcedRelease",
                          "forcedReleaseFromAnswer",
                          "registerOffset",
@@ -158,6 +159,7 @@ CallPlan callFrom(const JsonNode &object, const R2Variant &variant)
     readInRange(object, "endTimeout", call.endTimeoutSeconds, 0.1, 30);
     readFlag(object, "doubleAnswer", call.doubleAnswer);
     readInRange(object, "meteringPulses", call.meteringPulses, 0, 1000);
+    readFlag(object, "forcedReleasePulses", call.forcedReleasePulses);
     readFlag(object, "forcedRelease", call.forcedRelease);
     readFlag(object, "forcedReleaseFromAnswer", call.forcedReleaseFromAnswer);
     if (call.forcedReleaseFromAnswer && call.clears != calls::Party::Called)

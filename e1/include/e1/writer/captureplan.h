@@ -47,6 +47,10 @@ struct CallPlan
     double endTimeoutSeconds = 1;
     bool doubleAnswer = false;
     int meteringPulses = 0;
+    // The metering pulses are short forced releases (the backward side's
+    // forced release code, then the answer again) instead of short
+    // clear-backs, as some exchanges send them.
+    bool forcedReleasePulses = false;
     // The called side forces release after its clear-back.
     bool forcedRelease = false;
     // The called side forces release straight from the answer, with no
