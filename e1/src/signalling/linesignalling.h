@@ -60,8 +60,8 @@ private:
     Signal fromIdle(Side side, std::uint8_t abcd);
     Signal fromForward(std::uint8_t abcd);
     Signal fromBackward(std::uint8_t abcd);
-    // The backward side releases the call, from any state after the
-    // seizure's acknowledgement: with or without a clear-back first.
+    // The backward side releases the call before the answer or after its
+    // clear-back (straight from the answer, ForcedReleaseFromAnswer).
     Signal forcedRelease(std::uint8_t abcd);
     Signal releaseWhenIdle();
     bool bothIdle() const;
