@@ -197,6 +197,10 @@ INSTANTIATE_TEST_SUITE_P(
         metered("ArgentinaTwoBursts", kArgentina, {forced(150), forced(150)}),
         metered("ArgentinaClearBackAndBurst", kArgentina, {clearBack(150), forced(150)}),
         metered("ArgentinaJustShorterThanTheTimer", kArgentina, {forced(350)}),
+        // The answer again is recognised 20 ms after it begins, past the
+        // timer's end: still a pulse, of either code.
+        metered("ArgentinaAtTheTimersEdge", kArgentina, {forced(395)}),
+        metered("ArgentinaClearBackAtTheTimersEdge", kArgentina, {clearBack(395)}),
         released("ArgentinaPastTheTimer", kArgentina, {forced(600)}, 0),
         released("ArgentinaPulseThenPastTheTimer", kArgentina, {forced(150), forced(600)}, 1, 1),
         released("ArgentinaPastTheTimerThenABurst", kArgentina, {forced(600), forced(150)}, 0),

@@ -279,7 +279,9 @@ void ChannelTracker::afterBlock(CaptureTime now)
 {
     if (options_.audio && call_)
         audio_.deliver(*call_, sink_);
-    if (heldClearBack_ && now > heldClearBack_->until)
+    // An answer again that began before the hold's end is reported a little
+    // after it, dated back: the hold lasts until it would have come.
+    if (heldClearBack_ && now > heldClearBack_->until + CasReceiver::kLatestReport)
         releaseHeldClearBack();
     if (registerPhase_ && now - lastRegisterActivity_ > options_.registerTimeout) {
         emit(EventKind::Error, now, forwardSide_, error::RegisterTimeout,

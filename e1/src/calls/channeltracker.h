@@ -7,6 +7,7 @@
 #include "calls/recentframes.h"
 #include "e1/decoder/decoderoptions.h"
 #include "e1/decoder/decodersink.h"
+#include "signalling/casreceiver.h"
 #include "signalling/linesignalling.h"
 #include "signalling/mfreceiver.h"
 #include "signalling/registerdecoder.h"
