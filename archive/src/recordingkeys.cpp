@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,10 +54,11 @@ RecordingKey readRecordingKey(const std::filesystem::path &file)
                            " may be used by others than its owner: make it readable by the "
                            "service's user only (chmod 600)");
     std::ifstream in(file, std::ios::binary);
-    std::string text;
-    std::copy_n(std::istreambuf_iterator<char>(in), kLongestKeyFile, std::back_inserter(text));
-    if (!in && !in.eof())
+    std::string text(kLongestKeyFile, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad())
         throw KeyFileError("cannot read the recordings' key " + file.string());
+    text.resize(static_cast<std::size_t>(in.gcount()));
     text.erase(text.find_last_not_of(" \t\r\n") + 1);
     std::array<unsigned char, 32> bytes{};
     std::size_t length = 0;

@@ -84,7 +84,7 @@ void setRole(Parsing &parsing, const std::string &value)
 {
     const auto role = archive::roleNamed(value);
     if (!role)
-        throw optiontable::Refused("--role is viewer or admin, not " + value);
+        throw optiontable::Refused("--role is viewer, auditor or admin, not " + value);
     parsing.options.role = *role;
     parsing.roleGiven = true;
 }

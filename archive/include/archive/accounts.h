@@ -36,7 +36,7 @@ struct User
     std::string name;
     Role role = Role::Viewer;
     // The sites whose calls a viewer is limited to; empty: every site.
-    std::vector<std::string> sites;
+    std::vector<std::string> sites{};
 
     // Whether the user may see the site's calls and recordings.
     bool sees(const std::string &site) const

@@ -31,7 +31,7 @@ struct CallSearch
     std::optional<std::string> site;
     // Only the calls of these sites, a site-limited user's; empty: every
     // site's.
-    std::vector<std::string> sites;
+    std::vector<std::string> sites{};
     std::optional<calls::Direction> direction;
     std::optional<bool> answered;
     int limit = 50;

@@ -89,10 +89,11 @@ void logOut(const httplib::Request &request, httplib::Response &response, Reques
 
 void describeUser(const httplib::Request &, httplib::Response &response, RequestContext &context)
 {
-    answerJson(response, {{"user", context.user.name},
-                          {"role", roleName(context.user.role)},
-                          {"sites", context.user.sites.empty() ? nlohmann::json()
-                                                               : nlohmann::json(context.user.sites)}});
+    nlohmann::json me = {{"user", context.user.name}, {"role", roleName(context.user.role)}};
+    // A viewer limited to sites is told which.
+    if (!context.user.sites.empty())
+        me["sites"] = context.user.sites;
+    answerJson(response, me);
 }
 
 } // namespace archive
