@@ -55,8 +55,7 @@ void readArchive(const QSettings &ini, const std::filesystem::path &file, Window
 }
 
 // recording/never and recording/only, relative to the settings' folder.
-void readRecordingLists(QSettings &ini, const std::filesystem::path &file,
-                        WindowSettings &settings)
+void readRecordingLists(QSettings &ini, const std::filesystem::path &file, WindowSettings &settings)
 {
     for (const auto &[key, list] : {std::pair{"recording/never", &settings.recordingLists.never},
                                     std::pair{"recording/only", &settings.recordingLists.only}}) {

@@ -83,8 +83,8 @@ std::optional<User> userWithPassword(pqxx::work &work, std::string_view name,
     }
     if (!passwordMatches(rows[0][0].as<std::string>(), password))
         return std::nullopt;
-    return User{std::string(name), roleNamed(rows[0][1].as<std::string>()).value_or(Role::Viewer),
-                {}};
+    return User{
+        std::string(name), roleNamed(rows[0][1].as<std::string>()).value_or(Role::Viewer), {}};
 }
 
 std::string addSite(pqxx::work &work, std::string_view name)

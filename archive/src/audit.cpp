@@ -144,10 +144,10 @@ AuditVerification verifyAudit(pqxx::work &work)
             const std::int64_t index = row[1].as<std::int64_t>();
             const std::string entry = "entry " + std::to_string(id);
             if (index != place + 1)
-                found.problems.push_back(
-                    std::to_string(index - place - 1) + " entries before " + entry +
-                    " were removed (it is the chain's " + std::to_string(index) + ", after its " +
-                    std::to_string(place) + ")");
+                found.problems.push_back(std::to_string(index - place - 1) + " entries before " +
+                                         entry + " were removed (it is the chain's " +
+                                         std::to_string(index) + ", after its " +
+                                         std::to_string(place) + ")");
             else if (row[8].as<std::string>() != previous)
                 found.problems.push_back(entry + " does not follow the entry before it: an entry "
                                                  "was removed or put in there");

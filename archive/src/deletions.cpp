@@ -7,7 +7,6 @@
 #include "numbertext.h"
 #include "plaintext.h"
 
-
 namespace archive {
 
 namespace {
@@ -39,8 +38,8 @@ constexpr const char *kOrdered = "(calls.ani = $1 OR calls.dnis = $1) "
 
 } // namespace
 
-DeletionDone orderDeletion(pqxx::work &work, RecordingStore &recordings,
-                           const DeletionOrder &order, const Actor &actor)
+DeletionDone orderDeletion(pqxx::work &work, RecordingStore &recordings, const DeletionOrder &order,
+                           const Actor &actor)
 {
     if (order.number.empty() || !isNumberText(order.number))
         throw OrderRefused("the number to delete is digits, or the R2 signs B to F");
@@ -63,11 +62,11 @@ DeletionDone orderDeletion(pqxx::work &work, RecordingStore &recordings,
                                      " AND " + kHeld,
                                  order.number, from, to)[0][0]
                     .as<std::int64_t>();
-    const auto chosen = work.exec_params(
-        std::string("SELECT archive_id, site, id, start, recording_sha256, "
-                    "recording_received IS NOT NULL FROM calls WHERE ") +
-            kOrdered + " AND NOT " + kHeld + " ORDER BY start FOR UPDATE",
-        order.number, from, to);
+    const auto chosen =
+        work.exec_params(std::string("SELECT archive_id, site, id, start, recording_sha256, "
+                                     "recording_received IS NOT NULL FROM calls WHERE ") +
+                             kOrdered + " AND NOT " + kHeld + " ORDER BY start FOR UPDATE",
+                         order.number, from, to);
     for (const auto &row : chosen) {
         const auto archiveId = row[0].as<std::int64_t>();
         const bool hadRecording = row[5].as<bool>();
@@ -110,10 +109,10 @@ std::vector<PendingDeletion> pendingDeletions(pqxx::work &work, const std::strin
         return pending;
     const std::vector<HoldScope> kept = holdsOfSite(work, site);
     for (const auto &row : rows)
-        pending.push_back({row[0].as<std::int64_t>(),
-                           {row[1].as<std::string>(), timeOf(row[2]), timeOf(row[3]),
-                            row[4].as<std::string>()},
-                           kept});
+        pending.push_back(
+            {row[0].as<std::int64_t>(),
+             {row[1].as<std::string>(), timeOf(row[2]), timeOf(row[3]), row[4].as<std::string>()},
+             kept});
     return pending;
 }
 
@@ -138,14 +137,14 @@ bool confirmDeletion(pqxx::work &work, const std::string &site, std::int64_t id,
 json deletionList(pqxx::work &work)
 {
     json list = json::array();
-    const auto rows = work.exec(
-        std::string("SELECT id, number, from_time, to_time, reason, ordered_by, "
-                    "to_char(ordered_at AT TIME ZONE 'UTC', ") +
-        kUtcText +
-        "), (SELECT count(*) FROM deleted_calls WHERE deletion = deletions.id), "
-        "(SELECT count(*) FROM deletion_sites WHERE deletion = deletions.id), "
-        "(SELECT count(*) FROM deletion_sites WHERE deletion = deletions.id "
-        "AND confirmed_at IS NOT NULL) FROM deletions ORDER BY id DESC");
+    const auto rows =
+        work.exec(std::string("SELECT id, number, from_time, to_time, reason, ordered_by, "
+                              "to_char(ordered_at AT TIME ZONE 'UTC', ") +
+                  kUtcText +
+                  "), (SELECT count(*) FROM deleted_calls WHERE deletion = deletions.id), "
+                  "(SELECT count(*) FROM deletion_sites WHERE deletion = deletions.id), "
+                  "(SELECT count(*) FROM deletion_sites WHERE deletion = deletions.id "
+                  "AND confirmed_at IS NOT NULL) FROM deletions ORDER BY id DESC");
     for (const auto &row : rows)
         list.push_back({{"id", row[0].as<std::int64_t>()},
                         {"number", row[1].as<std::string>()},
@@ -162,11 +161,11 @@ json deletionList(pqxx::work &work)
 
 std::optional<json> deletionReport(pqxx::work &work, std::int64_t id)
 {
-    const auto orders = work.exec_params(
-        std::string("SELECT number, from_time, to_time, reason, ordered_by, "
-                    "to_char(ordered_at AT TIME ZONE 'UTC', ") +
-            kUtcText + ") FROM deletions WHERE id = $1",
-        id);
+    const auto orders =
+        work.exec_params(std::string("SELECT number, from_time, to_time, reason, ordered_by, "
+                                     "to_char(ordered_at AT TIME ZONE 'UTC', ") +
+                             kUtcText + ") FROM deletions WHERE id = $1",
+                         id);
     if (orders.empty())
         return std::nullopt;
     const auto &order = orders[0];
@@ -209,16 +208,16 @@ bool unwantedCall(pqxx::work &work, const std::string &site, const calls::Stored
             calls::formatUtc(now - calls::seconds(std::int64_t{days[0][0].as<int>()} * 86400));
     // The call as a row of `calls`, for the holds' condition.
     return !work.exec_params(
-                   std::string("WITH calls AS (SELECT $1::text AS site, $2::text AS start, "
-                               "$3::text AS ani, $4::text AS dnis) "
-                               "SELECT 1 FROM calls WHERE (calls.start < $5 OR EXISTS (SELECT 1 "
-                               "FROM deletions WHERE (calls.ani = deletions.number OR "
-                               "calls.dnis = deletions.number) AND (deletions.from_time IS NULL "
-                               "OR calls.start >= deletions.from_time) "
-                               "AND calls.start < deletions.to_time)) AND NOT ") +
-                       kHeld,
-                   site, calls::formatUtc(call.call.seizure), call.call.callingNumber,
-                   call.call.dialledNumber, oldestKept)
+                    std::string("WITH calls AS (SELECT $1::text AS site, $2::text AS start, "
+                                "$3::text AS ani, $4::text AS dnis) "
+                                "SELECT 1 FROM calls WHERE (calls.start < $5 OR EXISTS (SELECT 1 "
+                                "FROM deletions WHERE (calls.ani = deletions.number OR "
+                                "calls.dnis = deletions.number) AND (deletions.from_time IS NULL "
+                                "OR calls.start >= deletions.from_time) "
+                                "AND calls.start < deletions.to_time)) AND NOT ") +
+                        kHeld,
+                    site, calls::formatUtc(call.call.seizure), call.call.callingNumber,
+                    call.call.dialledNumber, oldestKept)
                 .empty();
 }
 

@@ -218,8 +218,7 @@ bool encryptedWith(const Head &head, const RecordingKey &key)
 
 } // namespace
 
-EncryptedRecordings::EncryptedRecordings(std::unique_ptr<RecordingStore> inner,
-                                         RecordingKeys keys)
+EncryptedRecordings::EncryptedRecordings(std::unique_ptr<RecordingStore> inner, RecordingKeys keys)
     : inner_(std::move(inner)), keys_(std::move(keys))
 {
 }

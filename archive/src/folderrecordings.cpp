@@ -52,8 +52,8 @@ public:
     {
         std::size_t got = 0;
         while (got < size) {
-            const ssize_t part = ::pread(descriptor_, buffer + got, size - got,
-                                         static_cast<off_t>(offset + got));
+            const ssize_t part =
+                ::pread(descriptor_, buffer + got, size - got, static_cast<off_t>(offset + got));
             if (part < 0 && errno == EINTR)
                 continue;
             if (part < 0)
@@ -91,7 +91,9 @@ public:
         if (descriptor < 0)
             throw RecordingUnavailable("cannot open " + path.string() + ": " +
                                        std::strerror(errno));
-        struct stat status{};
+        struct stat status
+        {
+        };
         if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
             ::close(descriptor);
             throw RecordingUnavailable(path.string() + " is not a file");
@@ -118,8 +120,8 @@ public:
             const std::string name = entry.path().filename().string();
             const std::string stem = entry.path().stem().string();
             if (entry.path().extension() != extension || stem.empty() ||
-                stem.find_first_not_of("0123456789") != std::string::npos ||
-                stem.size() > 18 || !entry.is_regular_file())
+                stem.find_first_not_of("0123456789") != std::string::npos || stem.size() > 18 ||
+                !entry.is_regular_file())
                 continue;
             ids.push_back(std::stoll(stem));
         }

@@ -82,8 +82,8 @@ std::vector<Hold> holds(pqxx::work &work)
              kUtcText + "), ''), coalesce(release_reason, '') FROM holds ORDER BY id DESC")) {
         Hold hold;
         hold.id = row[0].as<std::int64_t>();
-        hold.scope = {row[1].as<std::string>(), optionalField<std::string>(row[2]),
-                      timeOf(row[3]), timeOf(row[4])};
+        hold.scope = {row[1].as<std::string>(), optionalField<std::string>(row[2]), timeOf(row[3]),
+                      timeOf(row[4])};
         hold.reason = row[5].as<std::string>();
         hold.setBy = row[6].as<std::string>();
         hold.setAt = row[7].as<std::string>();

@@ -66,9 +66,8 @@ RecordingKey readRecordingKey(const std::filesystem::path &file)
         sodium_hex2bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length,
                        nullptr) != 0 ||
         length != bytes.size())
-        throw KeyFileError(file.string() +
-                           " holds no recordings' key (a line of 64 hex digits, as "
-                           "e1archive --make-key writes it)");
+        throw KeyFileError(file.string() + " holds no recordings' key (a line of 64 hex digits, as "
+                                           "e1archive --make-key writes it)");
     RecordingKey key = keyOf(bytes);
     sodium_memzero(bytes.data(), bytes.size());
     return key;

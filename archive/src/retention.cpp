@@ -108,8 +108,8 @@ RetentionRun applyRetention(Database &database, RecordingStore &recordings, call
         std::vector<SiteRule> found;
         for (const auto &row : work.exec("SELECT name, recordings_days, calls_days FROM sites "
                                          "WHERE recordings_days IS NOT NULL ORDER BY name"))
-            found.push_back({row[0].as<std::string>(), optionalField<int>(row[1]),
-                             optionalField<int>(row[2])});
+            found.push_back(
+                {row[0].as<std::string>(), optionalField<int>(row[1]), optionalField<int>(row[2])});
         return found;
     });
     RetentionRun run;

@@ -118,8 +118,8 @@ void Server::route()
         answerError(response, 500, "the archive failed to answer; its log tells why");
     });
     const auto context = [this](const httplib::ContentReader *content) {
-        return RequestContext{database_,    settings_, *recordings_, throttle_, nameThrottle_, {}, {},
-                              {},           content};
+        return RequestContext{database_, settings_, *recordings_, throttle_, nameThrottle_,
+                              {},        {},        {},           content};
     };
     for (const Route &route : routeTable()) {
         const auto whole = [&route, context](const Request &request, Response &response) {

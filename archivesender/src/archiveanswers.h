@@ -7,9 +7,9 @@
 
 #include <cstdint>
 #include <optional>
-#include <vector>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace archivesender {
 

@@ -39,8 +39,8 @@ class EncryptedRecordingsTest : public ServerFixture
 protected:
     void SetUp() override
     {
-        keyFile_ = std::filesystem::temp_directory_path() / ("e1archive-key-" +
-                                                             archive::newSecret());
+        keyFile_ =
+            std::filesystem::temp_directory_path() / ("e1archive-key-" + archive::newSecret());
         archive::startSodium();
         archive::makeRecordingKey(keyFile_);
         settings_.keys.current = archive::readRecordingKey(keyFile_);
@@ -67,10 +67,7 @@ protected:
             headers.emplace("Range", range);
         return client().Get("/recordings/" + std::to_string(archiveId_), headers);
     }
-    std::filesystem::path stored() const
-    {
-        return archive::recordingPath(recordings_, archiveId_);
-    }
+    std::filesystem::path stored() const { return archive::recordingPath(recordings_, archiveId_); }
 
     // Over three chunks, the last one short.
     const std::string recording_ = patternedBytes(3 * 65536 + 1234);
@@ -98,9 +95,9 @@ TEST_F(EncryptedRecordingsTest, ARangeIsTheClearFilesBytes)
         const auto answer = get(range);
         ASSERT_TRUE(answer) << range;
         EXPECT_EQ(answer->status, 206) << range;
-        EXPECT_EQ(answer->get_header_value("Content-Range"),
-                  "bytes " + std::to_string(first) + '-' + std::to_string(last) + '/' +
-                      std::to_string(recording_.size()))
+        EXPECT_EQ(answer->get_header_value("Content-Range"), "bytes " + std::to_string(first) +
+                                                                 '-' + std::to_string(last) + '/' +
+                                                                 std::to_string(recording_.size()))
             << range;
         EXPECT_EQ(answer->body, recording_.substr(first, last - first + 1)) << range;
     }
@@ -174,8 +171,8 @@ TEST_F(EncryptedRecordingsTest, ARotatedKeyReencryptsEveryRecording)
 TEST(RecordingKeyFile, OthersMayNotReadIt)
 {
     archive::startSodium();
-    const auto file = std::filesystem::temp_directory_path() / ("e1archive-key-" +
-                                                                archive::newSecret());
+    const auto file =
+        std::filesystem::temp_directory_path() / ("e1archive-key-" + archive::newSecret());
     archive::makeRecordingKey(file);
     struct stat status = {};
     ASSERT_EQ(::stat(file.c_str(), &status), 0);
@@ -196,9 +193,9 @@ TEST(RecordingKeyFile, OthersMayNotReadIt)
 
 TEST(RecordingKeyFile, AKeyFileThatIsNotThereIsToldAtStart)
 {
-    const ShellRun run = runShell(std::string(E1ARCHIVE_PATH) +
-                                  " --database 'dbname=none' --recordings /tmp "
-                                  "--recordings-key /nonexistent/key 2>&1");
+    const ShellRun run =
+        runShell(std::string(E1ARCHIVE_PATH) + " --database 'dbname=none' --recordings /tmp "
+                                               "--recordings-key /nonexistent/key 2>&1");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, "e1archive: cannot read the recordings' key /nonexistent/key: No such "
                           "file or directory\n");

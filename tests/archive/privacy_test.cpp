@@ -66,14 +66,14 @@ TEST_F(Privacy, RetentionLeavesHeldCalls)
     const auto recent = sendRecorded(site, sampleCall("2027-03-01T09:00:00Z", "8177778888", "1"));
     database_.archive().transact([&](pqxx::work &work) {
         archive::setSiteRetention(work, "Recife", {30, 60}, admin_);
-        archive::setHold(work, {"8133445566", "Recife", std::nullopt, std::nullopt},
-                         "processo 123", admin_);
+        archive::setHold(work, {"8133445566", "Recife", std::nullopt, std::nullopt}, "processo 123",
+                         admin_);
     });
     archive::EncryptedRecordings recordings(archive::folderRecordings(recordings_), {});
 
     // 45 days on: the old recording goes, its call stays; the held one stays whole.
-    auto run = archive::applyRetention(database_.archive(), recordings, daysAfter(start, 45),
-                                       admin_);
+    auto run =
+        archive::applyRetention(database_.archive(), recordings, daysAfter(start, 45), admin_);
     EXPECT_EQ(run.recordings, 1);
     EXPECT_EQ(run.calls, 0);
     EXPECT_TRUE(callKept(old));
@@ -110,9 +110,9 @@ TEST_F(Privacy, ADeletionLeavesHeldCallsAndRefusesTheNumbersCallsThatArriveLater
     const auto held = sendRecorded(natal, sampleCall("2026-12-16T09:00:00Z", "8133445566", "2"));
     const auto other = sendRecorded(recife, sampleCall("2026-12-14T09:05:00Z", "8177778888", "1"));
     const auto done = database_.archive().transact([&](pqxx::work &work) {
-        archive::setHold(work, {"8133445566", "Natal", *calls::parseUtc("2026-12-16T00:00:00Z"),
-                                std::nullopt},
-                         "processo 123", admin_);
+        archive::setHold(
+            work, {"8133445566", "Natal", *calls::parseUtc("2026-12-16T00:00:00Z"), std::nullopt},
+            "processo 123", admin_);
         archive::EncryptedRecordings recordings(archive::folderRecordings(recordings_), {});
         return archive::orderDeletion(work, recordings, {"8133445566", {}, {}, "pedido do titular"},
                                       admin_);
@@ -236,9 +236,9 @@ TEST_F(Privacy, AChangedOrRemovedAuditEntryIsFoundByVerifyAudit)
     database_.execute("DELETE FROM audit WHERE filter = 'number=83'");
     const ShellRun removed = verifyAudit(database_);
     EXPECT_EQ(removed.status, 1);
-    EXPECT_NE(removed.output.find("1 entries before entry " + std::to_string(after) +
-                                  " were removed"),
-              std::string::npos)
+    EXPECT_NE(
+        removed.output.find("1 entries before entry " + std::to_string(after) + " were removed"),
+        std::string::npos)
         << removed.output;
 }
 

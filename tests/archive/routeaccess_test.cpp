@@ -25,10 +25,9 @@ using archive::Route;
 // What a request carries.
 enum class Credential { None, ForgedSession, ForgedToken, SiteToken, Viewer, Auditor, Admin };
 
-constexpr Credential kCredentials[] = {Credential::None,        Credential::ForgedSession,
-                                       Credential::ForgedToken, Credential::SiteToken,
-                                       Credential::Viewer,      Credential::Auditor,
-                                       Credential::Admin};
+constexpr Credential kCredentials[] = {
+    Credential::None,   Credential::ForgedSession, Credential::ForgedToken, Credential::SiteToken,
+    Credential::Viewer, Credential::Auditor,       Credential::Admin};
 
 const char *credentialName(Credential credential)
 {
@@ -62,8 +61,7 @@ constexpr Refusal kNotAnAdmin{403, "for admins only"};
 constexpr Refusal kNotAViewer{403, "for viewers and admins only"};
 constexpr Refusal kNotAnAuditor{403, "for auditors and admins only"};
 constexpr Refusal kNotASite{401, "no site has this token"};
-constexpr Refusal kRefusals[] = {kNotSignedIn, kNotAnAdmin, kNotAViewer, kNotAnAuditor,
-                                 kNotASite};
+constexpr Refusal kRefusals[] = {kNotSignedIn, kNotAnAdmin, kNotAViewer, kNotAnAuditor, kNotASite};
 
 bool isUser(Credential credential)
 {

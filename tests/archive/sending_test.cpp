@@ -392,9 +392,8 @@ TEST_F(SendingTest, ADeletionReachesASiteThatWasDownAndIsConfirmedWhenItReturns)
     ASSERT_EQ(archivedCalls(), 2);
     const auto sitesCalls = calls::CallStore(store_).search({});
     ASSERT_EQ(sitesCalls.size(), 2u);
-    const calls::StoredCall &dialled = sitesCalls[0].call.dialledNumber == "2000"
-                                           ? sitesCalls[0]
-                                           : sitesCalls[1];
+    const calls::StoredCall &dialled =
+        sitesCalls[0].call.dialledNumber == "2000" ? sitesCalls[0] : sitesCalls[1];
     const std::filesystem::path recordingAtSite = store_.parent_path() / dialled.call.recording;
     ASSERT_TRUE(std::filesystem::exists(recordingAtSite));
 

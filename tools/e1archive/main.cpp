@@ -72,8 +72,12 @@ int serve(archive::Database &database, const e1archive::Options &options)
 // Each change audited, as the system's user who made it.
 void auditChange(pqxx::work &work, archive::AuditAction action, std::string detail)
 {
-    archive::writeAudit(work, {e1archive::commandActor().name, {}, action, std::nullopt,
-                               std::move(detail), archive::kFromCommand});
+    archive::writeAudit(work, {e1archive::commandActor().name,
+                               {},
+                               action,
+                               std::nullopt,
+                               std::move(detail),
+                               archive::kFromCommand});
 }
 
 int changeAccounts(archive::Database &database, const e1archive::Options &options)

@@ -180,8 +180,9 @@ const std::vector<Option> &optionTable()
          "string (\"host=/run/postgresql dbname=e1archive\")\n"
          "or URI; its schema is made or upgraded at start",
          [](Parsing &parsing, const std::string &value) { parsing.options.database = value; }},
-        {"--recordings", "DIR", "where the recordings the sites send are kept;\n"
-                                "with --site-retention, DAYS their recordings are kept",
+        {"--recordings", "DIR",
+         "where the recordings the sites send are kept;\n"
+         "with --site-retention, DAYS their recordings are kept",
          [](Parsing &parsing, const std::string &value) { parsing.recordingsGiven = value; }},
         {"--recordings-key", "FILE",
          "encrypts the recordings at rest with the key in FILE,\n"
@@ -253,7 +254,8 @@ const std::vector<Option> &optionTable()
          changing(Mode::Hold)},
         {"--site", "SITE", "with --hold: of this site only",
          [](Parsing &parsing, const std::string &value) { parsing.options.site = value; }},
-        {"--release-hold", "ID", "releases the hold ID", naming(Mode::ReleaseHold, "--release-hold")},
+        {"--release-hold", "ID", "releases the hold ID",
+         naming(Mode::ReleaseHold, "--release-hold")},
         {"--verify-audit", "", "checks that no entry of the audit was changed or removed",
          acting(Mode::VerifyAudit), ""},
         {"--make-key", "FILE", "makes a new recordings' key in FILE (no --database)",

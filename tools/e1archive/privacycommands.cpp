@@ -40,7 +40,7 @@ int printed(const std::string &text)
 archive::EncryptedRecordings recordingsOf(const Options &options)
 {
     return archive::EncryptedRecordings(archive::folderRecordings(options.recordings),
-                                         recordingKeys(options));
+                                        recordingKeys(options));
 }
 
 int applyRetention(archive::Database &database, const Options &options)
@@ -71,13 +71,13 @@ int deletionReport(archive::Database &database, const Options &options)
     const auto report = database.transact([&](pqxx::work &work) {
         auto found = archive::deletionReport(work, options.id);
         if (found)
-            archive::writeAudit(work, {commandActor().name,
-                                       {},
-                                       archive::AuditAction::DeletionReport,
-                                       std::nullopt,
-                                       archive::auditDetail({{"deletion",
-                                                              std::to_string(options.id)}}),
-                                       archive::kFromCommand});
+            archive::writeAudit(work,
+                                {commandActor().name,
+                                 {},
+                                 archive::AuditAction::DeletionReport,
+                                 std::nullopt,
+                                 archive::auditDetail({{"deletion", std::to_string(options.id)}}),
+                                 archive::kFromCommand});
         return found;
     });
     if (!report) {
@@ -94,11 +94,10 @@ int verifyAudit(archive::Database &database)
         database.transact([](pqxx::work &work) { return archive::verifyAudit(work); });
     for (const std::string &problem : found.problems)
         std::printf("%s\n", problem.c_str());
-    const int status = printed(std::to_string(found.entries) + " entries" +
-                               (found.entries > 0 ? ", the newest's SHA-256 " + found.headSha256
-                                                  : std::string()) +
-                               (found.problems.empty() ? "; the audit is whole\n"
-                                                       : "; the audit was changed\n"));
+    const int status =
+        printed(std::to_string(found.entries) + " entries" +
+                (found.entries > 0 ? ", the newest's SHA-256 " + found.headSha256 : std::string()) +
+                (found.problems.empty() ? "; the audit is whole\n" : "; the audit was changed\n"));
     return found.problems.empty() ? status : kFailed;
 }
 
@@ -114,11 +113,11 @@ int encryptRecordings(archive::Database &database, const Options &options)
                    {},
                    archive::AuditAction::RecordingsEncrypted,
                    std::nullopt,
-                   archive::auditDetail({{"key", options.recordingsKey ? recordingKeys(options)
-                                                                             .current->idText()
-                                                                       : std::string()},
-                                         {"encrypted", std::to_string(done.changed)},
-                                         {"failed", std::to_string(done.failures.size())}}),
+                   archive::auditDetail(
+                       {{"key", options.recordingsKey ? recordingKeys(options).current->idText()
+                                                      : std::string()},
+                        {"encrypted", std::to_string(done.changed)},
+                        {"failed", std::to_string(done.failures.size())}}),
                    archive::kFromCommand});
     });
     const int status = printed(std::to_string(done.changed) + " recordings encrypted, " +

@@ -11,9 +11,8 @@ namespace e1archive {
 
 RetentionSchedule::RetentionSchedule(archive::Database &database,
                                      const archive::ServerSettings &settings)
-    : database_(database),
-      recordings_(std::make_unique<archive::EncryptedRecordings>(
-          archive::folderRecordings(settings.recordings), settings.keys)),
+    : database_(database), recordings_(std::make_unique<archive::EncryptedRecordings>(
+                               archive::folderRecordings(settings.recordings), settings.keys)),
       thread_([this] { run(); })
 {
 }

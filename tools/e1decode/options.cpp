@@ -36,7 +36,6 @@ calls::NumberList numberList(const std::string &file)
     }
 }
 
-
 // --calls, --events and --write-capture.
 optiontable::Setter<Parsing> choosing(Options::Mode mode)
 {
@@ -104,8 +103,7 @@ const std::vector<Option> &optionTable()
              parsing.options.recordingLists.never = numberList(file);
          },
          "a file"},
-        {"--only-record", "FILE",
-         "with --record: only the calls of a number of FILE are",
+        {"--only-record", "FILE", "with --record: only the calls of a number of FILE are",
          [](Parsing &parsing, const std::string &file) {
              parsing.options.recordingLists.only = numberList(file);
          },

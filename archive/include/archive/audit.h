@@ -7,10 +7,10 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <utility>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace archive {
@@ -37,14 +37,25 @@ enum class AuditAction {
     RecordingsEncrypted,
 };
 
-inline constexpr AuditAction kAuditActions[] = {
-    AuditAction::Play,          AuditAction::Download,       AuditAction::Export,
-    AuditAction::Search,        AuditAction::SignIn,         AuditAction::SignInRefused,
-    AuditAction::SignOut,       AuditAction::AuditExport,    AuditAction::DeletionReport,
-    AuditAction::UserAdded,     AuditAction::UserRemoved,    AuditAction::SiteAdded,
-    AuditAction::RetentionSet,  AuditAction::Retention,      AuditAction::Deletion,
-    AuditAction::DeletionConfirmed, AuditAction::Hold,       AuditAction::HoldReleased,
-    AuditAction::RecordingsEncrypted};
+inline constexpr AuditAction kAuditActions[] = {AuditAction::Play,
+                                                AuditAction::Download,
+                                                AuditAction::Export,
+                                                AuditAction::Search,
+                                                AuditAction::SignIn,
+                                                AuditAction::SignInRefused,
+                                                AuditAction::SignOut,
+                                                AuditAction::AuditExport,
+                                                AuditAction::DeletionReport,
+                                                AuditAction::UserAdded,
+                                                AuditAction::UserRemoved,
+                                                AuditAction::SiteAdded,
+                                                AuditAction::RetentionSet,
+                                                AuditAction::Retention,
+                                                AuditAction::Deletion,
+                                                AuditAction::DeletionConfirmed,
+                                                AuditAction::Hold,
+                                                AuditAction::HoldReleased,
+                                                AuditAction::RecordingsEncrypted};
 
 constexpr const char *auditActionName(AuditAction action)
 {

@@ -40,8 +40,8 @@ struct DeletionDone
 // Deletes what the archive holds of the order and audits it; each site
 // deletes its own copies when it next asks (pendingDeletions) and
 // confirms (confirmDeletion). A recording's file goes before its call.
-DeletionDone orderDeletion(pqxx::work &work, RecordingStore &recordings,
-                           const DeletionOrder &order, const Actor &actor);
+DeletionDone orderDeletion(pqxx::work &work, RecordingStore &recordings, const DeletionOrder &order,
+                           const Actor &actor);
 
 // An order a site has not confirmed, with what holds keep of the site's
 // calls: the site deletes every call of the order but those.

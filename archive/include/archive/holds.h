@@ -55,8 +55,7 @@ struct Actor
 std::int64_t setHold(pqxx::work &work, const HoldScope &scope, const std::string &reason,
                      const Actor &actor);
 // Releases a hold that holds, and audits it.
-void releaseHold(pqxx::work &work, std::int64_t id, const std::string &reason,
-                 const Actor &actor);
+void releaseHold(pqxx::work &work, std::int64_t id, const std::string &reason, const Actor &actor);
 // Every hold, newest first.
 std::vector<Hold> holds(pqxx::work &work);
 // The holds that hold, of every site or of this one.

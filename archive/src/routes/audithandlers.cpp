@@ -109,14 +109,14 @@ void exportAudit(const httplib::Request &request, httplib::Response &response,
     parsed.query.before.reset();
     std::string text = "id,user,at,action,call,filter,address\r\n";
     context.database.transact([&](pqxx::work &work) {
-        writeAudit(work, {context.user.name,
-                          {},
-                          AuditAction::AuditExport,
-                          std::nullopt,
-                          request.params.empty() ? std::string()
-                                                 : httplib::detail::params_to_query_str(
-                                                       request.params),
-                          context.address});
+        writeAudit(work,
+                   {context.user.name,
+                    {},
+                    AuditAction::AuditExport,
+                    std::nullopt,
+                    request.params.empty() ? std::string()
+                                           : httplib::detail::params_to_query_str(request.params),
+                    context.address});
     });
     for (;;) {
         const auto entries = context.database.transact(

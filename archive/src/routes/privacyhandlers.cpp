@@ -80,12 +80,10 @@ void orderDeletionOnPage(const httplib::Request &request, httplib::Response &res
     }
 }
 
-void listDeletions(const httplib::Request &, httplib::Response &response,
-                   RequestContext &context)
+void listDeletions(const httplib::Request &, httplib::Response &response, RequestContext &context)
 {
-    answerJson(response, {{"deletions", context.database.transact([](pqxx::work &work) {
-                               return deletionList(work);
-                           })}});
+    answerJson(response, {{"deletions", context.database.transact(
+                                            [](pqxx::work &work) { return deletionList(work); })}});
 }
 
 void downloadDeletionReport(const httplib::Request &request, httplib::Response &response,
@@ -115,8 +113,7 @@ void downloadDeletionReport(const httplib::Request &request, httplib::Response &
 void listHolds(const httplib::Request &, httplib::Response &response, RequestContext &context)
 {
     json list = json::array();
-    for (const Hold &hold :
-         context.database.transact([](pqxx::work &work) { return holds(work); }))
+    for (const Hold &hold : context.database.transact([](pqxx::work &work) { return holds(work); }))
         list.push_back(holdJson(hold));
     answerJson(response, {{"holds", list}});
 }

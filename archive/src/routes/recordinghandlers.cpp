@@ -65,8 +65,8 @@ void serveRecording(const httplib::Request &request, httplib::Response &response
     const std::string extension = recordingPath({}, call->archiveId).extension().string();
     if (download)
         response.set_header("Content-Disposition", "attachment; filename=\"" +
-                                                       std::to_string(call->archiveId) +
-                                                       extension + "\"");
+                                                       std::to_string(call->archiveId) + extension +
+                                                       "\"");
     response.set_header("Accept-Ranges", "bytes");
     std::uint64_t first = 0;
     std::uint64_t length = size;
