@@ -23,6 +23,18 @@ const auditActionText = {
   login: 'entrada',
   login_refused: 'entrada recusada',
   logout: 'saída',
+  audit_export: 'auditoria exportada',
+  report: 'relatório de apagamento lido',
+  user_added: 'usuário criado',
+  user_removed: 'usuário removido',
+  site_added: 'local criado',
+  retention_set: 'retenção definida',
+  retention: 'retenção aplicada',
+  deletion: 'apagamento pedido',
+  deletion_confirmed: 'apagamento confirmado pelo local',
+  hold: 'retenção legal',
+  hold_released: 'retenção legal liberada',
+  recordings_encrypted: 'gravações cifradas',
 };
 // The viewer's local time, to the second, with its zone.
 const timeFormat = new Intl.DateTimeFormat('pt-BR', { dateStyle: 'short', timeStyle: 'long' });
@@ -261,22 +273,30 @@ const auditList = {
   address: '/api/audit', member: 'audit', columns: auditColumns, asked: 0, next: null,
   none: 'Nenhum registro.', one: 'registro', many: 'registros',
   moreText: 'há mais: "Mais registros" mostra os seguintes.',
-  prepare: () => {},
+  prepare: query => {
+    document.getElementById('auditExport').href = '/api/audit.csv?' + query;
+  },
 };
 
-// The calls' search or the audit; the skip link leads to its results.
+// The views: each one's section, its button and where the skip link
+// leads; one shows at a time.
+const views = {
+  calls: { section: 'search', button: 'showCalls', results: '#results' },
+  audit: { section: 'audit', button: 'showAudit', results: '#auditResults' },
+  privacy: { section: 'privacy', button: 'showPrivacy', results: '#privacyResults' },
+};
+
 function showView(view) {
-  const audit = view === 'audit';
-  document.getElementById('search').hidden = audit;
-  document.getElementById('audit').hidden = !audit;
-  document.getElementById('showCalls').setAttribute('aria-pressed', String(!audit));
-  document.getElementById('showAudit').setAttribute('aria-pressed', String(audit));
-  document.getElementById('skip').href = audit ? '#auditResults' : '#results';
+  for (const [name, shown] of Object.entries(views)) {
+    document.getElementById(shown.section).hidden = name !== view;
+    document.getElementById(shown.button).setAttribute('aria-pressed', String(name === view));
+  }
+  document.getElementById('skip').href = views[view].results;
 }
 
 function showLogin() {
   document.getElementById('login').hidden = false;
-  for (const id of ['search', 'audit', 'views', 'logout', 'skip'])
+  for (const id of ['search', 'audit', 'privacy', 'views', 'logout', 'skip'])
     document.getElementById(id).hidden = true;
   document.getElementById('who').textContent = '';
   document.querySelector('#login input[name=user]').focus();
@@ -328,13 +348,19 @@ async function start(signedIn) {
   document.getElementById('login').hidden = true;
   for (const id of ['logout', 'skip'])
     document.getElementById(id).hidden = false;
-  // Only an admin has a view besides the calls: the audit.
-  document.getElementById('views').hidden = me.role !== 'admin';
-  document.getElementById('showAudit').hidden = me.role !== 'admin';
-  showView('calls');
-  await listPage(callList, false);
+  // A viewer sees the calls alone; an auditor the audit and the privacy
+  // view, no calls; an admin all of them, and orders deletions.
+  const readsAudit = me.role === 'auditor' || me.role === 'admin';
+  document.getElementById('views').hidden = !readsAudit;
+  document.getElementById('showCalls').hidden = me.role === 'auditor';
+  document.getElementById('showAudit').hidden = !readsAudit;
+  document.getElementById('showPrivacy').hidden = !readsAudit;
+  document.getElementById('deletionForm').hidden = me.role !== 'admin';
+  const first = me.role === 'auditor' ? auditList : callList;
+  showView(me.role === 'auditor' ? 'audit' : 'calls');
+  await listPage(first, false);
   if (signedIn)
-    document.getElementById('results').focus();
+    document.getElementById(me.role === 'auditor' ? 'auditResults' : 'results').focus();
 }
 
 showTitles(document.getElementById('calls'), columns);

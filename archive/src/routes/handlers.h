@@ -15,6 +15,8 @@ void servePage(const httplib::Request &request, httplib::Response &response,
                RequestContext &context);
 void servePageScript(const httplib::Request &request, httplib::Response &response,
                      RequestContext &context);
+void servePrivacyScript(const httplib::Request &request, httplib::Response &response,
+                        RequestContext &context);
 void servePageStyle(const httplib::Request &request, httplib::Response &response,
                     RequestContext &context);
 

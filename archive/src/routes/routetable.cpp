@@ -10,6 +10,7 @@ namespace {
 constexpr Route kRoutes[] = {
     {Method::Get, "/", Access::Anyone, servePage},
     {Method::Get, "/page.js", Access::Anyone, servePageScript},
+    {Method::Get, "/privacy.js", Access::Anyone, servePrivacyScript},
     {Method::Get, "/page.css", Access::Anyone, servePageStyle},
     {Method::Post, "/login", Access::Anyone, logIn},
     {Method::Post, "/logout", Access::Anyone, logOut},
