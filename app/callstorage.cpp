@@ -102,10 +102,18 @@ void CallStorage::startSending(const ArchiveSettings &archive)
         std::make_unique<archivesender::ArchiveSender>(std::move(settings), std::move(callbacks));
 }
 
+void CallStorage::recordingWithheld(int port, std::string why)
+{
+    withheld_[port] = std::move(why);
+}
+
 void CallStorage::add(const calls::CallRecord &call)
 {
+    std::string withheld;
+    if (auto found = withheld_.extract(call.port))
+        withheld = std::move(found.mapped());
     try {
-        writer_->add(site_, call);
+        writer_->add(site_, call, std::move(withheld));
     } catch (const std::invalid_argument &refusal) {
         tell(msg::storeRefusedText(refusal.what()), refusal.what());
     }

@@ -68,6 +68,8 @@ const std::string SettingsUnreadable =
 const std::string SettingRejected = cp1252::fromUtf8(": valor inválido em ");
 const std::string SettingExpected = cp1252::fromUtf8(" (esperado ");
 const std::string SettingDefaultKept = cp1252::fromUtf8("); usado o padrão: ");
+const std::string RecordingListUnusable =
+    cp1252::fromUtf8("; nenhuma chamada é gravada até que a lista possa ser usada");
 const std::string Store = cp1252::fromUtf8("Banco de chamadas ");
 const std::string StoreFailing = cp1252::fromUtf8(": não foi possível gravar (");
 const std::string StoreFailingKept = cp1252::fromUtf8("); as chamadas aguardam e seguem nos logs");
@@ -322,6 +324,13 @@ std::string settingRejectedText(std::string_view file, Setting setting, std::str
     return Settings + outsideUtf8(file) + SettingRejected + text.key + " = \"" +
            outsideUtf8(value) + "\"" + SettingExpected + text.expected + SettingDefaultKept +
            text.kept;
+}
+
+std::string recordingListUnusableText(std::string_view file, std::string_view key,
+                                      std::string_view reason)
+{
+    return Settings + outsideUtf8(file) + ": " + outsideUtf8(key) + ": " + outsideUtf8(reason) +
+           RecordingListUnusable;
 }
 
 std::string storeFailingText(std::string_view file, std::string_view reason)

@@ -75,6 +75,10 @@ std::string disableInputBufferText(std::int32_t code);
 enum class Setting { Site, StoreFile, RetentionDays, RetentionGigabytes, ArchiveUrl, ArchiveToken };
 std::string settingsUnreadableText(std::string_view file);
 std::string settingRejectedText(std::string_view file, Setting setting, std::string_view value);
+// A no-record or record-only list (recording/never, recording/only) that
+// cannot be used: no call is recorded until it can.
+std::string recordingListUnusableText(std::string_view file, std::string_view key,
+                                      std::string_view reason);
 
 // The call store. Paths are UTF-8; reasons come from outside.
 std::string storeFailingText(std::string_view file, std::string_view reason);

@@ -23,6 +23,18 @@ const auditActionText = {
   login: 'entrada',
   login_refused: 'entrada recusada',
   logout: 'saída',
+  audit_export: 'auditoria exportada',
+  report: 'relatório de apagamento lido',
+  user_added: 'usuário criado',
+  user_removed: 'usuário removido',
+  site_added: 'local criado',
+  retention_set: 'retenção definida',
+  retention: 'retenção aplicada',
+  deletion: 'apagamento pedido',
+  deletion_confirmed: 'apagamento confirmado pelo local',
+  hold: 'retenção legal',
+  hold_released: 'retenção legal liberada',
+  recordings_encrypted: 'gravações cifradas',
 };
 // The viewer's local time, to the second, with its zone.
 const timeFormat = new Intl.DateTimeFormat('pt-BR', { dateStyle: 'short', timeStyle: 'long' });
@@ -261,16 +273,18 @@ const auditList = {
   address: '/api/audit', member: 'audit', columns: auditColumns, asked: 0, next: null,
   none: 'Nenhum registro.', one: 'registro', many: 'registros',
   moreText: 'há mais: "Mais registros" mostra os seguintes.',
-  prepare: () => {},
+  prepare: query => {
+    document.getElementById('auditExport').href = '/api/audit.csv?' + query;
+  },
 };
 
-// The calls' search or the audit; the skip link leads to its results.
 // The page's views: each its section, its button and where the skip link
 // leads; the dashboard's section is made by stats.js when first opened.
 const views = {
   calls: { section: 'search', button: 'showCalls', results: '#results' },
   audit: { section: 'audit', button: 'showAudit', results: '#auditResults' },
   stats: { section: 'stats', button: 'showStats', results: '#statsFilters' },
+  privacy: { section: 'privacy', button: 'showPrivacy', results: '#privacyResults' },
 };
 
 function showView(shown) {
@@ -287,7 +301,7 @@ function showView(shown) {
 
 function showLogin() {
   document.getElementById('login').hidden = false;
-  for (const id of ['search', 'audit', 'stats', 'views', 'logout', 'skip']) {
+  for (const id of ['search', 'audit', 'stats', 'privacy', 'views', 'logout', 'skip']) {
     const shown = document.getElementById(id);
     if (shown)
       shown.hidden = true;
@@ -342,14 +356,20 @@ async function start(signedIn) {
   document.getElementById('login').hidden = true;
   for (const id of ['logout', 'skip'])
     document.getElementById(id).hidden = false;
-  // Only an admin has a view besides the calls: the audit.
-  // Every user has the calls and the dashboard; only an admin the audit.
+  // A viewer sees the calls and the dashboard; an auditor the audit and the
+  // privacy view, no calls; an admin all of them, and orders deletions.
+  const readsAudit = me.role === 'auditor' || me.role === 'admin';
   document.getElementById('views').hidden = false;
-  document.getElementById('showAudit').hidden = me.role !== 'admin';
-  showView('calls');
-  await listPage(callList, false);
+  document.getElementById('showCalls').hidden = me.role === 'auditor';
+  document.getElementById('showStats').hidden = me.role === 'auditor';
+  document.getElementById('showAudit').hidden = !readsAudit;
+  document.getElementById('showPrivacy').hidden = !readsAudit;
+  document.getElementById('deletionForm').hidden = me.role !== 'admin';
+  const first = me.role === 'auditor' ? auditList : callList;
+  showView(me.role === 'auditor' ? 'audit' : 'calls');
+  await listPage(first, false);
   if (signedIn)
-    document.getElementById('results').focus();
+    document.getElementById(me.role === 'auditor' ? 'auditResults' : 'results').focus();
 }
 
 showTitles(document.getElementById('calls'), columns);

@@ -6,7 +6,9 @@
 #include "archivesender/retrypause.h"
 
 #include "calljson/calljson.h"
+#include "callrecord/utctime.h"
 #include "callstore/callstore.h"
+#include "callstore/numberdeletion.h"
 #include "callstore/recordingreader.h"
 #include "jsonreader/jsonerror.h"
 
@@ -132,6 +134,15 @@ std::string UnreadableRecording::message() const
            " cannot be read now (" + detail + "); it goes to the archive once it can be read";
 }
 
+std::string DeletionCarriedOut::message() const
+{
+    std::string text = "the archive's deletion order " + std::to_string(order) + " of " + number +
+                       ": " + std::to_string(calls) + " calls deleted here";
+    for (const std::string &failure : failures)
+        text += "; " + failure + " (tried again later)";
+    return text;
+}
+
 std::string RefusedCall::message() const
 {
     return "the call " + std::to_string(callId) +
@@ -158,6 +169,7 @@ public:
                 return {Outcome::Empty, {}};
             if (!store_)
                 store_.emplace(settings_.store, calls::CallStore::OpenMode::MustExist);
+            carryOutDeletions();
             Pass sent = sendCalls();
             if (sent.outcome != Outcome::Empty)
                 return sent;
@@ -199,6 +211,54 @@ public:
     }
 
 private:
+    // Asks the archive, now and then, what it orders deleted, deletes the
+    // site's copies (before they are sent, too) and confirms. An archive
+    // that cannot be asked now is asked at the next look; calls' sending
+    // tells its outages.
+    void carryOutDeletions()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now < nextDeletionsCheck_)
+            return;
+        nextDeletionsCheck_ = now + settings_.deletionsCheck;
+        const Reply reply = client_.getDeletions();
+        if (reply.status != 200)
+            return;
+        std::vector<DeletionOrder> orders;
+        try {
+            orders = deletionOrders(reply);
+        } catch (const jsonreader::JsonError &) {
+            return;
+        }
+        for (const DeletionOrder &order : orders) {
+            const calls::NumberDeletion done = calls::deleteCallsOfNumber(
+                *store_, settings_.recordings, order.number, order.from, order.to, order.kept);
+            // What an order deleted stays known until the archive has it.
+            nlohmann::json &deleted = deleted_[order.id];
+            if (deleted.is_null())
+                deleted = nlohmann::json::array();
+            for (const calls::DeletedCall &call : done.deleted)
+                deleted.push_back(
+                    {{"id", call.id},
+                     {"start", calls::formatUtc(call.start)},
+                     {"recording_sha256", call.recordingSha256.empty()
+                                              ? nlohmann::json()
+                                              : nlohmann::json(call.recordingSha256)}});
+            if (!done.failures.empty()) {
+                if (callbacks_.deletionCarriedOut)
+                    callbacks_.deletionCarriedOut(
+                        {order.id, order.number, done.deleted.size(), done.failures});
+                continue;
+            }
+            if (client_.confirmDeletion(order.id, nlohmann::json{{"calls", deleted}}.dump())
+                    .status != 200)
+                continue;
+            if (callbacks_.deletionCarriedOut)
+                callbacks_.deletionCarriedOut({order.id, order.number, deleted.size(), {}});
+            deleted_.erase(order.id);
+        }
+    }
+
     Pass sendCalls()
     {
         const auto waiting = store_->unsentCalls(settings_.batch);
@@ -374,6 +434,10 @@ private:
         std::chrono::steady_clock::time_point nextAttempt;
     };
     std::map<std::int64_t, Unreadable> unreadable_;
+    // When the archive is next asked for deletion orders, and what each
+    // order not yet confirmed deleted.
+    std::chrono::steady_clock::time_point nextDeletionsCheck_;
+    std::map<std::int64_t, nlohmann::json> deleted_;
 };
 
 ArchiveSender::ArchiveSender(SenderSettings settings, SenderCallbacks callbacks)

@@ -252,6 +252,41 @@ std::optional<StoredCall> CallStore::call(std::int64_t id) const
     });
 }
 
+std::vector<StoredCall> CallStore::callsOfNumber(std::string_view number, std::optional<Time> from,
+                                                 Time to) const
+{
+    return guarded(file(), [&] {
+        auto statement = connection_->db.prepare(
+            "SELECT " + detail::callColumnsSql() +
+            " FROM calls AS c WHERE (c.ani = ?1 OR c.dnis = ?1) AND c.start >= ?2 "
+            "AND c.start < ?3 ORDER BY c.id");
+        statement.bind(1, std::string(number))
+            .bind(2, from ? formatUtc(*from) : std::string())
+            .bind(3, formatUtc(to));
+        std::vector<StoredCall> found;
+        while (statement.step())
+            found.push_back(detail::readStoredCall(statement));
+        return found;
+    });
+}
+
+std::int64_t CallStore::removeCalls(const std::vector<std::int64_t> &ids)
+{
+    Connection &c = *connection_;
+    return guarded(file(), [&] {
+        std::int64_t removed = 0;
+        sql::Transaction transaction(c.db);
+        for (const std::int64_t id : ids) {
+            auto statement = c.db.prepare("DELETE FROM calls WHERE id = ?1");
+            statement.bind(1, id);
+            statement.step();
+            removed += c.db.changes();
+        }
+        transaction.commit();
+        return removed;
+    });
+}
+
 std::string CallStore::explain(const CallQuery &query) const
 {
     return guarded(file(), [&] {

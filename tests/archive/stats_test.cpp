@@ -90,6 +90,27 @@ TEST_F(Stats, AreTheFiguresOfTheCallsSitesSent)
     EXPECT_EQ(local["periods"][0]["period"], "2026-12-14T03:00:00.000Z");
 }
 
+// A viewer limited to a site sees, and sums, only its trunks.
+TEST_F(Stats, OfASiteLimitedViewerAreOnlyItsSites)
+{
+    const auto recife = addSite("Recife");
+    const auto natal = addSite("Natal");
+    ASSERT_EQ(sendCalls(recife, {sampleCall("2026-12-14T09:31:05Z", "8133334444", "2000")})->status,
+              200);
+    ASSERT_EQ(sendCalls(natal, {sampleCall("2026-12-14T10:00:00Z", "8144445555", "2001")})->status,
+              200);
+    viewer_ = signIn("rita", archive::Role::Viewer, {"Natal"});
+
+    const json all = stats("from=2026-12-14&to=2026-12-15&tz=UTC&group=all");
+    ASSERT_EQ(all["periods"].size(), 1u);
+    EXPECT_EQ(all["periods"][0]["seizures"], 1);
+    const json recifes = stats("from=2026-12-14&to=2026-12-15&tz=UTC&site=Recife");
+    EXPECT_TRUE(recifes["periods"].empty()) << recifes.dump();
+    const json natals = stats("from=2026-12-14&to=2026-12-15&tz=UTC&site=Natal");
+    ASSERT_EQ(natals["periods"].size(), 1u);
+    EXPECT_EQ(natals["periods"][0]["site"], "Natal");
+}
+
 // A batch sent twice is counted once.
 TEST_F(Stats, CountACallSentAgainOnce)
 {

@@ -135,6 +135,12 @@ public:
     void markRecordingRemoved(std::int64_t callId, Time when);
     // The recording's file could not be removed after all: it is kept.
     void markRecordingKept(std::int64_t callId);
+    // The calls whose calling or dialled number is `number`, whole, seized
+    // at or after `from` (none: any time) and before `to`, oldest first.
+    std::vector<StoredCall> callsOfNumber(std::string_view number, std::optional<Time> from,
+                                          Time to) const;
+    // Removes the calls, their rows and their index entries: how many.
+    std::int64_t removeCalls(const std::vector<std::int64_t> &ids);
     // Runs `steps` in one transaction: all of their writes or none.
     void write(const std::function<void()> &steps);
 
