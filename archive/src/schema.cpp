@@ -152,7 +152,6 @@ CREATE TABLE traffic_profiles (
     buildTraffic(work);
 }
 
-
 // Version 5: recordings kept as the law asks. Users may be auditors, and a
 // viewer limited to sites (`user_sites`). Each site may keep its
 // recordings and its calls for so many days (`sites`), except the calls
