@@ -11,6 +11,9 @@ namespace {
 // How long a sweep waits for its marks to be in the store before it removes
 // the files.
 constexpr auto kMarksLimit = std::chrono::seconds(5);
+// How often a sweep waiting for the writer's first opening of the store
+// looks whether the window is going.
+constexpr auto kOpeningPoll = std::chrono::milliseconds(100);
 } // namespace
 
 CallStorage::CallStorage(std::string site, const std::filesystem::path &file,
@@ -46,6 +49,16 @@ CallStorage::CallStorage(std::string site, const std::filesystem::path &file,
     callbacks.refused = [this](const std::string &problem) {
         tell(msg::storeRefusedText(problem), problem);
     };
+    // A store that has no figures to build (one the writer makes) says
+    // nothing.
+    callbacks.upgradeProgress =
+        calls::inTenths([this, file = file_.string()](std::int64_t done, std::int64_t total) {
+            if (total == 0)
+                return;
+            tell(done < total ? msg::storeBuildingFiguresText(file, done, total)
+                              : msg::storeFiguresBuiltText(file, total),
+                 {});
+        });
     if (archive)
         startSending(*archive);
     writer_ = std::make_unique<calls::StoreWriter>(std::move(settings), std::move(callbacks));
@@ -159,6 +172,16 @@ bool CallStorage::recordingOpen(const std::string &path)
     return openRecordings_.contains(path);
 }
 
+bool CallStorage::writerOpenedStore()
+{
+    while (!writer_->triedOpening(kOpeningPoll)) {
+        const std::lock_guard lock(mutex_);
+        if (stopping_)
+            return false;
+    }
+    return true;
+}
+
 void CallStorage::runSweeps()
 {
     std::unique_lock lock(mutex_);
@@ -169,6 +192,8 @@ void CallStorage::runSweeps()
         const calls::Time now = *sweepAt_;
         sweepAt_.reset();
         lock.unlock();
+        if (!writerOpenedStore())
+            return;
         std::error_code missing;
         if (std::filesystem::exists(file_, missing)) {
             try {

@@ -65,6 +65,10 @@ private:
     // Called from any thread; what also goes to standard error, if anything.
     void tell(std::string line, const std::string &onStandardError);
     bool recordingOpen(const std::string &path);
+    // Waits until the writer has first opened the store: it makes it, or
+    // builds an older one's figures, before a sweep opens it. False when
+    // the window goes first.
+    bool writerOpenedStore();
     void startSending(const ArchiveSettings &archive);
     void runSweeps();
 

@@ -78,6 +78,12 @@ const std::string StoreDropping =
 const std::string StoreWritingAgain = cp1252::fromUtf8(": gravando novamente");
 const std::string StoreLost = cp1252::fromUtf8(" chamadas perdidas");
 const std::string StoreRefused = cp1252::fromUtf8("Banco de chamadas: ");
+const std::string StoreBuildingFigures =
+    cp1252::fromUtf8(": construindo as estatísticas de tráfego a partir das chamadas: ");
+const std::string StoreBuildingOf = cp1252::fromUtf8(" de ");
+const std::string StoreFiguresBuilt =
+    cp1252::fromUtf8(": estatísticas de tráfego construídas a partir de ");
+const std::string StoreFiguresCalls = cp1252::fromUtf8(" chamadas");
 const std::string Archive = cp1252::fromUtf8("Arquivo central: ");
 const std::string ArchiveTokenExposed = cp1252::fromUtf8(
     ": archive/token pode ser lido por outros usuários além do dono; envio ao arquivo central "
@@ -352,6 +358,18 @@ std::string storeWritingAgainText(std::string_view file, std::int64_t lost)
 std::string storeRefusedText(std::string_view problem)
 {
     return StoreRefused + outsideUtf8(problem);
+}
+
+std::string storeBuildingFiguresText(std::string_view file, std::int64_t done, std::int64_t total)
+{
+    return Store + outsideUtf8(file) + StoreBuildingFigures + std::to_string(done) +
+           StoreBuildingOf + std::to_string(total);
+}
+
+std::string storeFiguresBuiltText(std::string_view file, std::int64_t total)
+{
+    return Store + outsideUtf8(file) + StoreFiguresBuilt + std::to_string(total) +
+           StoreFiguresCalls;
 }
 
 std::string archiveTokenExposedText(std::string_view file)

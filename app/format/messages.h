@@ -86,6 +86,10 @@ std::string storeDroppingText(std::string_view file);
 std::string storeWritingAgainText(std::string_view file, std::int64_t lost);
 // A call or a recording's hash the store will never take.
 std::string storeRefusedText(std::string_view problem);
+// A store older than the traffic figures builds them from its calls as it
+// is opened: how far it has come, and its end.
+std::string storeBuildingFiguresText(std::string_view file, std::int64_t done, std::int64_t total);
+std::string storeFiguresBuiltText(std::string_view file, std::int64_t total);
 // Sending to the archive: a settings file holding the token that others
 // may read, sending stopped and resumed, the token refused, a recording
 // that does not go. The archive's words and the errors come from outside,

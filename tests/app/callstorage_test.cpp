@@ -4,6 +4,7 @@
 #include "windowfixture.h"
 
 #include "ambaro/dispids.h"
+#include "callrecord/utctime.h"
 #include "callstore/callstore.h"
 #include "callstore/integrity.h"
 #include "casenames.h"
@@ -86,6 +87,58 @@ TEST_F(StoredCalls, AnEndedCallIsKeptWithItsRecordingsHash)
     EXPECT_EQ(stored.call.dialledNumber, "4002");
     EXPECT_EQ(stored.call.recording, recording);
     EXPECT_EQ(stored.recordingSha256, sha256);
+}
+
+// A store of the version before the traffic figures builds them once as
+// the window opens it, on the writer's thread: the status pane tells the
+// build from its start to its end, and the first retention sweep waits for
+// it rather than find a store of an older version.
+TEST_F(StoredCalls, AnOlderStoreTellsTheBuildOfItsFiguresInTheStatusPane)
+{
+    writeSettings("[retention]\ndays=30\n");
+    std::vector<std::pair<std::string, calls::CallRecord>> older;
+    for (int i = 0; i < 300; ++i)
+        older.emplace_back(
+            i % 3 == 0 ? "Filial" : "Matriz",
+            calls::test::answeredCall(calls::formatUtc(calls::test::at("2024-01-30T08:00:00.000Z") +
+                                                       calls::seconds(60 * i)),
+                                      1 + i % 30, "1133224455", "4002"));
+    calls::test::makeOlderStore(store(), calls::CallStore::kSchemaVersion - 1, older);
+    openWindow();
+    const std::string built = cp("<14:23:05>Banco de chamadas " + store().string() +
+                                 ": estatísticas de tráfego construídas a partir de 300 chamadas");
+    const auto storeLines = [&] {
+        std::vector<std::string> lines;
+        for (const std::string &line : statusLines())
+            if (line.starts_with(cp("<14:23:05>Banco de chamadas")))
+                lines.push_back(line);
+        return lines;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !storeLines().empty() && storeLines().back() == built; }, 20000))
+        << (storeLines().empty() ? "" : storeLines().back());
+    const std::vector<std::string> told = {
+        cp("<14:23:05>Banco de chamadas " + store().string() +
+           ": construindo as estatísticas de tráfego a partir das chamadas: 0 de 300"),
+        built};
+    EXPECT_EQ(storeLines(), told);
+    EXPECT_EQ(
+        calls::CallStore(store(), calls::CallStore::OpenMode::ReadOnly).trafficTrunks().size(), 2u);
+    const std::string swept = cp("<14:23:05>Retenção: 0 gravações removidas, 0 bytes");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto lines = statusLines();
+            return std::find(lines.begin(), lines.end(), swept) != lines.end();
+        },
+        20000));
+    const auto lines = statusLines();
+    EXPECT_LT(std::find(lines.begin(), lines.end(), built),
+              std::find(lines.begin(), lines.end(), swept));
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string &line) {
+                                return line.find(cp("Retenção")) != std::string::npos;
+                            }),
+              1);
 }
 
 TEST_F(StoredCalls, TheSettingsNameTheSiteAndTheStore)

@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace calls {
 namespace {
@@ -158,6 +160,37 @@ TEST_F(E1DecodeStoreTest, DecodingTheSameCaptureAgainRecordsNothingAgain)
     ASSERT_EQ(decodeIntoTheStore(), 0);
     EXPECT_EQ(files(), first);
     EXPECT_EQ(exitStatus(std::string(E1CALLS_PATH) + " --verify --store " + store_.string()), 0);
+}
+
+// A store of the version before the traffic figures builds them as
+// e1decode opens it, telling how far it has come; a store it makes has
+// nothing to build and says nothing of it.
+TEST_F(E1DecodeStoreTest, AnOlderStoreTellsTheBuildOfItsFigures)
+{
+    const auto building = [&] {
+        const std::filesystem::path err = folder_ / "stderr.txt";
+        EXPECT_EQ(std::system((std::string(E1DECODE_PATH) + " --store " + store_.string() + " " +
+                               capture_.string() + " >/dev/null 2>" + err.string())
+                                  .c_str()),
+                  0);
+        std::ifstream in(err);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            if (line.find("traffic figures") != std::string::npos)
+                lines.push_back(line);
+        return lines;
+    };
+    EXPECT_EQ(building(), std::vector<std::string>());
+    std::filesystem::remove(store_);
+    test::makeOlderStore(store_, CallStore::kSchemaVersion - 1,
+                         {{"Matriz", test::answeredCall("2026-12-13T09:31:05Z", 1, "1", "2")},
+                          {"Matriz", test::answeredCall("2026-12-13T09:41:05Z", 1, "1", "2")},
+                          {"Matriz", test::answeredCall("2026-12-13T09:51:05Z", 1, "1", "2")}});
+    const std::vector<std::string> told = {
+        "e1decode: building the store's traffic figures from its calls: 0 of 3",
+        "e1decode: building the store's traffic figures from its calls: 3 of 3"};
+    EXPECT_EQ(building(), told);
+    EXPECT_EQ(CallStore(store_).count({}).calls, 5);
 }
 
 TEST_F(E1DecodeStoreTest, AStoreThatCannotBeWrittenExitsWithThree)

@@ -61,6 +61,10 @@ struct CaptureResume
 // How far the build of a store's traffic figures from its calls has come,
 // when a store older than them is opened: calls done of the total.
 using UpgradeProgress = std::function<void(std::int64_t done, std::int64_t total)>;
+// Passes on to `tell` the first report of a build, each later one that
+// reaches a further tenth of it, and its end: a dozen lines at most, however
+// many calls. A build begun again (after a failure) is told again.
+UpgradeProgress inTenths(UpgradeProgress tell);
 
 // The store's file name in the data folder.
 inline constexpr const char *kStoreFileName = "Chamadas.db";

@@ -172,6 +172,28 @@ INSTANTIATE_TEST_SUITE_P(
                     "(OnRecordStop) - Erro ao desabilitar InputBuffer.nRet 6"}),
     byName);
 
+// An older store's traffic figures built as the window opens it; the
+// store's path is outside text.
+INSTANTIATE_TEST_SUITE_P(
+    Store, Messages,
+    ::testing::Values(
+        MessageCase{
+            "BuildingFigures",
+            [] { return msg::storeBuildingFiguresText("/dados/Chamadas.db", 300000, 1000000); },
+            "Banco de chamadas /dados/Chamadas.db: construindo as estat\xedsticas de "
+            "tr\xe1"
+            "fego a partir das chamadas: 300000 de 1000000"},
+        MessageCase{"FiguresBuilt",
+                    [] {
+                        return msg::storeFiguresBuiltText("/dados/a\xc3\xa7\xc3\xa3o/Chamadas.db",
+                                                          1000000);
+                    },
+                    "Banco de chamadas /dados/a\xe7\xe3o/Chamadas.db: estat\xedsticas de "
+                    "tr\xe1"
+                    "fego constru\xed"
+                    "das a partir de 1000000 chamadas"}),
+    byName);
+
 using Problem = archivesender::SendingProblem;
 
 // Why sending to the archive stopped, in the window's words around the
