@@ -257,4 +257,44 @@ TEST_F(StoredCalls, AnUploadTheArchiveHangsUpOnIsAnOutageAndGoesLater)
     EXPECT_EQ(archive.recordings().at(id), kRecordingBytes);
 }
 
+// The archive orders a number's calls deleted: the window's sender deletes
+// them and their recordings from its store, confirms with them, and the
+// status pane says so once, without the number.
+TEST_F(StoredCalls, ADeletionTheArchiveOrdersIsCarriedOutAndTold)
+{
+    FakeArchive archive;
+    const std::string recording = "10/GLogger01-20240131_100000.wav";
+    const std::int64_t id = calls::test::addRecordedCall(store(), folder(), "2024-01-31T10:00:00Z",
+                                                         recording, 100, true);
+    const std::string sha256 = calls::sha256OfFile(folder() / recording);
+    const std::int64_t kept =
+        calls::CallStore(store())
+            .add("Matriz", calls::test::answeredCall("2024-01-31T11:00:00Z", 2, "1133334444", "31"))
+            .id;
+    archive.orderDeletion(7, "2000");
+    writeSettings("[archive]\nurl=" + archive.url() + "\ntoken=ab12\n");
+    std::filesystem::permissions(*settingsFile, std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::owner_write);
+    openWindow();
+    const std::string done =
+        cp("Arquivo central: pedido de exclusão 7: 1 chamadas excluídas deste local");
+    const auto told = [&] {
+        const auto lines = statusLines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string &line) { return line.ends_with(done); });
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (told() == 0 && waited.elapsed() < 20'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(told(), 1) << (statusLines().empty() ? "" : statusLines().back());
+    ASSERT_TRUE(archive.confirmations().contains(7));
+    EXPECT_EQ(archive.confirmations().at(7),
+              (std::vector<FakeArchive::ConfirmedCall>{{id, "2024-01-31T10:00:00.000Z", sha256}}));
+    EXPECT_FALSE(std::filesystem::exists(folder() / recording));
+    const auto left = calls::CallStore(store()).search({});
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].id, kept);
+}
+
 } // namespace
