@@ -179,6 +179,180 @@ INSTANTIATE_TEST_SUITE_P(
                    "padrão: não enviar ao arquivo central"}),
     byName);
 
+// A call of the window's ports, from 1133224455 to 4002 on port 5, from
+// its line ready to its end: whether the window gave it RecordFile.
+class ListedCalls : public StoredCalls
+{
+protected:
+    void writeList(const std::string &name, const std::string &text)
+    {
+        std::ofstream(folder() / name) << text;
+    }
+    bool callRecorded()
+    {
+        openWindow();
+        control().clearJournal();
+        e1Numbers[5] = "4002";
+        callerIds[5] = "1133224455";
+        control().answer(id::GetCallDirection, std::int16_t{1});
+        raise(id::OnR2Received, {std::int16_t{5}, std::int16_t{kSeizure}});
+        raise(id::OnLoggerEvent, {std::int16_t{5}, std::int16_t{22}});
+        const bool recorded = !control().journal(id::RecordFile).empty();
+        setClock(2024, 1, 31, 14, 24, 35);
+        raise(id::OnLoggerEvent, {std::int16_t{5}, std::int16_t{23}});
+        if (recorded)
+            raise(id::OnRecordStop, {std::int16_t{5}, std::int16_t{0}});
+        EXPECT_TRUE(storeShows(store(), [](const std::vector<calls::StoredCall> &found) {
+            return found.size() == 1;
+        }));
+        return recorded;
+    }
+    // The stored call's recording, and why it has none.
+    std::string storedRecording() const
+    {
+        const auto found = calls::CallStore(store()).search({});
+        return found.empty() ? "no call" : found[0].call.recording;
+    }
+    std::string whyNotRecorded() const { return calls::test::recordingFailureOf(store(), "4002"); }
+};
+
+struct ListCase
+{
+    const char *name;
+    // The [recording] group and its lists' files.
+    std::string settings;
+    std::vector<std::pair<std::string, std::string>> lists;
+    bool recorded;
+    // Why not, before the list's path.
+    std::string why;
+    std::string list;
+};
+
+void PrintTo(const ListCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class RecordingLists : public ListedCalls, public ::testing::WithParamInterface<ListCase>
+{
+};
+
+// e1logger.conf's [recording] lists: a call whose calling or dialled
+// number is on never= is stored without a recording and with why, and with
+// only= only those of its numbers are recorded; never= wins.
+TEST_P(RecordingLists, SayWhichCallsAreRecorded)
+{
+    writeSettings(GetParam().settings);
+    for (const auto &[name, text] : GetParam().lists)
+        writeList(name, text);
+    EXPECT_EQ(callRecorded(), GetParam().recorded);
+    if (GetParam().recorded) {
+        EXPECT_EQ(storedRecording(), "14/GLogger05-20240131_142305.wav");
+        EXPECT_EQ(whyNotRecorded(), "");
+    } else {
+        EXPECT_EQ(storedRecording(), "");
+        EXPECT_EQ(whyNotRecorded(), GetParam().why + (folder() / GetParam().list).string());
+    }
+    for (const std::string &line : statusLines())
+        EXPECT_EQ(line.find(cp("Configuração")), std::string::npos) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, RecordingLists,
+    ::testing::Values(ListCase{"NeverHasTheDialledNumber",
+                               "[recording]\nnever=never.txt\n",
+                               {{"never.txt",
+                                 "# pediram para não ser gravados\n8133445566\n4002\n"}},
+                               false,
+                               "not recorded: 4002 is on the no-record list ",
+                               "never.txt"},
+                      ListCase{"NeverHasAPrefixOfTheCaller",
+                               "[recording]\nnever=never.txt\n",
+                               {{"never.txt", "11332*\n"}},
+                               false,
+                               "not recorded: 1133224455 is on the no-record list ",
+                               "never.txt"},
+                      ListCase{"NeverHasNeither",
+                               "[recording]\nnever=never.txt\n",
+                               {{"never.txt", "4003\n1134*\n"}},
+                               true,
+                               "",
+                               ""},
+                      ListCase{"OnlyHasTheDialledNumber",
+                               "[recording]\nonly=only.txt\n",
+                               {{"only.txt", "4002\n"}},
+                               true,
+                               "",
+                               ""},
+                      ListCase{"OnlyHasNeither",
+                               "[recording]\nonly=only.txt\n",
+                               {{"only.txt", "4003\n8133*\n"}},
+                               false,
+                               "not recorded: neither number is on the record-only list ",
+                               "only.txt"},
+                      ListCase{"NeverWinsOverOnly",
+                               "[recording]\nnever=never.txt\nonly=only.txt\n",
+                               {{"never.txt", "4002\n"}, {"only.txt", "4002\n"}},
+                               false,
+                               "not recorded: 4002 is on the no-record list ",
+                               "never.txt"}),
+    byName);
+
+struct UnusableListCase
+{
+    const char *name;
+    // The list's text; none: the file is not there.
+    std::optional<std::string> text;
+    // The list's fault, which names its file.
+    std::function<std::string(const std::string &file)> fault;
+};
+
+void PrintTo(const UnusableListCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class UnusableLists : public ListedCalls, public ::testing::WithParamInterface<UnusableListCase>
+{
+};
+
+// A list that cannot be used is told in the status pane, and no call is
+// recorded, not even one the other list would record: each is stored
+// saying why.
+TEST_P(UnusableLists, AreToldAndNothingIsRecorded)
+{
+    writeSettings("[recording]\nnever=never.txt\nonly=only.txt\n");
+    writeList("only.txt", "4002\n");
+    if (GetParam().text)
+        writeList("never.txt", *GetParam().text);
+    EXPECT_FALSE(callRecorded());
+    EXPECT_EQ(storedRecording(), "");
+    EXPECT_EQ(whyNotRecorded(), "not recorded: a list of the settings' [recording] cannot be used");
+    const std::string list = (folder() / "never.txt").string();
+    const auto lines = statusLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         cp("<14:23:05>Configuração " + settingsFile->string() +
+                            ": recording/never: " + GetParam().fault(list) +
+                            "; nenhuma chamada é gravada até que a lista possa ser usada")),
+              1)
+        << (lines.empty() ? "" : lines.front());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, UnusableLists,
+    ::testing::Values(UnusableListCase{"Missing", std::nullopt,
+                                       [](const std::string &file) {
+                                           return "the number list " + file + " is not a file";
+                                       }},
+                      UnusableListCase{
+                          "ALineThatIsNoNumber", "4002\n40-02\n",
+                          [](const std::string &file) {
+                              return file +
+                                     ":2: a number (digits, the R2 signs B to F), or a prefix "
+                                     "ending in *, not 40-02";
+                          }}),
+    byName);
+
 TEST_F(StoredCalls, ATokenInSettingsOthersMayReadIsNotUsed)
 {
     writeSettings("[archive]\nurl=https://archive.example\ntoken=ab12\n");

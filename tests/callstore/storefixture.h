@@ -46,6 +46,10 @@ std::int64_t addRecordedCall(const std::filesystem::path &store,
                              const std::filesystem::path &recordings, std::string_view seizure,
                              const std::string &path, std::size_t bytes, bool sent);
 
+// Why the call of the dialled number has no recording, as the store keeps
+// it (recording_failure); empty when it says nothing.
+std::string recordingFailureOf(const std::filesystem::path &store, const std::string &dnis);
+
 // Damages a page of the store's file (counted from 1, of SQLite's default
 // 4096 bytes), as a disk that lost it would: page 2 is the root of the
 // table of calls, which every search reads.
