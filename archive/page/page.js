@@ -39,6 +39,8 @@ const auditActionText = {
 // The viewer's local time, to the second, with its zone.
 const timeFormat = new Intl.DateTimeFormat('pt-BR', { dateStyle: 'short', timeStyle: 'long' });
 const pageSize = 50;
+// The role of who is signed in: viewer, auditor or admin.
+let signedInRole = null;
 
 function element(name, text) {
   const made = document.createElement(name);
@@ -364,7 +366,9 @@ async function start(signedIn) {
   document.getElementById('showStats').hidden = me.role === 'auditor';
   document.getElementById('showAudit').hidden = !readsAudit;
   document.getElementById('showPrivacy').hidden = !readsAudit;
-  document.getElementById('deletionForm').hidden = me.role !== 'admin';
+  signedInRole = me.role;
+  for (const id of ['deletionForm', 'holdForm'])
+    document.getElementById(id).hidden = me.role !== 'admin';
   const first = me.role === 'auditor' ? auditList : callList;
   showView(me.role === 'auditor' ? 'audit' : 'calls');
   await listPage(first, false);
