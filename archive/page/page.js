@@ -207,12 +207,13 @@ function countText(list, count, more) {
   return text + (more ? '; ' + list.moreText : '.');
 }
 
-// Asks the archive; the answer's JSON, or null once the failure was told
-// (a session that ended shows the sign-in).
-async function ask(address, status) {
+// Asks the archive (a GET, or the request given: a form's POST); the
+// answer's JSON, or null once the failure was told (a session that ended
+// shows the sign-in).
+async function ask(address, status, request) {
   let answer;
   try {
-    answer = await fetch(address);
+    answer = await fetch(address, request);
   } catch {
     tell(status, 'O arquivo não respondeu. Tente de novo.', true);
     return null;

@@ -83,26 +83,9 @@ function shownHoldColumns() {
   return signedInRole === 'admin' ? [...holdColumns, releaseColumn] : holdColumns;
 }
 
-// Asks the archive to do what a form says: its answer's JSON, or null once
-// the failure was told (a session that ended shows the sign-in).
-async function post(address, fields, status) {
-  let answer;
-  try {
-    answer = await fetch(address, { method: 'POST', body: fields });
-  } catch {
-    tell(status, 'O arquivo não respondeu. Tente de novo.', true);
-    return null;
-  }
-  if (answer.status === 401) {
-    showLogin();
-    return null;
-  }
-  const result = await answer.json().catch(() => ({ error: 'resposta ilegível' }));
-  if (!answer.ok) {
-    tell(status, 'Erro: ' + result.error, true);
-    return null;
-  }
-  return result;
+// Sends a form's fields to the archive, as ask() says.
+function post(address, fields, status) {
+  return ask(address, status, { method: 'POST', body: fields });
 }
 
 async function listDeletions() {
