@@ -111,6 +111,9 @@ void CallStorage::startSending(const ArchiveSettings &archive)
     callbacks.callRefused = [this](const archivesender::RefusedCall &refused) {
         tell(msg::archiveCallRefusedText(refused), refused.message());
     };
+    callbacks.deletionCarriedOut = [this](const archivesender::DeletionCarriedOut &done) {
+        tell(msg::archiveDeletionText(done), done.message());
+    };
     sender_ =
         std::make_unique<archivesender::ArchiveSender>(std::move(settings), std::move(callbacks));
 }

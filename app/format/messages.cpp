@@ -112,6 +112,12 @@ const std::string ArchiveRecordingGoesLater =
     cp1252::fromUtf8("); será enviada quando puder ser lida");
 const std::string ArchiveCall = cp1252::fromUtf8("a chamada ");
 const std::string ArchiveCallRefused = cp1252::fromUtf8(" não será enviada: o arquivo a recusou (");
+const std::string ArchiveDeletion = cp1252::fromUtf8("pedido de exclusão ");
+const std::string ArchiveDeletionDone = cp1252::fromUtf8(" chamadas excluídas deste local");
+const std::string ArchiveDeletionFailed =
+    cp1252::fromUtf8("; não foi possível excluir a gravação ");
+const std::string ArchiveDeletionAgain =
+    cp1252::fromUtf8("; nova tentativa na próxima consulta ao arquivo");
 const std::string RetentionSweep = cp1252::fromUtf8("Retenção: ");
 const std::string RetentionRemoved = cp1252::fromUtf8(" gravações removidas, ");
 const std::string RetentionBytes = cp1252::fromUtf8(" bytes");
@@ -411,6 +417,16 @@ std::string archiveCallRefusedText(const archivesender::RefusedCall &refused)
 {
     return Archive + ArchiveCall + std::to_string(refused.callId) + ArchiveCallRefused +
            outsideUtf8(refused.detail) + ")";
+}
+
+std::string archiveDeletionText(const archivesender::DeletionCarriedOut &done)
+{
+    std::string text = Archive + ArchiveDeletion + std::to_string(done.order) + ": " +
+                       std::to_string(done.calls) + ArchiveDeletionDone;
+    for (const calls::UndeletedRecording &failure : done.failures)
+        text += ArchiveDeletionFailed + outsideUtf8(failure.path) + " (" +
+                outsideUtf8(failure.reason) + ")";
+    return done.failures.empty() ? text : text + ArchiveDeletionAgain;
 }
 
 std::string retentionSweepText(std::int64_t files, std::uint64_t bytes)

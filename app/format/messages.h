@@ -101,6 +101,10 @@ std::string archiveTokenRefusedText(const archivesender::SendingProblem &problem
 std::string archiveRecordingRefusedText(const archivesender::RefusedRecording &refused);
 std::string archiveRecordingUnreadableText(const archivesender::UnreadableRecording &unreadable);
 std::string archiveCallRefusedText(const archivesender::RefusedCall &refused);
+// The archive's deletion order carried out here, or not wholly: its calls
+// deleted, and the recordings that could not be. The number stays out of
+// the line, and so of the logs saved: its owner asked to be forgotten.
+std::string archiveDeletionText(const archivesender::DeletionCarriedOut &done);
 // One line per retention sweep, and one for each recording it could not
 // remove.
 std::string retentionSweepText(std::int64_t files, std::uint64_t bytes);

@@ -39,6 +39,8 @@ const auditActionText = {
 // The viewer's local time, to the second, with its zone.
 const timeFormat = new Intl.DateTimeFormat('pt-BR', { dateStyle: 'short', timeStyle: 'long' });
 const pageSize = 50;
+// The role of who is signed in: viewer, auditor or admin.
+let signedInRole = null;
 
 function element(name, text) {
   const made = document.createElement(name);
@@ -205,12 +207,13 @@ function countText(list, count, more) {
   return text + (more ? '; ' + list.moreText : '.');
 }
 
-// Asks the archive; the answer's JSON, or null once the failure was told
-// (a session that ended shows the sign-in).
-async function ask(address, status) {
+// Asks the archive (a GET, or the request given: a form's POST); the
+// answer's JSON, or null once the failure was told (a session that ended
+// shows the sign-in).
+async function ask(address, status, request) {
   let answer;
   try {
-    answer = await fetch(address);
+    answer = await fetch(address, request);
   } catch {
     tell(status, 'O arquivo não respondeu. Tente de novo.', true);
     return null;
@@ -364,7 +367,9 @@ async function start(signedIn) {
   document.getElementById('showStats').hidden = me.role === 'auditor';
   document.getElementById('showAudit').hidden = !readsAudit;
   document.getElementById('showPrivacy').hidden = !readsAudit;
-  document.getElementById('deletionForm').hidden = me.role !== 'admin';
+  signedInRole = me.role;
+  for (const id of ['deletionForm', 'holdForm'])
+    document.getElementById(id).hidden = me.role !== 'admin';
   const first = me.role === 'auditor' ? auditList : callList;
   showView(me.role === 'auditor' ? 'audit' : 'calls');
   await listPage(first, false);

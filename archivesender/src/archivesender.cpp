@@ -82,6 +82,19 @@ std::optional<std::pair<std::size_t, std::string>> callNamed(const std::string &
     return std::pair{place, match[2].str()};
 }
 
+// A deletion's confirmation: {"calls": [{"id", "start", "recording_sha256"}]}.
+std::string confirmation(const std::vector<calls::DeletedCall> &deleted)
+{
+    nlohmann::json calls = nlohmann::json::array();
+    for (const calls::DeletedCall &call : deleted)
+        calls.push_back({{"id", call.id},
+                         {"start", calls::formatUtc(call.start)},
+                         {"recording_sha256", call.recordingSha256.empty()
+                                                  ? nlohmann::json()
+                                                  : nlohmann::json(call.recordingSha256)}});
+    return nlohmann::json{{"calls", calls}}.dump();
+}
+
 calls::Time now()
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -138,8 +151,8 @@ std::string DeletionCarriedOut::message() const
 {
     std::string text = "the archive's deletion order " + std::to_string(order) + " of " + number +
                        ": " + std::to_string(calls) + " calls deleted here";
-    for (const std::string &failure : failures)
-        text += "; " + failure + " (tried again later)";
+    for (const calls::UndeletedRecording &failure : failures)
+        text += "; cannot delete " + failure.path + ": " + failure.reason + " (tried again later)";
     return text;
 }
 
@@ -217,10 +230,10 @@ private:
     // tells its outages.
     void carryOutDeletions()
     {
-        const auto now = std::chrono::steady_clock::now();
-        if (now < nextDeletionsCheck_)
+        const auto looked = std::chrono::steady_clock::now();
+        if (looked < nextDeletionsCheck_)
             return;
-        nextDeletionsCheck_ = now + settings_.deletionsCheck;
+        nextDeletionsCheck_ = looked + settings_.deletionsCheck;
         const Reply reply = client_.getDeletions();
         if (reply.status != 200)
             return;
@@ -231,32 +244,27 @@ private:
             return;
         }
         for (const DeletionOrder &order : orders) {
-            const calls::NumberDeletion done = calls::deleteCallsOfNumber(
-                *store_, settings_.recordings, order.number, order.from, order.to, order.kept);
-            // What an order deleted stays known until the archive has it.
-            nlohmann::json &deleted = deleted_[order.id];
-            if (deleted.is_null())
-                deleted = nlohmann::json::array();
-            for (const calls::DeletedCall &call : done.deleted)
-                deleted.push_back(
-                    {{"id", call.id},
-                     {"start", calls::formatUtc(call.start)},
-                     {"recording_sha256", call.recordingSha256.empty()
-                                              ? nlohmann::json()
-                                              : nlohmann::json(call.recordingSha256)}});
+            const calls::NumberDeletion done =
+                calls::deleteCallsOfNumber(*store_, settings_.recordings, order.id, order.number,
+                                           order.from, order.to, order.kept);
+            // Every call the order deleted here, now and in runs before that
+            // stopped before the archive had their confirmation.
+            const std::vector<calls::DeletedCall> deleted = store_->callsDeletedBy(order.id);
             if (!done.failures.empty()) {
-                if (callbacks_.deletionCarriedOut)
-                    callbacks_.deletionCarriedOut(
-                        {order.id, order.number, done.deleted.size(), done.failures});
+                tell({order.id, order.number, deleted.size(), done.failures});
                 continue;
             }
-            if (client_.confirmDeletion(order.id, nlohmann::json{{"calls", deleted}}.dump())
-                    .status != 200)
+            if (client_.confirmDeletion(order.id, confirmation(deleted)).status != 200)
                 continue;
-            if (callbacks_.deletionCarriedOut)
-                callbacks_.deletionCarriedOut({order.id, order.number, deleted.size(), {}});
-            deleted_.erase(order.id);
+            store_->markDeletionConfirmed(order.id, now());
+            tell({order.id, order.number, deleted.size(), {}});
         }
+    }
+
+    void tell(const DeletionCarriedOut &done) const
+    {
+        if (callbacks_.deletionCarriedOut)
+            callbacks_.deletionCarriedOut(done);
     }
 
     Pass sendCalls()
@@ -434,10 +442,8 @@ private:
         std::chrono::steady_clock::time_point nextAttempt;
     };
     std::map<std::int64_t, Unreadable> unreadable_;
-    // When the archive is next asked for deletion orders, and what each
-    // order not yet confirmed deleted.
+    // When the archive is next asked for deletion orders.
     std::chrono::steady_clock::time_point nextDeletionsCheck_;
-    std::map<std::int64_t, nlohmann::json> deleted_;
 };
 
 ArchiveSender::ArchiveSender(SenderSettings settings, SenderCallbacks callbacks)

@@ -20,12 +20,12 @@ bool keeps(const KeptNumber &kept, const StoredCall &stored)
 } // namespace
 
 NumberDeletion deleteCallsOfNumber(CallStore &store, const std::filesystem::path &recordings,
-                                   const std::string &number, std::optional<Time> from, Time to,
+                                   std::int64_t order, const std::string &number,
+                                   std::optional<Time> from, Time to,
                                    const std::vector<KeptNumber> &kept)
 {
     using detail::RecordingFile;
     NumberDeletion done;
-    std::vector<std::int64_t> going;
     for (const StoredCall &stored : store.callsOfNumber(number, from, to)) {
         if (std::any_of(kept.begin(), kept.end(),
                         [&](const KeptNumber &hold) { return keeps(hold, stored); }))
@@ -35,22 +35,19 @@ NumberDeletion deleteCallsOfNumber(CallStore &store, const std::filesystem::path
             int error = 0;
             if (file.state() == RecordingFile::State::Refused ||
                 file.state() == RecordingFile::State::Failed) {
-                done.failures.push_back("cannot delete " + stored.call.recording + ": " +
-                                        file.problem());
+                done.failures.push_back({stored.call.recording, file.problem()});
                 continue;
             }
             if (file.state() == RecordingFile::State::Regular && (error = file.remove()) != 0) {
-                done.failures.push_back("cannot delete " + stored.call.recording + ": " +
-                                        std::strerror(error));
+                done.failures.push_back({stored.call.recording, std::strerror(error)});
                 continue;
             }
             file.removeEmptyFolders();
         }
-        going.push_back(stored.id);
         done.deleted.push_back({stored.id, stored.call.seizure,
                                 stored.recordingRemoved ? std::string() : stored.recordingSha256});
     }
-    store.removeCalls(going);
+    store.removeCallsOfDeletion(order, done.deleted);
     return done;
 }
 

@@ -170,8 +170,33 @@ CREATE TABLE traffic_profiles (
     detail::buildTraffic(db);
 }
 
-constexpr std::array<Upgrade, 6> kUpgrades = {createVersion1, durationInSeconds, outbox,
-                                              meteringPulses, siteRecovery,      traffic};
+// Version 7: the archive's deletion orders the site carried out, and the
+// calls each deleted here (their ids, seizures and recordings' SHA-256,
+// none when a call had no recording or retention had removed it), written
+// in the transaction that deletes them, so that the site's confirmation
+// names them all however often the process stopped before the archive had
+// it. `confirmed` is when the archive took the confirmation. The site's
+// own, not sent but in the confirmation.
+void deletionsCarriedOut(sql::Database &db)
+{
+    db.execute(R"(
+CREATE TABLE deletions_carried_out (
+    deletion INTEGER PRIMARY KEY,
+    confirmed TEXT
+);
+CREATE TABLE deleted_calls (
+    deletion INTEGER NOT NULL REFERENCES deletions_carried_out (deletion),
+    id INTEGER NOT NULL,
+    start TEXT NOT NULL,
+    recording_sha256 TEXT,
+    PRIMARY KEY (deletion, id)
+) WITHOUT ROWID;
+)");
+}
+
+constexpr std::array<Upgrade, 7> kUpgrades = {createVersion1,     durationInSeconds, outbox,
+                                              meteringPulses,     siteRecovery,      traffic,
+                                              deletionsCarriedOut};
 
 int userVersion(sql::Database &db)
 {

@@ -109,6 +109,22 @@ void makeOlderStore(const std::filesystem::path &file, int version,
         std::filesystem::remove(current.string() + suffix);
 }
 
+std::string recordingFailureOf(const std::filesystem::path &store, const std::string &dnis)
+{
+    std::string why;
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT coalesce(recording_failure, '') FROM calls WHERE dnis = ?1", -1,
+                       &statement, nullptr);
+    sqlite3_bind_text(statement, 1, dnis.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        why = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return why;
+}
+
 void damagePage(const std::filesystem::path &store, std::uint64_t page)
 {
     // Every page in the file first, none left in the log to stand for it.

@@ -133,7 +133,7 @@ TEST_F(StoreWriterTest, TheStoreIsMadeAsTheWriterStarts)
 // writer makes has nothing to build.
 TEST_F(StoreWriterTest, AnOlderStoreBuildsItsFiguresAsTheWriterOpensIt)
 {
-    test::makeOlderStore(file_, CallStore::kSchemaVersion - 1,
+    test::makeOlderStore(file_, test::kVersionBeforeTraffic,
                          {{"Matriz", callOnChannel(1)}, {"Filial", callOnChannel(2)}});
     {
         StoreWriter writer(settings(file_), callbacks());

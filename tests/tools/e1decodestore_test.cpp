@@ -7,7 +7,6 @@
 #include "callstore/integrity.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -77,23 +76,6 @@ TEST_F(E1DecodeStoreTest, KeepsEachCallWithItsRecordingsHash)
     EXPECT_EQ(exitStatus(std::string(E1CALLS_PATH) + " --verify --store " + store_.string()), 0);
 }
 
-// Why the call of the dialled number has no recording, as the store keeps it.
-std::string recordingFailureOf(const std::filesystem::path &store, const std::string &dnis)
-{
-    std::string why;
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(db, "SELECT coalesce(recording_failure, '') FROM calls WHERE dnis = ?1", -1,
-                       &statement, nullptr);
-    sqlite3_bind_text(statement, 1, dnis.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(statement) == SQLITE_ROW)
-        why = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return why;
-}
-
 // A call of a number on the no-record list is kept, and logged, without a
 // recording and with why; a record-only list records only its numbers'.
 TEST_F(E1DecodeStoreTest, TheListsSayWhichCallsAreNotRecorded)
@@ -108,7 +90,7 @@ TEST_F(E1DecodeStoreTest, TheListsSayWhichCallsAreNotRecorded)
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[1].call.dialledNumber, "2000");
     EXPECT_EQ(found[1].call.recording, "");
-    EXPECT_EQ(recordingFailureOf(store_, "2000"),
+    EXPECT_EQ(test::recordingFailureOf(store_, "2000"),
               "not recorded: 1140041234 is on the no-record list " +
                   (folder_ / "never.txt").string());
     EXPECT_NE(found[0].call.recording, "");
@@ -126,7 +108,7 @@ TEST_F(E1DecodeStoreTest, TheListsSayWhichCallsAreNotRecorded)
     ASSERT_EQ(found.size(), 2u);
     EXPECT_NE(found[1].call.recording, "");
     EXPECT_EQ(found[0].call.recording, "");
-    EXPECT_EQ(recordingFailureOf(other, "31"),
+    EXPECT_EQ(test::recordingFailureOf(other, "31"),
               "not recorded: neither number is on the record-only list " +
                   (folder_ / "only.txt").string());
 }
@@ -182,7 +164,7 @@ TEST_F(E1DecodeStoreTest, AnOlderStoreTellsTheBuildOfItsFigures)
     };
     EXPECT_EQ(building(), std::vector<std::string>());
     std::filesystem::remove(store_);
-    test::makeOlderStore(store_, CallStore::kSchemaVersion - 1,
+    test::makeOlderStore(store_, test::kVersionBeforeTraffic,
                          {{"Matriz", test::answeredCall("2026-12-13T09:31:05Z", 1, "1", "2")},
                           {"Matriz", test::answeredCall("2026-12-13T09:41:05Z", 1, "1", "2")},
                           {"Matriz", test::answeredCall("2026-12-13T09:51:05Z", 1, "1", "2")}});

@@ -3,6 +3,8 @@
 
 #include "archivesender/archiveurl.h"
 
+#include "callstore/numberdeletion.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -96,15 +98,17 @@ struct RefusedCall
 };
 
 // The archive ordered a number's calls deleted (a person asked it to): the
-// site deleted its own copies, and confirmed. Told once per order.
+// site deleted its own copies, and confirmed. Told once per order, and at
+// each look while recordings cannot be deleted.
 struct DeletionCarriedOut
 {
     std::int64_t order = 0;
     std::string number;
+    // The calls the order deleted here, in this run and those before.
     std::size_t calls = 0;
     // Recordings that could not be deleted, with why: their calls stay,
     // and the order is carried out again at the next look.
-    std::vector<std::string> failures;
+    std::vector<calls::UndeletedRecording> failures;
 
     // The line for the user, in English.
     std::string message() const;

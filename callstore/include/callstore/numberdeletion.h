@@ -19,27 +19,30 @@ struct KeptNumber
     std::optional<Time> to;
 };
 
-struct DeletedCall
+// A recording that could not be deleted: its path inside the recordings'
+// folder, and why (in English).
+struct UndeletedRecording
 {
-    std::int64_t id = 0;
-    Time start = 0;
-    // Empty when it had none, or retention had removed it.
-    std::string recordingSha256;
+    std::string path;
+    std::string reason;
 };
 
-// What a deletion did: the calls deleted, and the recordings that could
+// What a deletion did: the calls deleted now, and the recordings that could
 // not be (their calls stay, and the deletion is carried out again).
 struct NumberDeletion
 {
     std::vector<DeletedCall> deleted;
-    std::vector<std::string> failures;
+    std::vector<UndeletedRecording> failures;
 };
 
-// Deletes every call of the number seized at or after `from` and before
-// `to` but those `kept`: each recording's file first (inside the
-// recordings' folder, never through a link), then the call.
+// Deletes, on the archive's deletion order `order`, every call of the
+// number seized at or after `from` and before `to` but those `kept`: each
+// recording's file first (inside the recordings' folder, never through a
+// link), then the calls, kept as the order's in the same transaction
+// (CallStore::callsDeletedBy).
 NumberDeletion deleteCallsOfNumber(CallStore &store, const std::filesystem::path &recordings,
-                                   const std::string &number, std::optional<Time> from, Time to,
+                                   std::int64_t order, const std::string &number,
+                                   std::optional<Time> from, Time to,
                                    const std::vector<KeptNumber> &kept);
 
 } // namespace calls

@@ -267,7 +267,31 @@ INSTANTIATE_TEST_SUITE_P(
                             {31, "channel: must be an integer from 1 to 30"});
                     },
                     "Arquivo central: a chamada 31 n\xe3o ser\xe1 enviada: o arquivo a recusou "
-                    "(channel: must be an integer from 1 to 30)"}),
+                    "(channel: must be an integer from 1 to 30)"},
+        MessageCase{"DeletionCarriedOut",
+                    [] {
+                        return msg::archiveDeletionText({7, "8133445566", 12, {}});
+                    },
+                    "Arquivo central: pedido de exclus\xe3o 7: 12 chamadas exclu\xed"
+                    "das deste local"},
+        MessageCase{"DeletionOfNone",
+                    [] {
+                        return msg::archiveDeletionText({3, "2000", 0, {}});
+                    },
+                    "Arquivo central: pedido de exclus\xe3o 3: 0 chamadas exclu\xed"
+                    "das deste local"},
+        MessageCase{"DeletionWithRecordingsLeft",
+                    [] {
+                        return msg::archiveDeletionText({8,
+                                                         "2000",
+                                                         1,
+                                                         {{"09/a\xc3\xa7.wav", "Permission denied"},
+                                                          {"10/b.wav", "it is a link\n"}}});
+                    },
+                    "Arquivo central: pedido de exclus\xe3o 8: 1 chamadas exclu\xed"
+                    "das deste local; n\xe3o foi poss\xedvel excluir a grava\xe7\xe3o 09/a\xe7.wav "
+                    "(Permission denied); n\xe3o foi poss\xedvel excluir a grava\xe7\xe3o "
+                    "10/b.wav (it is a link?); nova tentativa na pr\xf3xima consulta ao arquivo"}),
     byName);
 
 } // namespace
