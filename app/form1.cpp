@@ -47,6 +47,8 @@ void TForm1Cls::openCallStorage()
         WriteLog(0, problem);
     recordingFormat_ = settings.recordingFormat;
     recordingBitrate_ = settings.recordingBitrate;
+    recordingLists_ = settings.recordingLists;
+    recordingListUnusable_ = settings.recordingListUnusable;
     storage_ = std::make_unique<CallStorage>(settings.site, settings.storeFile, host_.programFolder,
                                              settings.retention, settings.archive);
     connect(storage_.get(), &CallStorage::statusLine, this,
@@ -245,4 +247,16 @@ void TForm1Cls::btnChamadasClick()
     browser_->show();
     browser_->raise();
     browser_->activateWindow();
+}
+
+void TForm1Cls::btnEstatisticasClick()
+{
+    if (!statistics_) {
+        statistics_ = new StatisticsWindow(storage_->file(), this);
+        connect(storage_.get(), &CallStorage::callStored, statistics_.data(),
+                &StatisticsWindow::callStored);
+    }
+    statistics_->show();
+    statistics_->raise();
+    statistics_->activateWindow();
 }

@@ -2,11 +2,14 @@
 #pragma once
 
 #include "audiofile/formats.h"
+#include "callrecord/recordinglists.h"
+
 #include "browser/callbrowser.h"
 #include "callsinprogress.h"
 #include "callstorage.h"
 #include "format/logline.h"
 #include "host.h"
+#include "statistics/statisticswindow.h"
 #include "ui_form1.h"
 
 #include <QPointer>
@@ -43,6 +46,8 @@ public slots:
     void btnLeiaMeClick();
     // Opens the call browser, or brings it to the front.
     void btnChamadasClick();
+    // Opens the traffic figures' window, or brings it to the front.
+    void btnEstatisticasClick();
     void tlxRecordStop(QObject *ASender, short Port, short StopStatus);
     void tlxRecordStart(QObject *ASender, short Port);
     void tlxR2Received(QObject *ASender, short Port, short Signal);
@@ -108,8 +113,14 @@ private:
     CallsInProgress calls_{[this](const calls::CallRecord &call) { emit callEnded(call); }};
     // The calls that ended, their recordings' hashes and retention.
     std::unique_ptr<CallStorage> storage_;
+    // Which calls are not recorded (e1logger.conf's [recording]); none
+    // while a list the settings name cannot be used.
+    calls::RecordingLists recordingLists_;
+    bool recordingListUnusable_ = false;
     // The "Chamadas" window, made the first time it is asked for and kept.
     QPointer<CallBrowser> browser_;
+    // The "Estatísticas" window, made the first time it is asked for and kept.
+    QPointer<StatisticsWindow> statistics_;
     // The recording each port is writing, relative to the program folder,
     // from its start to OnRecordStop.
     std::map<short, std::string> recordingOfPort_;

@@ -82,6 +82,25 @@ void readRecording(const QSettings &ini, const std::filesystem::path &file,
     }
 }
 
+// recording/never and recording/only, relative to the settings' folder.
+void readRecordingLists(QSettings &ini, const std::filesystem::path &file, WindowSettings &settings)
+{
+    for (const auto &[key, list] : {std::pair{"recording/never", &settings.recordingLists.never},
+                                    std::pair{"recording/only", &settings.recordingLists.only}}) {
+        if (!ini.contains(QString::fromLatin1(key)))
+            continue;
+        const std::string named =
+            writtenValue(ini.value(QString::fromLatin1(key))).trimmed().toStdString();
+        try {
+            *list = calls::NumberList::read(file.parent_path() / named);
+        } catch (const calls::NumberListError &error) {
+            settings.problems.push_back(
+                msg::recordingListUnusableText(file.string(), key, error.what()));
+            settings.recordingListUnusable = true;
+        }
+    }
+}
+
 } // namespace
 
 WindowSettings readWindowSettings(const std::optional<std::filesystem::path> &file,
@@ -137,6 +156,7 @@ WindowSettings readWindowSettings(const std::optional<std::filesystem::path> &fi
             settings.retention.gigabytes = gigabytes;
     }
     readRecording(ini, *file, settings);
+    readRecordingLists(ini, *file, settings);
     readArchive(ini, *file, settings);
     return settings;
 }

@@ -3,6 +3,7 @@
 
 #include "archivesender/archiveurl.h"
 #include "audiofile/formats.h"
+#include "callrecord/recordinglists.h"
 #include "callstore/retention.h"
 
 #include <filesystem>
@@ -31,6 +32,10 @@ struct WindowSettings
     // default), and its bitrate in kb/s where it has one (0: its default).
     const audiofile::Format *recordingFormat = &audiofile::defaultFormat();
     int recordingBitrate = 0;
+    // recording/never and recording/only: which calls are not recorded;
+    // none by default. A list that cannot be read records no call.
+    calls::RecordingLists recordingLists;
+    bool recordingListUnusable = false;
     // archive/url and archive/token: none, by default, sends nothing. Only
     // from a file its owner alone may read.
     std::optional<ArchiveSettings> archive;

@@ -8,7 +8,9 @@
 # µ-law, PCM) and FLAC the good ones'; Qt's own dialogs speak Portuguese
 # with Qt's translations.
 # The archive server reaches PostgreSQL through libpqxx, hashes passwords
-# with libsodium and serves HTTP with cpp-httplib.
+# with libsodium and serves HTTP with cpp-httplib, and its page's charts
+# with Debian's Chart.js. The traffic figures' local periods come from
+# ICU's time zones.
 e1logger_build_packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
@@ -17,6 +19,7 @@ e1logger_build_packages=(
   libsqlite3-dev libssl-dev libflac-dev libopus-dev libogg-dev
   fonts-dejavu-core
   libpqxx-dev libsodium-dev libcpp-httplib-dev
+  libicu-dev libjs-chart.js
 )
 # The demonstration on a virtual display: the display, the mouse, a screenshot.
 e1logger_demo_packages=(xvfb xdotool imagemagick)

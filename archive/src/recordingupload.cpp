@@ -5,25 +5,8 @@
 
 #include <array>
 #include <stdexcept>
-#include <system_error>
 
 namespace archive {
-
-std::filesystem::path recordingPath(const std::filesystem::path &folder, std::int64_t archiveId,
-                                    const audiofile::Format &format)
-{
-    return folder / (std::to_string(archiveId) + std::string(format.extension));
-}
-
-void removeReplacedRecordings(const std::filesystem::path &folder, std::int64_t archiveId,
-                              const audiofile::Format &kept)
-{
-    for (const audiofile::Format &format : audiofile::formats()) {
-        std::error_code ignored; // one that cannot go now is no recording the archive serves
-        if (&format != &kept)
-            std::filesystem::remove(recordingPath(folder, archiveId, format), ignored);
-    }
-}
 
 const audiofile::Format &recordingFormat(const calls::StoredCall &call)
 {
@@ -34,13 +17,10 @@ const audiofile::Format &recordingFormat(const calls::StoredCall &call)
     return *format;
 }
 
-RecordingUpload::RecordingUpload(const std::filesystem::path &folder, std::int64_t archiveId,
+RecordingUpload::RecordingUpload(RecordingStore &store, std::int64_t archiveId,
                                  const audiofile::Format &format)
-    : file_(recordingPath(folder, archiveId, format))
+    : sink_(store.create(archiveId, format))
 {
-    if (const int error = file_.open(); error != 0)
-        throw std::system_error(error, std::generic_category(),
-                                "cannot create a file in " + folder.string());
     crypto_hash_sha256_init(&hash_);
 }
 
@@ -50,7 +30,7 @@ bool RecordingUpload::write(const char *data, std::size_t size)
 {
     crypto_hash_sha256_update(&hash_, reinterpret_cast<const unsigned char *>(data), size);
     if (error_ == 0)
-        error_ = file_.write(std::string_view(data, size));
+        error_ = sink_->write(std::string_view(data, size));
     return error_ == 0;
 }
 
@@ -63,8 +43,7 @@ RecordingUpload::Outcome RecordingUpload::keepIfHashIs(const std::string &expect
         return Outcome::WriteFailed;
     if (sha256_ != expectedSha256)
         return Outcome::HashDiffers;
-    if (error_ = file_.flush(); error_ == 0)
-        error_ = file_.commit();
+    error_ = sink_->keep();
     return error_ == 0 ? Outcome::Kept : Outcome::WriteFailed;
 }
 

@@ -280,7 +280,7 @@ constexpr std::array kTable = {
            .highest = kMostInt,
            .csvHeader = "metering_pulses"},
     // A recording re-encoded in place: the hash of the recording as first
-    // made, and when it was replaced (schema version 6).
+    // made, and when it was replaced (schema version 8).
     Column{.name = "recording_replaced_sha256",
            .sqliteType = "TEXT",
            .postgresType = "text",

@@ -3,6 +3,9 @@
 // format's extension and served with its MIME type; a recording a site
 // re-encoded replaces the one the archive holds, its old hash kept.
 #include "archive/credentials.h"
+#include "archive/deletions.h"
+#include "archive/encryptedrecordings.h"
+#include "archive/retention.h"
 #include "calljson/calljson.h"
 #include "callrecord/utctime.h"
 #include "casenames.h"
@@ -178,6 +181,77 @@ TEST_F(RecordingFormats, AnotherHashThatReplacesNothingHeldIsNotTaken)
         EXPECT_EQ(put(site, call.id, opus_)->status, 422);
     }
     EXPECT_EQ(files(), std::vector<std::string>{std::to_string(archiveId) + ".flac"});
+}
+
+// A deletion order, or the archive's retention, removes a call's recording
+// whatever its format.
+TEST_F(RecordingFormats, ADeletionOrRetentionRemovesARecordingOfAnyFormat)
+{
+    const auto site = addSite("Recife");
+    auto flac = sampleCall("2026-12-14T09:00:00Z", "8133445566", "1");
+    flac.call.recording = "20261214T090000-ch07-incoming.flac";
+    auto opus = sampleCall("2026-12-14T09:05:00Z", "8133445566", "1");
+    opus.call.recording = "20261214T090500-ch07-incoming.opus";
+    auto older = sampleCall("2026-12-10T09:00:00Z", "8177778888", "1");
+    older.call.recording = "20261210T090000-ch07-incoming.opus";
+    const std::int64_t flacId = stored(site, flac, flac_);
+    const std::int64_t opusId = stored(site, opus, opus_);
+    const std::int64_t olderId = stored(site, older, opus_ + "older");
+    ASSERT_EQ(files().size(), 3u);
+
+    const archive::Actor admin{"ana", "127.0.0.1"};
+    archive::EncryptedRecordings recordings(archive::folderRecordings(recordings_), {});
+    const auto done = database_.archive().transact([&](pqxx::work &work) {
+        return archive::orderDeletion(work, recordings, {"8133445566", {}, {}, "pedido do titular"},
+                                      admin);
+    });
+    EXPECT_EQ(done.calls, 2);
+    EXPECT_EQ(done.recordings, 2);
+    EXPECT_EQ(files(), std::vector<std::string>{std::to_string(olderId) + ".opus"});
+    EXPECT_NE(flacId, opusId);
+
+    database_.archive().transact([&](pqxx::work &work) {
+        archive::setSiteRetention(work, "Recife", {3, std::nullopt}, admin);
+    });
+    const auto run = archive::applyRetention(database_.archive(), recordings,
+                                             *calls::parseUtc("2026-12-15T00:00:00Z"), admin);
+    EXPECT_EQ(run.recordings, 1);
+    EXPECT_EQ(files(), std::vector<std::string>());
+}
+
+// A recording the archive's retention removed is not taken again when its
+// site re-encodes it and sends its call again: the site is told why.
+TEST_F(RecordingFormats, ARecordingRetentionRemovedIsNotTakenBackReEncoded)
+{
+    const auto site = addSite("Recife");
+    auto call = sampleCall("2026-12-10T09:00:00Z", "8133445566", "1");
+    call.call.recording = "20261210T090000-ch07-incoming.flac";
+    const std::int64_t archiveId = stored(site, call, flac_);
+    const archive::Actor admin{"ana", "127.0.0.1"};
+    archive::EncryptedRecordings recordings(archive::folderRecordings(recordings_), {});
+    database_.archive().transact([&](pqxx::work &work) {
+        archive::setSiteRetention(work, "Recife", {3, std::nullopt}, admin);
+    });
+    ASSERT_EQ(archive::applyRetention(database_.archive(), recordings,
+                                      *calls::parseUtc("2026-12-20T00:00:00Z"), admin)
+                  .recordings,
+              1);
+
+    call.call.recording = "20261210T090000-ch07-incoming.opus";
+    call.recordingReplacedSha256 = call.recordingSha256;
+    call.recordingReplaced = calls::parseUtc("2027-01-10T03:00:00Z");
+    call.recordingSha256 = archive::sha256Hex(opus_);
+    ASSERT_EQ(sendCalls(site, {call})->status, 200);
+    const auto answer = put(site, call.id, opus_);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 422);
+    EXPECT_EQ(json::parse(answer->body)["error"],
+              "the call's recording was removed by retention; the archive takes it no more");
+    EXPECT_EQ(files(), std::vector<std::string>());
+    EXPECT_EQ(count("SELECT count(*) FROM calls WHERE recording_received IS NULL AND "
+                    "recording_removed IS NOT NULL AND archive_id = " +
+                    std::to_string(archiveId)),
+              1);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "filebytes.h"
 
+#include "audiofile/formats.h"
 #include "callstore/callstore.h"
 #include "callstore/integrity.h"
 
@@ -220,9 +221,70 @@ INSTANTIATE_TEST_SUITE_P(
                      "--format, --bitrate and --older-than go with --transcode"},
         BadArguments{"TranscodeWithAFilter", "--transcode --format opus --older-than 30d --port 3",
                      "--transcode re-encodes every recording older than --older-than"},
+        BadArguments{"StatsByMonth", "--stats --by month", "--by is 15min, hour, day or week"},
+        BadArguments{"StatsOfATrunkThatIsNoNumber", "--stats --trunk one",
+                     "--trunk takes a board's number"},
+        BadArguments{"StatsInAnUnknownVariant", "--stats --variant xx", "--variant must be one of"},
+        BadArguments{"StatsOfANumber", "--stats --number 555", "--stats takes only"},
+        BadArguments{"PeriodsWithoutStats", "--by hour", "--by, --trunk and --variant go with"},
         BadArguments{"MissingStore", "--store /nonexistent/Chamadas.db",
                      "cannot read the store /nonexistent/Chamadas.db: no such file"}),
     byName);
+
+// The fixture's calls, day by day in UTC: one answered on each site's board
+// (61.5 s of 67.5 held, and 30 s of 36), and one busy at Matriz.
+TEST_F(E1CallsTest, StatsListTheFiguresOfEachTrunkAndPeriod)
+{
+    const CommandRun result =
+        run("--store " + store_.string() + " --stats --from 2026-12-01 --to 2026-12-04");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    const std::string quiet = ",0.000,0.0000,0,0,0,0,0,0,0,0,0";
+    EXPECT_EQ(
+        lines(result.out),
+        (std::vector<std::string>{
+            "period,site,trunk,channels,seizures,answered,asr,ner,acd,minutes,erlangs,peak,"
+            "busy_hour,busy_hour_erlangs,blocking,channels_1pct,channels_01pct,busy,unallocated,"
+            "congestion,no_answer,abandoned,collect_refused,other_b",
+            "2026-12-01T00:00:00.000Z,\"Filial, Norte\",1,30,0,0,,,,0.00,0.000,0,"
+            "2026-12-01T00:00:00.000Z" +
+                quiet,
+            "2026-12-02T00:00:00.000Z,\"Filial, Norte\",1,30,1,1,1.0000,1.0000,30.0,0.50,0.000,1,"
+            "2026-12-02T09:00:00.000Z,0.010,0.0000,1,2,0,0,0,0,0,0,0",
+            "2026-12-03T00:00:00.000Z,\"Filial, Norte\",1,30,0,0,,,,0.00,0.000,0,"
+            "2026-12-03T00:00:00.000Z" +
+                quiet,
+            "2026-12-01T00:00:00.000Z,Matriz,1,30,1,1,1.0000,1.0000,61.5,1.02,0.001,1,"
+            "2026-12-01T08:00:00.000Z,0.019,0.0000,2,2,0,0,0,0,0,0,0",
+            "2026-12-02T00:00:00.000Z,Matriz,1,30,0,0,,,,0.00,0.000,0,2026-12-02T00:00:00.000Z" +
+                quiet,
+            "2026-12-03T00:00:00.000Z,Matriz,1,30,1,0,0.0000,1.0000,,0.00,0.000,1,"
+            "2026-12-03T10:00:00.000Z,0.010,0.0000,1,2,1,0,0,0,0,0,0"}));
+}
+
+// Periods of the local day: Sao Paulo's hours of the busy call, one trunk.
+TEST_F(E1CallsTest, StatsAreOfLocalPeriodsAndOneTrunk)
+{
+    const CommandRun result = run("--store " + store_.string() +
+                                      " --stats --by hour --site Matriz --trunk 1 "
+                                      "--from 2026-12-03T10:00:00Z --to 2026-12-03T12:00:00Z",
+                                  E1CALLS_PATH, "TZ=America/Sao_Paulo");
+    EXPECT_EQ(result.status, 0);
+    const auto csv = lines(result.out);
+    ASSERT_EQ(csv.size(), 3u);
+    EXPECT_EQ(csv[1].substr(0, csv[1].find(",,")),
+              "2026-12-03T10:00:00.000Z,Matriz,1,30,1,0,0.0000,1.0000");
+    EXPECT_EQ(csv[2].substr(0, 38), "2026-12-03T11:00:00.000Z,Matriz,1,30,0");
+}
+
+TEST_F(E1CallsTest, StatsOverTooManyPeriodsExitWithTwo)
+{
+    const CommandRun result =
+        run("--store " + store_.string() + " --stats --by 15min --from 2000-01-01 --to 2026-01-01");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("--from and --to make more than 100000 periods"), std::string::npos)
+        << result.err;
+}
 
 TEST_F(E1CallsTest, AFileThatIsNotAStoreExitsWithTwo)
 {
@@ -270,6 +332,50 @@ TEST_F(E1CallsTest, VerifyListsWhatDiffersOrIsMissingAndExitsWithOne)
                               ",08/GLogger01-20261201_080000.wav,differs,\n" +
                               std::to_string(ids_["C"]) +
                               ",\"10/a \"\"quoted\"\", name.wav\",missing,\n");
+}
+
+// --transcode re-encodes the recordings of the calls seized before its
+// age, lists each with its bytes before and after, and leaves the calls
+// naming their new files with their hashes; a call younger, or whose
+// recording has no hash yet, keeps its own.
+TEST_F(E1CallsTest, TranscodeReEncodesTheOlderRecordingsAndListsEach)
+{
+    const std::string wav = "08/GLogger01-20261201_080000.wav";
+    std::filesystem::create_directories(folder_ / "08");
+    std::error_code error;
+    auto writer = audiofile::formatWithCode("wav")->make(folder_ / wav, {.channels = 1}, error);
+    ASSERT_NE(writer, nullptr) << error.message();
+    std::vector<std::int16_t> tone(2 * 8000);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = static_cast<std::int16_t>(i % 40 < 20 ? 3000 : -3000);
+    ASSERT_TRUE(writer->append(tone) && writer->close());
+    const std::string wavSha256 = sha256OfFile(folder_ / wav);
+    CallStore(store_).setRecordingHash(wav, wavSha256);
+    test::writeFile(folder_ / "10/a \"quoted\", name.wav", "not closed: no hash");
+    const auto wasBytes = std::filesystem::file_size(folder_ / wav);
+
+    const CommandRun result =
+        run("--store " + store_.string() + " --transcode --format flac --older-than 12h");
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string flac = "08/GLogger01-20261201_080000.flac";
+    const auto nowBytes = std::filesystem::file_size(folder_ / flac);
+    EXPECT_LT(nowBytes, wasBytes);
+    EXPECT_EQ(result.out, "id,recording,was,bytes,was_bytes\n" + std::to_string(ids_["A"]) + "," +
+                              flac + "," + wav + "," + std::to_string(nowBytes) + "," +
+                              std::to_string(wasBytes) + "\n");
+    EXPECT_EQ(result.err, "e1calls: 1 recordings re-encoded in flac, " + std::to_string(wasBytes) +
+                              " bytes now " + std::to_string(nowBytes) + "\n");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / wav));
+    const StoredCall a = *CallStore(store_).call(ids_["A"]);
+    EXPECT_EQ(a.call.recording, flac);
+    EXPECT_EQ(a.recordingSha256, sha256OfFile(folder_ / flac));
+    EXPECT_EQ(a.recordingReplacedSha256, wavSha256);
+    EXPECT_EQ(CallStore(store_).call(ids_["C"])->call.recording, "10/a \"quoted\", name.wav");
+
+    const CommandRun again =
+        run("--store " + store_.string() + " --transcode --format flac --older-than 12h");
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, "id,recording,was,bytes,was_bytes\n") << "nothing left to re-encode";
 }
 
 TEST_F(E1CallsTest, WithoutStoreOpensTheWindowsStore)

@@ -4,6 +4,9 @@
 #include "audiofile/formats.h"
 #include "callstore/callquery.h"
 #include "optiontable/optiontable.h"
+#include "trafficstats/figures.h"
+
+#include "e1/signalling/r2variant.h"
 
 #include <filesystem>
 #include <optional>
@@ -15,7 +18,7 @@ namespace e1calls {
 
 struct Options
 {
-    enum class Mode { Search, Verify, Check, Transcode, Help, Version };
+    enum class Mode { Search, Verify, Check, Stats, Transcode, Help, Version };
     Mode mode = Mode::Search;
     // Else the window's store.
     std::optional<std::filesystem::path> store;
@@ -30,6 +33,14 @@ struct Options
     const audiofile::Format *format = nullptr;
     int bitrate = 0;
     std::optional<calls::Time> olderThan;
+    // With --stats: the periods, the board whose trunk (else every trunk),
+    // and the variant whose B signals the store's results are.
+    traffic::PeriodLength by = traffic::PeriodLength::Day;
+    std::optional<int> trunk;
+    const e1::R2Variant *variant = nullptr;
+    // --from and --to as given: with --stats a date is a local day.
+    std::optional<std::string> from;
+    std::optional<std::string> to;
 };
 
 using ParsedOptions = optiontable::Parsed<Options>;

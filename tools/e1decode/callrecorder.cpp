@@ -32,10 +32,30 @@ bool taken(const std::filesystem::path &name)
 
 CallRecorder::CallRecorder(std::filesystem::path folder, bool stereo,
                            const audiofile::Format &format, int bitrate, OnFailure onFailure,
-                           StoreLedger *ledger)
+                           StoreLedger *ledger, calls::RecordingLists lists)
     : folder_(std::move(folder)), stereo_(stereo), format_(format), bitrate_(bitrate),
-      onFailure_(onFailure), ledger_(ledger)
+      onFailure_(onFailure), ledger_(ledger), lists_(std::move(lists))
 {
+}
+
+void CallRecorder::decide(Open &recording, const calls::CallRecord &call)
+{
+    recording.decided = true;
+    const std::string why = lists_.whyNotRecorded(call);
+    if (why.empty())
+        return;
+    discard(recording);
+    recording.failure = why;
+}
+
+void CallRecorder::discard(Open &recording)
+{
+    recording.writer.reset();
+    std::error_code ignored;
+    std::filesystem::remove(recording.path, ignored);
+    if (ledger_)
+        ledger_->abandoned(recording.path);
+    recording.path.clear();
 }
 
 bool CallRecorder::reopen()
@@ -49,11 +69,11 @@ void CallRecorder::callStarted(const calls::CallRecord &call)
 {
     Open &recording = open_[static_cast<std::size_t>(call.channel)];
     recording.failure.clear();
+    recording.decided = false;
     // Each copy of the name is tried by creating it: a name is taken when
     // creating it finds something there, never by a look that a link or
     // another program could make wrong before the file is made. With a
     // store, a name free at a look is marked begun there before.
-    const audiofile::Format &format = format_;
     const audiofile::WriterSettings settings{.channels = stereo_ ? 2 : 1, .bitrate = bitrate_};
     std::error_code error;
     recording.path = calls::freeRecordingPath(
@@ -63,12 +83,12 @@ void CallRecorder::callStarted(const calls::CallRecord &call)
                 return true;
             if (ledger_)
                 ledger_->begun(candidate);
-            recording.writer = format.make(candidate, settings, error);
+            recording.writer = format_.make(candidate, settings, error);
             if (!recording.writer && ledger_)
                 ledger_->abandoned(candidate);
             return !recording.writer && error == std::errc::file_exists;
         },
-        format);
+        format_);
     if (!recording.writer)
         fail(recording, "cannot create " + recording.path.string(), error);
 }
@@ -88,6 +108,8 @@ void CallRecorder::callAudio(const calls::CallRecord &call,
                              std::span<const std::uint8_t> fromPbx)
 {
     Open &recording = open_[static_cast<std::size_t>(call.channel)];
+    if (recording.writer && !recording.decided && call.answer)
+        decide(recording, call);
     if (!recording.writer)
         return;
     samples_.clear();
@@ -127,6 +149,8 @@ bool CallRecorder::write(Open &recording, std::span<const std::int16_t> samples)
 void CallRecorder::callEnded(const calls::CallRecord &call)
 {
     Open &recording = open_[static_cast<std::size_t>(call.channel)];
+    if (recording.writer && !recording.decided)
+        decide(recording, call);
     if (!recording.writer)
         return;
     if (!recording.writer->close()) {
@@ -143,13 +167,8 @@ void CallRecorder::fail(Open &recording, const std::string &what, std::error_cod
     if (onFailure_ == OnFailure::EndTheRun)
         throw OutputError(failure);
     // What was written of it goes with it: no call names it.
-    if (recording.writer) {
-        recording.writer.reset();
-        std::error_code ignored;
-        std::filesystem::remove(recording.path, ignored);
-        if (ledger_)
-            ledger_->abandoned(recording.path);
-    }
+    if (recording.writer)
+        discard(recording);
     recording.path.clear();
     recording.failure = failure;
     if (!failing_)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "callrecord/recordinglists.h"
+
 #include "archivesender/archiveurl.h"
 #include "audiofile/formats.h"
 #include "e1/signalling/r2variants.h"
@@ -28,6 +30,8 @@ struct Options
     // its default).
     const audiofile::Format *format = &audiofile::defaultFormat();
     int bitrate = 0;
+    // --never-record and --only-record: which calls are not recorded.
+    calls::RecordingLists recordingLists;
     // A call store the calls are kept in as well.
     std::optional<std::filesystem::path> storeFile;
     // The archive the store's calls are sent to, and the file holding the

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "archive/callrows.h"
+#include "archive/deletions.h"
 #include "archive/recordingupload.h"
 #include "calljson/calljson.h"
 #include "callstore/columns.h"
@@ -12,6 +13,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -62,7 +64,18 @@ void takeCalls(const Request &request, Response &response, RequestContext &conte
     for (std::size_t i = 0; i < sent.size(); ++i)
         if (const std::string problem = textProblem(sent[i], i); !problem.empty())
             return answerError(response, 400, problem);
-    context.database.transact([&](pqxx::work &work) { storeCalls(work, context.site, sent); });
+    // A call of a deletion, or older than its site keeps calls, is taken
+    // and not kept: the site has deleted it or will.
+    const calls::Time now = std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+    context.database.transact([&](pqxx::work &work) {
+        std::vector<calls::StoredCall> kept;
+        for (const calls::StoredCall &call : sent)
+            if (!unwantedCall(work, context.site, call, now))
+                kept.push_back(call);
+        storeCalls(work, context.site, kept);
+    });
     json taken = json::array();
     for (const calls::StoredCall &call : sent)
         taken.push_back(call.id);
@@ -90,12 +103,18 @@ void takeRecording(const Request &request, Response &response, RequestContext &c
         return refuse(404, "the archive has no call of this site with this id");
     if (call->stored.recordingSha256.empty())
         return refuse(422, "the call has no recording hash to check against");
+    // A recording retention removed, here or at the site, is not taken
+    // again: not even re-encoded at the site (e1calls --transcode), which
+    // sends its call again.
+    if (call->stored.recordingRemoved)
+        return refuse(422, "the call's recording was removed by retention; the archive takes it "
+                           "no more");
     const audiofile::Format *format = audiofile::formatOfFile(call->stored.call.recording);
     if (!format)
         return refuse(422, "the call's recording " + call->stored.call.recording +
                                " is in no format the archive knows (" + audiofile::formatCodes() +
                                ")");
-    RecordingUpload upload(context.settings.recordings, call->archiveId, *format);
+    RecordingUpload upload(context.recordings, call->archiveId, *format);
     if (!content([&](const char *data, std::size_t size) { return upload.write(data, size); }) &&
         upload.error() == 0) {
         unread();
@@ -123,7 +142,6 @@ void takeRecording(const Request &request, Response &response, RequestContext &c
         return answerError(response, 409,
                            "the call's recording hash changed while its recording came; "
                            "send the recording again");
-    removeReplacedRecordings(context.settings.recordings, call->archiveId, *format);
     answerJson(response, {{"archive_id", call->archiveId}, {"sha256", upload.sha256()}});
 }
 
