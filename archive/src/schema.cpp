@@ -297,12 +297,18 @@ CREATE TRIGGER audit_never_emptied BEFORE TRUNCATE ON audit
 // Version 6, as the call store's version 8: a recording a site re-encoded
 // (e1calls --transcode) keeps the hash of the recording as first made and
 // when it was replaced, the chain of custody of the recording the archive
-// holds now.
+// holds now; the audit tells each such recording kept (`recording_replaced`).
 void replacedRecordings(pqxx::work &work)
 {
     work.exec(R"(
 ALTER TABLE calls ADD COLUMN recording_replaced_sha256 text;
 ALTER TABLE calls ADD COLUMN recording_replaced text;
+ALTER TABLE audit DROP CONSTRAINT audit_action_check;
+ALTER TABLE audit ADD CONSTRAINT audit_action_check CHECK (action IN
+    ('play', 'download', 'export', 'search', 'login', 'login_refused', 'logout',
+     'audit_export', 'report', 'user_added', 'user_removed', 'site_added', 'retention_set',
+     'retention', 'deletion', 'deletion_confirmed', 'hold', 'hold_released',
+     'recordings_encrypted', 'recording_replaced'));
 )");
 }
 

@@ -143,6 +143,15 @@ TEST_F(RecordingFormats, ARecordingReEncodedAtItsSiteReplacesTheOneHeldAndItsHas
     EXPECT_EQ(served->get_header_value("Content-Type"), "audio/ogg");
     EXPECT_EQ(served->body, opus_);
     EXPECT_EQ(archived(viewer, archiveId)["recording_kept"], true);
+    // The audit tells it, once, by the site.
+    const std::string audited = "SELECT count(*) FROM audit WHERE action = 'recording_replaced' "
+                                "AND user_name = 'Recife' AND call = " +
+                                std::to_string(archiveId);
+    EXPECT_EQ(count(audited + " AND filter = 'replaced=" + flacSha256 +
+                    "&sha256=" + call.recordingSha256 + "'"),
+              1);
+    ASSERT_EQ(put(site, call.id, opus_)->status, 200) << "sent again, as after a lost answer";
+    EXPECT_EQ(count(audited), 1);
 
     // Re-encoded again, its replaced hash is still the first recording's.
     const std::string wavBytes = "RIFF" + std::string(5'000, '\x61');
@@ -153,6 +162,7 @@ TEST_F(RecordingFormats, ARecordingReEncodedAtItsSiteReplacesTheOneHeldAndItsHas
     ASSERT_EQ(put(site, call.id, wavBytes)->status, 200);
     EXPECT_EQ(files(), std::vector<std::string>{std::to_string(archiveId) + ".wav"});
     EXPECT_EQ(archived(viewer, archiveId)["recording_replaced_sha256"], flacSha256);
+    EXPECT_EQ(count(audited), 2);
 }
 
 // A call sent again with another hash for a recording the archive holds,

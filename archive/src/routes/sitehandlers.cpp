@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
+#include "archive/audit.h"
 #include "archive/callrows.h"
 #include "archive/deletions.h"
 #include "archive/recordingupload.h"
@@ -136,8 +137,20 @@ void takeRecording(const Request &request, Response &response, RequestContext &c
         break;
     }
     // The site may have sent the call again meanwhile, with another hash.
+    // A recording re-encoded at its site is audited as it is first kept,
+    // with the hash of the recording it replaced.
     if (!context.database.transact([&](pqxx::work &work) {
-            return markRecordingKept(work, call->archiveId, call->stored.recordingSha256);
+            if (!markRecordingKept(work, call->archiveId, call->stored.recordingSha256))
+                return false;
+            if (!call->recordingKept && !call->stored.recordingReplacedSha256.empty())
+                writeAudit(work, {context.site,
+                                  {},
+                                  AuditAction::RecordingReplaced,
+                                  call->archiveId,
+                                  auditDetail({{"replaced", call->stored.recordingReplacedSha256},
+                                               {"sha256", call->stored.recordingSha256}}),
+                                  context.address});
+            return true;
         }))
         return answerError(response, 409,
                            "the call's recording hash changed while its recording came; "
