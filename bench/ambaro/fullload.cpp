@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 // Measures what the board library costs the process at full load: six
-// boards with every channel in conversation and recording to WAV files, in
-// real time. Prints the CPU time of the process (the library's threads;
-// the main thread sleeps) over the wall time, as a share of one core.
+// boards with every channel in conversation and recording, in real time,
+// to files of the format named (WAV by default). Prints the CPU time of the
+// process (the library's threads; the main thread sleeps) over the wall
+// time, as a share of one core.
 //
 // Usage: ambaro_fullload [seconds to measure, default 10] [speed, default 1]
+//                        [format: wav, flac or opus, default wav]
 #include "ambaro/control.h"
 #include "ambaro/dispids.h"
 #include "audiofile/formats.h"
