@@ -3,6 +3,8 @@
 
 #include "format/signalling.h"
 
+#include "e1/signalling/r2variants.h"
+
 namespace {
 
 // The called party's line signals; B-1 to B-7 are signalling.h's.
@@ -37,6 +39,9 @@ calls::CallRecord &CallsInProgress::callOn(std::int32_t port, Channel &channel, 
         call.direction =
             isFirstSpan(port) ? calls::Direction::Incoming : calls::Direction::Outgoing;
         call.seizure = timeOf(at);
+        // Its B signal is the logger status the board raised, which is the
+        // signal's meaning numbered as Brazil's, whatever the board's variant.
+        call.variant = e1::kBrazil.name;
         channel.clearBack.reset();
     }
     return *channel.call;

@@ -2,6 +2,7 @@
 #include "archive/trafficrows.h"
 
 #include "callrecord/utctime.h"
+#include "e1/signalling/r2variants.h"
 #include "trafficstats/slotcoding.h"
 
 #include <cmath>
@@ -68,12 +69,12 @@ traffic::SlotTraffic countersOf(const pqxx::field &counters, const pqxx::field &
 
 constexpr std::int64_t kBuildSlice = 100'000;
 
-void addTrunk(pqxx::work &work, const calls::TrafficTrunk &trunk,
-              const traffic::TrunkTraffic &added)
+void addPart(pqxx::work &work, const calls::TrafficPart &part, const traffic::TrunkTraffic &added)
 {
-    work.exec_params("INSERT INTO traffic_trunks (site, board) VALUES ($1, $2) "
+    const calls::TrafficTrunk &trunk = part.trunk;
+    work.exec_params("INSERT INTO traffic_trunks (site, board, variant) VALUES ($1, $2, $3) "
                      "ON CONFLICT DO NOTHING",
-                     trunk.site, trunk.board);
+                     trunk.site, trunk.board, part.variant);
     std::set<traffic::Slot> quarterHours;
     for (const auto &entry : added.quarterHours)
         quarterHours.insert(entry.first);
@@ -82,16 +83,17 @@ void addTrunk(pqxx::work &work, const calls::TrafficTrunk &trunk,
     for (const traffic::Slot slot : quarterHours) {
         // Made first, empty, so that a server storing the same quarter hour
         // at once waits here for this one's commit, then reads it.
-        work.exec_params("INSERT INTO traffic (site, board, slot, peak, counters) "
-                         "VALUES ($1, $2, $3, 0, '') ON CONFLICT DO NOTHING",
-                         trunk.site, trunk.board, slot);
-        const auto row =
-            work.exec_params1("SELECT counters, peak FROM traffic "
-                              "WHERE site = $1 AND board = $2 AND slot = $3 FOR UPDATE",
-                              trunk.site, trunk.board, slot);
+        work.exec_params("INSERT INTO traffic (site, board, variant, slot, peak, counters) "
+                         "VALUES ($1, $2, $3, $4, 0, '') ON CONFLICT DO NOTHING",
+                         trunk.site, trunk.board, part.variant, slot);
+        const auto row = work.exec_params1(
+            "SELECT counters, peak FROM traffic "
+            "WHERE site = $1 AND board = $2 AND variant = $3 AND slot = $4 FOR UPDATE",
+            trunk.site, trunk.board, part.variant, slot);
         traffic::SlotTraffic merged = countersOf(row[0], row[1]);
         if (const auto found = added.quarterHours.find(slot); found != added.quarterHours.end())
             merged.add(found->second);
+        // The profile is the trunk's, whatever the variant (as the store's).
         if (const auto found = added.profiles.find(slot); found != added.profiles.end()) {
             work.exec_params("INSERT INTO traffic_profiles (site, board, slot, held) "
                              "VALUES ($1, $2, $3, $4) ON CONFLICT DO NOTHING",
@@ -111,25 +113,26 @@ void addTrunk(pqxx::work &work, const calls::TrafficTrunk &trunk,
                              "WHERE site = $1 AND board = $2 AND slot = $3",
                              trunk.site, trunk.board, slot, hex(traffic::encodeProfile(*profile)));
         }
-        work.exec_params("UPDATE traffic SET peak = $4, counters = $5 "
-                         "WHERE site = $1 AND board = $2 AND slot = $3",
-                         trunk.site, trunk.board, slot, merged.peak,
+        work.exec_params("UPDATE traffic SET peak = $5, counters = $6 "
+                         "WHERE site = $1 AND board = $2 AND variant = $3 AND slot = $4",
+                         trunk.site, trunk.board, part.variant, slot, merged.peak,
                          hex(traffic::encodeCounters(merged)));
     }
 }
 
 } // namespace
 
-void addTraffic(pqxx::work &work, const std::map<calls::TrafficTrunk, traffic::TrunkTraffic> &added)
+void addTraffic(pqxx::work &work, const std::map<calls::TrafficPart, traffic::TrunkTraffic> &added)
 {
-    for (const auto &[trunk, traffic] : added)
-        addTrunk(work, trunk, traffic);
+    for (const auto &[part, traffic] : added)
+        addPart(work, part, traffic);
 }
 
 std::vector<calls::TrafficTrunk> trafficTrunks(pqxx::work &work)
 {
     std::vector<calls::TrafficTrunk> trunks;
-    for (const auto &row : work.exec("SELECT site, board FROM traffic_trunks ORDER BY site, board"))
+    for (const auto &row :
+         work.exec("SELECT DISTINCT site, board FROM traffic_trunks ORDER BY site, board"))
         trunks.push_back({row[0].as<std::string>(), row[1].as<int>()});
     return trunks;
 }
@@ -137,18 +140,28 @@ std::vector<calls::TrafficTrunk> trafficTrunks(pqxx::work &work)
 std::vector<calls::TrunkSlots> readTraffic(pqxx::work &work, const calls::TrafficQuery &query)
 {
     std::vector<calls::TrunkSlots> all;
-    for (const calls::TrafficTrunk &trunk : trafficTrunks(work)) {
-        if ((query.site && trunk.site != *query.site) ||
-            (query.board && trunk.board != *query.board))
-            continue;
-        calls::TrunkSlots read{trunk, {}};
+    for (const auto &part : work.exec_params(
+             "SELECT site, board, variant FROM traffic_trunks "
+             "WHERE ($1::text IS NULL OR site = $1) AND ($2::integer IS NULL OR board = $2) "
+             "ORDER BY site, board, variant",
+             query.site, query.board)) {
+        const calls::TrafficTrunk trunk{part[0].as<std::string>(), part[1].as<int>()};
+        const auto name = part[2].as<std::string>();
+        const e1::R2Variant *variant = e1::variantNamed(name);
+        if (!variant)
+            throw std::runtime_error("the archive's traffic names the R2 variant " + name +
+                                     ", which this program does not know");
+        if (all.empty() || all.back().trunk != trunk)
+            all.push_back({trunk, {}});
+        traffic::VariantSlots &read = all.back().variants.emplace_back();
+        read.variant = variant;
         for (const auto &row : work.exec_params(
-                 "SELECT slot, counters, peak FROM traffic "
-                 "WHERE site = $1 AND board = $2 AND slot >= $3 AND slot < $4 ORDER BY slot",
-                 trunk.site, trunk.board, traffic::slotOf(query.from + traffic::kSlotLength - 1),
+                 "SELECT slot, counters, peak FROM traffic WHERE site = $1 AND board = $2 "
+                 "AND variant = $3 AND slot >= $4 AND slot < $5 ORDER BY slot",
+                 trunk.site, trunk.board, name,
+                 traffic::slotOf(query.from + traffic::kSlotLength - 1),
                  traffic::slotOf(query.to + traffic::kSlotLength - 1)))
             read.quarterHours.emplace_back(row[0].as<traffic::Slot>(), countersOf(row[1], row[2]));
-        all.push_back(std::move(read));
     }
     return all;
 }
@@ -156,10 +169,10 @@ std::vector<calls::TrunkSlots> readTraffic(pqxx::work &work, const calls::Traffi
 void buildTraffic(pqxx::work &work)
 {
     const auto total = work.exec1("SELECT count(*) FROM calls")[0].as<std::int64_t>();
-    std::map<calls::TrafficTrunk, traffic::TrunkTraffic> open;
+    std::map<calls::TrafficPart, traffic::TrunkTraffic> open;
     const auto settle = [&](traffic::Slot before) {
-        std::map<calls::TrafficTrunk, traffic::TrunkTraffic> done;
-        for (auto &[trunk, traffic] : open) {
+        std::map<calls::TrafficPart, traffic::TrunkTraffic> done;
+        for (auto &[part, traffic] : open) {
             traffic::TrunkTraffic finished;
             finished.quarterHours.insert(traffic.quarterHours.begin(),
                                          traffic.quarterHours.lower_bound(before));
@@ -169,7 +182,7 @@ void buildTraffic(pqxx::work &work)
                                      traffic.profiles.lower_bound(before));
             traffic.profiles.erase(traffic.profiles.begin(), traffic.profiles.lower_bound(before));
             if (!finished.quarterHours.empty() || !finished.profiles.empty())
-                done.emplace(trunk, std::move(finished));
+                done.emplace(part, std::move(finished));
         }
         addTraffic(work, done);
     };
@@ -181,10 +194,12 @@ void buildTraffic(pqxx::work &work)
     std::int64_t done = 0;
     std::optional<std::pair<std::int64_t, std::int64_t>> after;
     for (;;) {
-        // Only the columns every version has: a later one's are not there yet.
+        // Only the columns every version since the fifth has: a later one's
+        // are not there yet.
         const auto rows = work.exec_params(
             "SELECT id, archive_id, site, board, start, answer, \"end\", duration, result, "
-            "category FROM calls WHERE $1::bigint IS NULL OR (id, archive_id) > ($1, $2) "
+            "category, variant FROM calls "
+            "WHERE $1::bigint IS NULL OR (id, archive_id) > ($1, $2) "
             "ORDER BY id, archive_id LIMIT $3",
             after ? std::optional(after->first) : std::nullopt,
             after ? std::optional(after->second) : std::nullopt, kBuildSlice);
@@ -203,7 +218,7 @@ void buildTraffic(pqxx::work &work)
                 call.bSignal = row[8].as<int>();
             if (!row[9].is_null())
                 call.category = row[9].as<int>();
-            open[{row[2].as<std::string>(), call.board}].add(call);
+            open[{{row[2].as<std::string>(), call.board}, row[10].as<std::string>()}].add(call);
         }
         done += static_cast<std::int64_t>(rows.size());
         if (rows.empty())

@@ -6,6 +6,7 @@
 #include "archive/callrows.h"
 #include "archive/schema.h"
 #include "archive/trafficrows.h"
+#include "e1/signalling/r2variants.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -185,7 +186,10 @@ TEST(ArchiveTraffic, BuiltByTheUpgradeIsWhatAScanFinds)
     for (const calls::TrunkSlots &trunk : kept) {
         traffic::TrunkTraffic &scanned = scan.at(trunk.trunk);
         scanned.settlePeaks();
-        EXPECT_EQ(trunk.quarterHours,
+        // The calls before their variant are Brazil's.
+        ASSERT_EQ(trunk.variants.size(), 1u);
+        EXPECT_EQ(trunk.variants[0].variant, &e1::kBrazil);
+        EXPECT_EQ(trunk.variants[0].quarterHours,
                   traffic::SlotSeries(scanned.quarterHours.begin(), scanned.quarterHours.end()))
             << trunk.trunk.site << " " << trunk.trunk.board;
     }

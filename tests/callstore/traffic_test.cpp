@@ -7,6 +7,7 @@
 #include "callrecord/utctime.h"
 #include "callstore/callstore.h"
 #include "callstore/retention.h"
+#include "e1/signalling/r2variants.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,8 @@ using namespace calls;
 
 // Calls of three trunks over three days, drawn from a seed: holds from none
 // to two hours, over quarter hours and midnights, answered or cleared after
-// any B signal, times to the microsecond.
+// any B signal, times to the microsecond; a few of board 2's in Mexico's
+// variant, among Brazil's.
 std::vector<std::pair<std::string, CallRecord>> randomCalls(std::uint32_t seed, int count)
 {
     std::mt19937 draw(seed);
@@ -43,49 +45,79 @@ std::vector<std::pair<std::string, CallRecord>> randomCalls(std::uint32_t seed, 
             call.clear = *call.answer + held / (2 + below(3));
             call.recording = "rec/" + std::to_string(i) + ".wav";
         }
+        if (call.board == 2 && below(4) == 0)
+            call.variant = "mx";
         made.emplace_back(below(3) == 0 ? "Filial" : "Matriz", call);
     }
     return made;
 }
 
-// What a scan of every call finds, trunk by trunk.
-std::map<TrafficTrunk, traffic::SlotSeries> scanned(const CallStore &store)
+// What the traffic tables hold, or a scan of the calls finds: each
+// trunk's quarter hours by the variant of its calls (their peaks apart) and
+// each trunk's peak by quarter hour, the greatest of its variants'.
+struct Counted
 {
+    std::map<TrafficPart, traffic::SlotSeries> counters;
+    std::map<TrafficTrunk, std::map<traffic::Slot, int>> peaks;
+};
+
+traffic::SlotSeries withoutPeaks(traffic::SlotSeries quarterHours)
+{
+    for (auto &entry : quarterHours)
+        entry.second.peak = 0;
+    return quarterHours;
+}
+
+Counted scanned(const CallStore &store)
+{
+    std::map<TrafficPart, traffic::TrunkTraffic> parts;
     std::map<TrafficTrunk, traffic::TrunkTraffic> trunks;
     CallQuery query;
     query.limit = 500;
     for (;;) {
         const auto page = store.search(query);
-        for (const StoredCall &stored : page)
-            trunks[{stored.site, stored.call.board}].add(stored.call);
+        for (const StoredCall &stored : page) {
+            const TrafficTrunk trunk{stored.site, stored.call.board};
+            parts[{trunk, stored.call.variant}].add(stored.call);
+            trunks[trunk].add(stored.call);
+        }
         if (static_cast<int>(page.size()) < query.limit)
             break;
         query.after = pageKey(page.back(), query.sortBy);
     }
-    std::map<TrafficTrunk, traffic::SlotSeries> series;
+    Counted counted;
+    for (auto &[part, traffic] : parts)
+        counted.counters[part] = {traffic.quarterHours.begin(), traffic.quarterHours.end()};
     for (auto &[trunk, traffic] : trunks) {
         traffic.settlePeaks();
-        series[trunk] = {traffic.quarterHours.begin(), traffic.quarterHours.end()};
+        for (const auto &[slot, quarterHour] : traffic.quarterHours)
+            counted.peaks[trunk][slot] = quarterHour.peak;
     }
-    return series;
+    return counted;
 }
 
-std::map<TrafficTrunk, traffic::SlotSeries> kept(const CallStore &store)
+Counted kept(const CallStore &store)
 {
-    std::map<TrafficTrunk, traffic::SlotSeries> series;
+    Counted counted;
     for (TrunkSlots &trunk :
          store.traffic({0, test::at("2027-01-01T00:00:00.000Z"), std::nullopt, std::nullopt}))
-        series[trunk.trunk] = std::move(trunk.quarterHours);
-    return series;
+        for (traffic::VariantSlots &part : trunk.variants) {
+            for (const auto &[slot, quarterHour] : part.quarterHours) {
+                int &peak = counted.peaks[trunk.trunk][slot];
+                peak = std::max(peak, quarterHour.peak);
+            }
+            counted.counters[{trunk.trunk, std::string(part.variant->name)}] =
+                withoutPeaks(std::move(part.quarterHours));
+        }
+    return counted;
 }
 
-void expectSame(const std::map<TrafficTrunk, traffic::SlotSeries> &kept,
-                const std::map<TrafficTrunk, traffic::SlotSeries> &scanned)
+void expectSame(const Counted &kept, const Counted &scanned)
 {
-    ASSERT_EQ(kept.size(), scanned.size());
-    for (const auto &[trunk, quarterHours] : scanned) {
-        SCOPED_TRACE(trunk.site + " " + std::to_string(trunk.board));
-        const traffic::SlotSeries &store = kept.at(trunk);
+    ASSERT_EQ(kept.counters.size(), scanned.counters.size());
+    for (const auto &[part, quarterHours] : scanned.counters) {
+        SCOPED_TRACE(part.trunk.site + " " + std::to_string(part.trunk.board) + " " + part.variant);
+        const traffic::SlotSeries &store = kept.counters.at(part);
         ASSERT_EQ(store.size(), quarterHours.size());
         for (std::size_t i = 0; i < quarterHours.size(); ++i) {
             EXPECT_EQ(store[i].first, quarterHours[i].first);
@@ -93,6 +125,7 @@ void expectSame(const std::map<TrafficTrunk, traffic::SlotSeries> &kept,
                 << "quarter hour " << quarterHours[i].first;
         }
     }
+    EXPECT_EQ(kept.peaks, scanned.peaks);
 }
 
 class Traffic : public ::testing::TestWithParam<std::uint32_t>
@@ -123,8 +156,10 @@ TEST_P(Traffic, KeptAsCallsAreAddedIsWhatAScanFinds)
                                               test::at("2026-03-03T00:00:00.000Z"),
                                               [](const std::string &) { return false; });
     EXPECT_GT(swept.files, 0);
-    expectSame(kept(store), scanned(store));
-    EXPECT_EQ(store.trafficTrunks().size(), kept(store).size());
+    const Counted counted = kept(store);
+    expectSame(counted, scanned(store));
+    EXPECT_EQ(store.trafficTrunks().size(), counted.peaks.size());
+    EXPECT_TRUE(counted.counters.contains({{"Matriz", 2}, "mx"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Traffic, ::testing::Values(1u, 2u, 3u), byNumber("Seed"));
@@ -137,7 +172,10 @@ TEST_F(Traffic, OfAnOlderStoreIsBuiltFromItsCallsWhenOpened)
         CallStore current(folder_ / "reference.db", CallStore::OpenMode::CreateIfMissing);
         sql::Database db(file_, sql::Database::Open::ReadWriteCreate);
         schema::bringUpToDate(db, schema::upgrades().first(4), false);
-        const auto calls = randomCalls(7, 800);
+        // Brazil's, as every call a store of before the variants' column kept.
+        auto calls = randomCalls(7, 800);
+        for (auto &entry : calls)
+            entry.second.variant = kBrazilVariant;
         current.write([&] {
             for (const auto &[site, call] : calls)
                 current.add(site, call);
@@ -177,9 +215,11 @@ TEST_F(Traffic, ReadsOnlyTheQuarterHoursAsked)
         {test::at("2026-03-02T10:15:00.000Z"), test::at("2026-03-02T10:30:00.000Z"), "Matriz", 1});
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].trunk, (TrafficTrunk{"Matriz", 1}));
-    ASSERT_EQ(one[0].quarterHours.size(), 1u);
-    EXPECT_EQ(traffic::slotStart(one[0].quarterHours[0].first),
-              test::at("2026-03-02T10:15:00.000Z"));
+    ASSERT_EQ(one[0].variants.size(), 1u);
+    EXPECT_EQ(one[0].variants[0].variant, &e1::kBrazil);
+    const traffic::SlotSeries &quarterHours = one[0].variants[0].quarterHours;
+    ASSERT_EQ(quarterHours.size(), 1u);
+    EXPECT_EQ(traffic::slotStart(quarterHours[0].first), test::at("2026-03-02T10:15:00.000Z"));
     EXPECT_EQ(store.traffic({0, test::at("2027-01-01T00:00:00.000Z"), std::nullopt, 2}).size(), 1u);
 }
 
