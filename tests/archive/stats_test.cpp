@@ -7,6 +7,7 @@
 #include "archive/schema.h"
 #include "archive/trafficrows.h"
 #include "e1/signalling/r2variants.h"
+#include "trafficstats/slotcoding.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -89,6 +90,38 @@ TEST_F(Stats, AreTheFiguresOfTheCallsSitesSent)
     // begin at 03:00 UTC.
     const json local = stats("from=2026-12-14&to=2026-12-15&by=hour&tz=America/Sao_Paulo");
     EXPECT_EQ(local["periods"][0]["period"], "2026-12-14T03:00:00.000Z");
+}
+
+// Each trunk's figures are read in the variant of its calls, and summed
+// as outcomes: Recife's Chinese B-5 is an unallocated number, Natal's
+// Brazilian B-5 a free line that rang unanswered.
+TEST_F(Stats, ReadEachTrunkInTheVariantOfItsCalls)
+{
+    const auto recife = addSite("Recife");
+    const auto natal = addSite("Natal");
+    auto chinese = sampleCall("2026-12-14T09:00:00Z", "8133334444", "2000", false);
+    chinese.call.bSignal = 5;
+    chinese.call.variant = "cn";
+    auto brazilian = chinese;
+    brazilian.call.variant = "br";
+    ASSERT_EQ(sendCalls(recife, {chinese})->status, 200);
+    ASSERT_EQ(sendCalls(natal, {brazilian})->status, 200);
+
+    const json trunks = stats("from=2026-12-14&tz=UTC");
+    ASSERT_EQ(trunks["periods"].size(), 2u);
+    EXPECT_EQ(trunks["periods"][0]["site"], "Natal");
+    EXPECT_EQ(trunks["periods"][0]["no_answer"], 1);
+    EXPECT_EQ(trunks["periods"][0]["unallocated"], 0);
+    EXPECT_EQ(trunks["periods"][1]["site"], "Recife");
+    EXPECT_EQ(trunks["periods"][1]["no_answer"], 0);
+    EXPECT_EQ(trunks["periods"][1]["unallocated"], 1);
+
+    const json all = stats("from=2026-12-14&tz=UTC&group=all");
+    ASSERT_EQ(all["periods"].size(), 1u);
+    EXPECT_EQ(all["periods"][0]["seizures"], 2);
+    EXPECT_EQ(all["periods"][0]["no_answer"], 1);
+    EXPECT_EQ(all["periods"][0]["unallocated"], 1);
+    EXPECT_EQ(all["periods"][0]["ner"], 0.5);
 }
 
 // A batch sent twice is counted once.
@@ -193,6 +226,48 @@ TEST(ArchiveTraffic, BuiltByTheUpgradeIsWhatAScanFinds)
                   traffic::SlotSeries(scanned.quarterHours.begin(), scanned.quarterHours.end()))
             << trunk.trunk.site << " " << trunk.trunk.board;
     }
+}
+
+// An archive of version 4 keeps the quarter hours it counted, as Brazil's,
+// the variant of all its calls: they are not counted again.
+TEST(ArchiveTraffic, OfAVersion4ArchiveAreKeptAsBrazils)
+{
+    TestDatabase database;
+    traffic::SlotTraffic counted;
+    counted.counts[traffic::SlotTraffic::Seizures] = 9;
+    counted.counts[traffic::SlotTraffic::Unanswered + 7] = 9;
+    counted.peak = 4;
+    std::string hex;
+    for (const char c : traffic::encodeCounters(counted)) {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        hex += kDigits[static_cast<unsigned char>(c) >> 4];
+        hex += kDigits[static_cast<unsigned char>(c) & 0xf];
+    }
+    const calls::Time seizure = *calls::parseUtc("2026-12-14T09:00:00Z");
+    {
+        pqxx::connection connection(database.connectionString());
+        pqxx::work work(connection);
+        archive::schema::bringUpToDate(work, archive::schema::upgrades().first(4));
+        work.exec("INSERT INTO sites VALUES ('Recife', 'a')");
+        work.exec("INSERT INTO calls (id, site, board, port, channel, direction, start, "
+                  "duration, ani, ani_restricted, dnis, result, answered) VALUES (1, 'Recife', "
+                  "1, 1, 7, 'incoming', '2026-12-14T09:00:00.000Z', 0, '81', 0, '20', 7, 0)");
+        work.exec("INSERT INTO traffic_trunks VALUES ('Recife', 1)");
+        work.exec_params("INSERT INTO traffic VALUES ('Recife', 1, $1, 4, $2)",
+                         traffic::slotOf(seizure), hex);
+        work.commit();
+    }
+    pqxx::connection connection(database.connectionString());
+    pqxx::work work(connection);
+    archive::schema::bringUpToDate(work, archive::schema::upgrades());
+    EXPECT_EQ(work.exec1("SELECT variant FROM calls")[0].as<std::string>(), "br");
+    const auto kept = archive::readTraffic(
+        work, {0, *calls::parseUtc("2027-01-01T00:00:00Z"), std::nullopt, std::nullopt});
+    ASSERT_EQ(kept.size(), 1u);
+    ASSERT_EQ(kept[0].variants.size(), 1u);
+    EXPECT_EQ(kept[0].variants[0].variant, &e1::kBrazil);
+    EXPECT_EQ(kept[0].variants[0].quarterHours,
+              traffic::SlotSeries({{traffic::slotOf(seizure), counted}}));
 }
 
 } // namespace

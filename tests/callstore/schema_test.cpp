@@ -193,6 +193,27 @@ TEST_F(SchemaTest, AVersion4StoreKeepsItsOutbox)
     EXPECT_EQ(added.integer(0), 2);
 }
 
+// A store of version 6, before calls named their R2 variant: every call
+// was numbered as Brazil's (the window's logger statuses, e1decode's
+// default), and is read so.
+TEST_F(SchemaTest, AVersion6StoreHasEveryCallBrazils)
+{
+    {
+        sql::Database db(file_, sql::Database::Open::ReadWriteCreate);
+        schema::bringUpToDate(db, schema::upgrades().first(6), false);
+        db.execute("INSERT INTO calls (id, site, board, port, channel, direction, duration, ani, "
+                   "ani_restricted, dnis, result, answered, start) VALUES "
+                   "(1000, 'Matriz', 0, 0, 1, 'incoming', 0, '1155501234', 0, '2000', 7, 0, "
+                   "'2026-12-14T09:00:00.000Z')");
+    }
+    const CallStore store(file_, CallStore::OpenMode::MustExist);
+    EXPECT_EQ(userVersion(file_), CallStore::kSchemaVersion);
+    const auto stored = store.call(1000);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->call.variant, "br");
+    EXPECT_EQ(stored->call.bSignal, 7);
+}
+
 // The upgrade machinery, with a second version made for the test: a file
 // of version 1 is taken to 2 in place, its calls kept.
 void addNotes(sql::Database &db)

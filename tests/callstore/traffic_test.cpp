@@ -203,6 +203,83 @@ TEST_F(Traffic, OfAnOlderStoreIsBuiltFromItsCallsWhenOpened)
     expectSame(kept(store), kept(reference));
 }
 
+// A store of version 6 keeps the quarter hours it counted, as Brazil's,
+// the variant of all its calls: they are not counted again.
+TEST_F(Traffic, OfAVersion6StoreAreKeptAsBrazils)
+{
+    auto calls = randomCalls(11, 600);
+    for (auto &entry : calls)
+        entry.second.variant = kBrazilVariant;
+    {
+        CallStore reference(folder_ / "reference.db", CallStore::OpenMode::CreateIfMissing);
+        reference.write([&] {
+            for (const auto &[site, call] : calls)
+                reference.add(site, call);
+        });
+        sql::Database db(file_, sql::Database::Open::ReadWriteCreate);
+        schema::bringUpToDate(db, schema::upgrades().first(6), false);
+        db.execute(
+            ("ATTACH DATABASE '" + (folder_ / "reference.db").string() + "' AS reference").c_str());
+        db.execute(R"(
+INSERT INTO calls (id, site, board, port, channel, direction, start, answer, "end", duration, ani,
+                   ani_restricted, dnis, category, result, answered)
+    SELECT id, site, board, port, channel, direction, start, answer, "end", duration, ani,
+           ani_restricted, dnis, category, result, answered FROM reference.calls;
+INSERT INTO traffic_trunks (site, board) SELECT site, board FROM reference.traffic_trunks;
+INSERT INTO traffic (site, board, slot, peak, counters)
+    SELECT site, board, slot, peak, counters FROM reference.traffic;
+INSERT INTO traffic_profiles SELECT * FROM reference.traffic_profiles;
+)");
+    }
+    bool built = false;
+    const CallStore store(file_, CallStore::OpenMode::MustExist, CallStore::kDefaultBusyTimeout,
+                          [&](std::int64_t, std::int64_t) { built = true; });
+    EXPECT_FALSE(built);
+    const CallStore reference(folder_ / "reference.db", CallStore::OpenMode::ReadOnly);
+    const Counted counted = kept(store);
+    expectSame(counted, kept(reference));
+    expectSame(counted, scanned(store));
+    for (const auto &[part, quarterHours] : counted.counters)
+        EXPECT_EQ(part.variant, "br");
+}
+
+// One site's captures of a Brazilian and a Chinese trunk, decoded as its
+// board 0: the trunk's quarter hours of each variant are read in their own
+// (B-5 is a free line in Brazil's, an unallocated number in China's), and
+// its peak counts the calls of both held at once.
+TEST_F(Traffic, OfATrunkInTwoVariantsReadsEachInItsOwn)
+{
+    CallStore store(file_, CallStore::OpenMode::CreateIfMissing);
+    CallRecord brazilian =
+        test::answeredCall("2026-03-02T10:10:00.000Z", 1, "1155501234", "2000", seconds(60));
+    brazilian.board = 0;
+    brazilian.port = 0;
+    brazilian.answer.reset();
+    brazilian.clear.reset();
+    brazilian.bSignal = 5;
+    CallRecord chinese = brazilian;
+    chinese.channel = 2;
+    chinese.seizure += seconds(10);
+    chinese.variant = "cn";
+    store.add("servidor-e1", brazilian);
+    store.add("servidor-e1", chinese);
+    EXPECT_EQ(store.trafficTrunks(), (std::vector<TrafficTrunk>{{"servidor-e1", 0}}));
+    const auto trunks = store.traffic(
+        {test::at("2026-03-02T10:00:00.000Z"), test::at("2026-03-02T10:15:00.000Z"), {}, {}});
+    ASSERT_EQ(trunks.size(), 1u);
+    ASSERT_EQ(trunks[0].variants.size(), 2u);
+    EXPECT_EQ(trunks[0].variants[0].variant, &e1::kBrazil);
+    EXPECT_EQ(trunks[0].variants[1].variant, &e1::kChina);
+    const auto figures = traffic::figuresOf(
+        trunks[0].series(),
+        {{test::at("2026-03-02T10:00:00.000Z"), test::at("2026-03-02T10:15:00.000Z")}}, 30);
+    ASSERT_EQ(figures.size(), 1u);
+    EXPECT_EQ(figures[0].seizures, 2);
+    EXPECT_EQ(figures[0].outcomes[traffic::Outcome::NoAnswer], 1);
+    EXPECT_EQ(figures[0].outcomes[traffic::Outcome::Unallocated], 1);
+    EXPECT_EQ(figures[0].peak, 2);
+}
+
 TEST_F(Traffic, ReadsOnlyTheQuarterHoursAsked)
 {
     CallStore store(file_, CallStore::OpenMode::CreateIfMissing);
