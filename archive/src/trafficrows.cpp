@@ -150,7 +150,7 @@ std::vector<calls::TrunkSlots> readTraffic(pqxx::work &work, const calls::Traffi
         const e1::R2Variant *variant = e1::variantNamed(name);
         if (!variant)
             throw std::runtime_error("the archive's traffic names the R2 variant " + name +
-                                     ", which this program does not know");
+                                     ", which this e1archive does not know");
         if (all.empty() || all.back().trunk != trunk)
             all.push_back({trunk, {}});
         traffic::VariantSlots &read = all.back().variants.emplace_back();

@@ -140,8 +140,8 @@ std::vector<TrunkSlots> readTraffic(sql::Database &db, const TrafficQuery &query
         const std::string name = parts.text(2);
         const e1::R2Variant *variant = e1::variantNamed(name);
         if (!variant)
-            throw sql::Error(SQLITE_CORRUPT, "the store's traffic names the R2 variant " + name +
-                                                 ", which this program does not know");
+            throw sql::Error(SQLITE_ERROR, "the store's traffic names the R2 variant " + name +
+                                               ", which this e1logger does not know");
         if (all.empty() || all.back().trunk != trunk)
             all.push_back({trunk, {}});
         traffic::VariantSlots &read = all.back().variants.emplace_back();

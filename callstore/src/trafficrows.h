@@ -41,7 +41,7 @@ CallRecord asReadBack(const CallRecord &call);
 
 std::vector<TrafficTrunk> trafficTrunks(sql::Database &db);
 // The quarter hours; a row whose bytes are not a coding of them, or that
-// names a variant this program does not know, is an sql::Error.
+// names a variant this e1logger does not know, is an sql::Error.
 std::vector<TrunkSlots> readTraffic(sql::Database &db, const TrafficQuery &query);
 
 // Fills the empty tables from every call of the store, oldest first,

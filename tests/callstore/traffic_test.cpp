@@ -300,6 +300,29 @@ TEST_F(Traffic, ReadsOnlyTheQuarterHoursAsked)
     EXPECT_EQ(store.traffic({0, test::at("2027-01-01T00:00:00.000Z"), std::nullopt, 2}).size(), 1u);
 }
 
+// A variant this e1logger does not know cannot read its quarter hours: it
+// is said, not guessed.
+TEST_F(Traffic, OfAVariantOfNoKnownNameIsAStoreError)
+{
+    {
+        CallStore store(file_, CallStore::OpenMode::CreateIfMissing);
+        store.add("Matriz",
+                  test::answeredCall("2026-03-02T10:10:00.000Z", 1, "1155501234", "2000"));
+        sql::Database db(file_, sql::Database::Open::ReadWrite);
+        db.execute("UPDATE traffic_trunks SET variant = 'pt'");
+        db.execute("UPDATE traffic SET variant = 'pt'");
+    }
+    const CallStore store(file_, CallStore::OpenMode::ReadOnly);
+    try {
+        store.traffic({0, test::at("2027-01-01T00:00:00.000Z"), std::nullopt, std::nullopt});
+        FAIL() << "read";
+    } catch (const StoreError &error) {
+        EXPECT_EQ(error.reason(),
+                  "the store's traffic names the R2 variant pt, which this e1logger does not know");
+        EXPECT_FALSE(error.damaged());
+    }
+}
+
 TEST_F(Traffic, DamagedInTheFileIsAStoreError)
 {
     {

@@ -22,7 +22,7 @@ void addTraffic(pqxx::work &work, const std::map<calls::TrafficPart, traffic::Tr
 // The trunks, once whatever the variants of their calls.
 std::vector<calls::TrafficTrunk> trafficTrunks(pqxx::work &work);
 // The quarter hours of the trunks the query takes; a row whose bytes are
-// not a coding of them, or that names a variant this program does not
+// not a coding of them, or that names a variant this e1archive does not
 // know, is a std::runtime_error.
 std::vector<calls::TrunkSlots> readTraffic(pqxx::work &work, const calls::TrafficQuery &query);
 
