@@ -3,8 +3,6 @@
 
 #include "format/signalling.h"
 
-#include "e1/signalling/r2variants.h"
-
 namespace {
 
 // The called party's line signals; B-1 to B-7 are signalling.h's.
@@ -41,7 +39,7 @@ calls::CallRecord &CallsInProgress::callOn(std::int32_t port, Channel &channel, 
         call.seizure = timeOf(at);
         // Its B signal is the logger status the board raised, which is the
         // signal's meaning numbered as Brazil's, whatever the board's variant.
-        call.variant = e1::kBrazil.name;
+        call.variant = calls::kBrazilVariant;
         channel.clearBack.reset();
     }
     return *channel.call;
