@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "callrecord/recordinglists.h"
+
 #include "browser/callbrowser.h"
 #include "callsinprogress.h"
 #include "callstorage.h"
@@ -105,6 +107,10 @@ private:
     CallsInProgress calls_{[this](const calls::CallRecord &call) { emit callEnded(call); }};
     // The calls that ended, their recordings' hashes and retention.
     std::unique_ptr<CallStorage> storage_;
+    // Which calls are not recorded (e1logger.conf's [recording]); none
+    // while a list the settings name cannot be used.
+    calls::RecordingLists recordingLists_;
+    bool recordingListUnusable_ = false;
     // The "Chamadas" window, made the first time it is asked for and kept.
     QPointer<CallBrowser> browser_;
     // The "Estatísticas" window, made the first time it is asked for and kept.

@@ -198,6 +198,18 @@ indexPatterns(pqxx::work &work, const std::optional<std::string> &number)
     return patterns;
 }
 
+// The sites as one text, a line each (a site's name holds no line's end);
+// none for every site.
+std::optional<std::string> sitesListed(const std::vector<std::string> &sites)
+{
+    if (sites.empty())
+        return std::nullopt;
+    std::string listed;
+    for (const std::string &site : sites)
+        listed += (listed.empty() ? "" : "\n") + site;
+    return listed;
+}
+
 } // namespace
 
 void storeCalls(pqxx::work &work, const std::string &site,
@@ -240,12 +252,14 @@ std::vector<ArchivedCall> searchCalls(pqxx::work &work, const CallSearch &search
             "AND ($10::text IS NULL OR (ani || ' ' || dnis) LIKE $10) "
             "AND ($11::text IS NULL OR (ani || ' ' || dnis) LIKE $11) "
             "AND ($12::text IS NULL OR (ani || ' ' || dnis) LIKE $12) "
+            "AND ($13::text IS NULL OR site = ANY (string_to_array($13, E'\\n'))) "
             "ORDER BY start DESC, archive_id DESC LIMIT $8",
         search.number, optionalUtc(search.from), optionalUtc(search.to), search.site,
         search.direction ? std::optional<std::string>(calls::directionName(*search.direction))
                          : std::nullopt,
         search.answered ? std::optional<int>(*search.answered ? 1 : 0) : std::nullopt,
-        search.before, search.limit, patterns[0], patterns[1], patterns[2], patterns[3]);
+        search.before, search.limit, patterns[0], patterns[1], patterns[2], patterns[3],
+        sitesListed(search.sites));
     std::vector<ArchivedCall> found;
     found.reserve(rows.size());
     for (const auto &row : rows)

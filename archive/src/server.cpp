@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "archive/server.h"
 
+#include "archive/encryptedrecordings.h"
 #include "archive/routes.h"
 #include "http/guardedserver.h"
 #include "routes/access.h"
@@ -60,6 +61,8 @@ Server::Server(Database &database, ServerSettings settings)
     : database_(database), settings_(std::move(settings)),
       throttle_(settings_.failedLoginsAllowed, settings_.failedLoginWindow),
       nameThrottle_(settings_.failedLoginsPerName, settings_.failedLoginNameWindow),
+      recordings_(std::make_unique<EncryptedRecordings>(folderRecordings(settings_.recordings),
+                                                        settings_.keys)),
       http_(std::make_unique<GuardedServer>(
           settings_.connections, settings_.trustedProxy, [](const Request &, Response &response) {
               response.set_header("Cache-Control", "no-store");
@@ -115,7 +118,8 @@ void Server::route()
         answerError(response, 500, "the archive failed to answer; its log tells why");
     });
     const auto context = [this](const httplib::ContentReader *content) {
-        return RequestContext{database_, settings_, throttle_, nameThrottle_, {}, {}, {}, content};
+        return RequestContext{database_, settings_, *recordings_, throttle_, nameThrottle_,
+                              {},        {},        {},           content};
     };
     for (const Route &route : routeTable()) {
         const auto whole = [&route, context](const Request &request, Response &response) {

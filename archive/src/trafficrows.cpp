@@ -2,13 +2,19 @@
 #include "archive/trafficrows.h"
 
 #include "callrecord/utctime.h"
+#include "callstore/callstore.h"
 #include "e1/signalling/r2variants.h"
 #include "trafficstats/slotcoding.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <set>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
 
 namespace archive {
 
@@ -29,7 +35,7 @@ std::string hex(const std::string &bytes)
     return text;
 }
 
-std::optional<std::string> bytesOf(const std::string &text)
+std::optional<std::string> bytesOf(std::string_view text)
 {
     const auto digit = [](char c) -> int {
         if (c >= '0' && c <= '9')
@@ -40,15 +46,22 @@ std::optional<std::string> bytesOf(const std::string &text)
     };
     if (text.size() % 2 != 0)
         return std::nullopt;
-    std::string bytes;
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = digit(text[i]);
-        const int low = digit(text[i + 1]);
+    std::string bytes(text.size() / 2, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const int high = digit(text[2 * i]);
+        const int low = digit(text[2 * i + 1]);
         if (high < 0 || low < 0)
             return std::nullopt;
-        bytes += static_cast<char>(high * 16 + low);
+        bytes[i] = static_cast<char>(high * 16 + low);
     }
     return bytes;
+}
+
+// A text field as libpq holds it, not copied: a month of every trunk is
+// tens of thousands of quarter hours.
+std::string_view textOf(const pqxx::field &field)
+{
+    return {field.c_str(), field.size()};
 }
 
 [[noreturn]] void damaged(const char *what)
@@ -59,7 +72,7 @@ std::optional<std::string> bytesOf(const std::string &text)
 
 traffic::SlotTraffic countersOf(const pqxx::field &counters, const pqxx::field &peak)
 {
-    const auto bytes = bytesOf(counters.as<std::string>());
+    const auto bytes = bytesOf(textOf(counters));
     const auto decoded = bytes ? traffic::decodeCounters(*bytes, peak.as<int>())
                                : std::optional<traffic::SlotTraffic>();
     if (!decoded)
@@ -103,7 +116,7 @@ void addPart(pqxx::work &work, const calls::TrafficPart &part, const traffic::Tr
                 work.exec_params1("SELECT held FROM traffic_profiles "
                                   "WHERE site = $1 AND board = $2 AND slot = $3 FOR UPDATE",
                                   trunk.site, trunk.board, slot);
-            const auto bytes = bytesOf(held[0].as<std::string>());
+            const auto bytes = bytesOf(textOf(held[0]));
             auto profile = bytes ? traffic::decodeProfile(*bytes) : std::nullopt;
             if (!profile)
                 damaged("profiles");
@@ -119,6 +132,55 @@ void addPart(pqxx::work &work, const calls::TrafficPart &part, const traffic::Tr
                          hex(traffic::encodeCounters(merged)));
     }
 }
+
+// What a build settled, into tables made in its own transaction, which no
+// one else sees until it commits: each quarter hour is written once, as
+// no call still to be read can change it, so it goes by COPY, not merged
+// row by row as a site's batch is. A quarter hour's profile is the trunk's,
+// of its calls of every variant, and its peak that of each of the trunk's
+// variants whose calls are held in it, as a site's batch leaves them.
+void copyTraffic(pqxx::work &work, std::map<calls::TrafficPart, traffic::TrunkTraffic> &settled)
+{
+    std::map<calls::TrafficTrunk, std::map<traffic::Slot, traffic::SlotProfile>> profiles;
+    for (const auto &[part, traffic] : settled) {
+        work.exec_params("INSERT INTO traffic_trunks (site, board, variant) VALUES ($1, $2, $3) "
+                         "ON CONFLICT DO NOTHING",
+                         part.trunk.site, part.trunk.board, part.variant);
+        for (const auto &[slot, profile] : traffic.profiles)
+            profiles[part.trunk][slot].add(profile);
+    }
+    pqxx::stream_to quarterHours(
+        work, "traffic",
+        std::vector<std::string>{"site", "board", "variant", "slot", "peak", "counters"});
+    for (auto &[part, traffic] : settled) {
+        for (const auto &entry : traffic.profiles)
+            traffic.quarterHours[entry.first].peak = profiles.at(part.trunk).at(entry.first).peak();
+        for (const auto &[slot, counters] : traffic.quarterHours)
+            quarterHours << std::make_tuple(part.trunk.site, part.trunk.board, part.variant, slot,
+                                            counters.peak, hex(traffic::encodeCounters(counters)));
+    }
+    quarterHours.complete();
+    pqxx::stream_to held(work, "traffic_profiles",
+                         std::vector<std::string>{"site", "board", "slot", "held"});
+    for (const auto &[trunk, slots] : profiles)
+        for (const auto &[slot, profile] : slots)
+            held << std::make_tuple(trunk.site, trunk.board, slot,
+                                    hex(traffic::encodeProfile(profile)));
+    held.complete();
+}
+
+// A build's progress on standard error while no one else listens to the
+// connection's notices: libpqxx hands them to no one by default.
+class NoticesOnStandardError final : public pqxx::errorhandler
+{
+public:
+    using pqxx::errorhandler::errorhandler;
+    bool operator()(const char message[]) noexcept override
+    {
+        std::fputs(message, stderr);
+        return true;
+    }
+};
 
 } // namespace
 
@@ -155,12 +217,15 @@ std::vector<calls::TrunkSlots> readTraffic(pqxx::work &work, const calls::Traffi
             all.push_back({trunk, {}});
         traffic::VariantSlots &read = all.back().variants.emplace_back();
         read.variant = variant;
-        for (const auto &row : work.exec_params(
-                 "SELECT slot, counters, peak FROM traffic WHERE site = $1 AND board = $2 "
-                 "AND variant = $3 AND slot >= $4 AND slot < $5 ORDER BY slot",
-                 trunk.site, trunk.board, name,
-                 traffic::slotOf(query.from + traffic::kSlotLength - 1),
-                 traffic::slotOf(query.to + traffic::kSlotLength - 1)))
+        const pqxx::result rows = work.exec_params(
+            "SELECT slot, counters, peak FROM traffic WHERE site = $1 AND board = $2 "
+            "AND variant = $3 AND slot >= $4 AND slot < $5 ORDER BY slot",
+            trunk.site, trunk.board, name, traffic::slotOf(query.from + traffic::kSlotLength - 1),
+            traffic::slotOf(query.to + traffic::kSlotLength - 1));
+        // Made once: a quarter hour's counters are over 400 bytes, and a
+        // month's grown one by one were copied over and over.
+        read.quarterHours.reserve(rows.size());
+        for (const auto &row : rows)
             read.quarterHours.emplace_back(row[0].as<traffic::Slot>(), countersOf(row[1], row[2]));
     }
     return all;
@@ -169,6 +234,14 @@ std::vector<calls::TrunkSlots> readTraffic(pqxx::work &work, const calls::Traffi
 void buildTraffic(pqxx::work &work)
 {
     const auto total = work.exec1("SELECT count(*) FROM calls")[0].as<std::int64_t>();
+    std::optional<NoticesOnStandardError> onStandardError;
+    if (total > 0 && work.conn().get_errorhandlers().empty())
+        onStandardError.emplace(work.conn());
+    const calls::UpgradeProgress tell = calls::inTenths([&](std::int64_t done, std::int64_t all) {
+        if (all > 0)
+            work.conn().process_notice("e1archive: building the traffic figures from the calls: " +
+                                       std::to_string(done) + " of " + std::to_string(all) + "\n");
+    });
     std::map<calls::TrafficPart, traffic::TrunkTraffic> open;
     const auto settle = [&](traffic::Slot before) {
         std::map<calls::TrafficPart, traffic::TrunkTraffic> done;
@@ -184,51 +257,50 @@ void buildTraffic(pqxx::work &work)
             if (!finished.quarterHours.empty() || !finished.profiles.empty())
                 done.emplace(part, std::move(finished));
         }
-        addTraffic(work, done);
+        copyTraffic(work, done);
     };
-    const auto tell = [&](std::int64_t done) {
-        work.conn().process_notice("e1archive: building the traffic figures from the calls: " +
-                                   std::to_string(done) + " of " + std::to_string(total) + "\n");
-    };
-    tell(0);
+    tell(0, total);
     std::int64_t done = 0;
-    std::optional<std::pair<std::int64_t, std::int64_t>> after;
+    // Oldest first by the calls' index, a slice after the last one read:
+    // an empty seizure comes before every call's.
+    std::pair<std::string, std::int64_t> after = {"", 0};
     for (;;) {
-        // Only the columns every version since the fifth has: a later one's
+        // Only the columns every version since the sixth has: a later one's
         // are not there yet.
         const auto rows = work.exec_params(
-            "SELECT id, archive_id, site, board, start, answer, \"end\", duration, result, "
-            "category, variant FROM calls "
-            "WHERE $1::bigint IS NULL OR (id, archive_id) > ($1, $2) "
-            "ORDER BY id, archive_id LIMIT $3",
-            after ? std::optional(after->first) : std::nullopt,
-            after ? std::optional(after->second) : std::nullopt, kBuildSlice);
+            "SELECT archive_id, site, board, start, answer, \"end\", duration, result, category, "
+            "variant FROM calls WHERE (start, archive_id) > ($1, $2) "
+            "ORDER BY start, archive_id LIMIT $3",
+            after.first, after.second, kBuildSlice);
         for (const auto &row : rows) {
             calls::CallRecord call;
-            call.board = row[3].as<int>();
-            call.seizure = calls::parseUtc(row[4].as<std::string>()).value_or(0);
+            call.board = row[2].as<int>();
+            call.seizure = calls::parseUtc(row[3].as<std::string>()).value_or(0);
+            if (!row[4].is_null())
+                call.answer = calls::parseUtc(row[4].as<std::string>());
             if (!row[5].is_null())
-                call.answer = calls::parseUtc(row[5].as<std::string>());
-            if (!row[6].is_null())
-                call.end = calls::parseUtc(row[6].as<std::string>());
+                call.end = calls::parseUtc(row[5].as<std::string>());
             if (call.answer)
                 call.clear =
-                    *call.answer + calls::milliseconds(std::llround(row[7].as<double>() * 1000));
+                    *call.answer + calls::milliseconds(std::llround(row[6].as<double>() * 1000));
+            if (!row[7].is_null())
+                call.bSignal = row[7].as<int>();
             if (!row[8].is_null())
-                call.bSignal = row[8].as<int>();
-            if (!row[9].is_null())
-                call.category = row[9].as<int>();
-            open[{{row[2].as<std::string>(), call.board}, row[10].as<std::string>()}].add(call);
+                call.category = row[8].as<int>();
+            open[{{row[1].as<std::string>(), call.board}, row[9].as<std::string>()}].add(call);
         }
         done += static_cast<std::int64_t>(rows.size());
         if (rows.empty())
             break;
         const auto &last = rows[rows.size() - 1];
-        after = {last[0].as<std::int64_t>(), last[1].as<std::int64_t>()};
-        settle(traffic::slotOf(calls::parseUtc(last[4].as<std::string>()).value_or(0)));
-        tell(done);
+        after = {last[3].as<std::string>(), last[0].as<std::int64_t>()};
+        // The calls still to come are seized at the last one's time or
+        // later: the quarter hours before its own are done.
+        settle(traffic::slotOf(calls::parseUtc(after.first).value_or(0)));
+        tell(done, total);
     }
     settle(std::numeric_limits<traffic::Slot>::max());
+    tell(total, total);
 }
 
 } // namespace archive

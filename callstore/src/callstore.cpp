@@ -252,6 +252,93 @@ std::optional<StoredCall> CallStore::call(std::int64_t id) const
     });
 }
 
+std::vector<StoredCall> CallStore::callsOfNumber(std::string_view number, std::optional<Time> from,
+                                                 Time to) const
+{
+    return guarded(file(), [&] {
+        auto statement = connection_->db.prepare(
+            "SELECT " + detail::callColumnsSql() +
+            " FROM calls AS c WHERE (c.ani = ?1 OR c.dnis = ?1) AND c.start >= ?2 "
+            "AND c.start < ?3 ORDER BY c.id");
+        statement.bind(1, std::string(number))
+            .bind(2, from ? formatUtc(*from) : std::string())
+            .bind(3, formatUtc(to));
+        std::vector<StoredCall> found;
+        while (statement.step())
+            found.push_back(detail::readStoredCall(statement));
+        return found;
+    });
+}
+
+std::int64_t CallStore::removeCallsOfDeletion(std::int64_t order,
+                                              const std::vector<DeletedCall> &calls)
+{
+    Connection &c = *connection_;
+    return guarded(file(), [&] {
+        std::int64_t removed = 0;
+        sql::Transaction transaction(c.db);
+        auto carriedOut = c.db.prepare("INSERT INTO deletions_carried_out (deletion) VALUES (?1) "
+                                       "ON CONFLICT (deletion) DO NOTHING");
+        carriedOut.bind(1, order);
+        carriedOut.step();
+        auto remove = c.db.prepare("DELETE FROM calls WHERE id = ?1");
+        auto keep = c.db.prepare(
+            "INSERT INTO deleted_calls (deletion, id, start, recording_sha256) "
+            "VALUES (?1, ?2, ?3, nullif(?4, '')) ON CONFLICT (deletion, id) DO NOTHING");
+        for (const DeletedCall &call : calls) {
+            remove.reset();
+            remove.bind(1, call.id);
+            remove.step();
+            removed += c.db.changes();
+            keep.reset();
+            keep.bind(1, order)
+                .bind(2, call.id)
+                .bind(3, formatUtc(call.start))
+                .bind(4, call.recordingSha256);
+            keep.step();
+        }
+        transaction.commit();
+        return removed;
+    });
+}
+
+std::vector<DeletedCall> CallStore::callsDeletedBy(std::int64_t order) const
+{
+    return guarded(file(), [&] {
+        auto statement = connection_->db.prepare(
+            "SELECT id, start, coalesce(recording_sha256, '') FROM deleted_calls "
+            "WHERE deletion = ?1 ORDER BY id");
+        statement.bind(1, order);
+        std::vector<DeletedCall> deleted;
+        while (statement.step())
+            deleted.push_back(
+                {statement.integer(0), parseUtc(statement.text(1)).value_or(0), statement.text(2)});
+        return deleted;
+    });
+}
+
+void CallStore::markDeletionConfirmed(std::int64_t order, Time when)
+{
+    guarded(file(), [&] {
+        auto statement = connection_->db.prepare(
+            "UPDATE deletions_carried_out SET confirmed = ?2 WHERE deletion = ?1");
+        statement.bind(1, order).bind(2, formatUtc(when));
+        statement.step();
+    });
+}
+
+std::optional<Time> CallStore::deletionConfirmed(std::int64_t order) const
+{
+    return guarded(file(), [&]() -> std::optional<Time> {
+        auto statement = connection_->db.prepare(
+            "SELECT confirmed FROM deletions_carried_out WHERE deletion = ?1");
+        statement.bind(1, order);
+        if (!statement.step() || statement.isNull(0))
+            return std::nullopt;
+        return parseUtc(statement.text(0));
+    });
+}
+
 std::string CallStore::explain(const CallQuery &query) const
 {
     return guarded(file(), [&] {

@@ -143,7 +143,7 @@ CREATE INDEX recordings_begun_capture ON recordings_begun (capture);
 // quarter hour's counters (trafficstats' SlotTraffic, coded as bytes) and
 // its peak, and apart the profile of calls held second by second that the
 // peak comes from. A store of an older version has them built from its
-// calls by version 7, whose tables the build writes.
+// calls by version 8, whose tables the build writes.
 void traffic(sql::Database &db)
 {
     db.execute(R"(
@@ -170,7 +170,31 @@ CREATE TABLE traffic_profiles (
 )");
 }
 
-// Version 7: the R2 variant each call's category and result are numbered
+// Version 7: the archive's deletion orders the site carried out, and the
+// calls each deleted here (their ids, seizures and recordings' SHA-256,
+// none when a call had no recording or retention had removed it), written
+// in the transaction that deletes them, so that the site's confirmation
+// names them all however often the process stopped before the archive had
+// it. `confirmed` is when the archive took the confirmation. The site's
+// own, not sent but in the confirmation.
+void deletionsCarriedOut(sql::Database &db)
+{
+    db.execute(R"(
+CREATE TABLE deletions_carried_out (
+    deletion INTEGER PRIMARY KEY,
+    confirmed TEXT
+);
+CREATE TABLE deleted_calls (
+    deletion INTEGER NOT NULL REFERENCES deletions_carried_out (deletion),
+    id INTEGER NOT NULL,
+    start TEXT NOT NULL,
+    recording_sha256 TEXT,
+    PRIMARY KEY (deletion, id)
+) WITHOUT ROWID;
+)");
+}
+
+// Version 8: the R2 variant each call's category and result are numbered
 // in, by its name; every call before was Brazil's (the window's logger
 // statuses, e1decode's default). A trunk's traffic is kept by the variant
 // of its calls too, each read in its own (the profiles stay the trunk's):
@@ -207,8 +231,9 @@ ALTER TABLE traffic_counters RENAME TO traffic;
         detail::buildTraffic(db);
 }
 
-constexpr std::array<Upgrade, 7> kUpgrades = {
-    createVersion1, durationInSeconds, outbox, meteringPulses, siteRecovery, traffic, variant};
+constexpr std::array<Upgrade, 8> kUpgrades = {
+    createVersion1, durationInSeconds,   outbox, meteringPulses, siteRecovery,
+    traffic,        deletionsCarriedOut, variant};
 
 int userVersion(sql::Database &db)
 {

@@ -169,7 +169,7 @@ void buildTraffic(sql::Database &db)
     count.step();
     const std::int64_t total = count.integer(0);
     // Only the columns the traffic needs, by the names every version since
-    // the seventh has: a later version's columns are not there yet.
+    // the eighth has: a later version's columns are not there yet.
     auto calls = db.prepare("SELECT site, board, start, answer, \"end\", duration, result, "
                             "category, variant FROM calls ORDER BY id");
     TrafficRows rows(db);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -124,6 +125,27 @@ TEST_F(Stats, ReadEachTrunkInTheVariantOfItsCalls)
     EXPECT_EQ(all["periods"][0]["ner"], 0.5);
 }
 
+// A viewer limited to a site sees, and sums, only its trunks.
+TEST_F(Stats, OfASiteLimitedViewerAreOnlyItsSites)
+{
+    const auto recife = addSite("Recife");
+    const auto natal = addSite("Natal");
+    ASSERT_EQ(sendCalls(recife, {sampleCall("2026-12-14T09:31:05Z", "8133334444", "2000")})->status,
+              200);
+    ASSERT_EQ(sendCalls(natal, {sampleCall("2026-12-14T10:00:00Z", "8144445555", "2001")})->status,
+              200);
+    viewer_ = signIn("rita", archive::Role::Viewer, {"Natal"});
+
+    const json all = stats("from=2026-12-14&to=2026-12-15&tz=UTC&group=all");
+    ASSERT_EQ(all["periods"].size(), 1u);
+    EXPECT_EQ(all["periods"][0]["seizures"], 1);
+    const json recifes = stats("from=2026-12-14&to=2026-12-15&tz=UTC&site=Recife");
+    EXPECT_TRUE(recifes["periods"].empty()) << recifes.dump();
+    const json natals = stats("from=2026-12-14&to=2026-12-15&tz=UTC&site=Natal");
+    ASSERT_EQ(natals["periods"].size(), 1u);
+    EXPECT_EQ(natals["periods"][0]["site"], "Natal");
+}
+
 // A batch sent twice is counted once.
 TEST_F(Stats, CountACallSentAgainOnce)
 {
@@ -228,9 +250,9 @@ TEST(ArchiveTraffic, BuiltByTheUpgradeIsWhatAScanFinds)
     }
 }
 
-// An archive of version 4 keeps the quarter hours it counted, as Brazil's,
+// An archive of version 5 keeps the quarter hours it counted, as Brazil's,
 // the variant of all its calls: they are not counted again.
-TEST(ArchiveTraffic, OfAVersion4ArchiveAreKeptAsBrazils)
+TEST(ArchiveTraffic, OfAVersion5ArchiveAreKeptAsBrazils)
 {
     TestDatabase database;
     traffic::SlotTraffic counted;
@@ -247,7 +269,7 @@ TEST(ArchiveTraffic, OfAVersion4ArchiveAreKeptAsBrazils)
     {
         pqxx::connection connection(database.connectionString());
         pqxx::work work(connection);
-        archive::schema::bringUpToDate(work, archive::schema::upgrades().first(4));
+        archive::schema::bringUpToDate(work, archive::schema::upgrades().first(5));
         work.exec("INSERT INTO sites VALUES ('Recife', 'a')");
         work.exec("INSERT INTO calls (id, site, board, port, channel, direction, start, "
                   "duration, ani, ani_restricted, dnis, result, answered) VALUES (1, 'Recife', "
@@ -268,6 +290,80 @@ TEST(ArchiveTraffic, OfAVersion4ArchiveAreKeptAsBrazils)
     EXPECT_EQ(kept[0].variants[0].variant, &e1::kBrazil);
     EXPECT_EQ(kept[0].variants[0].quarterHours,
               traffic::SlotSeries({{traffic::slotOf(seizure), counted}}));
+}
+
+// A trunk's quarter hours by variant, their peaks apart, and its peak by
+// quarter hour: the greatest of its variants'.
+struct TrunkKept
+{
+    std::map<std::string, traffic::SlotSeries> counters;
+    std::map<traffic::Slot, int> peaks;
+};
+
+TrunkKept keptOf(const calls::TrunkSlots &trunk)
+{
+    TrunkKept kept;
+    for (const traffic::VariantSlots &part : trunk.variants) {
+        traffic::SlotSeries counters = part.quarterHours;
+        for (auto &[slot, quarterHour] : counters) {
+            kept.peaks[slot] = std::max(kept.peaks[slot], quarterHour.peak);
+            quarterHour.peak = 0;
+        }
+        kept.counters[std::string(part.variant->name)] = std::move(counters);
+    }
+    return kept;
+}
+
+// A build from the calls (by COPY) of a trunk whose calls came in two
+// variants keeps each variant's quarter hours apart, as the sites' batches
+// left them, and the trunk's peak of the calls of both held at once: a
+// call every 170 s, the variants in turn, each held at most 206 s.
+TEST(ArchiveTraffic, BuiltOfATrunkInTwoVariantsIsWhatItsBatchesKept)
+{
+    TestDatabase database;
+    pqxx::connection connection(database.connectionString());
+    pqxx::quiet_errorhandler quiet(connection);
+    pqxx::work work(connection);
+    archive::schema::bringUpToDate(work, archive::schema::upgrades());
+    work.exec("INSERT INTO sites VALUES ('Recife', 'a')");
+    std::vector<calls::StoredCall> sent;
+    for (int i = 0; i < 40; ++i) {
+        auto call = sampleCall("2026-12-14T09:31:05Z", "81", "20", i % 3 != 0);
+        call.call.seizure += calls::seconds(i * 170);
+        call.id = call.call.seizure / 1000 * 1000;
+        call.call.channel = 1 + i % 30;
+        call.call.bSignal = i % 3 != 0 ? 1 : 5;
+        if (call.call.answer) {
+            *call.call.answer += calls::seconds(i * 170);
+            call.call.clear = *call.call.answer + calls::seconds(200);
+            call.call.end = *call.call.clear + calls::seconds(1);
+        } else {
+            call.call.end = call.call.seizure + calls::seconds(20);
+        }
+        call.call.variant = i % 2 == 0 ? "br" : "cn";
+        sent.push_back(call);
+    }
+    archive::storeCalls(work, "Recife", {sent.begin(), sent.begin() + 20});
+    archive::storeCalls(work, "Recife", {sent.begin() + 20, sent.end()});
+    const calls::TrafficQuery everything{0, *calls::parseUtc("2027-01-01T00:00:00Z"), std::nullopt,
+                                         std::nullopt};
+    const auto stored = archive::readTraffic(work, everything);
+    work.exec("DELETE FROM traffic; DELETE FROM traffic_profiles; DELETE FROM traffic_trunks");
+    archive::buildTraffic(work);
+    const auto built = archive::readTraffic(work, everything);
+
+    ASSERT_EQ(stored.size(), 1u);
+    ASSERT_EQ(built.size(), 1u);
+    const TrunkKept batches = keptOf(stored[0]);
+    const TrunkKept build = keptOf(built[0]);
+    EXPECT_EQ(build.counters.size(), 2u);
+    EXPECT_EQ(build.counters, batches.counters);
+    EXPECT_EQ(build.peaks, batches.peaks);
+    // Two calls are held at once only when of different variants.
+    EXPECT_EQ(std::max_element(build.peaks.begin(), build.peaks.end(),
+                               [](const auto &a, const auto &b) { return a.second < b.second; })
+                  ->second,
+              2);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <random>
 
 namespace {
@@ -168,28 +169,17 @@ INSTANTIATE_TEST_SUITE_P(Seeds, Traffic, ::testing::Values(1u, 2u, 3u), byNumber
 // it is opened, and tells how far it has come.
 TEST_F(Traffic, OfAnOlderStoreIsBuiltFromItsCallsWhenOpened)
 {
+    // Brazil's, as every call a store of before the variants' column kept.
+    auto calls = randomCalls(7, 800);
+    for (auto &entry : calls)
+        entry.second.variant = kBrazilVariant;
+    test::makeOlderStore(file_, 4, calls);
     {
         CallStore current(folder_ / "reference.db", CallStore::OpenMode::CreateIfMissing);
-        sql::Database db(file_, sql::Database::Open::ReadWriteCreate);
-        schema::bringUpToDate(db, schema::upgrades().first(4), false);
-        // Brazil's, as every call a store of before the variants' column kept.
-        auto calls = randomCalls(7, 800);
-        for (auto &entry : calls)
-            entry.second.variant = kBrazilVariant;
         current.write([&] {
             for (const auto &[site, call] : calls)
                 current.add(site, call);
         });
-    }
-    {
-        sql::Database db(file_, sql::Database::Open::ReadWrite);
-        db.execute(
-            ("ATTACH DATABASE '" + (folder_ / "reference.db").string() + "' AS reference").c_str());
-        db.execute("INSERT INTO calls (id, site, board, port, channel, direction, start, answer, "
-                   "\"end\", duration, ani, ani_restricted, dnis, category, result, answered) "
-                   "SELECT id, site, board, port, channel, direction, start, answer, \"end\", "
-                   "duration, ani, ani_restricted, dnis, category, result, answered "
-                   "FROM reference.calls");
     }
     std::vector<std::pair<std::int64_t, std::int64_t>> told;
     const CallStore store(
@@ -203,9 +193,9 @@ TEST_F(Traffic, OfAnOlderStoreIsBuiltFromItsCallsWhenOpened)
     expectSame(kept(store), kept(reference));
 }
 
-// A store of version 6 keeps the quarter hours it counted, as Brazil's,
+// A store of version 7 keeps the quarter hours it counted, as Brazil's,
 // the variant of all its calls: they are not counted again.
-TEST_F(Traffic, OfAVersion6StoreAreKeptAsBrazils)
+TEST_F(Traffic, OfAVersion7StoreAreKeptAsBrazils)
 {
     auto calls = randomCalls(11, 600);
     for (auto &entry : calls)
@@ -217,7 +207,7 @@ TEST_F(Traffic, OfAVersion6StoreAreKeptAsBrazils)
                 reference.add(site, call);
         });
         sql::Database db(file_, sql::Database::Open::ReadWriteCreate);
-        schema::bringUpToDate(db, schema::upgrades().first(6), false);
+        schema::bringUpToDate(db, schema::upgrades().first(7), false);
         db.execute(
             ("ATTACH DATABASE '" + (folder_ / "reference.db").string() + "' AS reference").c_str());
         db.execute(R"(
@@ -337,5 +327,68 @@ TEST_F(Traffic, DamagedInTheFileIsAStoreError)
         store.traffic({0, test::at("2027-01-01T00:00:00.000Z"), std::nullopt, std::nullopt}),
         StoreError);
 }
+
+// A build's reports, as the store makes them (the start, every 100 000
+// calls, the end), and those passed on in tenths.
+struct TenthsCase
+{
+    const char *name;
+    std::vector<std::pair<std::int64_t, std::int64_t>> reported;
+    std::vector<std::pair<std::int64_t, std::int64_t>> passed;
+};
+
+// Listed by its name rather than its reports.
+void PrintTo(const TenthsCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+std::vector<std::pair<std::int64_t, std::int64_t>> reportsOf(std::int64_t total, std::int64_t step)
+{
+    std::vector<std::pair<std::int64_t, std::int64_t>> reports;
+    for (std::int64_t done = 0; done < total; done += step)
+        reports.emplace_back(done, total);
+    reports.emplace_back(total, total);
+    return reports;
+}
+
+class UpgradeProgressInTenths : public ::testing::TestWithParam<TenthsCase>
+{
+};
+
+TEST_P(UpgradeProgressInTenths, PassesTheStartEachTenthAndTheEnd)
+{
+    std::vector<std::pair<std::int64_t, std::int64_t>> passed;
+    const UpgradeProgress progress =
+        inTenths([&](std::int64_t done, std::int64_t total) { passed.emplace_back(done, total); });
+    for (const auto &[done, total] : GetParam().reported)
+        progress(done, total);
+    EXPECT_EQ(passed, GetParam().passed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Builds, UpgradeProgressInTenths,
+    ::testing::Values(
+        TenthsCase{"TenMillionCalls", reportsOf(10'000'000, 100'000),
+                   reportsOf(10'000'000, 1'000'000)},
+        TenthsCase{"TheEndToldTwice",
+                   {{0, 200'000}, {100'000, 200'000}, {200'000, 200'000}, {200'000, 200'000}},
+                   {{0, 200'000}, {100'000, 200'000}, {200'000, 200'000}}},
+        TenthsCase{"FewerCallsThanAReport", {{0, 250}, {250, 250}}, {{0, 250}, {250, 250}}},
+        TenthsCase{"BegunAgainAfterAFailure",
+                   {{0, 1'000'000},
+                    {100'000, 1'000'000},
+                    {200'000, 1'000'000},
+                    {0, 1'000'000},
+                    {100'000, 1'000'000},
+                    {1'000'000, 1'000'000}},
+                   {{0, 1'000'000},
+                    {100'000, 1'000'000},
+                    {200'000, 1'000'000},
+                    {0, 1'000'000},
+                    {100'000, 1'000'000},
+                    {1'000'000, 1'000'000}}},
+        TenthsCase{"NoCalls", {{0, 0}, {0, 0}}, {{0, 0}}}),
+    byName);
 
 } // namespace

@@ -144,15 +144,11 @@ calls::Time statsBound(const std::string &given, const traffic::Zone &zone)
 // a line each tenth.
 calls::UpgradeProgress progressLines()
 {
-    return [shown = std::int64_t{-1}](std::int64_t done, std::int64_t total) mutable {
-        const std::int64_t tenth = total > 0 ? done * 10 / total : 10;
-        if (tenth == shown)
-            return;
-        shown = tenth;
+    return calls::inTenths([](std::int64_t done, std::int64_t total) {
         std::fprintf(stderr,
                      "e1calls: building the store's traffic figures from its calls: %lld of %lld\n",
                      static_cast<long long>(done), static_cast<long long>(total));
-    };
+    });
 }
 
 int stats(const calls::CallStore &store, const e1calls::Options &options, Output &out)

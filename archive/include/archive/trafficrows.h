@@ -26,9 +26,10 @@ std::vector<calls::TrafficTrunk> trafficTrunks(pqxx::work &work);
 // know, is a std::runtime_error.
 std::vector<calls::TrunkSlots> readTraffic(pqxx::work &work, const calls::TrafficQuery &query);
 
-// Fills the empty tables from every call, oldest first, telling how far it
-// has come as a notice of the transaction's connection (standard error, by
-// default).
+// Fills the empty tables, made in the same transaction, from every call,
+// oldest first, telling how far it has come (its start, each tenth, its
+// end; nothing without calls) as notices of the transaction's connection:
+// on standard error while no handler of the caller's listens to them.
 void buildTraffic(pqxx::work &work);
 
 } // namespace archive

@@ -142,9 +142,12 @@ void listStats(const Request &request, Response &response, RequestContext &conte
         return readTraffic(work,
                            {periods.front().start, periods.back().end, stats.site, stats.trunk});
     });
-    // The groups, each with its trunks, in the order of their names.
+    // The groups, each with its trunks, in the order of their names; a
+    // viewer limited to sites sums and sees only theirs.
     std::map<std::string, std::vector<const calls::TrunkSlots *>> groups;
     for (const calls::TrunkSlots &trunk : trunks) {
+        if (!context.user.sees(trunk.trunk.site))
+            continue;
         const std::string key = stats.grouping == Grouping::All ? std::string()
                                 : stats.grouping == Grouping::Site
                                     ? trunk.trunk.site
