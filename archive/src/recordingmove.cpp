@@ -44,8 +44,7 @@ std::string readWhole(RecordingSource &source, std::int64_t archiveId,
 }
 
 // The SHA-256 of what `to` holds of the call, if it holds as many bytes.
-std::optional<std::string> heldHash(RecordingStore &to, std::int64_t archiveId,
-                                    std::uint64_t size)
+std::optional<std::string> heldHash(RecordingStore &to, std::int64_t archiveId, std::uint64_t size)
 {
     const auto held = to.open(archiveId);
     if (!held || held->size() != size)
@@ -65,14 +64,16 @@ std::string copied(RecordingSource &source, RecordingStore &to, std::int64_t arc
     if (error == 0)
         error = sink->keep();
     if (error != 0)
-        throw std::system_error(error, std::generic_category(), "cannot write " + callText(archiveId));
+        throw std::system_error(error, std::generic_category(),
+                                "cannot write " + callText(archiveId));
     return sha256;
 }
 
 } // namespace
 
-RecordingsMoved moveRecordings(RecordingStore &from, RecordingStore &to,
-                               const std::function<void(std::int64_t archiveId, bool already)> &moved)
+RecordingsMoved
+moveRecordings(RecordingStore &from, RecordingStore &to,
+               const std::function<void(std::int64_t archiveId, bool already)> &moved)
 {
     RecordingsMoved done;
     for (const std::int64_t id : from.held()) {

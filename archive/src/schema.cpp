@@ -307,9 +307,9 @@ ALTER TABLE audit ADD CONSTRAINT audit_action_check CHECK (action IN
 )");
 }
 
-constexpr std::array<Upgrade, 6> kUpgrades = {createVersion1, meteringPulses,
-                                              auditAndOrderByTheArchive, traffic, lawfulKeeping,
-                                              recordingsMoved};
+constexpr std::array<Upgrade, 6> kUpgrades = {
+    createVersion1, meteringPulses, auditAndOrderByTheArchive,
+    traffic,        lawfulKeeping,  recordingsMoved};
 
 bool hasTables(pqxx::work &work)
 {

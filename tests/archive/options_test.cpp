@@ -27,10 +27,10 @@ TEST(E1archiveOptions, ServingTakesTheDatabaseTheAddressAndTheRecordings)
 
 TEST(E1archiveOptions, RecordingsMayBeInAnObjectStore)
 {
-    const auto parsed = parseOptions({"--database", "dbname=a", "--recordings",
-                                      "s3://e1-archive/site-recordings", "--s3-endpoint",
-                                      "https://s3.example.net/", "--s3-credentials", "/etc/s3",
-                                      "--s3-region", "sa-east-1"});
+    const auto parsed =
+        parseOptions({"--database", "dbname=a", "--recordings", "s3://e1-archive/site-recordings",
+                      "--s3-endpoint", "https://s3.example.net/", "--s3-credentials", "/etc/s3",
+                      "--s3-region", "sa-east-1"});
     ASSERT_EQ(parsed.error, "");
     ASSERT_TRUE(parsed.options.objectStore);
     EXPECT_EQ(parsed.options.objectStore->bucket, "e1-archive");
@@ -41,9 +41,8 @@ TEST(E1archiveOptions, RecordingsMayBeInAnObjectStore)
     EXPECT_TRUE(parsed.options.recordings.empty());
 
     const auto moving = parseOptions({"--database", "dbname=a", "--recordings", "/srv/rec",
-                                      "--move-recordings-to", "s3://e1-archive",
-                                      "--s3-endpoint", "http://127.0.0.1:8081",
-                                      "--s3-credentials", "/etc/s3"});
+                                      "--move-recordings-to", "s3://e1-archive", "--s3-endpoint",
+                                      "http://127.0.0.1:8081", "--s3-credentials", "/etc/s3"});
     ASSERT_EQ(moving.error, "");
     EXPECT_EQ(moving.options.mode, Options::Mode::MoveRecordings);
     EXPECT_EQ(moving.options.recordings, "/srv/rec");
@@ -148,8 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--database", "dbname=a", "--recordings", "s3://bucket/p", "--s3-endpoint",
                  "http://h", "--s3-credentials", "f", "--s3-region", "US East"},
                 "--s3-region takes a region's name, such as us-east-1, not US East"},
-        BadLine{{"--database", "dbname=a", "--move-recordings-to", "s3://bucket/p",
-                 "--s3-endpoint", "http://h", "--s3-credentials", "f"},
+        BadLine{{"--database", "dbname=a", "--move-recordings-to", "s3://bucket/p", "--s3-endpoint",
+                 "http://h", "--s3-credentials", "f"},
                 "--recordings is needed with --move-recordings-to, the folder they leave"},
         BadLine{{"--database", "dbname=a", "--recordings", "s3://a1b/p", "--move-recordings-to",
                  "s3://bucket/p", "--s3-endpoint", "http://h", "--s3-credentials", "f"},

@@ -372,14 +372,13 @@ std::string mismatch(Parsing &parsing)
     } catch (const archive::S3SettingsError &refused) {
         return refused.what();
     }
-    if (!options.objectStore && (parsing.s3Endpoint || parsing.s3Region ||
-                                 !options.s3Credentials.empty()))
+    if (!options.objectStore &&
+        (parsing.s3Endpoint || parsing.s3Region || !options.s3Credentials.empty()))
         return "--s3-endpoint, --s3-credentials and --s3-region go with an object store only "
                "(--recordings s3://BUCKET/PREFIX, --move-recordings-to)";
-    if (parsing.s3Region &&
-        (parsing.s3Region->empty() ||
-         parsing.s3Region->find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") !=
-             std::string::npos))
+    if (parsing.s3Region && (parsing.s3Region->empty() ||
+                             parsing.s3Region->find_first_not_of(
+                                 "abcdefghijklmnopqrstuvwxyz0123456789-") != std::string::npos))
         return "--s3-region takes a region's name, such as us-east-1, not " + *parsing.s3Region;
     const char *use = folderUse(options.mode);
     if (use && !parsing.recordingsGiven)

@@ -145,25 +145,25 @@ int moveRecordings(archive::Database &database, const Options &options)
     for (const std::string &failure : done.failures)
         std::fprintf(stderr, "e1archive: %s\n", failure.c_str());
     database.transact([&](pqxx::work &work) {
-        archive::writeAudit(work, {commandActor().name,
-                                   {},
-                                   archive::AuditAction::RecordingsMoved,
-                                   std::nullopt,
-                                   archive::auditDetail(
-                                       {{"from", options.recordings.string()},
-                                        {"to", store.endpoint + ' ' + store.url()},
-                                        {"moved", std::to_string(done.moved)},
-                                        {"already", std::to_string(done.already)},
-                                        {"failed", std::to_string(done.failures.size())}}),
-                                   archive::kFromCommand});
+        archive::writeAudit(
+            work, {commandActor().name,
+                   {},
+                   archive::AuditAction::RecordingsMoved,
+                   std::nullopt,
+                   archive::auditDetail({{"from", options.recordings.string()},
+                                         {"to", store.endpoint + ' ' + store.url()},
+                                         {"moved", std::to_string(done.moved)},
+                                         {"already", std::to_string(done.already)},
+                                         {"failed", std::to_string(done.failures.size())}}),
+                   archive::kFromCommand});
     });
-    const int status = printed(std::to_string(done.moved) + " recordings moved to " + store.url() +
-                               ", " + std::to_string(done.already) + " were there already" +
-                               (done.failures.empty()
-                                    ? std::string()
-                                    : ", " + std::to_string(done.failures.size()) +
-                                          " stay in the folder") +
-                               "\n");
+    const int status =
+        printed(std::to_string(done.moved) + " recordings moved to " + store.url() + ", " +
+                std::to_string(done.already) + " were there already" +
+                (done.failures.empty()
+                     ? std::string()
+                     : ", " + std::to_string(done.failures.size()) + " stay in the folder") +
+                "\n");
     return done.failures.empty() ? status : kFailed;
 }
 

@@ -26,7 +26,8 @@ struct RecordingsMoved
 // then removed from `from`. One that `to` holds already with the same
 // bytes is not copied again. Told of each one as it goes (`already`: it
 // was there).
-RecordingsMoved moveRecordings(RecordingStore &from, RecordingStore &to,
-                               const std::function<void(std::int64_t archiveId, bool already)> &moved);
+RecordingsMoved
+moveRecordings(RecordingStore &from, RecordingStore &to,
+               const std::function<void(std::int64_t archiveId, bool already)> &moved);
 
 } // namespace archive

@@ -63,8 +63,7 @@ std::string s3Endpoint(std::string_view text);
 // `spool` as it arrives and PUT, with its SHA-256 for the store to check,
 // only when kept; read back by ranged GETs; removed by DELETE. A store
 // that cannot be reached, or answers 5xx, is RecordingStoreUnavailable.
-std::unique_ptr<RecordingStore> s3Recordings(S3Location location,
-                                             std::filesystem::path spool = {});
+std::unique_ptr<RecordingStore> s3Recordings(S3Location location, std::filesystem::path spool = {});
 
 // Asks the bucket whether it is there for these credentials: throws
 // S3SettingsError when the store refuses them or has no such bucket,

@@ -149,8 +149,8 @@ std::size_t bodyToSend(char *buffer, std::size_t size, std::size_t count, void *
     const std::size_t wanted = static_cast<std::size_t>(
         std::min<std::uint64_t>(size * count, exchange.uploadSize - exchange.uploaded));
     for (;;) {
-        const ssize_t got = ::pread(exchange.uploadFrom, buffer, wanted,
-                                    static_cast<off_t>(exchange.uploaded));
+        const ssize_t got =
+            ::pread(exchange.uploadFrom, buffer, wanted, static_cast<off_t>(exchange.uploaded));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0 || (got == 0 && wanted > 0)) {
@@ -165,7 +165,8 @@ std::size_t bodyToSend(char *buffer, std::size_t size, std::size_t count, void *
 int rewound(void *context, curl_off_t offset, int origin)
 {
     auto &exchange = *static_cast<Exchange *>(context);
-    if (origin != SEEK_SET || offset < 0 || static_cast<std::uint64_t>(offset) > exchange.uploadSize)
+    if (origin != SEEK_SET || offset < 0 ||
+        static_cast<std::uint64_t>(offset) > exchange.uploadSize)
         return CURL_SEEKFUNC_FAIL;
     exchange.uploaded = static_cast<std::uint64_t>(offset);
     return CURL_SEEKFUNC_OK;
@@ -180,7 +181,8 @@ std::string storeSays(const std::string &body)
         const auto to = body.find("</" + name + ">");
         if (from == std::string::npos || to == std::string::npos || to < from)
             return std::string();
-        return printable(std::string_view(body).substr(from + open.size(), to - from - open.size()));
+        return printable(
+            std::string_view(body).substr(from + open.size(), to - from - open.size()));
     };
     const std::string code = element("Code");
     const std::string message = element("Message");
@@ -229,8 +231,8 @@ long Client::perform(Exchange &exchange)
     auto handle = take();
     CURL *curl = handle->curl;
     curl_easy_reset(curl);
-    curl_slist *headers = curl_slist_append(
-        nullptr, ("x-amz-content-sha256: " + exchange.payloadSha256).c_str());
+    curl_slist *headers =
+        curl_slist_append(nullptr, ("x-amz-content-sha256: " + exchange.payloadSha256).c_str());
     for (const std::string &header : exchange.headers)
         headers = curl_slist_append(headers, header.c_str());
     curl_easy_setopt(curl, CURLOPT_URL, exchange.url.c_str());
@@ -286,8 +288,7 @@ long Client::perform(Exchange &exchange)
 
 namespace {
 
-[[noreturn]] void refused(const std::string &endpoint, const Exchange &exchange,
-                          long status)
+[[noreturn]] void refused(const std::string &endpoint, const Exchange &exchange, long status)
 {
     throw std::system_error(status == 403 ? EACCES : EIO, std::generic_category(),
                             "the object store at " + endpoint + " refused " + exchange.method +
@@ -330,17 +331,19 @@ std::vector<char> Client::getRange(const std::string &key, std::uint64_t first,
     const std::uint64_t last = first + length - 1;
     exchange.headers.push_back("Range: bytes=" + std::to_string(first) + '-' +
                                std::to_string(last));
-    exchange.bodyLimit = static_cast<std::size_t>(std::max<std::uint64_t>(length, kLargestErrorAnswer));
+    exchange.bodyLimit =
+        static_cast<std::size_t>(std::max<std::uint64_t>(length, kLargestErrorAnswer));
     exchange.body.reserve(static_cast<std::size_t>(length));
     const long status = perform(exchange);
-    const std::string expected = "bytes " + std::to_string(first) + '-' + std::to_string(last) +
-                                 '/' + std::to_string(size);
+    const std::string expected =
+        "bytes " + std::to_string(first) + '-' + std::to_string(last) + '/' + std::to_string(size);
     if (status == 404)
         throw RecordingUnavailable(exchange.what + " is no longer in the object store");
     if (status != 206 && !(status == 200 && first == 0 && length == size))
         refused(location_.endpoint, exchange, status);
     if (status == 206 && exchange.contentRange != expected)
-        throw RecordingUnavailable(exchange.what + " changed in the object store while it was read");
+        throw RecordingUnavailable(exchange.what +
+                                   " changed in the object store while it was read");
     if (exchange.body.size() != length)
         throw RecordingUnavailable(exchange.what + " came cut short from the object store");
     return {exchange.body.begin(), exchange.body.end()};
@@ -375,8 +378,8 @@ std::vector<std::string> Client::list(const std::string &prefix)
             return keys;
         if (*page.next == continuation || page.next->empty())
             throw std::system_error(EIO, std::generic_category(),
-                                    "the object store at " + location_.endpoint +
-                                        " lists " + exchange.what + " without end");
+                                    "the object store at " + location_.endpoint + " lists " +
+                                        exchange.what + " without end");
         continuation = *page.next;
     }
 }

@@ -30,9 +30,8 @@ std::string lineOf(std::string &text)
 
 bool usable(const std::string &line)
 {
-    return !line.empty() && std::all_of(line.begin(), line.end(), [](char c) {
-        return c > ' ' && c <= '~';
-    });
+    return !line.empty() &&
+           std::all_of(line.begin(), line.end(), [](char c) { return c > ' ' && c <= '~'; });
 }
 
 } // namespace

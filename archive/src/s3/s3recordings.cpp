@@ -47,7 +47,7 @@ public:
         std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
         crypto_hash_sha256_final(&hash_, digest.data());
         client_->put(key_, spool_.descriptor(), spool_.size(),
-                    lowercaseHex(digest.data(), digest.size()));
+                     lowercaseHex(digest.data(), digest.size()));
         return 0;
     }
 
@@ -87,7 +87,8 @@ public:
             fetched_ = client_->getRange(key_, offset, length, size_);
             fetchedAt_ = offset;
         }
-        std::memcpy(buffer, fetched_.data() + (offset - fetchedAt_), static_cast<std::size_t>(wanted));
+        std::memcpy(buffer, fetched_.data() + (offset - fetchedAt_),
+                    static_cast<std::size_t>(wanted));
         return static_cast<std::size_t>(wanted);
     }
 
@@ -175,8 +176,8 @@ bool bucketCharacter(char c)
 
 bool prefixCharacter(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '.' || c == '_' || c == '-' || c == '/';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '-' || c == '/';
 }
 
 } // namespace
@@ -206,8 +207,8 @@ std::optional<S3Location> s3Url(std::string_view text)
         (!std::all_of(prefix.begin(), prefix.end(), prefixCharacter) || prefix.front() == '/' ||
          prefix.find("//") != std::string::npos || prefix.find("..") != std::string::npos))
         throw S3SettingsError("a prefix in the object store is letters, digits and . _ - / "
-                                  "(no // nor ..), not " +
-                                  prefix);
+                              "(no // nor ..), not " +
+                              prefix);
     if (!prefix.empty() && prefix.back() != '/')
         prefix += '/';
     location.prefix = prefix;

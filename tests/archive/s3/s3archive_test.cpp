@@ -6,19 +6,24 @@
 // without its object.
 #include "samplecalls.h"
 #include "serverfixture.h"
+#include "shellrun.h"
 #include "testobjectstore.h"
 
 #include "archive/credentials.h"
 #include "archive/deletions.h"
 #include "archive/keptrecordings.h"
 #include "archive/retention.h"
+#include "callstore/callstore.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <fstream>
 
 namespace {
 
@@ -107,8 +112,8 @@ TEST_F(S3Archive, AnUploadIsKeptAsAnObjectAndPlayedBackInParts)
 {
     const auto site = addSite("Recife");
     const std::string recording = wavLike(300'000);
-    const auto kept = sendRecorded(site, sampleCall("2026-12-14T09:00:00Z", "8133445566", "1"),
-                                   recording);
+    const auto kept =
+        sendRecorded(site, sampleCall("2026-12-14T09:00:00Z", "8133445566", "1"), recording);
     ASSERT_EQ(kept->status, 200) << kept->body;
     const std::int64_t id = archiveIdOf(kept);
     EXPECT_EQ(object(id), recording);
@@ -176,6 +181,54 @@ TEST_F(S3Archive, RetentionAndADeletionOrderRemoveTheObjects)
     EXPECT_EQ(object(archiveIdOf(recent)), wavLike(4000));
 }
 
+// A site's e1decode sends its calls and recordings; each recording is an
+// object whose bytes are the site's file, and plays back in parts.
+TEST_F(S3Archive, ASitesSendingEndsInTheStoreAndPlaysBack)
+{
+    const auto folder = recordings_.string() + "-site";
+    std::filesystem::create_directory(folder);
+    std::ofstream(folder + "/calls.json") << R"({
+  "start": "2026-12-14T09:31:05Z",
+  "calls": [
+    {"channel": 1, "direction": "incoming", "at": 0.12, "ani": "1140041234", "dnis": "2000",
+     "ring": 0.5, "hold": 1.5, "callerAudio": {"type": "tone", "frequency": 700}}
+  ]
+})";
+    const auto site = addSite("Recife");
+    std::ofstream(folder + "/token")
+        << site.find("Authorization")->second.substr(std::string("Bearer ").size()) << '\n';
+    ::chmod((folder + "/token").c_str(), 0600);
+    const std::string e1decode = E1DECODE_PATH;
+    ASSERT_EQ(runShell(e1decode + " --write-capture " + folder + "/calls.json " + folder +
+                       "/trunk.e1cap 2>&1")
+                  .status,
+              0);
+    const ShellRun sent = runShell(
+        e1decode + " --record " + folder + "/rec --store " + folder +
+        "/calls.db --archive http://127.0.0.1:" + std::to_string(port()) +
+        " --archive-token-file " + folder + "/token " + folder + "/trunk.e1cap 2>&1 >/dev/null");
+    EXPECT_EQ(sent.status, 0) << sent.output;
+    EXPECT_EQ(sent.output, "");
+    ASSERT_EQ(keptRecordings(), 1);
+
+    const auto stored = calls::CallStore(folder + "/calls.db").search({});
+    ASSERT_EQ(stored.size(), 1u);
+    std::ifstream file(folder + "/" + stored[0].call.recording, std::ios::binary);
+    const std::string recording((std::istreambuf_iterator<char>(file)), {});
+    ASSERT_GT(recording.size(), 1000u);
+    const int id = count("SELECT archive_id FROM calls");
+    EXPECT_EQ(object(id), recording);
+    EXPECT_TRUE(std::filesystem::is_empty(recordings_));
+
+    httplib::Headers ranged = signIn("vera", archive::Role::Viewer);
+    ranged.emplace("Range", "bytes=44-");
+    const auto part = client().Get("/recordings/" + std::to_string(id), ranged);
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->status, 206);
+    EXPECT_EQ(part->body, recording.substr(44));
+    std::filesystem::remove_all(folder);
+}
+
 // Encrypted before the store: the object is not the WAV, and plays back as
 // it.
 class EncryptedS3Archive : public S3Archive
@@ -195,8 +248,8 @@ TEST_F(EncryptedS3Archive, TheObjectIsNotTheRecordingAndPlaysAsIt)
 {
     const auto site = addSite("Recife");
     const std::string recording = wavLike(150'000);
-    const auto kept = sendRecorded(site, sampleCall("2026-12-14T09:00:00Z", "8133445566", "1"),
-                                   recording);
+    const auto kept =
+        sendRecorded(site, sampleCall("2026-12-14T09:00:00Z", "8133445566", "1"), recording);
     ASSERT_EQ(kept->status, 200) << kept->body;
     const std::int64_t id = archiveIdOf(kept);
     const auto stored = object(id);

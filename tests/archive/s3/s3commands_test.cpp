@@ -47,7 +47,8 @@ class S3Commands : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder_ = std::filesystem::temp_directory_path() / ("e1archive-move-" + archive::newSecret());
+        folder_ =
+            std::filesystem::temp_directory_path() / ("e1archive-move-" + archive::newSecret());
         std::filesystem::create_directory(folder_);
         database_.archive();
     }
@@ -81,8 +82,9 @@ TEST_F(S3Commands, CredentialsOthersMayReadAreRefused)
                               "store's secret: make it readable by its owner only (chmod 600)\n");
 
     ::chmod(credentials.c_str(), 0600);
-    const ShellRun allowed = runShell(e1archive() + " --recordings " + store_.url() +
-                                      storeOptions(store_, credentials) + " --apply-retention 2>&1");
+    const ShellRun allowed =
+        runShell(e1archive() + " --recordings " + store_.url() + storeOptions(store_, credentials) +
+                 " --apply-retention 2>&1");
     EXPECT_EQ(allowed.status, 0) << allowed.output;
     EXPECT_EQ(allowed.output, "0 recordings and 0 calls removed\n");
 }
@@ -144,7 +146,8 @@ TEST_F(S3Commands, AMoveKilledHalfWayGoesOnWhenRunAgain)
 
     const ShellRun again = runShell(move + " 2>&1");
     EXPECT_EQ(again.status, 0) << again.output;
-    const std::string summary = again.output.substr(again.output.rfind('\n', again.output.size() - 2) + 1);
+    const std::string summary =
+        again.output.substr(again.output.rfind('\n', again.output.size() - 2) + 1);
     int movedAgain = 0;
     int there = 0;
     ASSERT_EQ(std::sscanf(summary.c_str(), "%d recordings moved to %*s %d were there already",

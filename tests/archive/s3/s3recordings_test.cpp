@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,9 +84,10 @@ TEST_F(S3Recordings, AKeptRecordingReadsBackInAnyPart)
     ASSERT_TRUE(source);
     EXPECT_EQ(source->size(), recording.size());
     EXPECT_EQ(readPart(*source, 0, recording.size()), recording);
-    for (const auto &[first, length] :
-         {std::pair<std::uint64_t, std::size_t>{1, 99}, {4 * 1024 * 1024 - 10, 20},
-          {recording.size() - 5, 5}, {300'000, 1'000'000}})
+    for (const auto &[first, length] : {std::pair<std::uint64_t, std::size_t>{1, 99},
+                                        {4 * 1024 * 1024 - 10, 20},
+                                        {recording.size() - 5, 5},
+                                        {300'000, 1'000'000}})
         EXPECT_EQ(readPart(*source, first, length), recording.substr(first, length)) << first;
     // Past the end, nothing.
     char byte = 0;
@@ -173,7 +174,8 @@ TEST_F(S3Recordings, AWrongSecretIsRefusedWithoutShowingIt)
         ADD_FAILURE() << "a wrong secret's bucket was taken";
     } catch (const archive::S3SettingsError &error) {
         const std::string what = error.what();
-        EXPECT_NE(what.find("refuses the access key " + wrong.credentials.accessKey), std::string::npos)
+        EXPECT_NE(what.find("refuses the access key " + wrong.credentials.accessKey),
+                  std::string::npos)
             << what;
         EXPECT_EQ(what.find(wrong.credentials.secret), std::string::npos) << what;
     }
