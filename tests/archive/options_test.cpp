@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--database", "dbname=a", "--recordings", "r", "--trusted-proxy", "nginx"},
                 "--trusted-proxy takes the proxy's address, such as 127.0.0.1, or nothing for "
                 "none, not nginx"},
-        BadLine{{"--database", "dbname=a", "--recordings", "s3://b/p"},
+        BadLine{{"--database", "dbname=a", "--recordings", "s3://bucket/p"},
                 "an object store needs --s3-endpoint and --s3-credentials"},
         BadLine{{"--database", "dbname=a", "--recordings", "s3://Bucket_1/p", "--s3-endpoint",
                  "http://h", "--s3-credentials", "f"},
