@@ -35,6 +35,7 @@ const auditActionText = {
   hold: 'retenção legal',
   hold_released: 'retenção legal liberada',
   recordings_encrypted: 'gravações cifradas',
+  recordings_moved: 'gravações movidas ao armazenamento de objetos',
 };
 // The viewer's local time, to the second, with its zone.
 const timeFormat = new Intl.DateTimeFormat('pt-BR', { dateStyle: 'short', timeStyle: 'long' });

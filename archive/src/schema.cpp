@@ -316,8 +316,22 @@ ALTER TABLE traffic ADD PRIMARY KEY (site, board, variant, slot);
         buildTraffic(work);
 }
 
-constexpr std::array<Upgrade, 6> kUpgrades = {
-    createVersion1, meteringPulses, auditAndOrderByTheArchive, traffic, lawfulKeeping, variant};
+// Version 7: the recordings moved to an object store are audited.
+void recordingsMoved(pqxx::work &work)
+{
+    work.exec(R"(
+ALTER TABLE audit DROP CONSTRAINT audit_action_check;
+ALTER TABLE audit ADD CONSTRAINT audit_action_check CHECK (action IN
+    ('play', 'download', 'export', 'search', 'login', 'login_refused', 'logout',
+     'audit_export', 'report', 'user_added', 'user_removed', 'site_added', 'retention_set',
+     'retention', 'deletion', 'deletion_confirmed', 'hold', 'hold_released',
+     'recordings_encrypted', 'recordings_moved'));
+)");
+}
+
+constexpr std::array<Upgrade, 7> kUpgrades = {
+    createVersion1, meteringPulses, auditAndOrderByTheArchive, traffic, lawfulKeeping,
+    variant,        recordingsMoved};
 
 bool hasTables(pqxx::work &work)
 {

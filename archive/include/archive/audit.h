@@ -35,6 +35,7 @@ enum class AuditAction {
     Hold,
     HoldReleased,
     RecordingsEncrypted,
+    RecordingsMoved,
 };
 
 inline constexpr AuditAction kAuditActions[] = {AuditAction::Play,
@@ -55,7 +56,8 @@ inline constexpr AuditAction kAuditActions[] = {AuditAction::Play,
                                                 AuditAction::DeletionConfirmed,
                                                 AuditAction::Hold,
                                                 AuditAction::HoldReleased,
-                                                AuditAction::RecordingsEncrypted};
+                                                AuditAction::RecordingsEncrypted,
+                                                AuditAction::RecordingsMoved};
 
 constexpr const char *auditActionName(AuditAction action)
 {
@@ -98,6 +100,8 @@ constexpr const char *auditActionName(AuditAction action)
         return "hold_released";
     case AuditAction::RecordingsEncrypted:
         return "recordings_encrypted";
+    case AuditAction::RecordingsMoved:
+        return "recordings_moved";
     }
     return "";
 }
