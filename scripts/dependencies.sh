@@ -9,7 +9,8 @@
 # with Qt's translations.
 # The archive server reaches PostgreSQL through libpqxx, hashes passwords
 # with libsodium and serves HTTP with cpp-httplib, and its page's charts
-# with Debian's Chart.js. The traffic figures' local periods come from
+# with Debian's Chart.js; it reaches an S3 object store through libcurl
+# (its own SigV4 signing). The traffic figures' local periods come from
 # ICU's time zones.
 e1logger_build_packages=(
   cmake g++ make pkg-config
@@ -18,7 +19,7 @@ e1logger_build_packages=(
   nlohmann-json3-dev libspandsp-dev
   libsqlite3-dev libssl-dev libflac-dev libopus-dev libogg-dev
   fonts-dejavu-core
-  libpqxx-dev libsodium-dev libcpp-httplib-dev
+  libpqxx-dev libsodium-dev libcpp-httplib-dev libcurl4-openssl-dev
   libicu-dev libjs-chart.js
 )
 # The demonstration on a virtual display: the display, the mouse, a screenshot.
@@ -28,13 +29,16 @@ e1logger_demo_packages=(xvfb xdotool imagemagick)
 # private PostgreSQL cluster (tests/archive/postgres.sh) with pg_trgm, its
 # page is used in a headless Chromium through ChromeDriver, sites send to it
 # through a TLS front whose certificate openssl makes, and it serves behind
-# the nginx its docs set up (docs/examples/nginx-e1archive.conf); npm
+# the nginx its docs set up (docs/examples/nginx-e1archive.conf), and keeps
+# recordings in a private OpenStack Swift with its S3 API
+# (tests/archive/swift.sh, with memcached for its tokens); npm
 # installs axe-core, which checks the page's accessibility there; Opus
 # recordings are decoded by opusfile to be listened to. A Node.js
 # that brings its own npm (NodeSource's, which conflicts with Debian's npm)
 # keeps it.
 e1logger_test_packages=(libgtest-dev clang-format pulseaudio postgresql postgresql-contrib
-  chromium chromium-driver openssl nginx libopusfile-dev)
+  chromium chromium-driver openssl nginx libopusfile-dev
+  swift swift-proxy swift-object swift-container swift-account python3-swift memcached)
 command -v npm >/dev/null || e1logger_test_packages+=(npm)
 # The Debian package: cpack finds the programs' shared-library dependencies
 # with file and dpkg-shlibdeps.

@@ -143,6 +143,17 @@ public:
 
     std::uint64_t size() const override { return size_; }
 
+    // The sealed chunks that hold the part.
+    void willRead(std::uint64_t offset, std::uint64_t length) override
+    {
+        if (length == 0 || offset >= size_)
+            return;
+        const std::uint64_t first = offset / kChunk;
+        const std::uint64_t last = std::min(offset + length, size_) - 1;
+        inner_->willRead(kHeadSize + first * kSealedChunk,
+                         (last / kChunk - first + 1) * kSealedChunk);
+    }
+
     std::size_t read(std::uint64_t offset, char *buffer, std::size_t size) override
     {
         std::size_t got = 0;

@@ -4,6 +4,7 @@
 #include "archive/credentials.h"
 
 #include <array>
+#include <cstring>
 #include <stdexcept>
 
 namespace archive {
@@ -39,12 +40,23 @@ RecordingUpload::Outcome RecordingUpload::keepIfHashIs(const std::string &expect
     std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
     crypto_hash_sha256_final(&hash_, digest.data());
     sha256_ = lowercaseHex(digest.data(), digest.size());
-    if (error_ != 0)
-        return Outcome::WriteFailed;
-    if (sha256_ != expectedSha256)
+    if (error_ == 0 && sha256_ != expectedSha256)
         return Outcome::HashDiffers;
-    error_ = sink_->keep();
-    return error_ == 0 ? Outcome::Kept : Outcome::WriteFailed;
+    try {
+        if (error_ == 0)
+            error_ = sink_->keep();
+    } catch (const RecordingStoreUnavailable &unavailable) {
+        failure_ = unavailable.what();
+        return Outcome::StoreUnavailable;
+    } catch (const std::system_error &refused) {
+        error_ = refused.code().value();
+        failure_ = refused.what();
+        return Outcome::WriteFailed;
+    }
+    if (error_ == 0)
+        return Outcome::Kept;
+    failure_ = std::strerror(error_);
+    return Outcome::WriteFailed;
 }
 
 } // namespace archive

@@ -123,8 +123,8 @@ CREATE INDEX calls_site_newest ON calls (site, start, archive_id);
 // quarter hour of UTC, kept as its calls are stored, so that figures never
 // scan the calls: a quarter hour's counters (trafficstats' coding, as
 // hexadecimal text) and peak, and apart the profile of calls held second
-// by second that the peak comes from. An archive of an older version builds
-// them from its calls.
+// by second that the peak comes from. An archive of an older version has
+// them built from its calls by version 6, whose tables the build writes.
 void traffic(pqxx::work &work)
 {
     work.exec(R"(
@@ -149,7 +149,6 @@ CREATE TABLE traffic_profiles (
     PRIMARY KEY (site, board, slot)
 );
 )");
-    buildTraffic(work);
 }
 
 // Version 5: recordings kept as the law asks. Users may be auditors, and a
@@ -294,7 +293,43 @@ CREATE TRIGGER audit_never_emptied BEFORE TRUNCATE ON audit
 )");
 }
 
-// Version 6, as the call store's version 8: a recording a site re-encoded
+// Version 6, as the call store's version 8: the R2 variant each call's
+// category and result are numbered in; the calls before, and the quarter
+// hours kept of them, are Brazil's. A trunk's traffic is kept by the
+// variant of its calls, each read in its own (the profiles stay the
+// trunk's). An archive older than version 4 has none yet, and builds them
+// from its calls.
+void variant(pqxx::work &work)
+{
+    work.exec(R"(
+ALTER TABLE calls ADD COLUMN variant text NOT NULL DEFAULT 'br';
+ALTER TABLE traffic_trunks ADD COLUMN variant text NOT NULL DEFAULT 'br';
+ALTER TABLE traffic_trunks ALTER COLUMN variant DROP DEFAULT;
+ALTER TABLE traffic_trunks DROP CONSTRAINT traffic_trunks_pkey;
+ALTER TABLE traffic_trunks ADD PRIMARY KEY (site, board, variant);
+ALTER TABLE traffic ADD COLUMN variant text NOT NULL DEFAULT 'br';
+ALTER TABLE traffic ALTER COLUMN variant DROP DEFAULT;
+ALTER TABLE traffic DROP CONSTRAINT traffic_pkey;
+ALTER TABLE traffic ADD PRIMARY KEY (site, board, variant, slot);
+)");
+    if (trafficTrunks(work).empty())
+        buildTraffic(work);
+}
+
+// Version 7: the recordings moved to an object store are audited.
+void recordingsMoved(pqxx::work &work)
+{
+    work.exec(R"(
+ALTER TABLE audit DROP CONSTRAINT audit_action_check;
+ALTER TABLE audit ADD CONSTRAINT audit_action_check CHECK (action IN
+    ('play', 'download', 'export', 'search', 'login', 'login_refused', 'logout',
+     'audit_export', 'report', 'user_added', 'user_removed', 'site_added', 'retention_set',
+     'retention', 'deletion', 'deletion_confirmed', 'hold', 'hold_released',
+     'recordings_encrypted', 'recordings_moved'));
+)");
+}
+
+// Version 8, as the call store's version 9: a recording a site re-encoded
 // (e1calls --transcode) keeps the hash of the recording as first made and
 // when it was replaced, the chain of custody of the recording the archive
 // holds now; the audit tells each such recording kept (`recording_replaced`).
@@ -308,13 +343,13 @@ ALTER TABLE audit ADD CONSTRAINT audit_action_check CHECK (action IN
     ('play', 'download', 'export', 'search', 'login', 'login_refused', 'logout',
      'audit_export', 'report', 'user_added', 'user_removed', 'site_added', 'retention_set',
      'retention', 'deletion', 'deletion_confirmed', 'hold', 'hold_released',
-     'recordings_encrypted', 'recording_replaced'));
+     'recordings_encrypted', 'recordings_moved', 'recording_replaced'));
 )");
 }
 
-constexpr std::array<Upgrade, 6> kUpgrades = {
-    createVersion1, meteringPulses, auditAndOrderByTheArchive,
-    traffic,        lawfulKeeping,  replacedRecordings};
+constexpr std::array<Upgrade, 8> kUpgrades = {
+    createVersion1, meteringPulses, auditAndOrderByTheArchive, traffic,
+    lawfulKeeping,  variant,        recordingsMoved,           replacedRecordings};
 
 bool hasTables(pqxx::work &work)
 {

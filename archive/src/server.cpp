@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "archive/server.h"
 
-#include "archive/encryptedrecordings.h"
+#include "archive/keptrecordings.h"
 #include "archive/routes.h"
 #include "http/guardedserver.h"
 #include "routes/access.h"
@@ -61,8 +61,7 @@ Server::Server(Database &database, ServerSettings settings)
     : database_(database), settings_(std::move(settings)),
       throttle_(settings_.failedLoginsAllowed, settings_.failedLoginWindow),
       nameThrottle_(settings_.failedLoginsPerName, settings_.failedLoginNameWindow),
-      recordings_(std::make_unique<EncryptedRecordings>(folderRecordings(settings_.recordings),
-                                                        settings_.keys)),
+      recordings_(keptRecordings(settings_.recordings, settings_.objectStore, settings_.keys)),
       http_(std::make_unique<GuardedServer>(
           settings_.connections, settings_.trustedProxy, [](const Request &, Response &response) {
               response.set_header("Cache-Control", "no-store");

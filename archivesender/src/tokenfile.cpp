@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t kLongestToken = 4096;
 } // namespace
 
-void checkOwnerOnly(const std::filesystem::path &file)
+void checkOwnerOnly(const std::filesystem::path &file, std::string_view holds)
 {
     struct stat status = {};
     if (::stat(file.c_str(), &status) != 0)
@@ -23,9 +23,9 @@ void checkOwnerOnly(const std::filesystem::path &file)
     if (!S_ISREG(status.st_mode))
         throw UnsafeSecretFile(file.string() + " is not a regular file");
     if ((status.st_mode & (S_IRGRP | S_IROTH)) != 0)
-        throw UnsafeSecretFile(file.string() +
-                               " may be read by others than its owner, and it holds the "
-                               "archive's token: make it readable by its owner only (chmod 600)");
+        throw UnsafeSecretFile(
+            file.string() + " may be read by others than its owner, and it holds " +
+            std::string(holds) + ": make it readable by its owner only (chmod 600)");
 }
 
 std::string readTokenFile(const std::filesystem::path &file)

@@ -28,7 +28,8 @@ std::vector<std::string> unitValues(const std::string &key)
 
 // The arguments of the unit's command, as systemd makes them: ${NAME} a
 // word of its own, the variable's value as one argument, empty or not;
-// the unit's defaults, then the configuration file's values.
+// $NAME the value's words, none when it is empty; the unit's defaults,
+// then the configuration file's values.
 std::vector<std::string> unitArguments(const std::map<std::string, std::string> &file)
 {
     std::map<std::string, std::string> values;
@@ -44,10 +45,17 @@ std::vector<std::string> unitArguments(const std::map<std::string, std::string> 
     std::istringstream words(unitValues("ExecStart").at(0));
     std::string program;
     words >> program;
-    for (std::string word; words >> word;)
-        arguments.push_back(word.starts_with("${") && word.ends_with("}")
-                                ? values.at(word.substr(2, word.size() - 3))
-                                : word);
+    for (std::string word; words >> word;) {
+        if (word.starts_with("${") && word.ends_with("}")) {
+            arguments.push_back(values.at(word.substr(2, word.size() - 3)));
+        } else if (word.starts_with("$")) {
+            std::istringstream split(values.at(word.substr(1)));
+            for (std::string part; split >> part;)
+                arguments.push_back(part);
+        } else {
+            arguments.push_back(word);
+        }
+    }
     return arguments;
 }
 
@@ -60,6 +68,19 @@ TEST(ArchiveUnit, TrustsNoProxyUnlessItsConfigurationNamesOne)
     EXPECT_EQ(parsed.options.host, "127.0.0.1");
     EXPECT_EQ(parsed.options.port, 8080);
     EXPECT_EQ(parsed.options.trustedProxy, "");
+    EXPECT_FALSE(parsed.options.recordingsKey);
+    EXPECT_TRUE(parsed.options.oldRecordingsKeys.empty());
+}
+
+TEST(ArchiveUnit, EncryptsWithTheKeysItsConfigurationNames)
+{
+    const auto parsed = e1archive::parseOptions(
+        unitArguments({{"RECORDINGS_KEY", "/etc/e1logger/recordings.key"},
+                       {"OLD_RECORDINGS_KEY", "/etc/e1logger/recordings-2026.key"}}));
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.recordingsKey, "/etc/e1logger/recordings.key");
+    EXPECT_EQ(parsed.options.oldRecordingsKeys,
+              std::vector<std::filesystem::path>{"/etc/e1logger/recordings-2026.key"});
 }
 
 TEST(ArchiveUnit, TrustsTheProxyItsConfigurationNames)
@@ -69,6 +90,25 @@ TEST(ArchiveUnit, TrustsTheProxyItsConfigurationNames)
     ASSERT_EQ(parsed.error, "");
     EXPECT_EQ(parsed.options.trustedProxy, "127.0.0.1");
     EXPECT_EQ(parsed.options.port, 8181);
+}
+
+TEST(ArchiveUnit, KeepsTheRecordingsInItsFolderUnlessItsConfigurationNamesAnObjectStore)
+{
+    const auto folder = e1archive::parseOptions(unitArguments({}));
+    ASSERT_EQ(folder.error, "");
+    EXPECT_EQ(folder.options.recordings, "/var/lib/e1archive");
+    EXPECT_FALSE(folder.options.objectStore);
+
+    const auto store = e1archive::parseOptions(unitArguments(
+        {{"RECORDINGS", "s3://e1archive/recordings"},
+         {"OBJECT_STORE_OPTIONS", "--s3-endpoint https://s3.example.net --s3-credentials "
+                                  "/etc/e1logger/s3-credentials"}}));
+    ASSERT_EQ(store.error, "");
+    ASSERT_TRUE(store.options.objectStore);
+    EXPECT_EQ(store.options.objectStore->bucket, "e1archive");
+    EXPECT_EQ(store.options.objectStore->prefix, "recordings/");
+    EXPECT_EQ(store.options.objectStore->endpoint, "https://s3.example.net");
+    EXPECT_EQ(store.options.s3Credentials, "/etc/e1logger/s3-credentials");
 }
 
 } // namespace

@@ -35,10 +35,21 @@ int failed(const std::string &message)
 // are answered.
 int serve(archive::Database &database, const e1archive::Options &options)
 {
-    std::error_code error;
-    if (!std::filesystem::is_directory(options.recordings, error))
-        return failed("the recordings' folder " + options.recordings.string() + " is not a folder");
     archive::ServerSettings settings;
+    settings.objectStore = e1archive::objectStore(options);
+    std::error_code error;
+    if (!settings.objectStore && !std::filesystem::is_directory(options.recordings, error))
+        return failed("the recordings' folder " + options.recordings.string() + " is not a folder");
+    // Settings the store refuses stop the start; a store that cannot be
+    // reached yet does not: the sites' uploads wait for it (503).
+    if (settings.objectStore) {
+        try {
+            archive::checkS3Bucket(*settings.objectStore);
+        } catch (const archive::RecordingStoreUnavailable &unavailable) {
+            std::fprintf(stderr, "e1archive: %s; recordings are refused until it answers\n",
+                         unavailable.what());
+        }
+    }
     settings.recordings = options.recordings;
     settings.sessionIdle = options.sessionIdle;
     settings.trustedProxy = options.trustedProxy;
@@ -142,8 +153,10 @@ int main(int argc, char **argv)
             archive::makeRecordingKey(options.name);
             return kOk;
         }
-        // A key that cannot be used is told before anything is done.
+        // A key or credentials that cannot be used are told before anything
+        // is done.
         e1archive::recordingKeys(options);
+        e1archive::objectStore(options);
         archive::Database database(options.database);
         database.transact([](pqxx::work &work) {
             archive::schema::bringUpToDate(work, archive::schema::upgrades());
@@ -159,6 +172,8 @@ int main(int argc, char **argv)
             return e1archive::runPrivacyCommand(database, options);
         }
     } catch (const archive::KeyFileError &error) {
+        return failed(error.what());
+    } catch (const archive::S3SettingsError &error) {
         return failed(error.what());
     } catch (const archive::OrderRefused &error) {
         return failed(error.what());

@@ -30,6 +30,10 @@ struct Parsing
     std::optional<std::string> callsGiven;
     bool reasonGiven = false;
     bool spanGiven = false;
+    // The object store's options, and --move-recordings-to's store.
+    std::optional<std::string> s3Endpoint;
+    std::optional<std::string> s3Region;
+    std::optional<std::string> moveTo;
 };
 
 using Option = optiontable::Option<Parsing>;
@@ -181,18 +185,36 @@ const std::vector<Option> &optionTable()
          "or URI; its schema is made or upgraded at start",
          [](Parsing &parsing, const std::string &value) { parsing.options.database = value; }},
         {"--recordings", "DIR",
-         "where the recordings the sites send are kept;\n"
+         "where the recordings the sites send are kept: a\n"
+         "folder, or s3://BUCKET/PREFIX in an object store;\n"
          "with --site-retention, DAYS their recordings are kept",
          [](Parsing &parsing, const std::string &value) { parsing.recordingsGiven = value; }},
+        {"--s3-endpoint", "URL",
+         "the object store's address (https://s3.example.net,\n"
+         "http://127.0.0.1:8081), its buckets path-style",
+         [](Parsing &parsing, const std::string &value) { parsing.s3Endpoint = value; }},
+        {"--s3-credentials", "FILE",
+         "the object store's access key and secret, on two\n"
+         "lines of a file only the service's user may read",
+         [](Parsing &parsing, const std::string &file) { parsing.options.s3Credentials = file; }},
+        {"--s3-region", "REGION", "the object store's region (default us-east-1)",
+         [](Parsing &parsing, const std::string &value) { parsing.s3Region = value; }},
+        // An empty FILE is none, as the service passes its settings.
         {"--recordings-key", "FILE",
          "encrypts the recordings at rest with the key in FILE,\n"
-         "which only the service's user may read",
-         [](Parsing &parsing, const std::string &file) { parsing.options.recordingsKey = file; }},
+         "which only the service's user may read (empty: none)",
+         [](Parsing &parsing, const std::string &file) {
+             if (file.empty())
+                 parsing.options.recordingsKey.reset();
+             else
+                 parsing.options.recordingsKey = file;
+         }},
         {"--old-recordings-key", "FILE",
          "also reads the recordings encrypted with this key\n"
-         "(as many times as there are old keys)",
+         "(as many times as there are old keys; empty: none)",
          [](Parsing &parsing, const std::string &file) {
-             parsing.options.oldRecordingsKeys.emplace_back(file);
+             if (!file.empty())
+                 parsing.options.oldRecordingsKeys.emplace_back(file);
          }},
         {"--listen", "HOST:PORT",
          "the address to serve on (default 127.0.0.1:8080);\n"
@@ -264,6 +286,15 @@ const std::vector<Option> &optionTable()
          "encrypts with --recordings-key every recording not yet\n"
          "(in the clear, or under an --old-recordings-key)",
          acting(Mode::EncryptRecordings), ""},
+        {"--move-recordings-to", "s3://BUCKET/PREFIX",
+         "moves the recordings of the --recordings folder to\n"
+         "the object store, each file removed once its object\n"
+         "reads back with its hash; run again, it goes on",
+         [](Parsing &parsing, const std::string &value) {
+             ++parsing.commands;
+             parsing.moveTo = value;
+             parsing.options.mode = Options::Mode::MoveRecordings;
+         }},
         optiontable::ending<Parsing>("--version", "show the version", answering(Mode::Version)),
         optiontable::ending<Parsing>("--help", "show this text", answering(Mode::Help)),
     };
@@ -282,6 +313,8 @@ const char *folderUse(Options::Mode mode)
         return "with --delete-number, which deletes recordings there";
     case Options::Mode::EncryptRecordings:
         return "with --encrypt-recordings";
+    case Options::Mode::MoveRecordings:
+        return "with --move-recordings-to, the folder they leave";
     default:
         return nullptr;
     }
@@ -297,7 +330,7 @@ std::string mismatch(Parsing &parsing)
     if (parsing.commands > 1)
         return "--add-user, --remove-user, --add-site, --site-retention, --apply-retention, "
                "--delete-number, --deletion-report, --hold, --release-hold, --verify-audit, "
-               "--make-key and --encrypt-recordings go one at a time";
+               "--make-key, --encrypt-recordings and --move-recordings-to go one at a time";
     if (parsing.roleGiven != (options.mode == Mode::AddUser))
         return "--add-user needs --role, and --role goes with --add-user only";
     if (!options.sites.empty() && options.mode != Mode::AddUser)
@@ -324,14 +357,42 @@ std::string mismatch(Parsing &parsing)
         }
         return {};
     }
-    if (parsing.recordingsGiven)
-        options.recordings = *parsing.recordingsGiven;
+    try {
+        if (parsing.recordingsGiven)
+            options.objectStore = archive::s3Url(*parsing.recordingsGiven);
+        if (parsing.recordingsGiven && !options.objectStore)
+            options.recordings = *parsing.recordingsGiven;
+        if (parsing.moveTo) {
+            if (options.objectStore)
+                return "--move-recordings-to moves from a folder: --recordings names the folder";
+            options.objectStore = archive::s3Url(*parsing.moveTo);
+            if (!options.objectStore)
+                return "--move-recordings-to takes s3://BUCKET/PREFIX, not " + *parsing.moveTo;
+        }
+        if (options.objectStore) {
+            if (!parsing.s3Endpoint || options.s3Credentials.empty())
+                return "an object store needs --s3-endpoint and --s3-credentials";
+            options.objectStore->endpoint = archive::s3Endpoint(*parsing.s3Endpoint);
+            if (parsing.s3Region)
+                options.objectStore->region = *parsing.s3Region;
+        }
+    } catch (const archive::S3SettingsError &refused) {
+        return refused.what();
+    }
+    if (!options.objectStore &&
+        (parsing.s3Endpoint || parsing.s3Region || !options.s3Credentials.empty()))
+        return "--s3-endpoint, --s3-credentials and --s3-region go with an object store only "
+               "(--recordings s3://BUCKET/PREFIX, --move-recordings-to)";
+    if (parsing.s3Region && (parsing.s3Region->empty() ||
+                             parsing.s3Region->find_first_not_of(
+                                 "abcdefghijklmnopqrstuvwxyz0123456789-") != std::string::npos))
+        return "--s3-region takes a region's name, such as us-east-1, not " + *parsing.s3Region;
     const char *use = folderUse(options.mode);
-    if (use && options.recordings.empty())
+    if (use && !parsing.recordingsGiven)
         return std::string("--recordings is needed ") + use;
     if (!use && parsing.recordingsGiven)
-        return "--recordings goes with serving, --apply-retention, --delete-number and "
-               "--encrypt-recordings only";
+        return "--recordings goes with serving, --apply-retention, --delete-number, "
+               "--encrypt-recordings and --move-recordings-to only";
     if (options.mode == Mode::EncryptRecordings && !options.recordingsKey)
         return "--encrypt-recordings needs --recordings-key, the key to encrypt with";
     if ((options.recordingsKey || !options.oldRecordingsKeys.empty()) && !use)
@@ -343,8 +404,9 @@ std::string mismatch(Parsing &parsing)
 
 std::string usage()
 {
-    return R"(Usage: e1archive --database CONNECTION --recordings DIR [--listen HOST:PORT]
-                 [--session-idle MINUTES] [--trusted-proxy ADDRESS]
+    return R"(Usage: e1archive --database CONNECTION --recordings DIR|s3://BUCKET/PREFIX
+                 [--s3-endpoint URL --s3-credentials FILE [--s3-region REGION]]
+                 [--listen HOST:PORT] [--session-idle MINUTES] [--trusted-proxy ADDRESS]
                  [--recordings-key FILE [--old-recordings-key FILE]...]
        e1archive --database CONNECTION --add-user NAME --role viewer|auditor|admin
                  [--sites SITE,...]
@@ -362,6 +424,9 @@ std::string usage()
        e1archive --make-key FILE
        e1archive --database CONNECTION --recordings DIR --recordings-key FILE
                  [--old-recordings-key FILE]... --encrypt-recordings
+       e1archive --database CONNECTION --recordings DIR --move-recordings-to
+                 s3://BUCKET/PREFIX --s3-endpoint URL --s3-credentials FILE
+                 [--s3-region REGION]
 Keeps the calls of several e1logger sites in PostgreSQL and serves them:
 a page to search, play and export them, and a JSON API for the sites and
 for scripts.

@@ -3,6 +3,7 @@
 
 #include "archive/accounts.h"
 #include "archive/retention.h"
+#include "archive/s3recordings.h"
 #include "callrecord/time.h"
 #include "optiontable/optiontable.h"
 
@@ -31,6 +32,7 @@ struct Options
         VerifyAudit,
         MakeKey,
         EncryptRecordings,
+        MoveRecordings,
         Help,
         Version
     };
@@ -39,7 +41,12 @@ struct Options
     std::string database;
     std::string host = "127.0.0.1";
     int port = 8080;
+    // The recordings' folder, or their object store (its credentials read
+    // from `s3Credentials` when it is used); with --move-recordings-to,
+    // the folder they leave and the store they go to.
     std::filesystem::path recordings;
+    std::optional<archive::S3Location> objectStore;
+    std::filesystem::path s3Credentials;
     std::chrono::minutes sessionIdle{30};
     // The reverse proxy's address; empty: none is trusted.
     std::string trustedProxy;

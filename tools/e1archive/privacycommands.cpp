@@ -3,7 +3,8 @@
 
 #include "archive/audit.h"
 #include "archive/deletions.h"
-#include "archive/encryptedrecordings.h"
+#include "archive/keptrecordings.h"
+#include "archive/recordingmove.h"
 #include "archive/retention.h"
 
 #include <chrono>
@@ -37,17 +38,17 @@ int printed(const std::string &text)
     return kFailed;
 }
 
-archive::EncryptedRecordings recordingsOf(const Options &options)
+std::unique_ptr<archive::EncryptedRecordings> recordingsOf(const Options &options)
 {
-    return archive::EncryptedRecordings(archive::folderRecordings(options.recordings),
-                                        recordingKeys(options));
+    return archive::keptRecordings(options.recordings, objectStore(options),
+                                   recordingKeys(options));
 }
 
 int applyRetention(archive::Database &database, const Options &options)
 {
-    archive::EncryptedRecordings recordings = recordingsOf(options);
+    const auto recordings = recordingsOf(options);
     const archive::RetentionRun run =
-        archive::applyRetention(database, recordings, now(), commandActor());
+        archive::applyRetention(database, *recordings, now(), commandActor());
     for (const std::string &failure : run.failures)
         std::fprintf(stderr, "e1archive: %s\n", failure.c_str());
     const int status = printed(std::to_string(run.recordings) + " recordings and " +
@@ -57,9 +58,9 @@ int applyRetention(archive::Database &database, const Options &options)
 
 int deleteNumber(archive::Database &database, const Options &options)
 {
-    archive::EncryptedRecordings recordings = recordingsOf(options);
+    const auto recordings = recordingsOf(options);
     const archive::DeletionDone done = database.transact([&](pqxx::work &work) {
-        return archive::orderDeletion(work, recordings,
+        return archive::orderDeletion(work, *recordings,
                                       {options.name, options.from, options.to, options.reason},
                                       commandActor());
     });
@@ -103,8 +104,7 @@ int verifyAudit(archive::Database &database)
 
 int encryptRecordings(archive::Database &database, const Options &options)
 {
-    archive::EncryptedRecordings recordings = recordingsOf(options);
-    const auto done = recordings.reencryptAll({});
+    const auto done = recordingsOf(options)->reencryptAll({});
     for (const std::string &failure : done.failures)
         std::fprintf(stderr, "e1archive: %s\n", failure.c_str());
     database.transact([&](pqxx::work &work) {
@@ -125,7 +125,58 @@ int encryptRecordings(archive::Database &database, const Options &options)
     return done.failures.empty() ? status : kFailed;
 }
 
+// Each recording of the folder to the object store, then the run audited
+// with what it did.
+int moveRecordings(archive::Database &database, const Options &options)
+{
+    std::error_code error;
+    if (!std::filesystem::is_directory(options.recordings, error))
+        throw std::runtime_error("the recordings' folder " + options.recordings.string() +
+                                 " is not a folder");
+    const archive::S3Location store = *objectStore(options);
+    archive::checkS3Bucket(store);
+    const auto from = archive::folderRecordings(options.recordings);
+    const auto to = archive::s3Recordings(store);
+    const archive::RecordingsMoved done =
+        archive::moveRecordings(*from, *to, [](std::int64_t id, bool already) {
+            std::printf("%lld %s\n", static_cast<long long>(id), already ? "was there" : "moved");
+            std::fflush(stdout);
+        });
+    for (const std::string &failure : done.failures)
+        std::fprintf(stderr, "e1archive: %s\n", failure.c_str());
+    database.transact([&](pqxx::work &work) {
+        archive::writeAudit(
+            work, {commandActor().name,
+                   {},
+                   archive::AuditAction::RecordingsMoved,
+                   std::nullopt,
+                   archive::auditDetail({{"from", options.recordings.string()},
+                                         {"to", store.endpoint + ' ' + store.url()},
+                                         {"moved", std::to_string(done.moved)},
+                                         {"already", std::to_string(done.already)},
+                                         {"failed", std::to_string(done.failures.size())}}),
+                   archive::kFromCommand});
+    });
+    const int status =
+        printed(std::to_string(done.moved) + " recordings moved to " + store.url() + ", " +
+                std::to_string(done.already) + " were there already" +
+                (done.failures.empty()
+                     ? std::string()
+                     : ", " + std::to_string(done.failures.size()) + " stay in the folder") +
+                "\n");
+    return done.failures.empty() ? status : kFailed;
+}
+
 } // namespace
+
+std::optional<archive::S3Location> objectStore(const Options &options)
+{
+    if (!options.objectStore)
+        return std::nullopt;
+    archive::S3Location store = *options.objectStore;
+    store.credentials = archive::readS3Credentials(options.s3Credentials);
+    return store;
+}
 
 archive::Actor commandActor()
 {
@@ -180,6 +231,8 @@ int runPrivacyCommand(archive::Database &database, const Options &options)
         return verifyAudit(database);
     case Mode::EncryptRecordings:
         return encryptRecordings(database, options);
+    case Mode::MoveRecordings:
+        return moveRecordings(database, options);
     default:
         break;
     }

@@ -6,6 +6,9 @@
 #include "archive/database.h"
 #include "archive/holds.h"
 #include "archive/recordingkeys.h"
+#include "archive/s3recordings.h"
+
+#include <optional>
 
 namespace e1archive {
 
@@ -16,8 +19,13 @@ archive::Actor commandActor();
 // The keys the options name, each read from its file (KeyFileError).
 archive::RecordingKeys recordingKeys(const Options &options);
 
+// The object store the options name, its credentials read from their file
+// (S3SettingsError); none for a folder.
+std::optional<archive::S3Location> objectStore(const Options &options);
+
 // The commands that keep recordings as the law asks: retention, deletions
-// and their reports, holds, the audit's check, the recordings' encryption.
+// and their reports, holds, the audit's check, the recordings' encryption
+// and their move to an object store.
 // Each prints what it did on the standard output, its exit status.
 int runPrivacyCommand(archive::Database &database, const Options &options);
 

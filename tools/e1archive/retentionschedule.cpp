@@ -2,7 +2,7 @@
 #include "retentionschedule.h"
 
 #include "archive/audit.h"
-#include "archive/encryptedrecordings.h"
+#include "archive/keptrecordings.h"
 #include "archive/retention.h"
 
 #include <cstdio>
@@ -11,8 +11,8 @@ namespace e1archive {
 
 RetentionSchedule::RetentionSchedule(archive::Database &database,
                                      const archive::ServerSettings &settings)
-    : database_(database), recordings_(std::make_unique<archive::EncryptedRecordings>(
-                               archive::folderRecordings(settings.recordings), settings.keys)),
+    : database_(database), recordings_(archive::keptRecordings(
+                               settings.recordings, settings.objectStore, settings.keys)),
       thread_([this] { run(); })
 {
 }

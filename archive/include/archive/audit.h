@@ -35,6 +35,7 @@ enum class AuditAction {
     Hold,
     HoldReleased,
     RecordingsEncrypted,
+    RecordingsMoved,
     RecordingReplaced,
 };
 
@@ -57,6 +58,7 @@ inline constexpr AuditAction kAuditActions[] = {AuditAction::Play,
                                                 AuditAction::Hold,
                                                 AuditAction::HoldReleased,
                                                 AuditAction::RecordingsEncrypted,
+                                                AuditAction::RecordingsMoved,
                                                 AuditAction::RecordingReplaced};
 
 constexpr const char *auditActionName(AuditAction action)
@@ -100,6 +102,8 @@ constexpr const char *auditActionName(AuditAction action)
         return "hold_released";
     case AuditAction::RecordingsEncrypted:
         return "recordings_encrypted";
+    case AuditAction::RecordingsMoved:
+        return "recordings_moved";
     case AuditAction::RecordingReplaced:
         return "recording_replaced";
     }

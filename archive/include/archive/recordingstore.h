@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace archive {
@@ -23,14 +24,35 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The store cannot be reached now, or answers that it cannot serve (an
+// object store's 5xx): nothing was done, and the same may be asked again
+// later. The reason for the log, without any secret.
+class RecordingStoreUnavailable : public std::system_error
+{
+public:
+    explicit RecordingStoreUnavailable(const std::string &reason)
+        : std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)),
+          reason_(reason)
+    {
+    }
+    const char *what() const noexcept override { return reason_.c_str(); }
+
+private:
+    std::string reason_;
+};
+
 // A recording read back: its size, and any part of it.
 class RecordingSource
 {
 public:
     virtual ~RecordingSource() = default;
     virtual std::uint64_t size() const = 0;
+    // The part the caller reads next, from `offset` on, in order: a store
+    // that reads from afar fetches it in as few requests as it can. A
+    // file needs no warning.
+    virtual void willRead(std::uint64_t /*offset*/, std::uint64_t /*length*/) {}
     // Up to `size` bytes from `offset`: how many were read, fewer only at
-    // the end. Throws RecordingUnavailable.
+    // the end. Throws RecordingUnavailable, or RecordingStoreUnavailable.
     virtual std::size_t read(std::uint64_t offset, char *buffer, std::size_t size) = 0;
 };
 
@@ -42,7 +64,9 @@ public:
     virtual ~RecordingSink() = default;
     // Each returns 0 or the system's error number.
     virtual int write(std::string_view bytes) = 0;
-    // Puts it in place of whatever the call had, at once.
+    // Puts it in place of whatever the call had, at once. A store that
+    // keeps it afar throws RecordingStoreUnavailable when it cannot now,
+    // std::system_error when it refuses.
     virtual int keep() = 0;
 };
 
@@ -51,12 +75,15 @@ struct HeldRecording
 {
     std::int64_t archiveId = 0;
     const audiofile::Format *format = nullptr;
+
+    bool operator==(const HeldRecording &) const = default;
 };
 
 // Where the archive keeps its recordings, each by its call's archive id
 // and in its format (the extension of the name its site gave it): the
-// folder, and around it the encryption (encryptedrecordings.h). A store of
-// another kind implements the same.
+// folder, or an S3 object store (s3recordings.h), and around either the
+// encryption (encryptedrecordings.h). Each may throw
+// RecordingStoreUnavailable.
 class RecordingStore
 {
 public:

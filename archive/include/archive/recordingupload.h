@@ -33,16 +33,20 @@ public:
     bool write(const char *data, std::size_t size);
     // The system's error number of a failed write, sync or rename; 0.
     int error() const { return error_; }
-    enum class Outcome { Kept, HashDiffers, WriteFailed };
+    enum class Outcome { Kept, HashDiffers, WriteFailed, StoreUnavailable };
     // Kept: the whole recording was written and put in place because its
-    // hash is `expectedSha256`. Otherwise it is dropped; sha256() tells what
-    // arrived.
+    // hash is `expectedSha256`. StoreUnavailable: the store could not take
+    // it now (RecordingStoreUnavailable). Otherwise it is dropped; sha256()
+    // tells what arrived.
     Outcome keepIfHashIs(const std::string &expectedSha256);
     const std::string &sha256() const { return sha256_; }
+    // Why it was not kept, for the log: the system's error or the store's.
+    const std::string &failure() const { return failure_; }
 
 private:
     std::unique_ptr<RecordingSink> sink_;
     int error_ = 0;
+    std::string failure_;
     crypto_hash_sha256_state hash_{};
     std::string sha256_;
 };

@@ -5,10 +5,12 @@
 #include "archive/database.h"
 #include "archive/loginthrottle.h"
 #include "archive/recordingkeys.h"
+#include "archive/s3recordings.h"
 
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace archive {
@@ -18,9 +20,11 @@ class RecordingStore;
 
 struct ServerSettings
 {
-    // Where the recordings are kept, each named by its call's archive id,
-    // and the keys they are encrypted with.
+    // Where the recordings are kept, each named by its call's archive id:
+    // the folder, or the object store when one is named; and the keys
+    // they are encrypted with.
     std::filesystem::path recordings;
+    std::optional<S3Location> objectStore;
     RecordingKeys keys;
     // A session unused this long is closed.
     std::chrono::seconds sessionIdle = std::chrono::minutes(30);

@@ -128,11 +128,19 @@ void takeRecording(const Request &request, Response &response, RequestContext &c
                                call->stored.recordingSha256);
     case RecordingUpload::Outcome::WriteFailed: {
         unread();
-        const std::string reason = std::strerror(upload.error());
         std::fprintf(stderr, "e1archive: cannot store the recording of call %lld: %s\n",
-                     static_cast<long long>(call->archiveId), reason.c_str());
-        return answerError(response, 500, "the archive cannot store the recording: " + reason);
+                     static_cast<long long>(call->archiveId), upload.failure().c_str());
+        return answerError(response, 500,
+                           std::string("the archive cannot store the recording: ") +
+                               std::strerror(upload.error()));
     }
+    // The site sends it again later, as after any 5xx.
+    case RecordingUpload::Outcome::StoreUnavailable:
+        std::fprintf(stderr, "e1archive: cannot store the recording of call %lld now: %s\n",
+                     static_cast<long long>(call->archiveId), upload.failure().c_str());
+        return answerError(response, 503,
+                           "the archive's recordings' store cannot take the recording now; "
+                           "send it again later");
     case RecordingUpload::Outcome::Kept:
         break;
     }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace archivesender {
 
@@ -15,8 +16,10 @@ public:
 };
 
 // Refuses a file that others than its owner may read (group or others
-// have read permission), or that is not a regular file.
-void checkOwnerOnly(const std::filesystem::path &file);
+// have read permission), or that is not a regular file; the refusal names
+// what the file holds.
+void checkOwnerOnly(const std::filesystem::path &file,
+                    std::string_view holds = "the archive's token");
 
 // The site's token from a file of its own, checked by checkOwnerOnly:
 // the file's text without the line's end and blanks around it.
