@@ -111,6 +111,21 @@ void CallStorage::add(const calls::CallRecord &call)
     }
 }
 
+void CallStorage::alarmChanged(const livestate::AlarmInterval &interval)
+{
+    writer_->alarmChanged(site_, interval);
+}
+
+void CallStorage::errorsCounted(const livestate::ErrorCounts &counts)
+{
+    writer_->errorsCounted(site_, counts);
+}
+
+void CallStorage::trunkHeardAgain(int board, calls::Time at)
+{
+    writer_->trunkHeardAgain(site_, board, at);
+}
+
 void CallStorage::recordingStarted(const std::string &path)
 {
     const std::lock_guard lock(mutex_);

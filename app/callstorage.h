@@ -43,6 +43,12 @@ public:
     void recordingStarted(const std::string &path);
     // It is closed: its SHA-256 goes beside its call.
     void recordingStopped(const std::string &path);
+    // A trunk's alarm interval began or ended, a span's quarter of error
+    // counts is over, a board is heard for the first time in this run:
+    // kept in the store (CallStore::keepAlarm, closeOpenAlarms).
+    void alarmChanged(const livestate::AlarmInterval &interval);
+    void errorsCounted(const livestate::ErrorCounts &counts);
+    void trunkHeardAgain(int board, calls::Time at);
     // Removes what the retention no longer keeps, on the sweeps' thread; a
     // sweep asked for while one runs is done after it. Nothing without a
     // retention rule.

@@ -6,6 +6,8 @@
 #include "callstorage.h"
 #include "format/logline.h"
 #include "host.h"
+#include "trunks/livetrunks.h"
+#include "trunks/trunkswindow.h"
 #include "ui_form1.h"
 
 #include <QPointer>
@@ -42,6 +44,9 @@ public slots:
     void btnLeiaMeClick();
     // Opens the call browser, or brings it to the front.
     void btnChamadasClick();
+    // Opens "Troncos", the boards' trunks right now, or brings it to the
+    // front.
+    void btnTroncosClick();
     void tlxRecordStop(QObject *ASender, short Port, short StopStatus);
     void tlxRecordStart(QObject *ASender, short Port);
     void tlxR2Received(QObject *ASender, short Port, short Signal);
@@ -104,6 +109,21 @@ private:
     std::unique_ptr<CallStorage> storage_;
     // The "Chamadas" window, made the first time it is asked for and kept.
     QPointer<CallBrowser> browser_;
+    // The boards' trunks right now, from the events; their alarms go to the
+    // store. "Troncos" shows them, made the first time it is asked for.
+    LiveTrunks live_{{[this](const livestate::AlarmInterval &interval) {
+                          if (storage_)
+                              storage_->alarmChanged(interval);
+                      },
+                      [this](const livestate::ErrorCounts &counts) {
+                          if (storage_)
+                              storage_->errorsCounted(counts);
+                      },
+                      [this](int board, calls::Time at) {
+                          if (storage_)
+                              storage_->trunkHeardAgain(board, at);
+                      }}};
+    QPointer<TrunksWindow> trunksWindow_;
     // The recording each port is writing, relative to the program folder,
     // from its start to OnRecordStop.
     std::map<short, std::string> recordingOfPort_;
