@@ -117,8 +117,60 @@ CREATE INDEX calls_site_newest ON calls (site, start, archive_id);
 )");
 }
 
-constexpr std::array<Upgrade, 3> kUpgrades = {createVersion1, meteringPulses,
-                                              auditAndOrderByTheArchive};
+// Version 4, as the call store's version 6: the trunks' alarm intervals
+// and quarter hours of error counts that sites send, each row kept once by
+// (site, id), the site's own id; the latest state of each site's trunks as
+// its live feed told it, and when each site was last heard and what its
+// outbox held; the scrapers of /metrics, with hashed tokens as the sites'.
+void liveStateAndAlarms(pqxx::work &work)
+{
+    work.exec(R"(
+CREATE TABLE alarms (
+    site text NOT NULL REFERENCES sites (name),
+    id bigint NOT NULL,
+    trunk integer NOT NULL CHECK (trunk >= 0),
+    span integer NOT NULL CHECK (span IN (1, 2)),
+    kind text NOT NULL CHECK (kind IN ('los', 'ais', 'rai', 'lof', 'lomf', 'ts16ais')),
+    start text NOT NULL,
+    "end" text,
+    PRIMARY KEY (site, id)
+);
+CREATE INDEX alarms_newest ON alarms (site, trunk, start);
+CREATE TABLE error_counts (
+    site text NOT NULL REFERENCES sites (name),
+    id bigint NOT NULL,
+    trunk integer NOT NULL CHECK (trunk >= 0),
+    span integer NOT NULL CHECK (span IN (1, 2)),
+    quarter text NOT NULL,
+    crc_errors bigint NOT NULL CHECK (crc_errors >= 0),
+    slips bigint NOT NULL CHECK (slips >= 0),
+    errored_seconds integer NOT NULL CHECK (errored_seconds BETWEEN 0 AND 900),
+    severely_errored_seconds integer NOT NULL CHECK (severely_errored_seconds BETWEEN 0 AND 900),
+    unavailable_seconds integer NOT NULL CHECK (unavailable_seconds BETWEEN 0 AND 900),
+    PRIMARY KEY (site, id)
+);
+CREATE INDEX error_counts_newest ON error_counts (site, trunk, quarter);
+CREATE TABLE site_contact (
+    site text PRIMARY KEY REFERENCES sites (name),
+    last_contact timestamptz NOT NULL,
+    calls_waiting bigint NOT NULL DEFAULT 0,
+    recordings_waiting bigint NOT NULL DEFAULT 0
+);
+CREATE TABLE live_trunks (
+    site text NOT NULL REFERENCES sites (name),
+    trunk integer NOT NULL,
+    state jsonb NOT NULL,
+    PRIMARY KEY (site, trunk)
+);
+CREATE TABLE scrapers (
+    name text PRIMARY KEY,
+    token_sha256 text NOT NULL UNIQUE
+);
+)");
+}
+
+constexpr std::array<Upgrade, 4> kUpgrades = {createVersion1, meteringPulses,
+                                              auditAndOrderByTheArchive, liveStateAndAlarms};
 
 bool hasTables(pqxx::work &work)
 {

@@ -60,7 +60,7 @@ Labels with(Labels labels, std::string name, std::string value)
 } // namespace
 
 void Exposition::add(std::string_view family, Type type, std::string_view help,
-                     const Labels &labels, double value)
+                     const Labels &labels, double value, std::string_view suffix)
 {
     auto found = std::find_if(families_.begin(), families_.end(),
                               [&](const Family &f) { return f.name == family; });
@@ -68,7 +68,7 @@ void Exposition::add(std::string_view family, Type type, std::string_view help,
         families_.push_back({std::string(family), type, std::string(help), {}});
         found = std::prev(families_.end());
     }
-    std::string sample(family);
+    std::string sample = std::string(family) + std::string(suffix);
     if (!labels.empty()) {
         sample += '{';
         for (std::size_t i = 0; i < labels.size(); ++i)
@@ -83,7 +83,10 @@ std::string Exposition::text() const
     std::string out;
     for (const Family &family : families_) {
         out += "# HELP " + family.name + ' ' + helpEscaped(family.help) + '\n';
-        out += "# TYPE " + family.name + (family.type == Type::Counter ? " counter\n" : " gauge\n");
+        out += "# TYPE " + family.name +
+               (family.type == Type::Counter     ? " counter\n"
+                : family.type == Type::Histogram ? " histogram\n"
+                                                 : " gauge\n");
         for (const std::string &sample : family.samples)
             out += sample;
     }

@@ -23,11 +23,12 @@ using archive::Role;
 using archive::Route;
 
 // What a request carries.
-enum class Credential { None, ForgedSession, ForgedToken, SiteToken, Viewer, Admin };
+enum class Credential { None, ForgedSession, ForgedToken, SiteToken, ScraperToken, Viewer, Admin };
 
-constexpr Credential kCredentials[] = {Credential::None,        Credential::ForgedSession,
-                                       Credential::ForgedToken, Credential::SiteToken,
-                                       Credential::Viewer,      Credential::Admin};
+constexpr Credential kCredentials[] = {Credential::None,         Credential::ForgedSession,
+                                       Credential::ForgedToken,  Credential::SiteToken,
+                                       Credential::ScraperToken, Credential::Viewer,
+                                       Credential::Admin};
 
 const char *credentialName(Credential credential)
 {
@@ -40,6 +41,8 @@ const char *credentialName(Credential credential)
         return "a forged token";
     case Credential::SiteToken:
         return "a site's token";
+    case Credential::ScraperToken:
+        return "a scraper's token";
     case Credential::Viewer:
         return "a viewer's session";
     case Credential::Admin:
@@ -57,7 +60,8 @@ struct Refusal
 constexpr Refusal kNotSignedIn{401, "not signed in"};
 constexpr Refusal kNotAnAdmin{403, "for admins only"};
 constexpr Refusal kNotASite{401, "no site has this token"};
-constexpr Refusal kRefusals[] = {kNotSignedIn, kNotAnAdmin, kNotASite};
+constexpr Refusal kNotAScraper{401, "no scraper has this token"};
+constexpr Refusal kRefusals[] = {kNotSignedIn, kNotAnAdmin, kNotASite, kNotAScraper};
 
 // How a route of the access answers the credential, or nothing where it
 // lets it through. A credential of another kind than the route takes (a
@@ -80,6 +84,10 @@ std::optional<Refusal> refusalOf(Access access, Credential credential)
         if (credential == Credential::SiteToken)
             return std::nullopt;
         return kNotASite;
+    case Access::Scraper:
+        if (credential == Credential::ScraperToken)
+            return std::nullopt;
+        return kNotAScraper;
     }
     return std::nullopt;
 }
@@ -99,10 +107,13 @@ class RouteAccess : public ServerFixture, public ::testing::WithParamInterface<R
 protected:
     void SetUp() override
     {
+        // The live view's stream, let through, ends within a second.
+        settings_.liveStreamLongest = std::chrono::seconds(1);
         ServerFixture::SetUp();
         headers_[Credential::ForgedSession] = {{"Cookie", "e1archive_session=forged"}};
         headers_[Credential::ForgedToken] = {{"Authorization", "Bearer " + std::string(64, 'a')}};
         headers_[Credential::SiteToken] = addSite("Recife");
+        headers_[Credential::ScraperToken] = addScraper("prometheus");
         headers_[Credential::Viewer] = signIn("vera", Role::Viewer);
         headers_[Credential::Admin] = signIn("ana", Role::Admin);
     }

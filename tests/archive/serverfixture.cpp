@@ -2,6 +2,7 @@
 #include "serverfixture.h"
 
 #include "archive/credentials.h"
+#include "archive/scrapers.h"
 #include "calljson/calljson.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,13 @@ httplib::Headers ServerFixture::addSite(const std::string &name)
 {
     const std::string token = database_.archive().transact(
         [&](pqxx::work &work) { return archive::addSite(work, name); });
+    return {{"Authorization", "Bearer " + token}};
+}
+
+httplib::Headers ServerFixture::addScraper(const std::string &name)
+{
+    const std::string token = database_.archive().transact(
+        [&](pqxx::work &work) { return archive::addScraper(work, name); });
     return {{"Authorization", "Bearer " + token}};
 }
 

@@ -33,6 +33,8 @@ protected:
     httplib::Headers signIn(const std::string &user, archive::Role role);
     // Adds the site; its token as an Authorization header.
     httplib::Headers addSite(const std::string &name);
+    // Adds the scraper of /metrics; its token as an Authorization header.
+    httplib::Headers addScraper(const std::string &name);
     httplib::Result sendCalls(const httplib::Headers &site,
                               const std::vector<calls::StoredCall> &sent);
     httplib::Result login(const std::string &user, const std::string &password);

@@ -6,6 +6,7 @@
 #include "archive/credentials.h"
 #include "archive/database.h"
 #include "archive/schema.h"
+#include "archive/scrapers.h"
 #include "archive/server.h"
 #include "e1logger/version.h"
 
@@ -73,12 +74,19 @@ int changeAccounts(archive::Database &database, const e1archive::Options &option
     } else if (options.mode == Mode::RemoveUser) {
         database.transact([&](pqxx::work &work) { archive::removeUser(work, options.name); });
     } else {
-        const std::string token = database.transact(
-            [&](pqxx::work &work) { return archive::addSite(work, options.name); });
+        const bool scraper = options.mode == Mode::AddScraper;
+        const std::string token = database.transact([&](pqxx::work &work) {
+            return scraper ? archive::addScraper(work, options.name)
+                           : archive::addSite(work, options.name);
+        });
         std::printf("%s\n", token.c_str());
         if (std::fflush(stdout) != 0)
-            return failed("cannot write the token; the site is added without a token known, "
-                          "so remove it from the database's sites table and add it again");
+            return failed(scraper ? "cannot write the token; the scraper is added without a "
+                                    "token known, so remove it from the database's scrapers "
+                                    "table and add it again"
+                                  : "cannot write the token; the site is added without a token "
+                                    "known, so remove it from the database's sites table and "
+                                    "add it again");
     }
     return kOk;
 }

@@ -19,7 +19,8 @@ struct Parsing
 {
     Options options;
     bool roleGiven = false;
-    // How many of --add-user, --remove-user and --add-site were given.
+    // How many of --add-user, --remove-user, --add-site and --add-scraper
+    // were given.
     int accountChanges = 0;
 };
 
@@ -80,7 +81,8 @@ void setRole(Parsing &parsing, const std::string &value)
     parsing.roleGiven = true;
 }
 
-// --add-user, --remove-user and --add-site: the user or site they name.
+// --add-user, --remove-user, --add-site and --add-scraper: the user, site
+// or scraper they name.
 optiontable::Setter<Parsing> changing(Options::Mode mode)
 {
     return [mode](Parsing &parsing, const std::string &name) {
@@ -133,6 +135,11 @@ const std::vector<Option> &optionTable()
          "adds a site and prints its token, the one time it\n"
          "is shown: the site sends it as a bearer token",
          changing(Mode::AddSite)},
+        {"--add-scraper", "NAME",
+         "adds a scraper of /metrics (a Prometheus server) and\n"
+         "prints its token, the one time it is shown: the\n"
+         "scraper sends it as a bearer token",
+         changing(Mode::AddScraper)},
         optiontable::ending<Parsing>("--version", "show the version", answering(Mode::Version)),
         optiontable::ending<Parsing>("--help", "show this text", answering(Mode::Help)),
     };
@@ -146,7 +153,7 @@ std::string mismatch(const Parsing &parsing)
     if (options.database.empty())
         return "--database is needed";
     if (parsing.accountChanges > 1)
-        return "--add-user, --remove-user and --add-site go one at a time";
+        return "--add-user, --remove-user, --add-site and --add-scraper go one at a time";
     if (parsing.roleGiven != (options.mode == Options::Mode::AddUser))
         return "--add-user needs --role, and --role goes with --add-user only";
     if (options.mode == Options::Mode::Serve && options.recordings.empty())
@@ -163,6 +170,7 @@ std::string usage()
        e1archive --database CONNECTION --add-user NAME --role viewer|admin
        e1archive --database CONNECTION --remove-user NAME
        e1archive --database CONNECTION --add-site NAME
+       e1archive --database CONNECTION --add-scraper NAME
 Keeps the calls of several e1logger sites in PostgreSQL and serves them:
 a page to search, play and export them, and a JSON API for the sites and
 for scripts.

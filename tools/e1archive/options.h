@@ -14,7 +14,7 @@ namespace e1archive {
 
 struct Options
 {
-    enum class Mode { Serve, AddUser, RemoveUser, AddSite, Help, Version };
+    enum class Mode { Serve, AddUser, RemoveUser, AddSite, AddScraper, Help, Version };
     Mode mode = Mode::Serve;
     // libpq's: "host=/run/postgresql dbname=e1archive" or a postgresql:// URI.
     std::string database;
@@ -24,7 +24,7 @@ struct Options
     std::chrono::minutes sessionIdle{30};
     // The reverse proxy's address; empty: none is trusted.
     std::string trustedProxy;
-    // The user or the site to add or remove.
+    // The user, site or scraper to add or remove.
     std::string name;
     archive::Role role = archive::Role::Viewer;
 };

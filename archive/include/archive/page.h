@@ -8,5 +8,7 @@ namespace archive::page {
 extern const char *const kHtml;
 extern const char *const kScript;
 extern const char *const kStyle;
+// The live view of the sites' trunks, a script of its own.
+extern const char *const kLiveScript;
 
 } // namespace archive::page

@@ -19,6 +19,9 @@ enum class Access {
     User,  // a signed-in user, by the session's cookie; else 401
     Admin, // a signed-in admin; another user 403, no session 401
     Site,  // a site, by its token as a bearer; else 401
+    // a scraper of the metrics (e1archive --add-scraper), by its token as a
+    // bearer; else 401
+    Scraper,
 };
 
 // A PUT's body (a recording, up to gigabytes) reaches its handler as it

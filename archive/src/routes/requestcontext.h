@@ -12,6 +12,9 @@
 
 namespace archive {
 
+class LiveHub;
+class RequestCounts;
+
 // What a route's handler is given beside its request and answer: the
 // archive's parts, and who sent the request.
 struct RequestContext
@@ -31,6 +34,10 @@ struct RequestContext
     // A PUT's body, read as it comes; elsewhere none, the body is the
     // request's.
     const httplib::ContentReader *content = nullptr;
+    // The sites' live state and the page's streams of it; the requests
+    // answered, for /metrics.
+    LiveHub &live;
+    RequestCounts &requests;
 };
 
 } // namespace archive

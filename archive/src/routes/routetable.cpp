@@ -20,6 +20,12 @@ constexpr Route kRoutes[] = {
     {Method::Get, "/api/audit", Access::Admin, listAudit},
     {Method::Post, "/api/sites/calls", Access::Site, takeCalls},
     {Method::Put, R"(/api/sites/recordings/(\d+))", Access::Site, takeRecording},
+    {Method::Get, "/live.js", Access::Anyone, serveLiveScript},
+    {Method::Get, "/api/live", Access::User, streamLive},
+    {Method::Get, "/api/alarms", Access::User, listTrunkAlarms},
+    {Method::Post, "/api/sites/live", Access::Site, takeLive},
+    {Method::Post, "/api/sites/alarms", Access::Site, takeAlarms},
+    {Method::Get, "/metrics", Access::Scraper, serveMetrics},
 };
 
 } // namespace

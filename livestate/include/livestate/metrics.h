@@ -18,10 +18,12 @@ using Labels = std::vector<std::pair<std::string, std::string>>;
 class Exposition final
 {
 public:
-    enum class Type { Counter, Gauge };
+    enum class Type { Counter, Gauge, Histogram };
 
+    // A sample of the family; `suffix` names a histogram's _bucket, _sum
+    // and _count samples.
     void add(std::string_view family, Type type, std::string_view help, const Labels &labels,
-             double value);
+             double value, std::string_view suffix = {});
     std::string text() const;
 
 private:
