@@ -100,6 +100,8 @@ void CallStorage::startSending(const ArchiveSettings &archive)
     };
     sender_ =
         std::make_unique<archivesender::ArchiveSender>(std::move(settings), std::move(callbacks));
+    feed_ = std::make_unique<archivesender::LiveFeed>(
+        archivesender::LiveFeedSettings{file_, archive.url, archive.token});
 }
 
 void CallStorage::add(const calls::CallRecord &call)
@@ -109,6 +111,12 @@ void CallStorage::add(const calls::CallRecord &call)
     } catch (const std::invalid_argument &refusal) {
         tell(msg::storeRefusedText(refusal.what()), refusal.what());
     }
+}
+
+void CallStorage::liveChanged(const nlohmann::json &trunk)
+{
+    if (feed_)
+        feed_->update(trunk);
 }
 
 void CallStorage::alarmChanged(const livestate::AlarmInterval &interval)

@@ -42,6 +42,16 @@ TForm1Cls::TForm1Cls(Host host, QWidget *parent) : QWidget(parent), host_(std::m
     auto *seconds = new QTimer(this);
     connect(seconds, &QTimer::timeout, this, [this] { live_.tick(timeOf(host_.now())); });
     seconds->start(std::chrono::seconds(1));
+    // The trunks' changes go to the archive's live view together, a few
+    // times a second.
+    auto *changes = new QTimer(this);
+    connect(changes, &QTimer::timeout, this, [this] {
+        if (!storage_->sendsLive())
+            return;
+        live_.changes(timeOf(host_.now()),
+                      [this](const nlohmann::json &trunk) { storage_->liveChanged(trunk); });
+    });
+    changes->start(std::chrono::milliseconds(250));
 }
 
 void TForm1Cls::openCallStorage()

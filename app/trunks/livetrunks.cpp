@@ -2,6 +2,7 @@
 #include "livetrunks.h"
 
 #include "format/signalling.h"
+#include "livestate/statusjson.h"
 
 namespace {
 
@@ -111,5 +112,17 @@ void LiveTrunks::boardsStopped(calls::Time now)
     for (auto &[board, trunk] : trunks_)
         trunk.finish(now);
     trunks_.clear();
+    told_.clear();
     changed();
+}
+
+void LiveTrunks::changes(calls::Time now, const std::function<void(const nlohmann::json &)> &take)
+{
+    for (const auto &[board, trunk] : trunks_) {
+        std::uint64_t &told = told_[board];
+        if (trunk.version() == told)
+            continue;
+        take(livestate::trunkJson(trunk, now, told));
+        told = trunk.version();
+    }
 }

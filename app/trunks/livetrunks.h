@@ -3,6 +3,8 @@
 
 #include "livestate/trunk.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -42,6 +44,10 @@ public:
     // trunks are forgotten; they come again when heard again.
     void boardsStopped(calls::Time now);
 
+    // Each trunk's changes since the last call, as livestate::trunkJson
+    // tells them, for the archive's live view.
+    void changes(calls::Time now, const std::function<void(const nlohmann::json &)> &take);
+
     const std::map<int, livestate::Trunk> &trunks() const { return trunks_; }
     // The newest change of any trunk, or of the trunks' set.
     std::uint64_t version() const { return version_; }
@@ -61,4 +67,6 @@ private:
     Reports reports_;
     std::map<int, livestate::Trunk> trunks_;
     std::uint64_t version_ = 0;
+    // The version of each trunk that changes() told last.
+    std::map<int, std::uint64_t> told_;
 };

@@ -63,11 +63,11 @@ Reply ArchiveClient::exchange(httplib::Request &request)
     return {result->status, std::move(reply.body)};
 }
 
-Reply ArchiveClient::postCalls(const std::string &json)
+Reply ArchiveClient::postJson(const std::string &route, const std::string &json)
 {
     httplib::Request request;
     request.method = "POST";
-    request.path = path_ + "/api/sites/calls";
+    request.path = path_ + route;
     request.set_header("Content-Type", "application/json");
     request.body = json;
     return exchange(request);

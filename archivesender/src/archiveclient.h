@@ -45,7 +45,9 @@ public:
     ArchiveClient &operator=(const ArchiveClient &) = delete;
 
     // POST /api/sites/calls with a batch of calls as JSON.
-    Reply postCalls(const std::string &json);
+    Reply postCalls(const std::string &json) { return postJson("/api/sites/calls", json); }
+    // POST of a JSON body to one of the sites' routes, e.g. /api/sites/live.
+    Reply postJson(const std::string &route, const std::string &json);
     // PUT /api/sites/recordings/<id> with the recording's bytes, read as
     // they go, as its format's MIME type. calls::RecordingUnreadable when
     // the file could not be read to its end.

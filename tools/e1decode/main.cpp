@@ -14,6 +14,7 @@
 #include "trunkstatus.h"
 #include "unstoredcalls.h"
 
+#include "archivesender/livefeed.h"
 #include "archivesender/tokenfile.h"
 #include "e1/writer/capturewriter.h"
 #include "e1/writer/jsonplan.h"
@@ -127,6 +128,12 @@ int decode(const e1decode::Options &options, const std::string &token)
         sinks.add(*unstored);
     }
 
+    // The trunk's state and alarms to the archive's live view, beside its
+    // calls; gone after what feeds it.
+    std::unique_ptr<archivesender::LiveFeed> liveFeed;
+    if (options.archive)
+        liveFeed = std::make_unique<archivesender::LiveFeed>(
+            archivesender::LiveFeedSettings{*options.storeFile, *options.archive, token});
     // After the store, whose writer keeps its alarms, and gone before it.
     std::unique_ptr<e1decode::TrunkStatus> trunkStatus;
     if (options.statusFile || options.metricsFile || store) {
@@ -135,6 +142,10 @@ int decode(const e1decode::Options &options, const std::string &token)
         outputs.metrics = options.metricsFile;
         outputs.store = store ? &store->writer() : nullptr;
         outputs.site = site;
+        if (liveFeed)
+            outputs.changed = [&liveFeed](const nlohmann::json &update) {
+                liveFeed->update(update);
+            };
         outputs.programMetrics = [&store, &archive](livestate::Exposition &metrics) {
             using Type = livestate::Exposition::Type;
             if (store)
