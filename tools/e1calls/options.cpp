@@ -120,6 +120,29 @@ const std::vector<Option> &optionTable()
         {"--site", "NAME", "calls of that site only",
          choosing([](Options &options, const std::string &site) { options.filter.site = site; })},
         {"--limit", "N", "at most N calls", choosing(setLimit)},
+        {"--alarms", "",
+         "list the trunks' alarm intervals instead, newest first:\n"
+         "site,trunk,span,kind,start,end,duration (an open one's\n"
+         "end empty, its duration so far); takes --from, --to,\n"
+         "--site, --trunk and --limit",
+         [](Parsing &parsing, const std::string &) {
+             parsing.options.mode = Options::Mode::Alarms;
+         }},
+        {"--error-counts", "",
+         "list each span's quarters of an hour of errors instead,\n"
+         "newest first: site,trunk,span,quarter,crc_errors,slips,\n"
+         "errored_seconds,severely_errored_seconds,\n"
+         "unavailable_seconds (G.826); takes what --alarms takes",
+         [](Parsing &parsing, const std::string &) {
+             parsing.options.mode = Options::Mode::ErrorCounts;
+         }},
+        {"--trunk", "N", "with --alarms and --error-counts: trunk N only (its board)",
+         [](Parsing &parsing, const std::string &value) {
+             const auto trunk = wholeNumber(value);
+             if (!trunk || *trunk > 999)
+                 throw optiontable::Refused("--trunk takes a board's number, not " + value);
+             parsing.options.trunk = static_cast<int>(*trunk);
+         }},
         {"--verify", "",
          "check every recording still on disk against the hash\n"
          "kept beside its call; list those that differ or are\n"
@@ -160,6 +183,14 @@ std::string mismatch(const Parsing &parsing)
         return "--check checks every page of the store: it takes only --store";
     if (options.mode == Options::Mode::Search && options.recordings)
         return "--recordings goes with --verify";
+    const bool alarms =
+        options.mode == Options::Mode::Alarms || options.mode == Options::Mode::ErrorCounts;
+    if (options.trunk && !alarms)
+        return "--trunk goes with --alarms and --error-counts";
+    if (alarms && (options.recordings || !options.filter.number.empty() || options.filter.port ||
+                   options.filter.direction || options.filter.answeredOnly))
+        return "--alarms and --error-counts take only --store, --from, --to, --site, --trunk and "
+               "--limit";
     return {};
 }
 
@@ -171,6 +202,8 @@ std::string usage()
                [--direction incoming|outgoing] [--answered] [--site NAME] [--limit N]
        e1calls --verify [--store FILE] [--recordings FOLDER]
        e1calls --check [--store FILE]
+       e1calls --alarms | --error-counts [--store FILE] [--from T] [--to T]
+               [--site NAME] [--trunk N] [--limit N]
 Lists the calls kept in an e1logger call store as CSV, newest first:
   )" + calls::kCallsCsvHeader +
            "\n\n" + optiontable::helpText(optionTable(), kHelpColumn) +

@@ -14,7 +14,7 @@ namespace e1calls {
 
 struct Options
 {
-    enum class Mode { Search, Verify, Check, Help, Version };
+    enum class Mode { Search, Verify, Check, Alarms, ErrorCounts, Help, Version };
     Mode mode = Mode::Search;
     // Else the window's store.
     std::optional<std::filesystem::path> store;
@@ -24,6 +24,9 @@ struct Options
     calls::CallFilter filter;
     // Else every matching call.
     std::optional<std::int64_t> limit;
+    // With --alarms and --error-counts: that trunk's only (its board; 0 a
+    // capture's).
+    std::optional<int> trunk;
 };
 
 using ParsedOptions = optiontable::Parsed<Options>;
