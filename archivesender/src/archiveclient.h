@@ -35,11 +35,14 @@ struct Reply
 };
 
 // The site's side of the archive's API, over one kept-alive connection
-// (TLS for https), the token as a bearer.
+// (TLS for https), the token as a bearer; or a connection a request, for a
+// client that asks now and then and should hold none of the archive's
+// connections between.
 class ArchiveClient final
 {
 public:
-    ArchiveClient(const ArchiveUrl &url, const std::string &token, std::chrono::seconds timeout);
+    ArchiveClient(const ArchiveUrl &url, const std::string &token, std::chrono::seconds timeout,
+                  bool keepAlive = true);
     ~ArchiveClient();
     ArchiveClient(const ArchiveClient &) = delete;
     ArchiveClient &operator=(const ArchiveClient &) = delete;

@@ -50,7 +50,10 @@ std::vector<Row> taken(const std::vector<Row> &rows, const std::set<std::int64_t
 
 LiveFeed::LiveFeed(LiveFeedSettings settings)
     : settings_(std::move(settings)),
-      client_(std::make_unique<ArchiveClient>(settings_.url, settings_.token, settings_.timeout)),
+      // A connection a request: the archive's connections are a fixed pool,
+      // and a feed that kept one would hold one of its threads for good.
+      client_(std::make_unique<ArchiveClient>(settings_.url, settings_.token, settings_.timeout,
+                                              false)),
       thread_([this] { run(); })
 {
 }
