@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "archive/accounts.h"
+#include "archive/scrapers.h"
 #include "casenames.h"
 #include "shellrun.h"
 #include "terminalrun.h"
@@ -189,6 +190,27 @@ TEST(E1archive, AddsASiteAndPrintsItsTokenOnce)
     EXPECT_EQ(database.archive().transact(
                   [&](pqxx::work &work) { return archive::siteWithToken(work, token); }),
               "Recife");
+}
+
+TEST(E1archive, AddsAScraperAndPrintsItsTokenOnce)
+{
+    TestDatabase database;
+    ShellRun run =
+        e1archive({"--database", database.connectionString(), "--add-scraper", "prometheus"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(run.output.size(), 65u) << run.output;
+    const std::string token = run.output.substr(0, 64);
+    EXPECT_EQ(database.archive().transact(
+                  [&](pqxx::work &work) { return archive::scraperWithToken(work, token); }),
+              "prometheus");
+    // Not a site's token.
+    EXPECT_EQ(database.archive().transact(
+                  [&](pqxx::work &work) { return archive::siteWithToken(work, token); }),
+              std::nullopt);
+    run = e1archive({"--database", database.connectionString(), "--add-scraper", "prometheus"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("there is already a scraper prometheus"), std::string::npos)
+        << run.output;
 }
 
 TEST(E1archive, ADatabaseThatCannotBeReachedIsReported)
