@@ -24,13 +24,13 @@ QString localText(calls::Time time)
 {
     return QDateTime::fromMSecsSinceEpoch(time / 1000)
         .toLocalTime()
-        .toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        .toString(QStringLiteral("dd/MM HH:mm:ss"));
 }
 
 QString spanName(int span)
 {
-    return span == 1 ? QStringLiteral("Sentido rede → PABX (tronco 1)")
-                     : QStringLiteral("Sentido PABX → rede (tronco 2)");
+    return span == 1 ? QStringLiteral("Sentido rede → PABX")
+                     : QStringLiteral("Sentido PABX → rede");
 }
 
 } // namespace
@@ -52,8 +52,11 @@ BoardPage::BoardPage(const LiveTrunks &trunks, int board, std::function<calls::T
     channels_->verticalHeader()->hide();
     channels_->verticalHeader()->setDefaultSectionSize(18);
     channels_->horizontalHeader()->setStretchLastSection(true);
-    channels_->setColumnWidth(ChannelTableModel::Channel, 48);
-    channels_->setColumnWidth(ChannelTableModel::State, 150);
+    for (const auto &[column, width] :
+         {std::pair{ChannelTableModel::Channel, 46}, std::pair{ChannelTableModel::State, 180},
+          std::pair{ChannelTableModel::Direction, 62}, std::pair{ChannelTableModel::Calling, 100},
+          std::pair{ChannelTableModel::Dialled, 100}, std::pair{ChannelTableModel::Digits, 110}})
+        channels_->setColumnWidth(column, width);
     channels_->setAccessibleName(QStringLiteral("Canais da placa %1").arg(board));
     connect(channels_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         eventsSeen_ = 0;
@@ -68,6 +71,7 @@ BoardPage::BoardPage(const LiveTrunks &trunks, int board, std::function<calls::T
     alarms_->verticalHeader()->hide();
     alarms_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     alarms_->horizontalHeader()->setStretchLastSection(true);
+    alarms_->setWordWrap(false);
     alarms_->setAccessibleName(QStringLiteral("Alarmes da placa %1").arg(board));
 
     auto *side = new QWidget(this);
@@ -85,6 +89,7 @@ BoardPage::BoardPage(const LiveTrunks &trunks, int board, std::function<calls::T
     splitter->addWidget(side);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
+    splitter->setSizes({700, 520});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(span1_);
@@ -150,13 +155,15 @@ void BoardPage::showAlarms()
     for (std::size_t i = 0; i < intervals.size(); ++i) {
         const livestate::AlarmInterval &interval = intervals[intervals.size() - 1 - i];
         const int row = static_cast<int>(i);
-        const QString texts[] = {spanName(interval.span), alarmWord(interval.kind),
-                                 localText(interval.start),
+        const QString texts[] = {interval.span == 1 ? QStringLiteral("rede → PABX")
+                                                    : QStringLiteral("PABX → rede"),
+                                 alarmWord(interval.kind), localText(interval.start),
                                  interval.end ? localText(*interval.end) : QString(),
                                  elapsedText(interval.end.value_or(clock_()) - interval.start)};
         for (int column = 0; column < 5; ++column)
             alarms_->setItem(row, column, new QTableWidgetItem(texts[column]));
     }
+    alarms_->resizeColumnsToContents();
 }
 
 TrunksWindow::TrunksWindow(const LiveTrunks &trunks, std::function<calls::Time()> clock,
@@ -165,7 +172,7 @@ TrunksWindow::TrunksWindow(const LiveTrunks &trunks, std::function<calls::Time()
       tabs_(new QTabWidget(this)), redraw_(new QTimer(this))
 {
     setWindowTitle(QStringLiteral("Troncos"));
-    resize(980, 640);
+    resize(1240, 700);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
     redraw_->setInterval(kRedrawInterval);

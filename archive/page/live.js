@@ -25,6 +25,9 @@ const liveTime = new Intl.DateTimeFormat('pt-BR', { dateStyle: 'short', timeStyl
 
 // Every site as the stream told it: its contact and its trunks by number.
 const liveSites = new Map();
+// The alarms listed of each trunk (by site and trunk), kept when its site
+// is drawn again.
+const liveAlarmBoxes = new Map();
 let liveSource = null;
 
 function liveElement(name, text, attributes) {
@@ -113,7 +116,9 @@ async function showAlarms(site, trunk, box) {
     const head = liveElement('tr');
     for (const title of ['Sentido', 'Alarme', 'Início', 'Fim', 'Duração'])
       head.append(liveElement('th', title, { scope: 'col' }));
-    table.append(liveElement('thead')).append(head);
+    const thead = liveElement('thead');
+    thead.append(head);
+    table.append(thead);
     const body = liveElement('tbody');
     for (const alarm of found.alarms) {
       const row = liveElement('tr');
@@ -146,7 +151,10 @@ function trunkBlock(site, trunk, now) {
   for (const channel of trunk.channels)
     list.append(channelItem(channel, now));
   block.append(list);
-  const alarms = liveElement('div', null, { class: 'alarms' });
+  const key = site + '\n' + trunk.trunk;
+  if (!liveAlarmBoxes.has(key))
+    liveAlarmBoxes.set(key, liveElement('div', null, { class: 'alarms' }));
+  const alarms = liveAlarmBoxes.get(key);
   const button = liveElement('button', 'Alarmes deste tronco', { type: 'button' });
   button.addEventListener('click', () => showAlarms(site, trunk.trunk, alarms));
   block.append(button, alarms);

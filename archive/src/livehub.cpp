@@ -21,6 +21,13 @@ void LiveHub::load(std::vector<Site> sites)
         sites_[site.name] = std::move(site);
 }
 
+void LiveHub::know(const std::vector<std::string> &names)
+{
+    const std::lock_guard lock(mutex_);
+    for (const std::string &name : names)
+        sites_[name].name = name;
+}
+
 void LiveHub::changed(const std::string &site, std::set<int> trunks)
 {
     changes_.push_back({++newest_, {site, std::move(trunks)}});

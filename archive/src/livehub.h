@@ -41,6 +41,9 @@ public:
 
     // What the database kept, at start.
     void load(std::vector<Site> sites);
+    // The sites the archive has now, some perhaps never heard: those not
+    // known yet are added, not heard.
+    void know(const std::vector<std::string> &names);
     // A site's feed: its trunks' updates merged into what is known, or with
     // `snapshot` all of its trunks, replacing what was; its outbox.
     // What the site's trunks are now, whole.

@@ -28,6 +28,14 @@ void keepContact(pqxx::work &work, const std::string &site)
                      site);
 }
 
+std::vector<std::string> siteNames(pqxx::work &work)
+{
+    std::vector<std::string> names;
+    for (const auto &row : work.exec("SELECT name FROM sites"))
+        names.push_back(row[0].as<std::string>());
+    return names;
+}
+
 std::vector<LiveHub::Site> loadLive(pqxx::work &work)
 {
     std::map<std::string, LiveHub::Site> sites;

@@ -17,6 +17,8 @@ namespace archive {
 void keepLive(pqxx::work &work, const std::string &site, const std::vector<nlohmann::json> &trunks,
               std::int64_t callsWaiting, std::int64_t recordingsWaiting);
 void keepContact(pqxx::work &work, const std::string &site);
+// Every site's name.
+std::vector<std::string> siteNames(pqxx::work &work);
 // Every site, with its last contact and trunks, for the hub at start.
 std::vector<LiveHub::Site> loadLive(pqxx::work &work);
 // A site's alarms and quarters of counts, each kept once by its id: sent

@@ -125,6 +125,9 @@ int main(int argc, char **argv)
     });
     archive::ServerSettings settings;
     settings.recordings = std::filesystem::temp_directory_path();
+    // The sites come from one loopback address here, each from its own in
+    // the field (or through the trusted proxy, counted in the whole only).
+    settings.connections.connectionsPerAddress = settings.connections.connections;
     archive::Server server(database, settings);
     const int port = server.bindToAnyPort("127.0.0.1");
     std::thread serving([&] { server.run(); });

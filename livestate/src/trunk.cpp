@@ -244,6 +244,14 @@ void Trunk::alarm(calls::Time at, int number, int code, bool on)
         if (reports_.alarm)
             reports_.alarm(ended);
     }
+    // A trunk that loses its signal loses its calls: a board ends them at
+    // once, and whatever the line signals come back as begins anew.
+    if (on && *kind == AlarmKind::LossOfSignal)
+        for (Channel &channel : channels_) {
+            if (inCall(channel.state))
+                callEnds(channel, at);
+            channel.ab[0] = channel.ab[1] = kIdle;
+        }
     if (takesSignalling(*kind))
         signallingChanged(at);
 }

@@ -38,7 +38,7 @@ TEST(TrunkMetrics, CountChannelsByStateAndSpansAlarms)
     const calls::Time at = calls::seconds(1'800'000'000);
     trunk.lineSignal(at, 0, 1, 0b0001);
     trunk.lineSignal(at, 1, 2, 0b1101);
-    trunk.alarm(at, 1, 16, true);
+    trunk.alarm(at, 1, 128, true);
     Exposition metrics;
     livestate::addTrunkMetrics(metrics, trunk, {{"site", "Recife"}});
     const std::string text = metrics.text();
@@ -49,7 +49,7 @@ TEST(TrunkMetrics, CountChannelsByStateAndSpansAlarms)
     EXPECT_NE(text.find("e1logger_channels{site=\"Recife\",trunk=\"4\",state=\"free\"} 28\n"),
               std::string::npos);
     EXPECT_NE(
-        text.find("e1logger_span_alarm{site=\"Recife\",trunk=\"4\",span=\"1\",kind=\"los\"} 1\n"),
+        text.find("e1logger_span_alarm{site=\"Recife\",trunk=\"4\",span=\"1\",kind=\"lof\"} 1\n"),
         std::string::npos);
     EXPECT_NE(
         text.find("e1logger_span_alarm{site=\"Recife\",trunk=\"4\",span=\"2\",kind=\"los\"} 0\n"),

@@ -202,6 +202,8 @@ void takeAlarms(const Request &request, Response &response, RequestContext &cont
 void streamLive(const Request &, Response &response, RequestContext &context)
 {
     LiveHub &hub = context.live;
+    // Sites added since the server started are shown too, heard or not.
+    hub.know(context.database.transact([](pqxx::work &work) { return siteNames(work); }));
     if (!hub.openStream())
         return answerError(response, 503,
                            "as many live views as the archive serves are open; try again later");

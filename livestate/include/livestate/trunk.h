@@ -69,7 +69,8 @@ public:
     void callIdentified(calls::Time at, int channel, calls::Direction direction,
                         const std::string &callingNumber, const std::string &dialledNumber);
     // An alarm code (the board library's) went on or off on span 1 or 2; a
-    // slip counts once, whatever `on`.
+    // slip counts once, whatever `on`. A loss of signal ends the trunk's
+    // calls, as a board does.
     void alarm(calls::Time at, int span, int code, bool on);
     void crcErrors(calls::Time at, int span, std::int64_t count);
     // The seconds before `now` are over: their errors are judged and the
