@@ -91,7 +91,12 @@ void LiveTrunks::alarm(int card, int e1Id, int code, int data, calls::Time at)
 {
     if (card < 1 || card > kMostBoards)
         return;
-    trunk(card, at).alarm(at, e1Id == 1 ? 2 : 1, code, data == 1);
+    livestate::Trunk &heard = trunk(card, at);
+    const int span = e1Id == 1 ? 2 : 1;
+    if (code == livestate::kCrc4ErrorsCode)
+        heard.crcErrors(at, span, data);
+    else
+        heard.alarm(at, span, code, data == 1);
     changed();
 }
 

@@ -37,7 +37,8 @@ public:
     void callIdentified(std::int32_t port, std::optional<bool> incoming,
                         const std::string &callingNumber, const std::string &dialledNumber,
                         calls::Time at);
-    // OnE1Alarm: E1Id 1 is the board's second span, any other its first.
+    // OnE1Alarm: E1Id 1 is the board's second span, any other its first;
+    // code 256 is CRC-4 errors, their count as the data.
     void alarm(int card, int e1Id, int code, int data, calls::Time at);
     void tick(calls::Time now);
     // The boards stopped: each trunk's last quarter is counted, and the

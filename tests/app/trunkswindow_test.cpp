@@ -157,6 +157,18 @@ TEST_F(TrunksWindowTest, ASpansAlarmIsShownListedAndKept)
     EXPECT_EQ(calls::inSeconds(*kept[0].interval.end - kept[0].interval.start), 40.0);
 }
 
+TEST_F(TrunksWindowTest, ACaptureBoardsCrc4ErrorsAreCountedWithoutAStatusLine)
+{
+    TrunksWindow *trunks = openTrunks();
+    window().memStatus->clearLines();
+    raise(id::OnE1Alarm, {std::int16_t{1}, std::int16_t{1}, std::int16_t{256}, std::int16_t{17}});
+    trunks->refresh();
+    BoardPage *page = trunks->page(1);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->span(2)->text().contains("sem alarme; no último minuto: 17 erros CRC-4"));
+    EXPECT_TRUE(statusLines().empty());
+}
+
 TEST_F(TrunksWindowTest, TheStatusPaneSaysWhatItSaidBefore)
 {
     openTrunks();

@@ -28,8 +28,8 @@ constexpr const char *kCallsAndAFault = R"({
      "ring": 0.5, "hold": 1},
     {"channel": 2, "direction": "outgoing", "at": 0.2, "dnis": "31", "result": 2}
   ],
-  "faults": [{"kind": "los", "side": "network", "at": 4, "seconds": 2}],
-  "seconds": 8
+  "faults": [{"kind": "los", "side": "network", "at": 12, "seconds": 2}],
+  "seconds": 16
 })";
 
 std::string contentsOf(const std::filesystem::path &file)

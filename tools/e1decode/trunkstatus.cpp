@@ -92,7 +92,10 @@ void TrunkStatus::event(const e1::Event &event)
         trunk_.loggerStatus(event.time, event.channel, event.value);
         break;
     case e1::EventKind::Alarm:
-        trunk_.alarm(event.time, side + 1, event.value, event.on);
+        if (event.value == e1::alarm::Crc4Errors)
+            trunk_.crcErrors(event.time, side + 1, event.count);
+        else
+            trunk_.alarm(event.time, side + 1, event.value, event.on);
         break;
     case e1::EventKind::Error:
         break;

@@ -25,6 +25,9 @@ inline constexpr std::array kAlarmKinds = {
     AlarmKind::LossOfFrame,  AlarmKind::LossOfMultiframe, AlarmKind::Timeslot16Indication};
 
 inline constexpr int kSlipCode = 1;
+// The boards' and the decoder's code of a second's CRC-4 errored blocks,
+// their count as the alarm's data.
+inline constexpr int kCrc4ErrorsCode = 256;
 
 // The kind an alarm code names; none for a slip or a code of none.
 std::optional<AlarmKind> alarmKindOfCode(int code);

@@ -156,8 +156,9 @@ void CaptureReplay::raise(const e1::Event &event)
             sideLost_[static_cast<std::size_t>(e1::sideIndex(event.side))] = event.on;
             updateSignal();
         } else {
-            boards_.raiseAlarm(board_ + 1, e1::sideIndex(event.side), event.value, event.on ? 1 : 0,
-                               heard);
+            // CRC-4 errors carry their count as the alarm's data.
+            const int data = event.value == e1::alarm::Crc4Errors ? event.count : event.on ? 1 : 0;
+            boards_.raiseAlarm(board_ + 1, e1::sideIndex(event.side), event.value, data, heard);
         }
         break;
     case e1::EventKind::Error:
