@@ -9,7 +9,7 @@ source scripts/dependencies.sh
 install_dependencies build demo
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-cmake --build build -j2
+cmake --build build -j"$(nproc)"
 bin="$PWD/build/bin"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then

@@ -14,12 +14,12 @@ scripts/check-format.sh
 export QT_QPA_PLATFORM=offscreen
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DE1LOGGER_WERROR=ON
-cmake --build build -j2
+cmake --build build -j"$(nproc)"
 ctest --test-dir build -j2 --output-on-failure
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DE1LOGGER_WERROR=ON \
-  -DE1LOGGER_SANITIZE=ON
-cmake --build build-sanitize -j2
+  -DE1LOGGER_SANITIZE=ON -DE1LOGGER_BENCHMARKS=OFF
+cmake --build build-sanitize -j"$(nproc)"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1" \
 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \

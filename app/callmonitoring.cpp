@@ -91,7 +91,20 @@ void TForm1Cls::lineReady(short Port)
     if (bufferCode != 0)
         WriteLog(Port, msg::enableInputBufferFailedText(bufferCode));
 
+    // A call the settings' lists do not record is not given RecordFile; its
+    // call is stored with why it has none.
+    std::string withheld;
     if (CheckBox1->isChecked()) {
+        calls::CallRecord numbers;
+        numbers.callingNumber = cp1252::toUtf8(callingNumber);
+        numbers.dialledNumber = cp1252::toUtf8(dialledNumber);
+        withheld = recordingListUnusable_
+                       ? "not recorded: a list of the settings' [recording] cannot be used"
+                       : recordingLists_.whyNotRecorded(numbers);
+        if (!withheld.empty())
+            storage_->recordingWithheld(Port, withheld);
+    }
+    if (CheckBox1->isChecked() && withheld.empty()) {
         const std::filesystem::path path = newRecordingPath(Port, now);
         const short recordCode = tlx->RecordFile(Port, wideText(path), QString());
         recordedCalls_.insert(Port);

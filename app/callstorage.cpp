@@ -11,6 +11,9 @@ namespace {
 // How long a sweep waits for its marks to be in the store before it removes
 // the files.
 constexpr auto kMarksLimit = std::chrono::seconds(5);
+// How often a sweep waiting for the writer's first opening of the store
+// looks whether the window is going.
+constexpr auto kOpeningPoll = std::chrono::milliseconds(100);
 } // namespace
 
 CallStorage::CallStorage(std::string site, const std::filesystem::path &file,
@@ -46,6 +49,16 @@ CallStorage::CallStorage(std::string site, const std::filesystem::path &file,
     callbacks.refused = [this](const std::string &problem) {
         tell(msg::storeRefusedText(problem), problem);
     };
+    // A store that has no figures to build (one the writer makes) says
+    // nothing.
+    callbacks.upgradeProgress =
+        calls::inTenths([this, file = file_.string()](std::int64_t done, std::int64_t total) {
+            if (total == 0)
+                return;
+            tell(done < total ? msg::storeBuildingFiguresText(file, done, total)
+                              : msg::storeFiguresBuiltText(file, total),
+                 {});
+        });
     if (archive)
         startSending(*archive);
     writer_ = std::make_unique<calls::StoreWriter>(std::move(settings), std::move(callbacks));
@@ -98,16 +111,27 @@ void CallStorage::startSending(const ArchiveSettings &archive)
     callbacks.callRefused = [this](const archivesender::RefusedCall &refused) {
         tell(msg::archiveCallRefusedText(refused), refused.message());
     };
+    callbacks.deletionCarriedOut = [this](const archivesender::DeletionCarriedOut &done) {
+        tell(msg::archiveDeletionText(done), done.message());
+    };
     sender_ =
         std::make_unique<archivesender::ArchiveSender>(std::move(settings), std::move(callbacks));
     feed_ = std::make_unique<archivesender::LiveFeed>(
         archivesender::LiveFeedSettings{file_, archive.url, archive.token});
 }
 
+void CallStorage::recordingWithheld(int port, std::string why)
+{
+    withheld_[port] = std::move(why);
+}
+
 void CallStorage::add(const calls::CallRecord &call)
 {
+    std::string withheld;
+    if (auto found = withheld_.extract(call.port))
+        withheld = std::move(found.mapped());
     try {
-        writer_->add(site_, call);
+        writer_->add(site_, call, std::move(withheld));
     } catch (const std::invalid_argument &refusal) {
         tell(msg::storeRefusedText(refusal.what()), refusal.what());
     }
@@ -174,6 +198,16 @@ bool CallStorage::recordingOpen(const std::string &path)
     return openRecordings_.contains(path);
 }
 
+bool CallStorage::writerOpenedStore()
+{
+    while (!writer_->triedOpening(kOpeningPoll)) {
+        const std::lock_guard lock(mutex_);
+        if (stopping_)
+            return false;
+    }
+    return true;
+}
+
 void CallStorage::runSweeps()
 {
     std::unique_lock lock(mutex_);
@@ -184,6 +218,8 @@ void CallStorage::runSweeps()
         const calls::Time now = *sweepAt_;
         sweepAt_.reset();
         lock.unlock();
+        if (!writerOpenedStore())
+            return;
         std::error_code missing;
         if (std::filesystem::exists(file_, missing)) {
             try {

@@ -13,6 +13,7 @@
 
 #include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,6 +41,9 @@ public:
     ~CallStorage() override;
 
     void add(const calls::CallRecord &call);
+    // The port's call is not recorded, and why: kept with it when it is
+    // stored.
+    void recordingWithheld(int port, std::string why);
     // A recording (relative path) is being written: no sweep removes it.
     void recordingStarted(const std::string &path);
     // It is closed: its SHA-256 goes beside its call.
@@ -72,6 +76,10 @@ private:
     // Called from any thread; what also goes to standard error, if anything.
     void tell(std::string line, const std::string &onStandardError);
     bool recordingOpen(const std::string &path);
+    // Waits until the writer has first opened the store: it makes it, or
+    // builds an older one's figures, before a sweep opens it. False when
+    // the window goes first.
+    bool writerOpenedStore();
     void startSending(const ArchiveSettings &archive);
     void runSweeps();
 
@@ -79,6 +87,8 @@ private:
     const std::filesystem::path file_;
     const std::filesystem::path recordings_;
     const calls::RetentionPolicy retention_;
+    // Why each port's call in progress is not recorded, until it is stored.
+    std::map<int, std::string> withheld_;
 
     std::mutex mutex_;
     std::condition_variable sweepAsked_;

@@ -60,6 +60,8 @@ void TForm1Cls::openCallStorage()
         readWindowSettings(host_.settingsFile, host_.hostName, host_.programFolder);
     for (const std::string &problem : settings.problems)
         WriteLog(0, problem);
+    recordingLists_ = settings.recordingLists;
+    recordingListUnusable_ = settings.recordingListUnusable;
     storage_ = std::make_unique<CallStorage>(settings.site, settings.storeFile, host_.programFolder,
                                              settings.retention, settings.archive);
     connect(storage_.get(), &CallStorage::statusLine, this,
@@ -270,4 +272,16 @@ void TForm1Cls::btnChamadasClick()
     browser_->show();
     browser_->raise();
     browser_->activateWindow();
+}
+
+void TForm1Cls::btnEstatisticasClick()
+{
+    if (!statistics_) {
+        statistics_ = new StatisticsWindow(storage_->file(), this);
+        connect(storage_.get(), &CallStorage::callStored, statistics_.data(),
+                &StatisticsWindow::callStored);
+    }
+    statistics_->show();
+    statistics_->raise();
+    statistics_->activateWindow();
 }

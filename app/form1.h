@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "callrecord/recordinglists.h"
+
 #include "browser/callbrowser.h"
 #include "callsinprogress.h"
 #include "callstorage.h"
@@ -8,6 +10,7 @@
 #include "host.h"
 #include "trunks/livetrunks.h"
 #include "trunks/trunkswindow.h"
+#include "statistics/statisticswindow.h"
 #include "ui_form1.h"
 
 #include <QPointer>
@@ -47,6 +50,8 @@ public slots:
     // Opens "Troncos", the boards' trunks right now, or brings it to the
     // front.
     void btnTroncosClick();
+    // Opens the traffic figures' window, or brings it to the front.
+    void btnEstatisticasClick();
     void tlxRecordStop(QObject *ASender, short Port, short StopStatus);
     void tlxRecordStart(QObject *ASender, short Port);
     void tlxR2Received(QObject *ASender, short Port, short Signal);
@@ -107,6 +112,10 @@ private:
     CallsInProgress calls_{[this](const calls::CallRecord &call) { emit callEnded(call); }};
     // The calls that ended, their recordings' hashes and retention.
     std::unique_ptr<CallStorage> storage_;
+    // Which calls are not recorded (e1logger.conf's [recording]); none
+    // while a list the settings name cannot be used.
+    calls::RecordingLists recordingLists_;
+    bool recordingListUnusable_ = false;
     // The "Chamadas" window, made the first time it is asked for and kept.
     QPointer<CallBrowser> browser_;
     // The boards' trunks right now, from the events; their alarms go to the
@@ -124,6 +133,8 @@ private:
                               storage_->trunkHeardAgain(board, at);
                       }}};
     QPointer<TrunksWindow> trunksWindow_;
+    // The "Estatísticas" window, made the first time it is asked for and kept.
+    QPointer<StatisticsWindow> statistics_;
     // The recording each port is writing, relative to the program folder,
     // from its start to OnRecordStop.
     std::map<short, std::string> recordingOfPort_;

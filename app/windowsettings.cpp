@@ -54,13 +54,32 @@ void readArchive(const QSettings &ini, const std::filesystem::path &file, Window
     settings.archive = std::move(archive);
 }
 
+// recording/never and recording/only, relative to the settings' folder.
+void readRecordingLists(QSettings &ini, const std::filesystem::path &file, WindowSettings &settings)
+{
+    for (const auto &[key, list] : {std::pair{"recording/never", &settings.recordingLists.never},
+                                    std::pair{"recording/only", &settings.recordingLists.only}}) {
+        if (!ini.contains(QString::fromLatin1(key)))
+            continue;
+        const std::string named =
+            writtenValue(ini.value(QString::fromLatin1(key))).trimmed().toStdString();
+        try {
+            *list = calls::NumberList::read(file.parent_path() / named);
+        } catch (const calls::NumberListError &error) {
+            settings.problems.push_back(
+                msg::recordingListUnusableText(file.string(), key, error.what()));
+            settings.recordingListUnusable = true;
+        }
+    }
+}
+
 } // namespace
 
 WindowSettings readWindowSettings(const std::optional<std::filesystem::path> &file,
                                   const std::string &hostName,
                                   const std::filesystem::path &dataFolder)
 {
-    WindowSettings settings{hostName, dataFolder / calls::kStoreFileName, {}, {}, {}};
+    WindowSettings settings{hostName, dataFolder / calls::kStoreFileName, {}, {}, false, {}, {}};
     if (!file)
         return settings;
     QSettings ini(QString::fromStdString(file->string()), QSettings::IniFormat);
@@ -106,6 +125,7 @@ WindowSettings readWindowSettings(const std::optional<std::filesystem::path> &fi
         else
             settings.retention.gigabytes = gigabytes;
     }
+    readRecordingLists(ini, *file, settings);
     readArchive(ini, *file, settings);
     return settings;
 }

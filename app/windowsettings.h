@@ -2,6 +2,7 @@
 #pragma once
 
 #include "archivesender/archiveurl.h"
+#include "callrecord/recordinglists.h"
 #include "callstore/retention.h"
 
 #include <filesystem>
@@ -26,6 +27,10 @@ struct WindowSettings
     std::filesystem::path storeFile;
     // By default every recording is kept.
     calls::RetentionPolicy retention;
+    // recording/never and recording/only: which calls are not recorded;
+    // none by default. A list that cannot be read records no call.
+    calls::RecordingLists recordingLists;
+    bool recordingListUnusable = false;
     // archive/url and archive/token: none, by default, sends nothing. Only
     // from a file its owner alone may read.
     std::optional<ArchiveSettings> archive;

@@ -32,9 +32,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, xdg-utils")
 # The call browser plays recordings through Qt Multimedia's GStreamer
 # backend, which reads WAV files with the base and good plugins; Qt's own
-# dialogs (the export's file dialog) speak Portuguese with Qt's translations.
+# dialogs (the export's file dialog) speak Portuguese with Qt's translations;
+# the archive's page draws its charts with the Chart.js of libjs-chart.js,
+# which e1archive serves from where that package installs it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, qt6-translations-l10n")
+    "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, qt6-translations-l10n, libjs-chart.js")
 
 # The services' users are made at installation; see debian/.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/postinst

@@ -6,7 +6,9 @@
 # Multimedia, whose backend here is GStreamer: WAV (A-law, µ-law, PCM) needs
 # the good plugins; Qt's own dialogs speak Portuguese with Qt's translations.
 # The archive server reaches PostgreSQL through libpqxx, hashes passwords
-# with libsodium and serves HTTP with cpp-httplib.
+# with libsodium and serves HTTP with cpp-httplib, and its page's charts
+# with Debian's Chart.js. The traffic figures' local periods come from
+# ICU's time zones.
 e1logger_build_packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
@@ -15,6 +17,7 @@ e1logger_build_packages=(
   libsqlite3-dev libssl-dev
   fonts-dejavu-core
   libpqxx-dev libsodium-dev libcpp-httplib-dev
+  libicu-dev libjs-chart.js
 )
 # The demonstration on a virtual display: the display, the mouse, a screenshot.
 e1logger_demo_packages=(xvfb xdotool imagemagick)

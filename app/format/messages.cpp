@@ -68,6 +68,8 @@ const std::string SettingsUnreadable =
 const std::string SettingRejected = cp1252::fromUtf8(": valor inválido em ");
 const std::string SettingExpected = cp1252::fromUtf8(" (esperado ");
 const std::string SettingDefaultKept = cp1252::fromUtf8("); usado o padrão: ");
+const std::string RecordingListUnusable =
+    cp1252::fromUtf8("; nenhuma chamada é gravada até que a lista possa ser usada");
 const std::string Store = cp1252::fromUtf8("Banco de chamadas ");
 const std::string StoreFailing = cp1252::fromUtf8(": não foi possível gravar (");
 const std::string StoreFailingKept = cp1252::fromUtf8("); as chamadas aguardam e seguem nos logs");
@@ -76,6 +78,12 @@ const std::string StoreDropping =
 const std::string StoreWritingAgain = cp1252::fromUtf8(": gravando novamente");
 const std::string StoreLost = cp1252::fromUtf8(" chamadas perdidas");
 const std::string StoreRefused = cp1252::fromUtf8("Banco de chamadas: ");
+const std::string StoreBuildingFigures =
+    cp1252::fromUtf8(": construindo as estatísticas de tráfego a partir das chamadas: ");
+const std::string StoreBuildingOf = cp1252::fromUtf8(" de ");
+const std::string StoreFiguresBuilt =
+    cp1252::fromUtf8(": estatísticas de tráfego construídas a partir de ");
+const std::string StoreFiguresCalls = cp1252::fromUtf8(" chamadas");
 const std::string Archive = cp1252::fromUtf8("Arquivo central: ");
 const std::string ArchiveTokenExposed = cp1252::fromUtf8(
     ": archive/token pode ser lido por outros usuários além do dono; envio ao arquivo central "
@@ -104,6 +112,12 @@ const std::string ArchiveRecordingGoesLater =
     cp1252::fromUtf8("); será enviada quando puder ser lida");
 const std::string ArchiveCall = cp1252::fromUtf8("a chamada ");
 const std::string ArchiveCallRefused = cp1252::fromUtf8(" não será enviada: o arquivo a recusou (");
+const std::string ArchiveDeletion = cp1252::fromUtf8("pedido de exclusão ");
+const std::string ArchiveDeletionDone = cp1252::fromUtf8(" chamadas excluídas deste local");
+const std::string ArchiveDeletionFailed =
+    cp1252::fromUtf8("; não foi possível excluir a gravação ");
+const std::string ArchiveDeletionAgain =
+    cp1252::fromUtf8("; nova tentativa na próxima consulta ao arquivo");
 const std::string RetentionSweep = cp1252::fromUtf8("Retenção: ");
 const std::string RetentionRemoved = cp1252::fromUtf8(" gravações removidas, ");
 const std::string RetentionBytes = cp1252::fromUtf8(" bytes");
@@ -324,6 +338,13 @@ std::string settingRejectedText(std::string_view file, Setting setting, std::str
            text.kept;
 }
 
+std::string recordingListUnusableText(std::string_view file, std::string_view key,
+                                      std::string_view reason)
+{
+    return Settings + outsideUtf8(file) + ": " + outsideUtf8(key) + ": " + outsideUtf8(reason) +
+           RecordingListUnusable;
+}
+
 std::string storeFailingText(std::string_view file, std::string_view reason)
 {
     return Store + outsideUtf8(file) + StoreFailing + outsideUtf8(reason) + StoreFailingKept;
@@ -343,6 +364,18 @@ std::string storeWritingAgainText(std::string_view file, std::int64_t lost)
 std::string storeRefusedText(std::string_view problem)
 {
     return StoreRefused + outsideUtf8(problem);
+}
+
+std::string storeBuildingFiguresText(std::string_view file, std::int64_t done, std::int64_t total)
+{
+    return Store + outsideUtf8(file) + StoreBuildingFigures + std::to_string(done) +
+           StoreBuildingOf + std::to_string(total);
+}
+
+std::string storeFiguresBuiltText(std::string_view file, std::int64_t total)
+{
+    return Store + outsideUtf8(file) + StoreFiguresBuilt + std::to_string(total) +
+           StoreFiguresCalls;
 }
 
 std::string archiveTokenExposedText(std::string_view file)
@@ -384,6 +417,16 @@ std::string archiveCallRefusedText(const archivesender::RefusedCall &refused)
 {
     return Archive + ArchiveCall + std::to_string(refused.callId) + ArchiveCallRefused +
            outsideUtf8(refused.detail) + ")";
+}
+
+std::string archiveDeletionText(const archivesender::DeletionCarriedOut &done)
+{
+    std::string text = Archive + ArchiveDeletion + std::to_string(done.order) + ": " +
+                       std::to_string(done.calls) + ArchiveDeletionDone;
+    for (const calls::UndeletedRecording &failure : done.failures)
+        text += ArchiveDeletionFailed + outsideUtf8(failure.path) + " (" +
+                outsideUtf8(failure.reason) + ")";
+    return done.failures.empty() ? text : text + ArchiveDeletionAgain;
 }
 
 std::string retentionSweepText(std::int64_t files, std::uint64_t bytes)

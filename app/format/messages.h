@@ -75,6 +75,10 @@ std::string disableInputBufferText(std::int32_t code);
 enum class Setting { Site, StoreFile, RetentionDays, RetentionGigabytes, ArchiveUrl, ArchiveToken };
 std::string settingsUnreadableText(std::string_view file);
 std::string settingRejectedText(std::string_view file, Setting setting, std::string_view value);
+// A no-record or record-only list (recording/never, recording/only) that
+// cannot be used: no call is recorded until it can.
+std::string recordingListUnusableText(std::string_view file, std::string_view key,
+                                      std::string_view reason);
 
 // The call store. Paths are UTF-8; reasons come from outside.
 std::string storeFailingText(std::string_view file, std::string_view reason);
@@ -82,6 +86,10 @@ std::string storeDroppingText(std::string_view file);
 std::string storeWritingAgainText(std::string_view file, std::int64_t lost);
 // A call or a recording's hash the store will never take.
 std::string storeRefusedText(std::string_view problem);
+// A store older than the traffic figures builds them from its calls as it
+// is opened: how far it has come, and its end.
+std::string storeBuildingFiguresText(std::string_view file, std::int64_t done, std::int64_t total);
+std::string storeFiguresBuiltText(std::string_view file, std::int64_t total);
 // Sending to the archive: a settings file holding the token that others
 // may read, sending stopped and resumed, the token refused, a recording
 // that does not go. The archive's words and the errors come from outside,
@@ -93,6 +101,10 @@ std::string archiveTokenRefusedText(const archivesender::SendingProblem &problem
 std::string archiveRecordingRefusedText(const archivesender::RefusedRecording &refused);
 std::string archiveRecordingUnreadableText(const archivesender::UnreadableRecording &unreadable);
 std::string archiveCallRefusedText(const archivesender::RefusedCall &refused);
+// The archive's deletion order carried out here, or not wholly: its calls
+// deleted, and the recordings that could not be. The number stays out of
+// the line, and so of the logs saved: its owner asked to be forgotten.
+std::string archiveDeletionText(const archivesender::DeletionCarriedOut &done);
 // One line per retention sweep, and one for each recording it could not
 // remove.
 std::string retentionSweepText(std::int64_t files, std::uint64_t bytes);

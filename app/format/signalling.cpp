@@ -129,3 +129,27 @@ const char *bSignalMeaning(int bSignal)
     }
     return nullptr;
 }
+
+const char *outcomeText(traffic::Outcome outcome)
+{
+    using traffic::Outcome;
+    switch (outcome) {
+    case Outcome::Answered:
+        return "Atendida";
+    case Outcome::Busy:
+        return bSignalMeaning(2);
+    case Outcome::Unallocated:
+        return bSignalMeaning(7);
+    case Outcome::Congestion:
+        return bSignalMeaning(4);
+    case Outcome::NoAnswer:
+        return "Não atendida";
+    case Outcome::Abandoned:
+        return "Abandonada na discagem";
+    case Outcome::CollectRefused:
+        return "A cobrar recusada";
+    case Outcome::OtherB:
+        break;
+    }
+    return "Outros sinais B";
+}

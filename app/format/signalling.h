@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "trafficstats/outcomes.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,6 +33,10 @@ std::optional<std::string> loggerStatusText(std::int16_t status);
 // What a group-B signal (1 to 7) means, in UTF-8, as the status pane words
 // it; nullptr for any other value.
 const char *bSignalMeaning(int bSignal);
+
+// How a seizure ended, in UTF-8, as the window names it: a B signal's
+// meaning in the status pane's words, the others in the call browser's.
+const char *outcomeText(traffic::Outcome outcome);
 
 // The logger statuses that are the group-B signals of the register phase.
 inline constexpr int kFirstBSignal = 1;

@@ -23,10 +23,25 @@ const auditActionText = {
   login: 'entrada',
   login_refused: 'entrada recusada',
   logout: 'saída',
+  audit_export: 'auditoria exportada',
+  report: 'relatório de apagamento lido',
+  user_added: 'usuário criado',
+  user_removed: 'usuário removido',
+  site_added: 'local criado',
+  retention_set: 'retenção definida',
+  retention: 'retenção aplicada',
+  deletion: 'apagamento pedido',
+  deletion_confirmed: 'apagamento confirmado pelo local',
+  hold: 'retenção legal',
+  hold_released: 'retenção legal liberada',
+  recordings_encrypted: 'gravações cifradas',
+  scraper_added: 'leitor de métricas criado',
 };
 // The viewer's local time, to the second, with its zone.
 const timeFormat = new Intl.DateTimeFormat('pt-BR', { dateStyle: 'short', timeStyle: 'long' });
 const pageSize = 50;
+// The role of who is signed in: viewer, auditor or admin.
+let signedInRole = null;
 
 function element(name, text) {
   const made = document.createElement(name);
@@ -193,12 +208,13 @@ function countText(list, count, more) {
   return text + (more ? '; ' + list.moreText : '.');
 }
 
-// Asks the archive; the answer's JSON, or null once the failure was told
-// (a session that ended shows the sign-in).
-async function ask(address, status) {
+// Asks the archive (a GET, or the request given: a form's POST); the
+// answer's JSON, or null once the failure was told (a session that ended
+// shows the sign-in).
+async function ask(address, status, request) {
   let answer;
   try {
-    answer = await fetch(address);
+    answer = await fetch(address, request);
   } catch {
     tell(status, 'O arquivo não respondeu. Tente de novo.', true);
     return null;
@@ -261,23 +277,39 @@ const auditList = {
   address: '/api/audit', member: 'audit', columns: auditColumns, asked: 0, next: null,
   none: 'Nenhum registro.', one: 'registro', many: 'registros',
   moreText: 'há mais: "Mais registros" mostra os seguintes.',
-  prepare: () => {},
+  prepare: query => {
+    document.getElementById('auditExport').href = '/api/audit.csv?' + query;
+  },
 };
 
-// The calls' search or the audit; the skip link leads to its results.
-function showView(view) {
-  const audit = view === 'audit';
-  document.getElementById('search').hidden = audit;
-  document.getElementById('audit').hidden = !audit;
-  document.getElementById('showCalls').setAttribute('aria-pressed', String(!audit));
-  document.getElementById('showAudit').setAttribute('aria-pressed', String(audit));
-  document.getElementById('skip').href = audit ? '#auditResults' : '#results';
+// The page's views: each its section, its button and where the skip link
+// leads; the dashboard's section is made by stats.js when first opened.
+const views = {
+  calls: { section: 'search', button: 'showCalls', results: '#results' },
+  audit: { section: 'audit', button: 'showAudit', results: '#auditResults' },
+  stats: { section: 'stats', button: 'showStats', results: '#statsFilters' },
+  privacy: { section: 'privacy', button: 'showPrivacy', results: '#privacyResults' },
+};
+
+function showView(shown) {
+  for (const [name, view] of Object.entries(views)) {
+    const section = document.getElementById(view.section);
+    if (section)
+      section.hidden = name !== shown;
+    document.getElementById(view.button).setAttribute('aria-pressed', String(name === shown));
+  }
+  document.getElementById('skip').href = views[shown].results;
+  if (shown === 'stats')
+    statsOpen();
 }
 
 function showLogin() {
   document.getElementById('login').hidden = false;
-  for (const id of ['search', 'audit', 'views', 'logout', 'skip'])
-    document.getElementById(id).hidden = true;
+  for (const id of ['search', 'audit', 'stats', 'privacy', 'views', 'logout', 'skip']) {
+    const shown = document.getElementById(id);
+    if (shown)
+      shown.hidden = true;
+  }
   document.getElementById('who').textContent = '';
   document.querySelector('#login input[name=user]').focus();
 }
@@ -328,13 +360,22 @@ async function start(signedIn) {
   document.getElementById('login').hidden = true;
   for (const id of ['logout', 'skip'])
     document.getElementById(id).hidden = false;
-  // Only an admin has a view besides the calls: the audit.
-  document.getElementById('views').hidden = me.role !== 'admin';
-  document.getElementById('showAudit').hidden = me.role !== 'admin';
-  showView('calls');
-  await listPage(callList, false);
+  // A viewer sees the calls and the dashboard; an auditor the audit and the
+  // privacy view, no calls; an admin all of them, and orders deletions.
+  const readsAudit = me.role === 'auditor' || me.role === 'admin';
+  document.getElementById('views').hidden = false;
+  document.getElementById('showCalls').hidden = me.role === 'auditor';
+  document.getElementById('showStats').hidden = me.role === 'auditor';
+  document.getElementById('showAudit').hidden = !readsAudit;
+  document.getElementById('showPrivacy').hidden = !readsAudit;
+  signedInRole = me.role;
+  for (const id of ['deletionForm', 'holdForm'])
+    document.getElementById(id).hidden = me.role !== 'admin';
+  const first = me.role === 'auditor' ? auditList : callList;
+  showView(me.role === 'auditor' ? 'audit' : 'calls');
+  await listPage(first, false);
   if (signedIn)
-    document.getElementById('results').focus();
+    document.getElementById(me.role === 'auditor' ? 'auditResults' : 'results').focus();
 }
 
 showTitles(document.getElementById('calls'), columns);

@@ -24,10 +24,9 @@ void checkName(std::string_view kind, std::string_view name)
 
 std::optional<Role> roleNamed(std::string_view name)
 {
-    if (name == roleName(Role::Viewer))
-        return Role::Viewer;
-    if (name == roleName(Role::Admin))
-        return Role::Admin;
+    for (const Role role : {Role::Viewer, Role::Auditor, Role::Admin})
+        if (name == roleName(role))
+            return role;
     return std::nullopt;
 }
 
@@ -42,6 +41,25 @@ void addUser(pqxx::work &work, const User &user, std::string_view password)
                          user.name, hashPassword(password), roleName(user.role));
     if (taken.affected_rows() == 0)
         throw AccountError("there is already a user " + user.name);
+    if (!user.sites.empty() && user.role != Role::Viewer)
+        throw AccountError("only a viewer is limited to sites: an auditor sees no calls, and an "
+                           "admin sees every site's");
+    for (const std::string &site : user.sites) {
+        if (work.exec_params("SELECT 1 FROM sites WHERE name = $1", site).empty())
+            throw AccountError("there is no site " + site);
+        work.exec_params("INSERT INTO user_sites (user_name, site) VALUES ($1, $2) "
+                         "ON CONFLICT DO NOTHING",
+                         user.name, site);
+    }
+}
+
+std::vector<std::string> sitesOfUser(pqxx::work &work, const std::string &name)
+{
+    std::vector<std::string> sites;
+    for (const auto &row :
+         work.exec_params("SELECT site FROM user_sites WHERE user_name = $1 ORDER BY site", name))
+        sites.push_back(row[0].as<std::string>());
+    return sites;
 }
 
 void removeUser(pqxx::work &work, std::string_view name)
@@ -65,7 +83,8 @@ std::optional<User> userWithPassword(pqxx::work &work, std::string_view name,
     }
     if (!passwordMatches(rows[0][0].as<std::string>(), password))
         return std::nullopt;
-    return User{std::string(name), roleNamed(rows[0][1].as<std::string>()).value_or(Role::Viewer)};
+    return User{
+        std::string(name), roleNamed(rows[0][1].as<std::string>()).value_or(Role::Viewer), {}};
 }
 
 std::string addSite(pqxx::work &work, std::string_view name)

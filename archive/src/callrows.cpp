@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "archive/callrows.h"
 
+#include "archive/trafficrows.h"
 #include "callrecord/utctime.h"
 #include "callstore/columns.h"
 #include "callstore/numbertrigrams.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <map>
 #include <stdexcept>
 #include <string_view>
 
@@ -67,8 +69,9 @@ std::string insertSql()
         if (column.changesAfterSending)
             resent += (resent.empty() ? "" : ", ") + resentValue(column);
     }
+    // xmax is 0 in a row this statement inserted, not in one it updated.
     return "INSERT INTO calls (" + names + ") VALUES (" + values +
-           ") ON CONFLICT (site, id) DO UPDATE SET " + resent;
+           ") ON CONFLICT (site, id) DO UPDATE SET " + resent + " RETURNING xmax = 0";
 }
 
 // The columns every read takes: the archive's id, the call's columns in
@@ -195,20 +198,36 @@ indexPatterns(pqxx::work &work, const std::optional<std::string> &number)
     return patterns;
 }
 
+// The sites as one text, a line each (a site's name holds no line's end);
+// none for every site.
+std::optional<std::string> sitesListed(const std::vector<std::string> &sites)
+{
+    if (sites.empty())
+        return std::nullopt;
+    std::string listed;
+    for (const std::string &site : sites)
+        listed += (listed.empty() ? "" : "\n") + site;
+    return listed;
+}
+
 } // namespace
 
 void storeCalls(pqxx::work &work, const std::string &site,
                 const std::vector<calls::StoredCall> &sent)
 {
     static const std::string sql = insertSql();
+    // A call sent again is counted once, when it was new.
+    std::map<calls::TrafficTrunk, traffic::TrunkTraffic> added;
     for (calls::StoredCall stored : sent) {
         stored.site = site;
         std::vector<std::optional<std::string>> values;
         for (const Column &column : calls::kColumns)
             if (inserted(column))
                 values.push_back(parameter(column.get(stored)));
-        work.exec_params(sql, pqxx::prepare::make_dynamic_params(values));
+        if (work.exec_params1(sql, pqxx::prepare::make_dynamic_params(values))[0].as<bool>())
+            added[{site, stored.call.board}].add(stored.call);
     }
+    addTraffic(work, added);
 }
 
 std::vector<ArchivedCall> searchCalls(pqxx::work &work, const CallSearch &search)
@@ -233,12 +252,14 @@ std::vector<ArchivedCall> searchCalls(pqxx::work &work, const CallSearch &search
             "AND ($10::text IS NULL OR (ani || ' ' || dnis) LIKE $10) "
             "AND ($11::text IS NULL OR (ani || ' ' || dnis) LIKE $11) "
             "AND ($12::text IS NULL OR (ani || ' ' || dnis) LIKE $12) "
+            "AND ($13::text IS NULL OR site = ANY (string_to_array($13, E'\\n'))) "
             "ORDER BY start DESC, archive_id DESC LIMIT $8",
         search.number, optionalUtc(search.from), optionalUtc(search.to), search.site,
         search.direction ? std::optional<std::string>(calls::directionName(*search.direction))
                          : std::nullopt,
         search.answered ? std::optional<int>(*search.answered ? 1 : 0) : std::nullopt,
-        search.before, search.limit, patterns[0], patterns[1], patterns[2], patterns[3]);
+        search.before, search.limit, patterns[0], patterns[1], patterns[2], patterns[3],
+        sitesListed(search.sites));
     std::vector<ArchivedCall> found;
     found.reserve(rows.size());
     for (const auto &row : rows)

@@ -5,14 +5,8 @@
 
 #include <array>
 #include <stdexcept>
-#include <system_error>
 
 namespace archive {
-
-std::filesystem::path recordingPath(const std::filesystem::path &folder, std::int64_t archiveId)
-{
-    return folder / (std::to_string(archiveId) + std::string(audiofile::defaultFormat().extension));
-}
 
 const audiofile::Format &recordingFormat(const calls::StoredCall &call)
 {
@@ -23,12 +17,9 @@ const audiofile::Format &recordingFormat(const calls::StoredCall &call)
     return *format;
 }
 
-RecordingUpload::RecordingUpload(const std::filesystem::path &folder, std::int64_t archiveId)
-    : file_(recordingPath(folder, archiveId))
+RecordingUpload::RecordingUpload(RecordingStore &store, std::int64_t archiveId)
+    : sink_(store.create(archiveId))
 {
-    if (const int error = file_.open(); error != 0)
-        throw std::system_error(error, std::generic_category(),
-                                "cannot create a file in " + folder.string());
     crypto_hash_sha256_init(&hash_);
 }
 
@@ -38,7 +29,7 @@ bool RecordingUpload::write(const char *data, std::size_t size)
 {
     crypto_hash_sha256_update(&hash_, reinterpret_cast<const unsigned char *>(data), size);
     if (error_ == 0)
-        error_ = file_.write(std::string_view(data, size));
+        error_ = sink_->write(std::string_view(data, size));
     return error_ == 0;
 }
 
@@ -51,8 +42,7 @@ RecordingUpload::Outcome RecordingUpload::keepIfHashIs(const std::string &expect
         return Outcome::WriteFailed;
     if (sha256_ != expectedSha256)
         return Outcome::HashDiffers;
-    if (error_ = file_.flush(); error_ == 0)
-        error_ = file_.commit();
+    error_ = sink_->keep();
     return error_ == 0 ? Outcome::Kept : Outcome::WriteFailed;
 }
 

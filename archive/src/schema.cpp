@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "archive/schema.h"
 
+#include "archive/trafficrows.h"
+
 #include <array>
 #include <string>
 
@@ -117,14 +119,196 @@ CREATE INDEX calls_site_newest ON calls (site, start, archive_id);
 )");
 }
 
-// Version 4, as the call store's version 6: the trunks' alarm intervals
+// Version 4, as the call store's version 6: each site's boards' traffic by
+// quarter hour of UTC, kept as its calls are stored, so that figures never
+// scan the calls: a quarter hour's counters (trafficstats' coding, as
+// hexadecimal text) and peak, and apart the profile of calls held second
+// by second that the peak comes from. An archive of an older version builds
+// them from its calls.
+void traffic(pqxx::work &work)
+{
+    work.exec(R"(
+CREATE TABLE traffic_trunks (
+    site text NOT NULL REFERENCES sites (name),
+    board integer NOT NULL,
+    PRIMARY KEY (site, board)
+);
+CREATE TABLE traffic (
+    site text NOT NULL,
+    board integer NOT NULL,
+    slot bigint NOT NULL,
+    peak integer NOT NULL,
+    counters text NOT NULL,
+    PRIMARY KEY (site, board, slot)
+);
+CREATE TABLE traffic_profiles (
+    site text NOT NULL,
+    board integer NOT NULL,
+    slot bigint NOT NULL,
+    held text NOT NULL,
+    PRIMARY KEY (site, board, slot)
+);
+)");
+    buildTraffic(work);
+}
+
+// Version 5: recordings kept as the law asks. Users may be auditors, and a
+// viewer limited to sites (`user_sites`). Each site may keep its
+// recordings and its calls for so many days (`sites`), except the calls
+// that a hold (`holds`: a number, perhaps of one site and a span of
+// seizures) keeps until it is released. `deletions` are the orders to
+// delete a number's calls, `deleted_calls` what the archive deleted of
+// each and `deletion_sites` each site's confirmation with the calls it
+// deleted. The audit outlives the calls it names (no reference), tells
+// every admin action, and is a chain: each entry holds the SHA-256 of the
+// one before (`previous_sha256`) and its own over that and its fields
+// (`sha256`), in the order of `chain_index`, given under a lock as each is
+// added; it may only be added to. Exact numbers are found by their
+// indexes.
+void lawfulKeeping(pqxx::work &work)
+{
+    work.exec(R"(
+ALTER TABLE users DROP CONSTRAINT users_role_check;
+ALTER TABLE users ADD CONSTRAINT users_role_check CHECK (role IN ('viewer', 'auditor', 'admin'));
+CREATE TABLE user_sites (
+    user_name text NOT NULL REFERENCES users (name) ON DELETE CASCADE,
+    site text NOT NULL REFERENCES sites (name),
+    PRIMARY KEY (user_name, site)
+);
+
+ALTER TABLE sites ADD COLUMN recordings_days integer CHECK (recordings_days > 0);
+ALTER TABLE sites ADD COLUMN calls_days integer CHECK (calls_days > 0);
+CREATE INDEX calls_ani ON calls (ani);
+CREATE INDEX calls_dnis ON calls (dnis);
+
+CREATE TABLE holds (
+    id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    number text NOT NULL,
+    site text REFERENCES sites (name),
+    from_time text,
+    to_time text,
+    reason text NOT NULL,
+    set_by text NOT NULL,
+    set_at timestamptz NOT NULL DEFAULT now(),
+    released_by text,
+    released_at timestamptz,
+    release_reason text
+);
+
+CREATE TABLE deletions (
+    id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    number text NOT NULL,
+    from_time text,
+    to_time text NOT NULL,
+    reason text NOT NULL,
+    ordered_by text NOT NULL,
+    ordered_at timestamptz NOT NULL DEFAULT now()
+);
+CREATE TABLE deleted_calls (
+    deletion bigint NOT NULL REFERENCES deletions (id),
+    site text NOT NULL,
+    id bigint NOT NULL,
+    archive_id bigint NOT NULL,
+    start text NOT NULL,
+    recording_sha256 text,
+    recording_deleted boolean NOT NULL
+);
+CREATE INDEX deleted_calls_deletion ON deleted_calls (deletion);
+CREATE TABLE deletion_sites (
+    deletion bigint NOT NULL REFERENCES deletions (id),
+    site text NOT NULL REFERENCES sites (name),
+    confirmed_at timestamptz,
+    calls jsonb,
+    PRIMARY KEY (deletion, site)
+);
+
+ALTER TABLE audit DROP CONSTRAINT audit_call_fkey;
+ALTER TABLE audit DROP CONSTRAINT audit_action_check;
+ALTER TABLE audit ADD CONSTRAINT audit_action_check CHECK (action IN
+    ('play', 'download', 'export', 'search', 'login', 'login_refused', 'logout',
+     'audit_export', 'report', 'user_added', 'user_removed', 'site_added', 'retention_set',
+     'retention', 'deletion', 'deletion_confirmed', 'hold', 'hold_released',
+     'recordings_encrypted'));
+ALTER TABLE audit ADD COLUMN chain_index bigint UNIQUE;
+ALTER TABLE audit ADD COLUMN previous_sha256 text;
+ALTER TABLE audit ADD COLUMN sha256 text;
+
+-- What an entry's hash covers: each field as its length in bytes, a colon
+-- and its text, or a dash when it has none; e1archive --verify-audit
+-- writes the same.
+CREATE FUNCTION audit_fields(link bigint, who text, made timestamptz, what text,
+                             about bigint, detail text, origin text) RETURNS text
+LANGUAGE sql STABLE AS $$
+    SELECT string_agg(CASE WHEN field IS NULL THEN '-' ELSE octet_length(field) || ':' || field END,
+                      ';' ORDER BY place)
+    FROM unnest(ARRAY[link::text, who,
+                      to_char(made AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS.US"Z"'), what,
+                      about::text, detail, origin]) WITH ORDINALITY AS fields(field, place)
+$$;
+CREATE FUNCTION audit_sha256(previous text, fields text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT encode(sha256(convert_to(previous || fields, 'UTF8')), 'hex')
+$$;
+
+DO $$
+DECLARE
+    entry record;
+    previous_hash text := '';
+    counted bigint := 0;
+BEGIN
+    FOR entry IN SELECT * FROM audit ORDER BY id LOOP
+        counted := counted + 1;
+        UPDATE audit SET chain_index = counted, previous_sha256 = previous_hash,
+            sha256 = audit_sha256(previous_hash, audit_fields(counted, entry.user_name, entry.at,
+                entry.action, entry.call, entry.filter, entry.address))
+        WHERE id = entry.id RETURNING audit.sha256 INTO previous_hash;
+    END LOOP;
+END $$;
+ALTER TABLE audit ALTER COLUMN chain_index SET NOT NULL;
+ALTER TABLE audit ALTER COLUMN previous_sha256 SET NOT NULL;
+ALTER TABLE audit ALTER COLUMN sha256 SET NOT NULL;
+
+-- Entries are chained one at a time, each after the last committed.
+CREATE FUNCTION audit_chain() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE
+    newest record;
+BEGIN
+    PERFORM pg_advisory_xact_lock(1697738081, 1);
+    SELECT audit.chain_index, audit.sha256 INTO newest FROM audit
+        ORDER BY audit.chain_index DESC LIMIT 1;
+    NEW.chain_index := coalesce(newest.chain_index, 0) + 1;
+    NEW.previous_sha256 := coalesce(newest.sha256, '');
+    NEW.sha256 := audit_sha256(NEW.previous_sha256, audit_fields(NEW.chain_index, NEW.user_name,
+        NEW.at, NEW.action, NEW.call, NEW.filter, NEW.address));
+    RETURN NEW;
+END $$;
+CREATE TRIGGER audit_chain BEFORE INSERT ON audit FOR EACH ROW EXECUTE FUNCTION audit_chain();
+CREATE FUNCTION audit_append_only() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    RAISE EXCEPTION 'the audit is only added to';
+END $$;
+CREATE TRIGGER audit_append_only BEFORE UPDATE OR DELETE ON audit
+    FOR EACH ROW EXECUTE FUNCTION audit_append_only();
+CREATE TRIGGER audit_never_emptied BEFORE TRUNCATE ON audit
+    FOR EACH STATEMENT EXECUTE FUNCTION audit_append_only();
+)");
+}
+
+// Version 6, as the call store's version 8: the trunks' alarm intervals
 // and quarter hours of error counts that sites send, each row kept once by
 // (site, id), the site's own id; the latest state of each site's trunks as
 // its live feed told it, and when each site was last heard and what its
-// outbox held; the scrapers of /metrics, with hashed tokens as the sites'.
+// outbox held; the scrapers of /metrics, with hashed tokens as the sites',
+// their addition audited.
 void liveStateAndAlarms(pqxx::work &work)
 {
     work.exec(R"(
+ALTER TABLE audit DROP CONSTRAINT audit_action_check;
+ALTER TABLE audit ADD CONSTRAINT audit_action_check CHECK (action IN
+    ('play', 'download', 'export', 'search', 'login', 'login_refused', 'logout',
+     'audit_export', 'report', 'user_added', 'user_removed', 'site_added', 'retention_set',
+     'retention', 'deletion', 'deletion_confirmed', 'hold', 'hold_released',
+     'recordings_encrypted', 'scraper_added'));
 CREATE TABLE alarms (
     site text NOT NULL REFERENCES sites (name),
     id bigint NOT NULL,
@@ -169,8 +353,9 @@ CREATE TABLE scrapers (
 )");
 }
 
-constexpr std::array<Upgrade, 4> kUpgrades = {createVersion1, meteringPulses,
-                                              auditAndOrderByTheArchive, liveStateAndAlarms};
+constexpr std::array<Upgrade, 6> kUpgrades = {createVersion1,      meteringPulses,
+                                              auditAndOrderByTheArchive, traffic,
+                                              lawfulKeeping,       liveStateAndAlarms};
 
 bool hasTables(pqxx::work &work)
 {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "archive/server.h"
 
+#include "archive/encryptedrecordings.h"
 #include "archive/routes.h"
 #include "http/guardedserver.h"
 #include "livehub.h"
@@ -87,6 +88,8 @@ Server::Server(Database &database, ServerSettings settings)
       nameThrottle_(settings_.failedLoginsPerName, settings_.failedLoginNameWindow),
       live_(std::make_unique<LiveHub>(settings_.liveStreams, settings_.siteSilence)),
       requests_(std::make_unique<RequestCounts>()),
+      recordings_(std::make_unique<EncryptedRecordings>(folderRecordings(settings_.recordings),
+                                                        settings_.keys)),
       http_(std::make_unique<GuardedServer>(
           settings_.connections, settings_.trustedProxy, [](const Request &, Response &response) {
               response.set_header("Cache-Control", "no-store");
@@ -146,8 +149,8 @@ void Server::route()
         answerError(response, 500, "the archive failed to answer; its log tells why");
     });
     const auto context = [this](const httplib::ContentReader *content) {
-        return RequestContext{database_, settings_, throttle_, nameThrottle_, {},
-                              {},        {},        content,   *live_,        *requests_};
+        return RequestContext{database_, settings_, *recordings_, throttle_, nameThrottle_, {},
+                              {},        {},        content,      *live_,    *requests_};
     };
     for (const Route &route : routeTable()) {
         const auto whole = [&route, context](const Request &request, Response &response) {

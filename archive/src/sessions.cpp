@@ -29,8 +29,11 @@ std::optional<User> sessionUser(pqxx::work &work, std::string_view id, std::chro
         hash);
     if (rows.empty())
         return std::nullopt;
-    return User{rows[0][0].as<std::string>(),
-                roleNamed(rows[0][1].as<std::string>()).value_or(Role::Viewer)};
+    User user{rows[0][0].as<std::string>(),
+              roleNamed(rows[0][1].as<std::string>()).value_or(Role::Viewer),
+              {}};
+    user.sites = sitesOfUser(work, user.name);
+    return user;
 }
 
 void closeSession(pqxx::work &work, std::string_view id)

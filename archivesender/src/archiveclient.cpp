@@ -108,6 +108,24 @@ Reply ArchiveClient::putRecording(std::int64_t callId, const calls::RecordingRea
     return reply;
 }
 
+Reply ArchiveClient::getDeletions()
+{
+    httplib::Request request;
+    request.method = "GET";
+    request.path = path_ + "/api/sites/deletions";
+    return exchange(request);
+}
+
+Reply ArchiveClient::confirmDeletion(std::int64_t id, const std::string &json)
+{
+    httplib::Request request;
+    request.method = "POST";
+    request.path = path_ + "/api/sites/deletions/" + std::to_string(id);
+    request.set_header("Content-Type", "application/json");
+    request.body = json;
+    return exchange(request);
+}
+
 void ArchiveClient::stop()
 {
     client_->stop();

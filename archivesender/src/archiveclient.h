@@ -56,6 +56,10 @@ public:
     // the file could not be read to its end.
     Reply putRecording(std::int64_t callId, const calls::RecordingReader &recording,
                        const audiofile::Format &format);
+    // GET /api/sites/deletions: the archive's deletion orders for the site.
+    Reply getDeletions();
+    // POST /api/sites/deletions/<id> with the calls the site deleted.
+    Reply confirmDeletion(std::int64_t id, const std::string &json);
     // Cuts a request in progress short; safe from another thread.
     void stop();
 

@@ -6,7 +6,9 @@
 #include "archivesender/retrypause.h"
 
 #include "calljson/calljson.h"
+#include "callrecord/utctime.h"
 #include "callstore/callstore.h"
+#include "callstore/numberdeletion.h"
 #include "callstore/recordingreader.h"
 #include "jsonreader/jsonerror.h"
 
@@ -80,6 +82,19 @@ std::optional<std::pair<std::size_t, std::string>> callNamed(const std::string &
     return std::pair{place, match[2].str()};
 }
 
+// A deletion's confirmation: {"calls": [{"id", "start", "recording_sha256"}]}.
+std::string confirmation(const std::vector<calls::DeletedCall> &deleted)
+{
+    nlohmann::json calls = nlohmann::json::array();
+    for (const calls::DeletedCall &call : deleted)
+        calls.push_back({{"id", call.id},
+                         {"start", calls::formatUtc(call.start)},
+                         {"recording_sha256", call.recordingSha256.empty()
+                                                  ? nlohmann::json()
+                                                  : nlohmann::json(call.recordingSha256)}});
+    return nlohmann::json{{"calls", calls}}.dump();
+}
+
 calls::Time now()
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -132,6 +147,15 @@ std::string UnreadableRecording::message() const
            " cannot be read now (" + detail + "); it goes to the archive once it can be read";
 }
 
+std::string DeletionCarriedOut::message() const
+{
+    std::string text = "the archive's deletion order " + std::to_string(order) + " of " + number +
+                       ": " + std::to_string(calls) + " calls deleted here";
+    for (const calls::UndeletedRecording &failure : failures)
+        text += "; cannot delete " + failure.path + ": " + failure.reason + " (tried again later)";
+    return text;
+}
+
 std::string RefusedCall::message() const
 {
     return "the call " + std::to_string(callId) +
@@ -158,6 +182,7 @@ public:
                 return {Outcome::Empty, {}};
             if (!store_)
                 store_.emplace(settings_.store, calls::CallStore::OpenMode::MustExist);
+            carryOutDeletions();
             Pass sent = sendCalls();
             if (sent.outcome != Outcome::Empty)
                 return sent;
@@ -199,6 +224,49 @@ public:
     }
 
 private:
+    // Asks the archive, now and then, what it orders deleted, deletes the
+    // site's copies (before they are sent, too) and confirms. An archive
+    // that cannot be asked now is asked at the next look; calls' sending
+    // tells its outages.
+    void carryOutDeletions()
+    {
+        const auto looked = std::chrono::steady_clock::now();
+        if (looked < nextDeletionsCheck_)
+            return;
+        nextDeletionsCheck_ = looked + settings_.deletionsCheck;
+        const Reply reply = client_.getDeletions();
+        if (reply.status != 200)
+            return;
+        std::vector<DeletionOrder> orders;
+        try {
+            orders = deletionOrders(reply);
+        } catch (const jsonreader::JsonError &) {
+            return;
+        }
+        for (const DeletionOrder &order : orders) {
+            const calls::NumberDeletion done =
+                calls::deleteCallsOfNumber(*store_, settings_.recordings, order.id, order.number,
+                                           order.from, order.to, order.kept);
+            // Every call the order deleted here, now and in runs before that
+            // stopped before the archive had their confirmation.
+            const std::vector<calls::DeletedCall> deleted = store_->callsDeletedBy(order.id);
+            if (!done.failures.empty()) {
+                tell({order.id, order.number, deleted.size(), done.failures});
+                continue;
+            }
+            if (client_.confirmDeletion(order.id, confirmation(deleted)).status != 200)
+                continue;
+            store_->markDeletionConfirmed(order.id, now());
+            tell({order.id, order.number, deleted.size(), {}});
+        }
+    }
+
+    void tell(const DeletionCarriedOut &done) const
+    {
+        if (callbacks_.deletionCarriedOut)
+            callbacks_.deletionCarriedOut(done);
+    }
+
     Pass sendCalls()
     {
         const auto waiting = store_->unsentCalls(settings_.batch);
@@ -374,6 +442,8 @@ private:
         std::chrono::steady_clock::time_point nextAttempt;
     };
     std::map<std::int64_t, Unreadable> unreadable_;
+    // When the archive is next asked for deletion orders.
+    std::chrono::steady_clock::time_point nextDeletionsCheck_;
 };
 
 ArchiveSender::ArchiveSender(SenderSettings settings, SenderCallbacks callbacks)

@@ -9,6 +9,7 @@
 #include "searchsql.h"
 #include "sqlite.h"
 #include "storable.h"
+#include "trafficrows.h"
 
 #include "callrecord/utctime.h"
 
@@ -51,6 +52,7 @@ struct CallStore::Connection
     std::optional<sql::Statement> markRemoved;
     std::optional<sql::Statement> markSent;
     std::optional<sql::Statement> endBegun;
+    std::optional<detail::TrafficRows> traffic;
 };
 
 namespace {
@@ -130,7 +132,7 @@ std::vector<detail::SearchSql> statementsFor(sql::Database &db, detail::TrigramD
 } // namespace
 
 CallStore::CallStore(const std::filesystem::path &file, OpenMode mode,
-                     std::chrono::milliseconds busyTimeout)
+                     std::chrono::milliseconds busyTimeout, UpgradeProgress progress)
 {
     std::error_code error;
     if (mode != OpenMode::CreateIfMissing && !std::filesystem::exists(file, error))
@@ -161,7 +163,9 @@ CallStore::CallStore(const std::filesystem::path &file, OpenMode mode,
         // Pages kept in memory, at most 32 MB: the indexes of millions of
         // calls are a few gigabytes, and a search touches few of their pages.
         db.execute("PRAGMA cache_size = -32768");
+        db.setProgress(std::move(progress));
         schema::bringUpToDate(db, schema::upgrades(), connection_->readOnly);
+        db.setProgress({});
     } catch (const sql::Error &failure) {
         throw storeError(file, failure);
     } catch (const schema::Refused &refusal) {
@@ -249,6 +253,93 @@ std::optional<StoredCall> CallStore::call(std::int64_t id) const
     });
 }
 
+std::vector<StoredCall> CallStore::callsOfNumber(std::string_view number, std::optional<Time> from,
+                                                 Time to) const
+{
+    return guarded(file(), [&] {
+        auto statement = connection_->db.prepare(
+            "SELECT " + detail::callColumnsSql() +
+            " FROM calls AS c WHERE (c.ani = ?1 OR c.dnis = ?1) AND c.start >= ?2 "
+            "AND c.start < ?3 ORDER BY c.id");
+        statement.bind(1, std::string(number))
+            .bind(2, from ? formatUtc(*from) : std::string())
+            .bind(3, formatUtc(to));
+        std::vector<StoredCall> found;
+        while (statement.step())
+            found.push_back(detail::readStoredCall(statement));
+        return found;
+    });
+}
+
+std::int64_t CallStore::removeCallsOfDeletion(std::int64_t order,
+                                              const std::vector<DeletedCall> &calls)
+{
+    Connection &c = *connection_;
+    return guarded(file(), [&] {
+        std::int64_t removed = 0;
+        sql::Transaction transaction(c.db);
+        auto carriedOut = c.db.prepare("INSERT INTO deletions_carried_out (deletion) VALUES (?1) "
+                                       "ON CONFLICT (deletion) DO NOTHING");
+        carriedOut.bind(1, order);
+        carriedOut.step();
+        auto remove = c.db.prepare("DELETE FROM calls WHERE id = ?1");
+        auto keep = c.db.prepare(
+            "INSERT INTO deleted_calls (deletion, id, start, recording_sha256) "
+            "VALUES (?1, ?2, ?3, nullif(?4, '')) ON CONFLICT (deletion, id) DO NOTHING");
+        for (const DeletedCall &call : calls) {
+            remove.reset();
+            remove.bind(1, call.id);
+            remove.step();
+            removed += c.db.changes();
+            keep.reset();
+            keep.bind(1, order)
+                .bind(2, call.id)
+                .bind(3, formatUtc(call.start))
+                .bind(4, call.recordingSha256);
+            keep.step();
+        }
+        transaction.commit();
+        return removed;
+    });
+}
+
+std::vector<DeletedCall> CallStore::callsDeletedBy(std::int64_t order) const
+{
+    return guarded(file(), [&] {
+        auto statement = connection_->db.prepare(
+            "SELECT id, start, coalesce(recording_sha256, '') FROM deleted_calls "
+            "WHERE deletion = ?1 ORDER BY id");
+        statement.bind(1, order);
+        std::vector<DeletedCall> deleted;
+        while (statement.step())
+            deleted.push_back(
+                {statement.integer(0), parseUtc(statement.text(1)).value_or(0), statement.text(2)});
+        return deleted;
+    });
+}
+
+void CallStore::markDeletionConfirmed(std::int64_t order, Time when)
+{
+    guarded(file(), [&] {
+        auto statement = connection_->db.prepare(
+            "UPDATE deletions_carried_out SET confirmed = ?2 WHERE deletion = ?1");
+        statement.bind(1, order).bind(2, formatUtc(when));
+        statement.step();
+    });
+}
+
+std::optional<Time> CallStore::deletionConfirmed(std::int64_t order) const
+{
+    return guarded(file(), [&]() -> std::optional<Time> {
+        auto statement = connection_->db.prepare(
+            "SELECT confirmed FROM deletions_carried_out WHERE deletion = ?1");
+        statement.bind(1, order);
+        if (!statement.step() || statement.isNull(0))
+            return std::nullopt;
+        return parseUtc(statement.text(0));
+    });
+}
+
 std::string CallStore::explain(const CallQuery &query) const
 {
     return guarded(file(), [&] {
@@ -292,6 +383,7 @@ CallStore::Added CallStore::add(std::string_view site, const CallRecord &call,
             throw std::invalid_argument("more than " + std::to_string(detail::kIdsPerMillisecond) +
                                         " calls seized at " + start);
 
+        sql::Savepoint together(c.db);
         auto &insert = c.cached(c.insert, detail::insertCallSql().c_str());
         detail::bindCall(insert, StoredCall{id, std::string(site), call,
                                             std::string(recordingSha256), std::nullopt});
@@ -307,6 +399,12 @@ CallStore::Added CallStore::add(std::string_view site, const CallRecord &call,
             endBegun.bind(1, call.recording);
             endBegun.step();
         }
+        traffic::TrunkTraffic added;
+        added.add(detail::asReadBack(call));
+        if (!c.traffic)
+            c.traffic.emplace(c.db);
+        c.traffic->add({std::string(site), call.board}, added);
+        together.release();
         return {id, true};
     });
 }
@@ -334,6 +432,16 @@ void CallStore::setRecordingFailure(std::int64_t callId, std::string_view why)
         update.bind(1, why).bind(2, callId);
         update.step();
     });
+}
+
+std::vector<TrafficTrunk> CallStore::trafficTrunks() const
+{
+    return guarded(file(), [&] { return detail::trafficTrunks(connection_->db); });
+}
+
+std::vector<TrunkSlots> CallStore::traffic(const TrafficQuery &query) const
+{
+    return guarded(file(), [&] { return detail::readTraffic(connection_->db, query); });
 }
 
 std::int64_t CallStore::setRecordingHash(std::string_view path, std::string_view sha256)

@@ -111,4 +111,23 @@ std::string orphanCsvLine(std::string_view path)
     return ',' + csvField(path) + ",orphan,";
 }
 
+std::string figuresCsvHeader()
+{
+    std::string header;
+    for (const traffic::FigureColumn &column : traffic::kFigureColumns)
+        header += (header.empty() ? "" : ",") + std::string(column.name);
+    return header;
+}
+
+std::string figuresCsvLine(const traffic::FigureRow &row)
+{
+    std::string line;
+    for (const traffic::FigureColumn &column : traffic::kFigureColumns) {
+        if (&column != traffic::kFigureColumns.data())
+            line += ',';
+        line += csvField(traffic::valueText(column, row));
+    }
+    return line;
+}
+
 } // namespace calls

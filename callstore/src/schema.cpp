@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "schema.h"
 
+#include "trafficrows.h"
+
 #include <array>
 
 namespace calls::schema {
@@ -136,7 +138,63 @@ CREATE INDEX recordings_begun_capture ON recordings_begun (capture);
 )");
 }
 
-// Version 6: the trunks' alarms beside their calls, a site's own to send as
+// Version 6: each trunk's traffic (a site's board) by quarter hour of UTC,
+// kept as calls are added, so that figures never scan the calls: the
+// quarter hour's counters (trafficstats' SlotTraffic, coded as bytes) and
+// its peak, and apart the profile of calls held second by second that the
+// peak comes from. A store of an older version builds them from its calls.
+void traffic(sql::Database &db)
+{
+    db.execute(R"(
+CREATE TABLE traffic_trunks (
+    site TEXT NOT NULL,
+    board INTEGER NOT NULL,
+    PRIMARY KEY (site, board)
+) WITHOUT ROWID;
+CREATE TABLE traffic (
+    site TEXT NOT NULL,
+    board INTEGER NOT NULL,
+    slot INTEGER NOT NULL,
+    peak INTEGER NOT NULL,
+    counters BLOB NOT NULL,
+    PRIMARY KEY (site, board, slot)
+) WITHOUT ROWID;
+CREATE TABLE traffic_profiles (
+    site TEXT NOT NULL,
+    board INTEGER NOT NULL,
+    slot INTEGER NOT NULL,
+    held BLOB NOT NULL,
+    PRIMARY KEY (site, board, slot)
+) WITHOUT ROWID;
+)");
+    detail::buildTraffic(db);
+}
+
+// Version 7: the archive's deletion orders the site carried out, and the
+// calls each deleted here (their ids, seizures and recordings' SHA-256,
+// none when a call had no recording or retention had removed it), written
+// in the transaction that deletes them, so that the site's confirmation
+// names them all however often the process stopped before the archive had
+// it. `confirmed` is when the archive took the confirmation. The site's
+// own, not sent but in the confirmation.
+void deletionsCarriedOut(sql::Database &db)
+{
+    db.execute(R"(
+CREATE TABLE deletions_carried_out (
+    deletion INTEGER PRIMARY KEY,
+    confirmed TEXT
+);
+CREATE TABLE deleted_calls (
+    deletion INTEGER NOT NULL REFERENCES deletions_carried_out (deletion),
+    id INTEGER NOT NULL,
+    start TEXT NOT NULL,
+    recording_sha256 TEXT,
+    PRIMARY KEY (deletion, id)
+) WITHOUT ROWID;
+)");
+}
+
+// Version 8: the trunks' alarms beside their calls, a site's own to send as
 // its calls go. `alarms`: each interval of one alarm on one span of a trunk
 // (its board, 0 for a capture), open while `end` is NULL; a program that
 // starts closes the intervals a run before it left open, at its start.
@@ -181,8 +239,9 @@ CREATE INDEX error_counts_unsent ON error_counts (id) WHERE sent IS NULL;
 )");
 }
 
-constexpr std::array<Upgrade, 6> kUpgrades = {createVersion1, durationInSeconds, outbox,
-                                              meteringPulses, siteRecovery,      alarms};
+constexpr std::array<Upgrade, 8> kUpgrades = {createVersion1,     durationInSeconds, outbox,
+                                              meteringPulses,     siteRecovery,      traffic,
+                                              deletionsCarriedOut, alarms};
 
 int userVersion(sql::Database &db)
 {

@@ -66,6 +66,17 @@ bool Database::readOnly() const
     return sqlite3_db_readonly(db_, "main") == 1;
 }
 
+void Database::setProgress(std::function<void(std::int64_t, std::int64_t)> progress)
+{
+    progress_ = std::move(progress);
+}
+
+void Database::progress(std::int64_t done, std::int64_t total) const
+{
+    if (progress_)
+        progress_(done, total);
+}
+
 void Database::setBusyTimeout(std::chrono::milliseconds timeout)
 {
     sqlite3_busy_timeout(db_, static_cast<int>(timeout.count()));
@@ -209,6 +220,25 @@ Transaction::~Transaction()
 void Transaction::commit()
 {
     db_.execute("COMMIT");
+    open_ = false;
+}
+
+Savepoint::Savepoint(Database &db) : db_(db)
+{
+    db_.execute("SAVEPOINT together");
+}
+
+Savepoint::~Savepoint()
+{
+    if (open_) {
+        sqlite3_exec(db_.handle(), "ROLLBACK TO together", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_.handle(), "RELEASE together", nullptr, nullptr, nullptr);
+    }
+}
+
+void Savepoint::release()
+{
+    db_.execute("RELEASE together");
     open_ = false;
 }
 

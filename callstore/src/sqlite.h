@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -46,6 +47,10 @@ public:
     Statement prepare(std::string_view sql);
 
     std::int64_t changes() const;
+    // Who hears how far a long step of the schema has come (the traffic
+    // figures built from every call), and the step telling it.
+    void setProgress(std::function<void(std::int64_t done, std::int64_t total)> progress);
+    void progress(std::int64_t done, std::int64_t total) const;
     // Opened read-only, asked to or because the file cannot be written.
     bool readOnly() const;
     // How long a statement waits for another connection's lock.
@@ -57,6 +62,7 @@ public:
 
 private:
     sqlite3 *db_ = nullptr;
+    std::function<void(std::int64_t, std::int64_t)> progress_;
 };
 
 class Statement final
@@ -114,6 +120,22 @@ public:
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
     void commit();
+
+private:
+    Database &db_;
+    bool open_ = true;
+};
+
+// A savepoint: its writes stand or fall together, inside a transaction or
+// on their own. Rolled back unless released.
+class Savepoint final
+{
+public:
+    explicit Savepoint(Database &db);
+    ~Savepoint();
+    Savepoint(const Savepoint &) = delete;
+    Savepoint &operator=(const Savepoint &) = delete;
+    void release();
 
 private:
     Database &db_;

@@ -137,7 +137,7 @@ private:
     {
         if (!store_)
             store_.emplace(settings_.file, CallStore::OpenMode::CreateIfMissing,
-                           settings_.busyTimeout);
+                           settings_.busyTimeout, callbacks_.upgradeProgress);
     }
 
     // Reopened at the next attempt: the file may have been replaced.

@@ -147,7 +147,12 @@ TEST_F(TrunksWindowTest, ASpansAlarmIsShownListedAndKept)
         [&] {
             if (!std::filesystem::exists(store))
                 return false;
-            kept = calls::CallStore(store, calls::CallStore::OpenMode::ReadOnly).alarms({});
+            try {
+                kept = calls::CallStore(store, calls::CallStore::OpenMode::ReadOnly).alarms({});
+            } catch (const calls::StoreError &) {
+                // Not made yet: the writer opens it on its own thread.
+                return false;
+            }
             return !kept.empty() && kept.front().interval.end.has_value();
         },
         10'000));

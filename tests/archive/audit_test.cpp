@@ -45,7 +45,10 @@ TEST_F(Audit, ARecordingFetchedByAnyRangeIsAPlayOnceWithinAFewMinutes)
     EXPECT_EQ(auditOf(admin_, "play")[0]["user"], "vera");
     ASSERT_EQ(client().Get(path, viewer)->status, 200);
     EXPECT_EQ(auditOf(admin_, "play").size(), 1u);
-    database_.execute("UPDATE audit SET at = at - interval '6 minutes' WHERE action = 'play'");
+    // The play made older by hand: past the audit's guard against changes.
+    database_.execute("ALTER TABLE audit DISABLE TRIGGER audit_append_only; "
+                      "UPDATE audit SET at = at - interval '6 minutes' WHERE action = 'play'; "
+                      "ALTER TABLE audit ENABLE TRIGGER audit_append_only");
     ASSERT_EQ(client().Get(path, allButTheFirstByte)->status, 206);
     EXPECT_EQ(auditOf(admin_, "play").size(), 2u);
     // Another user's play is theirs.

@@ -92,17 +92,18 @@ TEST_F(Connections, ThePageAnswersWhileFiftySlowClientsAreOpen)
 
 TEST_F(Connections, AnAddressHoldsAFewConnectionsAtOnce)
 {
-    SlowClients slow(port(), std::vector<std::string>(10, "127.0.0.2"));
     const int admitted = settings_.connections.connectionsPerAddress;
+    const int refused = 4;
+    SlowClients slow(port(), std::vector<std::string>(admitted + refused, "127.0.0.2"));
     const auto answered = [&] {
         return std::count_if(slow.clients().begin(), slow.clients().end(),
                              [](const auto &client) { return !client->waiting(); });
     };
     // A guard against hanging, not a measure.
     const auto giveUp = std::chrono::steady_clock::now() + 10s;
-    while (answered() < 10 - admitted && std::chrono::steady_clock::now() < giveUp)
+    while (answered() < refused && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(10ms);
-    ASSERT_EQ(answered(), 10 - admitted);
+    ASSERT_EQ(answered(), refused);
     for (const auto &client : slow.clients()) {
         if (client->waiting())
             continue;

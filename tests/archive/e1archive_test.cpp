@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "archive/accounts.h"
 #include "archive/scrapers.h"
+#include "archive/schema.h"
+#include "archive/trafficrows.h"
 #include "casenames.h"
 #include "shellrun.h"
 #include "terminalrun.h"
@@ -211,6 +213,37 @@ TEST(E1archive, AddsAScraperAndPrintsItsTokenOnce)
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("there is already a scraper prometheus"), std::string::npos)
         << run.output;
+}
+
+// An archive of the version before the traffic figures builds them as
+// e1archive brings it up to date, telling how far it has come on standard
+// error; a new archive has nothing to build and says nothing of it.
+TEST(E1archive, AnOlderArchiveTellsTheBuildOfItsFigures)
+{
+    TestDatabase database;
+    {
+        pqxx::connection connection(database.connectionString());
+        pqxx::work work(connection);
+        // Version 4 keeps the traffic figures.
+        archive::schema::bringUpToDate(work, archive::schema::upgrades().first(3));
+        work.exec("INSERT INTO sites VALUES ('Natal', 'a')");
+        for (int minute = 10; minute < 13; ++minute)
+            work.exec_params("INSERT INTO calls (id, site, board, port, channel, direction, "
+                             "start, duration, ani, ani_restricted, dnis, answered) "
+                             "VALUES ($1, 'Natal', 1, 1, 7, 'incoming', $2, 0, '81', 0, '20', 0)",
+                             minute, "2026-12-14T09:" + std::to_string(minute) + ":05.000Z");
+        work.commit();
+    }
+    const ShellRun run =
+        e1archive({"--database", database.connectionString(), "--add-site", "Recife"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.substr(0, run.output.size() - 65),
+              "e1archive: building the traffic figures from the calls: 0 of 3\n"
+              "e1archive: building the traffic figures from the calls: 3 of 3\n");
+    EXPECT_EQ(database.archive()
+                  .transact([](pqxx::work &work) { return archive::trafficTrunks(work); })
+                  .size(),
+              1u);
 }
 
 TEST(E1archive, ADatabaseThatCannotBeReachedIsReported)

@@ -320,7 +320,9 @@ TEST_F(LiveTest, MetricsAreInPrometheusTextFormatForAScraper)
 {
     const httplib::Headers scraper = addScraper("prometheus");
     livestate::Trunk trunk = trunkWithACall();
-    trunk.alarm(kAt, 1, 16, true);
+    // A loss of frame, which leaves the call in progress (a loss of signal
+    // would end it).
+    trunk.alarm(kAt, 1, 128, true);
     ASSERT_EQ(feed({{"snapshot", true},
                     {"trunks", {livestate::trunkJson(trunk, kAt)}},
                     {"outbox", {{"calls", 5}, {"recordings", 2}}}})

@@ -30,6 +30,13 @@ void Page::addAdmin()
     });
 }
 
+void Page::addAuditor()
+{
+    database_.archive().transact([](pqxx::work &work) {
+        archive::addUser(work, {"lia", archive::Role::Auditor}, "s3nha-longa");
+    });
+}
+
 ::testing::AssertionResult Page::openPage(WebDriver &browser)
 {
     browser.open("http://localhost:" + std::to_string(port()) + "/");

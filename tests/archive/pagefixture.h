@@ -18,9 +18,11 @@ protected:
     // Keeps the window's content for people to look at.
     void keepScreenshot(WebDriver &browser, const std::string &name);
 
-    // ana, a viewer; rui, an admin; both with the password "s3nha-longa".
+    // ana, a viewer; rui, an admin; lia, an auditor; each with the
+    // password "s3nha-longa".
     void addViewer();
     void addAdmin();
+    void addAuditor();
 
     // Opens the page, which asks who signs in.
     ::testing::AssertionResult openPage(WebDriver &browser);

@@ -23,12 +23,21 @@ using archive::Role;
 using archive::Route;
 
 // What a request carries.
-enum class Credential { None, ForgedSession, ForgedToken, SiteToken, ScraperToken, Viewer, Admin };
+enum class Credential {
+    None,
+    ForgedSession,
+    ForgedToken,
+    SiteToken,
+    ScraperToken,
+    Viewer,
+    Auditor,
+    Admin
+};
 
-constexpr Credential kCredentials[] = {Credential::None,         Credential::ForgedSession,
-                                       Credential::ForgedToken,  Credential::SiteToken,
-                                       Credential::ScraperToken, Credential::Viewer,
-                                       Credential::Admin};
+constexpr Credential kCredentials[] = {
+    Credential::None,         Credential::ForgedSession, Credential::ForgedToken,
+    Credential::SiteToken,    Credential::ScraperToken,  Credential::Viewer,
+    Credential::Auditor,      Credential::Admin};
 
 const char *credentialName(Credential credential)
 {
@@ -45,6 +54,8 @@ const char *credentialName(Credential credential)
         return "a scraper's token";
     case Credential::Viewer:
         return "a viewer's session";
+    case Credential::Auditor:
+        return "an auditor's session";
     case Credential::Admin:
         return "an admin's session";
     }
@@ -59,9 +70,18 @@ struct Refusal
 
 constexpr Refusal kNotSignedIn{401, "not signed in"};
 constexpr Refusal kNotAnAdmin{403, "for admins only"};
+constexpr Refusal kNotAViewer{403, "for viewers and admins only"};
+constexpr Refusal kNotAnAuditor{403, "for auditors and admins only"};
 constexpr Refusal kNotASite{401, "no site has this token"};
 constexpr Refusal kNotAScraper{401, "no scraper has this token"};
-constexpr Refusal kRefusals[] = {kNotSignedIn, kNotAnAdmin, kNotASite, kNotAScraper};
+constexpr Refusal kRefusals[] = {kNotSignedIn, kNotAnAdmin,  kNotAViewer,
+                                 kNotAnAuditor, kNotASite, kNotAScraper};
+
+bool isUser(Credential credential)
+{
+    return credential == Credential::Viewer || credential == Credential::Auditor ||
+           credential == Credential::Admin;
+}
 
 // How a route of the access answers the credential, or nothing where it
 // lets it through. A credential of another kind than the route takes (a
@@ -69,17 +89,26 @@ constexpr Refusal kRefusals[] = {kNotSignedIn, kNotAnAdmin, kNotASite, kNotAScra
 // none; a viewer's session on an admin's route is a user without the right.
 std::optional<Refusal> refusalOf(Access access, Credential credential)
 {
+    const bool user = isUser(credential);
     switch (access) {
     case Access::Anyone:
         return std::nullopt;
     case Access::User:
-        if (credential == Credential::Viewer || credential == Credential::Admin)
+        if (user)
             return std::nullopt;
         return kNotSignedIn;
+    case Access::Viewer:
+        if (credential == Credential::Viewer || credential == Credential::Admin)
+            return std::nullopt;
+        return user ? kNotAViewer : kNotSignedIn;
+    case Access::Auditor:
+        if (credential == Credential::Auditor || credential == Credential::Admin)
+            return std::nullopt;
+        return user ? kNotAnAuditor : kNotSignedIn;
     case Access::Admin:
         if (credential == Credential::Admin)
             return std::nullopt;
-        return credential == Credential::Viewer ? kNotAnAdmin : kNotSignedIn;
+        return user ? kNotAnAdmin : kNotSignedIn;
     case Access::Site:
         if (credential == Credential::SiteToken)
             return std::nullopt;
@@ -115,6 +144,7 @@ protected:
         headers_[Credential::SiteToken] = addSite("Recife");
         headers_[Credential::ScraperToken] = addScraper("prometheus");
         headers_[Credential::Viewer] = signIn("vera", Role::Viewer);
+        headers_[Credential::Auditor] = signIn("aldo", Role::Auditor);
         headers_[Credential::Admin] = signIn("ana", Role::Admin);
     }
 

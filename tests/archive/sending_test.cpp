@@ -10,6 +10,7 @@
 #include "callstore/callstore.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -376,6 +377,67 @@ TEST_F(SendingOverTlsTest, ATrustedCertificateForAnotherHostIsRefused)
 {
     certifyAnotherHost();
     expectNothingSent(decodeSendingTo(frontUrl(), trusting()));
+}
+
+} // namespace
+
+namespace {
+
+// A deletion ordered while the site does not send (its logger stopped):
+// the site deletes its copies when it next reaches the archive, and the
+// archive's report tells when it confirmed and what it deleted.
+TEST_F(SendingTest, ADeletionReachesASiteThatWasDownAndIsConfirmedWhenItReturns)
+{
+    ASSERT_EQ(decode().status, 0);
+    ASSERT_EQ(archivedCalls(), 2);
+    const auto sitesCalls = calls::CallStore(store_).search({});
+    ASSERT_EQ(sitesCalls.size(), 2u);
+    const calls::StoredCall &dialled =
+        sitesCalls[0].call.dialledNumber == "2000" ? sitesCalls[0] : sitesCalls[1];
+    const std::filesystem::path recordingAtSite = store_.parent_path() / dialled.call.recording;
+    ASSERT_TRUE(std::filesystem::exists(recordingAtSite));
+
+    const ShellRun ordered =
+        runShell(std::string(E1ARCHIVE_PATH) + " --database '" + database_.connectionString() +
+                 "' --recordings " + recordings_.string() +
+                 " --delete-number 2000 --reason 'pedido do titular' 2>&1");
+    ASSERT_EQ(ordered.status, 0) << ordered.output;
+    const std::string id = ordered.output.substr(0, ordered.output.find('\n'));
+    EXPECT_EQ(archivedCalls(), 1);
+    EXPECT_EQ(calls::CallStore(store_).search({}).size(), 2u);
+
+    // The site's sender starts again, with nothing new to send.
+    const ShellRun back = shell(std::string(E1DECODE_PATH) + " --store " + store_.string() +
+                                " --archive http://127.0.0.1:" + std::to_string(port()) +
+                                " --archive-token-file " + token_.string());
+    EXPECT_EQ(back.status, 0) << back.output;
+    EXPECT_TRUE(contains(back.output, "e1decode: the archive's deletion order " + id +
+                                          " of 2000: 1 calls deleted here\n"))
+        << back.output;
+    const auto left = calls::CallStore(store_).search({});
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].call.dialledNumber, "31");
+    EXPECT_FALSE(std::filesystem::exists(recordingAtSite));
+
+    const ShellRun report = runShell(std::string(E1ARCHIVE_PATH) + " --database '" +
+                                     database_.connectionString() + "' --deletion-report " + id);
+    ASSERT_EQ(report.status, 0) << report.output;
+    const nlohmann::json found = nlohmann::json::parse(report.output);
+    ASSERT_EQ(found["sites"].size(), 1u);
+    EXPECT_EQ(found["sites"][0]["site"], "Recife");
+    EXPECT_TRUE(found["sites"][0]["confirmed_at"].is_string());
+    ASSERT_EQ(found["sites"][0]["calls"].size(), 1u);
+    EXPECT_EQ(found["sites"][0]["calls"][0]["id"], dialled.id);
+    EXPECT_EQ(found["sites"][0]["calls"][0]["recording_sha256"], dialled.recordingSha256);
+    ASSERT_EQ(found["archive_deleted"].size(), 1u);
+    EXPECT_EQ(found["archive_deleted"][0]["recording_sha256"], dialled.recordingSha256);
+    EXPECT_EQ(found["archive_deleted"][0]["recording_deleted"], true);
+
+    // Confirmed: the next contact carries nothing out again.
+    const ShellRun again = shell(std::string(E1DECODE_PATH) + " --store " + store_.string() +
+                                 " --archive http://127.0.0.1:" + std::to_string(port()) +
+                                 " --archive-token-file " + token_.string());
+    EXPECT_EQ(again.output, "");
 }
 
 } // namespace

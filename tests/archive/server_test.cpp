@@ -328,10 +328,13 @@ TEST_F(Server, TheAuditIsReadInPagesOfAUserAnActionOrATime)
             {"vera", AuditAction::Download, "2026-12-15T08:00:00Z"},
             {"vera", AuditAction::Export, "2026-12-15T09:30:00Z"},
         };
+        // Their times made by hand: past the audit's guard against changes.
+        work.exec("ALTER TABLE audit DISABLE TRIGGER audit_append_only");
         for (const auto &[user, action, at] : entries) {
             archive::writeAudit(work, {user, {}, action, std::nullopt, "number=81", {}});
             work.exec_params("UPDATE audit SET at = $1::timestamptz WHERE id = lastval()", at);
         }
+        work.exec("ALTER TABLE audit ENABLE TRIGGER audit_append_only");
     });
     const auto admin = signIn("ana", Role::Admin);
     const auto read = [&](const std::string &query) {

@@ -78,10 +78,11 @@ httplib::Result ServerFixture::login(const std::string &user, const std::string 
     return client().Post("/login", httplib::Params{{"user", user}, {"password", password}});
 }
 
-httplib::Headers ServerFixture::signIn(const std::string &user, archive::Role role)
+httplib::Headers ServerFixture::signIn(const std::string &user, archive::Role role,
+                                       std::vector<std::string> sites)
 {
     database_.archive().transact([&](pqxx::work &work) {
-        archive::addUser(work, {user, role}, user + "-password");
+        archive::addUser(work, {user, role, std::move(sites)}, user + "-password");
     });
     const auto answer = login(user, user + "-password");
     EXPECT_EQ(answer->status, 303);

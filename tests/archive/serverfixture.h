@@ -30,7 +30,9 @@ protected:
     std::string rawAnswer(const std::string &request) const;
     // Adds the user and signs them in; the Cookie header that carries the
     // session.
-    httplib::Headers signIn(const std::string &user, archive::Role role);
+    // A new user, limited to `sites` when any are given, signed in.
+    httplib::Headers signIn(const std::string &user, archive::Role role,
+                            std::vector<std::string> sites = {});
     // Adds the site; its token as an Authorization header.
     httplib::Headers addSite(const std::string &name);
     // Adds the scraper of /metrics; its token as an Authorization header.

@@ -142,6 +142,17 @@ void WebDriver::press(const std::string &keys)
          {{"actions", {{{"type", "key"}, {"id", "keyboard"}, {"actions", actions}}}}});
 }
 
+void WebDriver::pressShifted(const std::string &key)
+{
+    const std::string shift = "\uE008";
+    const json actions = json::array({{{"type", "keyDown"}, {"value", shift}},
+                                      {{"type", "keyDown"}, {"value", key}},
+                                      {{"type", "keyUp"}, {"value", key}},
+                                      {{"type", "keyUp"}, {"value", shift}}});
+    call("POST", "/session/" + session_ + "/actions",
+         {{"actions", {{{"type", "key"}, {"id", "keyboard"}, {"actions", actions}}}}});
+}
+
 void WebDriver::setTimeZone(const std::string &zone)
 {
     call("POST", "/session/" + session_ + "/goog/cdp/execute",

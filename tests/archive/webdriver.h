@@ -37,6 +37,8 @@ public:
     static constexpr const char *kTab = "\uE004";
     static constexpr const char *kEnter = "\uE007";
     static constexpr const char *kSpace = "\uE00D";
+    // Presses the key with Shift held down: Shift+Tab goes back.
+    void pressShifted(const std::string &key);
     // The time zone the page sees, an IANA name (America/Recife).
     void setTimeZone(const std::string &zone);
     // What the script returns (its body, as a function's).

@@ -117,3 +117,27 @@ TEST(CallsCsv, AListingTakesTheColumnsItNames)
 
 } // namespace
 } // namespace calls
+
+namespace {
+
+// Scripts read the figures by these names, in the CSV and in /api/stats.
+TEST(FiguresCsv, NamesEveryFigureOnce)
+{
+    EXPECT_EQ(calls::figuresCsvHeader(),
+              "period,site,trunk,channels,seizures,answered,asr,ner,acd,minutes,erlangs,peak,"
+              "busy_hour,busy_hour_erlangs,blocking,channels_1pct,channels_01pct,busy,"
+              "unallocated,congestion,no_answer,abandoned,collect_refused,other_b");
+}
+
+// A site's name is quoted as a CSV field; a figure without a value is empty.
+TEST(FiguresCsv, QuotesTheSiteAndLeavesMissingFiguresEmpty)
+{
+    traffic::FigureRow row;
+    row.site = "Recife, Boa Vista";
+    row.trunk = 2;
+    row.figures.period = {calls::seconds(1'772'445'600), calls::seconds(1'772'449'200)};
+    EXPECT_EQ(calls::figuresCsvLine(row), "2026-03-02T10:00:00.000Z,\"Recife, Boa Vista\",2,30,0,"
+                                          "0,,,,0.00,0.000,,,,,,,0,0,0,0,0,0,0");
+}
+
+} // namespace

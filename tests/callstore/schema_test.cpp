@@ -193,6 +193,24 @@ TEST_F(SchemaTest, AVersion4StoreKeepsItsOutbox)
     EXPECT_EQ(added.integer(0), 2);
 }
 
+// A store of version 6, before a site kept the deletions it carried out:
+// it has carried out none, and its calls stay.
+TEST_F(SchemaTest, AVersion6StoreHasCarriedOutNoDeletion)
+{
+    {
+        sql::Database db(file_, sql::Database::Open::ReadWriteCreate);
+        schema::bringUpToDate(db, schema::upgrades().first(6), false);
+        db.execute("INSERT INTO calls (id, site, board, port, channel, direction, duration, ani, "
+                   "ani_restricted, dnis, answered, start) VALUES (1000, 'Matriz', 1, 1, 1, "
+                   "'incoming', 0, '1155501234', 0, '2000', 0, '2026-12-14T09:00:00.000Z')");
+    }
+    CallStore store(file_, CallStore::OpenMode::MustExist);
+    EXPECT_EQ(userVersion(file_), CallStore::kSchemaVersion);
+    EXPECT_TRUE(store.callsDeletedBy(1).empty());
+    EXPECT_FALSE(store.deletionConfirmed(1));
+    EXPECT_EQ(store.search({}).size(), 1u);
+}
+
 // The upgrade machinery, with a second version made for the test: a file
 // of version 1 is taken to 2 in place, its calls kept.
 void addNotes(sql::Database &db)

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "storefixture.h"
 
+#include "schema.h"
+#include "sqlite.h"
+
 #include "callrecord/utctime.h"
 #include "callstore/integrity.h"
 
@@ -76,6 +79,50 @@ std::int64_t addRecordedCall(const std::filesystem::path &store,
     if (sent)
         calls.markSent({*calls.call(id)}, at("2026-12-14T10:00:00Z"));
     return id;
+}
+
+void makeOlderStore(const std::filesystem::path &file, int version,
+                    const std::vector<std::pair<std::string, CallRecord>> &calls)
+{
+    // The calls as the current store keeps them, copied column by column.
+    const std::filesystem::path current = file.string() + ".current";
+    {
+        CallStore store(current, CallStore::OpenMode::CreateIfMissing);
+        store.write([&] {
+            for (const auto &[site, call] : calls)
+                store.add(site, call);
+        });
+    }
+    {
+        sql::Database db(file, sql::Database::Open::ReadWriteCreate);
+        schema::bringUpToDate(db, schema::upgrades().first(static_cast<std::size_t>(version)),
+                              false);
+        db.execute(("ATTACH DATABASE '" + current.string() + "' AS current").c_str());
+        db.execute("INSERT INTO calls (id, site, board, port, channel, direction, start, answer, "
+                   "\"end\", duration, ani, ani_restricted, dnis, category, result, answered) "
+                   "SELECT id, site, board, port, channel, direction, start, answer, \"end\", "
+                   "duration, ani, ani_restricted, dnis, category, result, answered "
+                   "FROM current.calls");
+        db.execute("DETACH DATABASE current");
+    }
+    for (const char *suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(current.string() + suffix);
+}
+
+std::string recordingFailureOf(const std::filesystem::path &store, const std::string &dnis)
+{
+    std::string why;
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT coalesce(recording_failure, '') FROM calls WHERE dnis = ?1", -1,
+                       &statement, nullptr);
+    sqlite3_bind_text(statement, 1, dnis.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        why = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return why;
 }
 
 void damagePage(const std::filesystem::path &store, std::uint64_t page)

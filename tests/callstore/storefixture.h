@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace calls::test {
 
@@ -45,6 +47,20 @@ void writeFile(const std::filesystem::path &file, std::string_view bytes);
 std::int64_t addRecordedCall(const std::filesystem::path &store,
                              const std::filesystem::path &recordings, std::string_view seizure,
                              const std::string &path, std::size_t bytes, bool sent);
+
+// Makes `file` a store of the older schema `version` (2 or later), as an
+// e1logger of that version left it, holding `calls` (each with its site) in
+// the columns every such version has.
+// The last schema version before the store kept traffic figures (version 6
+// keeps them, and builds them from an older store's calls).
+inline constexpr int kVersionBeforeTraffic = 5;
+
+void makeOlderStore(const std::filesystem::path &file, int version,
+                    const std::vector<std::pair<std::string, CallRecord>> &calls);
+
+// Why the call of the dialled number has no recording, as the store keeps
+// it (recording_failure); empty when it says nothing.
+std::string recordingFailureOf(const std::filesystem::path &store, const std::string &dnis);
 
 // Damages a page of the store's file (counted from 1, of SQLite's default
 // 4096 bytes), as a disk that lost it would: page 2 is the root of the

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <mutex>
 #include <thread>
 
@@ -25,6 +26,7 @@ struct Reports
     std::vector<std::pair<StoredCall, bool>> added;
     std::vector<StoreHealth> health;
     std::vector<std::string> refused;
+    std::vector<std::pair<std::int64_t, std::int64_t>> progress;
 };
 
 class StoreWriterTest : public ::testing::Test
@@ -52,6 +54,10 @@ protected:
                 [this](const std::string &problem) {
                     const std::lock_guard lock(mutex_);
                     reports_.refused.push_back(problem);
+                },
+                [this](std::int64_t done, std::int64_t total) {
+                    const std::lock_guard lock(mutex_);
+                    reports_.progress.emplace_back(done, total);
                 }};
     }
     Reports reports()
@@ -120,6 +126,34 @@ TEST_F(StoreWriterTest, TheStoreIsMadeAsTheWriterStarts)
         }
     };
     EXPECT_TRUE(test::waitUntil(opens));
+}
+
+// A store of the version before the traffic figures builds them as the
+// writer opens it, on its thread, telling how far it has come; a store the
+// writer makes has nothing to build.
+TEST_F(StoreWriterTest, AnOlderStoreBuildsItsFiguresAsTheWriterOpensIt)
+{
+    test::makeOlderStore(file_, test::kVersionBeforeTraffic,
+                         {{"Matriz", callOnChannel(1)}, {"Filial", callOnChannel(2)}});
+    {
+        StoreWriter writer(settings(file_), callbacks());
+        ASSERT_TRUE(writer.triedOpening(20s));
+    }
+    const std::vector<std::pair<std::int64_t, std::int64_t>> told = {{0, 2}, {2, 2}};
+    EXPECT_EQ(reports().progress, told);
+    EXPECT_EQ(CallStore(file_, CallStore::OpenMode::ReadOnly).trafficTrunks().size(), 2u);
+    EXPECT_TRUE(reports().health.empty());
+}
+
+TEST_F(StoreWriterTest, AStoreTheWriterMakesHasNoFiguresToBuild)
+{
+    {
+        StoreWriter writer(settings(file_), callbacks());
+        ASSERT_TRUE(writer.triedOpening(20s));
+    }
+    const auto progress = reports().progress;
+    EXPECT_TRUE(std::all_of(progress.begin(), progress.end(),
+                            [](const auto &report) { return report.second == 0; }));
 }
 
 TEST_F(StoreWriterTest, CommitsWithinASecondWithoutBeingAsked)

@@ -2,6 +2,8 @@
 #include "casenames.h"
 #include "decodedcapture.h"
 
+#include "e1/writer/capturewriter.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -107,6 +109,11 @@ INSTANTIATE_TEST_SUITE_P(
                 [](CallPlan &c) {
                     c.clears = calls::Party::Called;
                     c.forcedRelease = true;
+                }),
+        variant("ForcedReleaseFromAnswer",
+                [](CallPlan &c) {
+                    c.clears = calls::Party::Called;
+                    c.forcedReleaseFromAnswer = true;
                 }),
         variant("Glare", [](CallPlan &c) { c.glare = true; }),
         variant("Busy",
@@ -239,6 +246,88 @@ INSTANTIATE_TEST_SUITE_P(
                                    [](CallPlan &c) { c.doubleAnswer = true; },
                                    {kAnswer, kClearBack, kReAnswer, kEnded})),
     byName);
+
+// A forced release ends the call where it comes, in every variant.
+class ForcedReleaseTest : public ::testing::TestWithParam<const R2Variant *>
+{
+};
+
+// Straight from the answer, with no clear-back: the conversation ends with
+// it, reported as the called side's clear at its own time.
+TEST_P(ForcedReleaseTest, FromTheAnswerEndsTheConversation)
+{
+    const R2Variant &variant = *GetParam();
+    CallPlan call = baseCall();
+    call.callingNumberFirst = variant.callingNumberAfterFirstDigit;
+    call.bSignal = *variant.signalFor(GroupB::FreeCharged);
+    call.holdSeconds = 1.5;
+    call.clears = calls::Party::Called;
+    call.forcedReleaseFromAnswer = true;
+    CapturePlan plan;
+    plan.variant = &variant;
+    plan.calls = {call};
+    DecoderOptions options;
+    options.variant = &variant;
+    ScratchFolder folder;
+    const auto capture = writeAndDecode(plan, folder, options);
+    const WrittenCall &written = capture.written[0];
+
+    ASSERT_EQ(capture.decoded.calls.size(), 1u);
+    const calls::CallRecord &record = capture.decoded.calls[0];
+    ASSERT_TRUE(record.answer && written.answer && record.clear && record.end);
+    EXPECT_NEAR(*record.answer, *written.answer, kLineTolerance);
+    EXPECT_NEAR(*record.clear, written.clear, kLineTolerance);
+    EXPECT_NEAR(record.talkTime(), written.clear - *written.answer, 2 * kLineTolerance);
+    EXPECT_NEAR(*record.end, written.end, kLineTolerance);
+    EXPECT_EQ(record.clearedBy, calls::Party::Called);
+    std::vector<int> statuses;
+    for (const Event &event : eventsOf(capture.decoded.events, EventKind::LoggerStatus)) {
+        if (event.value < kClearBack)
+            continue;
+        statuses.push_back(event.value);
+        if (event.value == kClearBack) {
+            EXPECT_NEAR(event.time, written.clear, kLineTolerance);
+        }
+    }
+    EXPECT_EQ(statuses, (std::vector<int>{kAnswer, kClearBack, kEnded}));
+    EXPECT_TRUE(eventsOf(capture.decoded.events, EventKind::Error).empty());
+}
+
+// Before the answer, once the seizure is acknowledged: the call ends
+// unanswered, cleared by the called side.
+TEST_P(ForcedReleaseTest, BeforeTheAnswerEndsTheCall)
+{
+    const R2Variant &variant = *GetParam();
+    const LineCodes &codes = variant.lineCodes;
+    constexpr int kChannel = 7;
+    Timeline timeline;
+    timeline.signal(kChannel, Side::Network, 800, codes.seizure);
+    timeline.signal(kChannel, Side::Pbx, 1200, codes.seizureAcknowledged);
+    timeline.signal(kChannel, Side::Pbx, 4000, codes.forcedRelease);
+    timeline.signal(kChannel, Side::Network, 8000, codes.idle);
+    timeline.signal(kChannel, Side::Pbx, 9600, codes.idle);
+    CapturePlan plan;
+    plan.variant = &variant;
+    plan.seconds = 1.5;
+    ScratchFolder folder;
+    writeTimeline(timeline, plan, folder / "capture.e1cap");
+    DecoderOptions options;
+    options.variant = &variant;
+    const auto decoded = decodeFile(folder / "capture.e1cap", options);
+
+    ASSERT_EQ(decoded.calls.size(), 1u);
+    const calls::CallRecord &record = decoded.calls[0];
+    EXPECT_FALSE(record.answer);
+    ASSERT_TRUE(record.clear && record.end);
+    EXPECT_NEAR(*record.clear, plan.start + 4000 * kFrameMicros, kLineTolerance);
+    EXPECT_NEAR(*record.end, plan.start + 9600 * kFrameMicros, kLineTolerance);
+    EXPECT_EQ(record.clearedBy, calls::Party::Called);
+    EXPECT_TRUE(eventsOf(decoded.events, EventKind::LoggerStatus).empty());
+    EXPECT_TRUE(eventsOf(decoded.events, EventKind::Error).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, ForcedReleaseTest, ::testing::ValuesIn(kVariants),
+                         [](const auto &info) { return std::string(info.param->name); });
 
 TEST(DecodedCalls, ReportsDigitsCallerIdAndStatusInTheBoardsOrder)
 {

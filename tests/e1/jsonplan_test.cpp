@@ -17,7 +17,8 @@ TEST(JsonPlan, ReadsEveryMember)
                  "ani": "restricted", "dnis": "2125550000", "result": 5, "congestion": true, "answered": true,
                  "ring": 2, "hold": 4, "clears": "called", "aniFirst": false,
                  "pulsedEnd": true, "endTimeout": 2, "doubleAnswer": true,
-                 "meteringPulses": 2, "forcedRelease": true, "glare": true,
+                 "meteringPulses": 2, "forcedReleasePulses": true, "forcedRelease": true,
+                 "glare": true,
                  "callerAudio": {"type": "talk", "frequency": 600, "level": -20,
                                  "burstMs": 800, "pauseMs": 900, "delayMs": 100},
                  "calledAudio": {"type": "tone", "frequency": 1000}}],
@@ -45,6 +46,7 @@ TEST(JsonPlan, ReadsEveryMember)
     EXPECT_FALSE(call.callingNumberFirst);
     EXPECT_TRUE(call.pulsedEnd && call.doubleAnswer && call.forcedRelease && call.glare);
     EXPECT_EQ(call.meteringPulses, 2);
+    EXPECT_TRUE(call.forcedReleasePulses);
     EXPECT_TRUE(call.callerAudio && call.calledAudio);
     ASSERT_EQ(plan.blockings.size(), 1u);
     EXPECT_EQ(plan.blockings[0].side, Side::Network);
@@ -53,6 +55,39 @@ TEST(JsonPlan, ReadsEveryMember)
     EXPECT_EQ(plan.faults[0].frames, 40);
     EXPECT_EQ(plan.faults[1].kind, FaultPlan::Kind::WrongTime);
     EXPECT_EQ(plan.faults[1].shift, -30);
+}
+
+// The fastest registers' pace, a call's cycles at an offset against the
+// receivers' blocks, and a forced release straight from the answer.
+TEST(JsonPlan, ReadsTheRegistersPaceAndHowACallEnds)
+{
+    const CapturePlan plan = planFromJson(R"({
+      "registers": {"stepMinMs": 15, "stepMaxMs": 20, "acknowledgementMinMs": 8,
+                    "acknowledgementMaxMs": 12, "firstSignalMinMs": 0, "firstSignalMaxMs": 5},
+      "calls": [{"clears": "called", "forcedReleaseFromAnswer": true, "registerOffset": 77}, {}]
+    })");
+    EXPECT_EQ(plan.registers.stepMinMs, 15);
+    EXPECT_EQ(plan.registers.stepMaxMs, 20);
+    EXPECT_EQ(plan.registers.acknowledgementMinMs, 8);
+    EXPECT_EQ(plan.registers.acknowledgementMaxMs, 12);
+    EXPECT_EQ(plan.registers.firstSignalMinMs, 0);
+    EXPECT_EQ(plan.registers.firstSignalMaxMs, 5);
+    ASSERT_EQ(plan.calls.size(), 2u);
+    EXPECT_TRUE(plan.calls[0].forcedReleaseFromAnswer);
+    EXPECT_EQ(plan.calls[0].registerOffsetSamples, 77);
+    EXPECT_FALSE(plan.calls[1].forcedReleaseFromAnswer);
+    EXPECT_FALSE(plan.calls[1].forcedReleasePulses);
+    EXPECT_EQ(plan.calls[1].registerOffsetSamples, 0);
+}
+
+TEST(JsonPlan, KeepsTheRegistersPaceUnlessTold)
+{
+    const RegisterStyle pace = planFromJson(R"({"registers": {"stepMaxMs": 70}})").registers;
+    const RegisterStyle usual;
+    EXPECT_EQ(pace.stepMinMs, usual.stepMinMs);
+    EXPECT_EQ(pace.stepMaxMs, 70);
+    EXPECT_EQ(pace.acknowledgementMinMs, usual.acknowledgementMinMs);
+    EXPECT_EQ(pace.firstSignalMaxMs, usual.firstSignalMaxMs);
 }
 
 TEST(JsonPlan, SpeaksBrazilsVariantUnlessTold)
@@ -138,6 +173,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "calls[0].callerAudio.type"},
         BadPlan{"RepeatedMember", R"({"calls": [{"channel": 1, "channel": 2}]})",
                 "calls[0]: repeated member \"channel\""},
+        BadPlan{"StepsLongestBelowShortest", R"({"registers": {"stepMinMs": 20, "stepMaxMs": 15}})",
+                "registers.stepMaxMs: must be at least stepMinMs"},
+        BadPlan{"FirstSignalShortestAboveTheUsualLongest",
+                R"({"registers": {"firstSignalMinMs": 500}})",
+                "registers.firstSignalMinMs: must be at most firstSignalMaxMs (120)"},
+        BadPlan{"ZeroStep", R"({"registers": {"stepMinMs": 0}})", "registers.stepMinMs"},
+        BadPlan{"UnknownRegistersMember", R"({"registers": {"pace": 1}})", "registers"},
+        BadPlan{"NegativeRegisterOffset", R"({"calls": [{"registerOffset": -1}]})",
+                "calls[0].registerOffset"},
+        BadPlan{"ForcedReleaseFromAnswerByTheCaller",
+                R"({"calls": [{"forcedReleaseFromAnswer": true}]})",
+                "calls[0].forcedReleaseFromAnswer: needs \"clears\": \"called\""},
+        BadPlan{"ForcedReleaseBothWays",
+                R"({"calls": [{"clears": "called", "forcedRelease": true,
+                               "forcedReleaseFromAnswer": true}]})",
+                "calls[0].forcedReleaseFromAnswer: cannot go with"},
         BadPlan{"NestedTooDeep",
                 R"({"calls": )" + std::string(100, '[') + std::string(100, ']') + "}",
                 "JSON nested more than 100 levels deep"}),

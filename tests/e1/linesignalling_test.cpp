@@ -79,6 +79,30 @@ INSTANTIATE_TEST_SUITE_P(Calls, LineSignallingTest,
                                                      {P, k0001, Signal::ForcedRelease},
                                                      {N, kIdle, Signal::ClearForward},
                                                      {P, kIdle, Signal::Released}}},
+                                           Sequence{"ForcedReleaseFromAnswer",
+                                                    {{N, k0001, Signal::Seizure},
+                                                     {P, k1101, Signal::SeizureAcknowledged},
+                                                     {P, k0101, Signal::Answer},
+                                                     {P, k0001, Signal::ForcedRelease},
+                                                     {N, kIdle, Signal::ClearForward},
+                                                     {P, kIdle, Signal::Released}}},
+                                           Sequence{"AnswerAgainAfterAForcedReleaseFromAnswer",
+                                                    {{N, k0001, Signal::Seizure},
+                                                     {P, k1101, Signal::SeizureAcknowledged},
+                                                     {P, k0101, Signal::Answer},
+                                                     {P, k0001, Signal::ForcedRelease},
+                                                     {P, k0101, Signal::ReAnswer},
+                                                     {P, k0001, Signal::ForcedRelease},
+                                                     {P, k0101, Signal::ReAnswer},
+                                                     {P, k1101, Signal::ClearBack},
+                                                     {N, kIdle, Signal::ClearForward},
+                                                     {P, kIdle, Signal::Released}}},
+                                           Sequence{"ForcedReleaseBeforeAnswer",
+                                                    {{P, k0001, Signal::Seizure},
+                                                     {N, k1101, Signal::SeizureAcknowledged},
+                                                     {N, k0001, Signal::ForcedRelease},
+                                                     {N, kIdle, Signal::None},
+                                                     {P, kIdle, Signal::ClearForward}}},
                                            Sequence{"UnansweredClearedBeforeAcknowledgement",
                                                     {{N, k0001, Signal::Seizure},
                                                      {N, kIdle, Signal::ClearForward}}},
@@ -95,6 +119,27 @@ INSTANTIATE_TEST_SUITE_P(Calls, LineSignallingTest,
                                                      {N, kIdle, Signal::ClearForward},
                                                      {P, kIdle, Signal::Released}}}),
                          byName);
+
+// Once kept, a forced release from the answer is not undone by an answer:
+// the backward side is heard again only once the forward side has cleared.
+TEST(LineSignalling, AKeptForcedReleaseWaitsForTheClearForward)
+{
+    LineSignalling line;
+    line.change(N, kIdle);
+    line.change(P, kIdle);
+    line.change(N, k0001);
+    line.change(P, k1101);
+    EXPECT_EQ(line.change(P, k0101), Signal::Answer);
+    EXPECT_EQ(line.change(P, k0001), Signal::ForcedRelease);
+    line.keepForcedRelease();
+    EXPECT_EQ(line.change(P, k0101), Signal::None);
+    EXPECT_EQ(line.change(P, k1101), Signal::None);
+    EXPECT_EQ(line.change(N, kIdle), Signal::ClearForward);
+    // Kept again after the clear forward, nothing changes.
+    line.keepForcedRelease();
+    EXPECT_EQ(line.change(P, kIdle), Signal::Released);
+    EXPECT_FALSE(line.inCall());
+}
 
 TEST(LineSignalling, ACallInProgressAtTheStartIsNotACall)
 {

@@ -122,12 +122,6 @@ TEST(MfReceiver, HearsQuietAndLoudSignals)
     }
 }
 
-struct HeardAt
-{
-    std::size_t sample;
-    MfReceiver::Onset onset;
-};
-
 std::vector<std::uint8_t> joined(const std::vector<std::vector<std::uint8_t>> &pieces)
 {
     std::vector<std::uint8_t> samples;
@@ -135,6 +129,127 @@ std::vector<std::uint8_t> joined(const std::vector<std::vector<std::uint8_t>> &p
         samples.insert(samples.end(), piece.begin(), piece.end());
     return samples;
 }
+
+std::vector<std::uint8_t> quietSamples(int samples)
+{
+    return std::vector<std::uint8_t>(static_cast<std::size_t>(samples), kIdleALaw);
+}
+
+// The fastest registers' cycles: signals and gaps as short as 30 ms, the
+// first signal at any offset against the receiver's blocks (from its very
+// first sample on), at the levels receivers must hear.
+struct FastCycles
+{
+    std::string name;
+    bool forward;
+    int signalMs;
+    int gapMs;
+    double gain;   // on spandsp's −11 dBm0 a tone
+    int noise = 0; // the line's noise, at most this much of 32 767 either way
+};
+
+// The samples with a line's noise added.
+std::vector<std::uint8_t> withNoise(std::vector<std::uint8_t> samples, int noise)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> added(-noise, noise);
+    for (auto &sample : samples)
+        sample = linear_to_alaw(alaw_to_linear(sample) + added(random));
+    return samples;
+}
+
+class MfReceiverFastCyclesTest : public ::testing::TestWithParam<FastCycles>
+{
+};
+
+// Each signal twice, as the digits "33" are sent, then another: three
+// signals, each dated near its start, wherever they fall.
+TEST_P(MfReceiverFastCyclesTest, HearsEverySignalWhereverItFalls)
+{
+    const FastCycles &cycles = GetParam();
+    MfBlockJudge judge(cycles.forward);
+    for (int signal = 1; signal <= 15; ++signal) {
+        const int other = signal % 15 + 1;
+        const auto tone1 = tone(cycles.forward, signal, cycles.signalMs, cycles.gain);
+        const auto tone2 = tone(cycles.forward, other, cycles.signalMs, cycles.gain);
+        const auto gap = silence(cycles.gapMs);
+        for (int offset = 0; offset < MfReceiver::kBlockSamples; ++offset) {
+            const auto samples = withNoise(
+                joined({quietSamples(offset), tone1, gap, tone1, gap, tone2, silence(60)}),
+                cycles.noise);
+            MfReceiver receiver(judge);
+            std::vector<MfReceiver::Onset> onsets;
+            receiver.push(samples.data(), 1, static_cast<int>(samples.size()), 0,
+                          [&](int, MfReceiver::Onset onset) { onsets.push_back(onset); });
+            SCOPED_TRACE("signal " + std::to_string(signal) + ", offset " + std::to_string(offset));
+            ASSERT_EQ(onsets.size(), 3u);
+            const int cycle = static_cast<int>(tone1.size() + gap.size());
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(onsets[i].signal, i < 2 ? signal : other);
+                const CaptureTime start = (offset + i * cycle) * kFrameMicros;
+                // Within the first block that holds it.
+                EXPECT_GE(onsets[i].time, start - 3'000);
+                EXPECT_LE(onsets[i].time, start + 9'000);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Timings, MfReceiverFastCyclesTest,
+    ::testing::Values(FastCycles{"Forward30msGaps30ms", true, 30, 30, 1},
+                      FastCycles{"Backward30msGaps30ms", false, 30, 30, 1},
+                      FastCycles{"Forward34msGaps25msLoud", true, 34, 25, 2},
+                      FastCycles{"Backward40msGaps30msQuiet", false, 40, 30, 0.1},
+                      FastCycles{"Forward30msGaps40msAtMinus34dBm0", true, 30, 40, 0.07},
+                      FastCycles{"Backward30msGaps30msOnANoisyLine", false, 30, 30, 1, 100}),
+    byName);
+
+// Q.441's receivers take no signal shorter than 7 ms, wherever it falls and
+// however loud.
+TEST_P(MfReceiverSignalsTest, TakesNoSignalShorterThanSevenMilliseconds)
+{
+    const bool forward = GetParam().forward;
+    MfBlockJudge judge(forward);
+    for (const double gain : {1.0, 2.0}) {
+        for (int signal = 1; signal <= 15; ++signal) {
+            const auto whole = tone(forward, signal, 7, gain);
+            for (int length = static_cast<int>(whole.size()) - 1; length > 0; length -= 8) {
+                const std::vector<std::uint8_t> burst(whole.begin(), whole.begin() + length);
+                for (int offset = 0; offset < MfReceiver::kBlockSamples + MfReceiver::kHop;
+                     ++offset) {
+                    MfReceiver receiver(judge);
+                    EXPECT_TRUE(
+                        receive(receiver, {quietSamples(offset), burst, silence(60)}).empty())
+                        << "signal " << signal << ", " << length << " samples at " << offset;
+                }
+            }
+        }
+    }
+}
+
+// A dropout of 7 ms in a signal is bridged wherever it falls.
+TEST_P(MfReceiverSignalsTest, BridgesASevenMillisecondDropoutWhereverItFalls)
+{
+    const bool forward = GetParam().forward;
+    MfBlockJudge judge(forward);
+    for (int signal = 1; signal <= 15; ++signal) {
+        auto broken = tone(forward, signal, 80);
+        std::fill_n(broken.begin() + 300, 7 * 8, kIdleALaw);
+        for (int offset = 0; offset < MfReceiver::kBlockSamples; ++offset) {
+            MfReceiver receiver(judge);
+            const auto onsets = receive(receiver, {quietSamples(offset), broken, silence(60)});
+            ASSERT_EQ(onsets.size(), 1u) << "signal " << signal << ", offset " << offset;
+            EXPECT_EQ(onsets[0].signal, signal);
+        }
+    }
+}
+
+struct HeardAt
+{
+    std::size_t sample;
+    MfReceiver::Onset onset;
+};
 
 // The decoder hands a receiver a channel's timeslot of a run of frames at a
 // time; runs of any length must be heard as the samples one by one.

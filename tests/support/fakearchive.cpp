@@ -20,6 +20,7 @@ namespace {
 // How long a wait for a client's bytes lasts before the stop flag is looked at.
 constexpr int kPollMilliseconds = 50;
 constexpr const char *kUploads = "/api/sites/recordings/";
+constexpr const char *kDeletions = "/api/sites/deletions";
 
 // Waits for bytes from the connection; false when it closed or the archive stops.
 bool readable(int connection, const std::atomic<bool> &stopping)
@@ -135,6 +136,18 @@ std::map<std::int64_t, std::uint64_t> FakeArchive::recordings() const
     return recordings_;
 }
 
+void FakeArchive::orderDeletion(std::int64_t id, std::string number)
+{
+    const std::lock_guard lock(mutex_);
+    ordered_[id] = std::move(number);
+}
+
+std::map<std::int64_t, std::vector<FakeArchive::ConfirmedCall>> FakeArchive::confirmations() const
+{
+    const std::lock_guard lock(mutex_);
+    return confirmed_;
+}
+
 void FakeArchive::serve()
 {
     // One connection at a time: a site keeps one open.
@@ -184,6 +197,29 @@ bool FakeArchive::answer(int connection, const std::string &method, const std::s
         reply(connection, status, status == 200 ? "OK" : "Bad Request", answer, false);
         return true;
     }
+    if (method == "GET" && path == kDeletions) {
+        reply(connection, 200, "OK", deletionOrders(), false);
+        return true;
+    }
+    if (method == "POST" && path.starts_with(std::string(kDeletions) + "/")) {
+        const std::int64_t order = std::stoll(path.substr(std::string(kDeletions).size() + 1));
+        if (unanswered_ > 0) {
+            --unanswered_;
+            ++confirmationsUnanswered_;
+            // Until the site hangs up, or the archive stops.
+            char byte = 0;
+            while (readable(connection, stopping_) && ::recv(connection, &byte, 1, 0) > 0) {
+            }
+            return false;
+        }
+        if (!takeConfirmation(order, body)) {
+            reply(connection, 404, "Not Found",
+                  R"({"error": "the site has no such deletion to confirm"})", false);
+            return true;
+        }
+        reply(connection, 200, "OK", nlohmann::json{{"confirmed", order}}.dump(), false);
+        return true;
+    }
     if (method == "PUT" && path.starts_with(kUploads)) {
         {
             const std::lock_guard lock(mutex_);
@@ -221,4 +257,32 @@ std::string FakeArchive::takeBatch(const std::string &body, int &status)
         taken.push_back(call.at("id"));
     }
     return nlohmann::json{{"taken", taken}}.dump();
+}
+
+std::string FakeArchive::deletionOrders() const
+{
+    const std::lock_guard lock(mutex_);
+    nlohmann::json orders = nlohmann::json::array();
+    for (const auto &[id, number] : ordered_)
+        orders.push_back({{"id", id},
+                          {"number", number},
+                          {"from", nullptr},
+                          {"to", "2100-01-01T00:00:00.000Z"},
+                          {"kept", nlohmann::json::array()}});
+    return nlohmann::json{{"deletions", orders}}.dump();
+}
+
+bool FakeArchive::takeConfirmation(std::int64_t order, const std::string &body)
+{
+    const nlohmann::json confirmation = nlohmann::json::parse(body);
+    const std::lock_guard lock(mutex_);
+    if (ordered_.erase(order) == 0)
+        return false;
+    std::vector<ConfirmedCall> &calls = confirmed_[order];
+    for (const nlohmann::json &call : confirmation.at("calls"))
+        calls.push_back({call.at("id").get<std::int64_t>(), call.at("start").get<std::string>(),
+                         call.at("recording_sha256").is_null()
+                             ? std::string()
+                             : call.at("recording_sha256").get<std::string>()});
+    return true;
 }

@@ -204,9 +204,70 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{"BadDate", "--to 14/12/2026", "--to takes a UTC time"},
         BadArguments{"VerifyWithAFilter", "--verify --number 555", "--verify checks every"},
         BadArguments{"RecordingsWithoutVerify", "--recordings /tmp", "--recordings goes with"},
+        BadArguments{"StatsByMonth", "--stats --by month", "--by is 15min, hour, day or week"},
+        BadArguments{"StatsOfATrunkThatIsNoNumber", "--stats --trunk one",
+                     "--trunk takes a board's number"},
+        BadArguments{"StatsInAnUnknownVariant", "--stats --variant xx", "--variant must be one of"},
+        BadArguments{"StatsOfANumber", "--stats --number 555", "--stats takes only"},
+        BadArguments{"PeriodsWithoutStats", "--by hour", "--by, --trunk and --variant go with"},
         BadArguments{"MissingStore", "--store /nonexistent/Chamadas.db",
                      "cannot read the store /nonexistent/Chamadas.db: no such file"}),
     byName);
+
+// The fixture's calls, day by day in UTC: one answered on each site's board
+// (61.5 s of 67.5 held, and 30 s of 36), and one busy at Matriz.
+TEST_F(E1CallsTest, StatsListTheFiguresOfEachTrunkAndPeriod)
+{
+    const CommandRun result =
+        run("--store " + store_.string() + " --stats --from 2026-12-01 --to 2026-12-04");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    const std::string quiet = ",0.000,0.0000,0,0,0,0,0,0,0,0,0";
+    EXPECT_EQ(
+        lines(result.out),
+        (std::vector<std::string>{
+            "period,site,trunk,channels,seizures,answered,asr,ner,acd,minutes,erlangs,peak,"
+            "busy_hour,busy_hour_erlangs,blocking,channels_1pct,channels_01pct,busy,unallocated,"
+            "congestion,no_answer,abandoned,collect_refused,other_b",
+            "2026-12-01T00:00:00.000Z,\"Filial, Norte\",1,30,0,0,,,,0.00,0.000,0,"
+            "2026-12-01T00:00:00.000Z" +
+                quiet,
+            "2026-12-02T00:00:00.000Z,\"Filial, Norte\",1,30,1,1,1.0000,1.0000,30.0,0.50,0.000,1,"
+            "2026-12-02T09:00:00.000Z,0.010,0.0000,1,2,0,0,0,0,0,0,0",
+            "2026-12-03T00:00:00.000Z,\"Filial, Norte\",1,30,0,0,,,,0.00,0.000,0,"
+            "2026-12-03T00:00:00.000Z" +
+                quiet,
+            "2026-12-01T00:00:00.000Z,Matriz,1,30,1,1,1.0000,1.0000,61.5,1.02,0.001,1,"
+            "2026-12-01T08:00:00.000Z,0.019,0.0000,2,2,0,0,0,0,0,0,0",
+            "2026-12-02T00:00:00.000Z,Matriz,1,30,0,0,,,,0.00,0.000,0,2026-12-02T00:00:00.000Z" +
+                quiet,
+            "2026-12-03T00:00:00.000Z,Matriz,1,30,1,0,0.0000,1.0000,,0.00,0.000,1,"
+            "2026-12-03T10:00:00.000Z,0.010,0.0000,1,2,1,0,0,0,0,0,0"}));
+}
+
+// Periods of the local day: Sao Paulo's hours of the busy call, one trunk.
+TEST_F(E1CallsTest, StatsAreOfLocalPeriodsAndOneTrunk)
+{
+    const CommandRun result = run("--store " + store_.string() +
+                                      " --stats --by hour --site Matriz --trunk 1 "
+                                      "--from 2026-12-03T10:00:00Z --to 2026-12-03T12:00:00Z",
+                                  E1CALLS_PATH, "TZ=America/Sao_Paulo");
+    EXPECT_EQ(result.status, 0);
+    const auto csv = lines(result.out);
+    ASSERT_EQ(csv.size(), 3u);
+    EXPECT_EQ(csv[1].substr(0, csv[1].find(",,")),
+              "2026-12-03T10:00:00.000Z,Matriz,1,30,1,0,0.0000,1.0000");
+    EXPECT_EQ(csv[2].substr(0, 38), "2026-12-03T11:00:00.000Z,Matriz,1,30,0");
+}
+
+TEST_F(E1CallsTest, StatsOverTooManyPeriodsExitWithTwo)
+{
+    const CommandRun result =
+        run("--store " + store_.string() + " --stats --by 15min --from 2000-01-01 --to 2026-01-01");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("--from and --to make more than 100000 periods"), std::string::npos)
+        << result.err;
+}
 
 TEST_F(E1CallsTest, AFileThatIsNotAStoreExitsWithTwo)
 {

@@ -6,6 +6,8 @@
 #include "fakearchive.h"
 #include "storefixture.h"
 
+#include "callstore/integrity.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -106,6 +108,48 @@ TEST_F(E1DecodeSendingTest, WithoutACaptureCountsWhatStaysWhenSendingStops)
         << result.err;
     EXPECT_EQ(archive_.calls().size(), 1u);
     EXPECT_EQ(calls::CallStore(store_).unsentRecordingCount(), 1);
+}
+
+// The run that carried out the archive's deletion order is killed while it
+// waits for the archive to take the confirmation: the next run, which finds
+// nothing more to delete, confirms every call the killed one deleted.
+TEST_F(E1DecodeSendingTest, ADeletionConfirmedAfterTheRunWasKilledNamesEveryCallDeleted)
+{
+    const std::int64_t first = calls::test::addRecordedCall(
+        store_, folder_.path(), "2026-12-14T08:00:00Z", "rec/a.wav", 1000, true);
+    const std::int64_t second = calls::test::addRecordedCall(
+        store_, folder_.path(), "2026-12-14T09:00:00Z", "rec/b.wav", 2000, true);
+    const std::int64_t other =
+        calls::CallStore(store_)
+            .add("Matriz", calls::test::answeredCall("2026-12-14T10:00:00Z", 2, "1133334444", "31"))
+            .id;
+    const std::vector<FakeArchive::ConfirmedCall> deleted = {
+        {first, "2026-12-14T08:00:00.000Z", calls::sha256OfFile(folder_ / "rec/a.wav")},
+        {second, "2026-12-14T09:00:00.000Z", calls::sha256OfFile(folder_ / "rec/b.wav")}};
+    archive_.orderDeletion(7, "2000");
+    archive_.leaveConfirmationsUnanswered(1);
+    {
+        Background killed({E1DECODE_PATH, "--store", store_.string(), "--archive", archive_.url(),
+                           "--archive-token-file", token_.string()});
+        ASSERT_TRUE(
+            calls::test::waitUntil([&] { return archive_.confirmationsUnanswered() == 1; }));
+        killed.kill();
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "rec/a.wav"));
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "rec/b.wav"));
+    const auto left = calls::CallStore(store_).search({});
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].id, other);
+    EXPECT_TRUE(archive_.confirmations().empty());
+    EXPECT_FALSE(calls::CallStore(store_).deletionConfirmed(7));
+
+    const CommandRun again = sending("");
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.err,
+              "e1decode: the archive's deletion order 7 of 2000: 2 calls deleted here\n");
+    ASSERT_TRUE(archive_.confirmations().contains(7));
+    EXPECT_EQ(archive_.confirmations().at(7), deleted);
+    EXPECT_TRUE(calls::CallStore(store_).deletionConfirmed(7));
 }
 
 TEST_F(E1DecodeSendingTest, WithoutACaptureAStoreThatIsNotThereIsTold)

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace calls {
 namespace {
@@ -74,6 +76,43 @@ TEST_F(E1DecodeStoreTest, KeepsEachCallWithItsRecordingsHash)
     EXPECT_EQ(exitStatus(std::string(E1CALLS_PATH) + " --verify --store " + store_.string()), 0);
 }
 
+// A call of a number on the no-record list is kept, and logged, without a
+// recording and with why; a record-only list records only its numbers'.
+TEST_F(E1DecodeStoreTest, TheListsSayWhichCallsAreNotRecorded)
+{
+    std::ofstream(folder_ / "never.txt") << "# asked not to be recorded\n114004*\n";
+    std::ofstream(folder_ / "only.txt") << "1140041234\n";
+    ASSERT_EQ(exitStatus(std::string(E1DECODE_PATH) + " --record " + (folder_ / "rec").string() +
+                         " --never-record " + (folder_ / "never.txt").string() + " --store " +
+                         store_.string() + " " + capture_.string()),
+              0);
+    auto found = CallStore(store_).search({});
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[1].call.dialledNumber, "2000");
+    EXPECT_EQ(found[1].call.recording, "");
+    EXPECT_EQ(test::recordingFailureOf(store_, "2000"),
+              "not recorded: 1140041234 is on the no-record list " +
+                  (folder_ / "never.txt").string());
+    EXPECT_NE(found[0].call.recording, "");
+    std::size_t files = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(folder_ / "rec"))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1u);
+
+    const auto other = folder_ / "other.db";
+    ASSERT_EQ(exitStatus(std::string(E1DECODE_PATH) + " --record " + (folder_ / "rec2").string() +
+                         " --only-record " + (folder_ / "only.txt").string() + " --store " +
+                         other.string() + " " + capture_.string()),
+              0);
+    found = CallStore(other).search({});
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_NE(found[1].call.recording, "");
+    EXPECT_EQ(found[0].call.recording, "");
+    EXPECT_EQ(test::recordingFailureOf(other, "31"),
+              "not recorded: neither number is on the record-only list " +
+                  (folder_ / "only.txt").string());
+}
+
 TEST_F(E1DecodeStoreTest, DecodingTheSameCaptureAgainAddsNoCall)
 {
     ASSERT_EQ(decodeIntoTheStore(), 0);
@@ -103,6 +142,37 @@ TEST_F(E1DecodeStoreTest, DecodingTheSameCaptureAgainRecordsNothingAgain)
     ASSERT_EQ(decodeIntoTheStore(), 0);
     EXPECT_EQ(files(), first);
     EXPECT_EQ(exitStatus(std::string(E1CALLS_PATH) + " --verify --store " + store_.string()), 0);
+}
+
+// A store of the version before the traffic figures builds them as
+// e1decode opens it, telling how far it has come; a store it makes has
+// nothing to build and says nothing of it.
+TEST_F(E1DecodeStoreTest, AnOlderStoreTellsTheBuildOfItsFigures)
+{
+    const auto building = [&] {
+        const std::filesystem::path err = folder_ / "stderr.txt";
+        EXPECT_EQ(std::system((std::string(E1DECODE_PATH) + " --store " + store_.string() + " " +
+                               capture_.string() + " >/dev/null 2>" + err.string())
+                                  .c_str()),
+                  0);
+        std::ifstream in(err);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            if (line.find("traffic figures") != std::string::npos)
+                lines.push_back(line);
+        return lines;
+    };
+    EXPECT_EQ(building(), std::vector<std::string>());
+    std::filesystem::remove(store_);
+    test::makeOlderStore(store_, test::kVersionBeforeTraffic,
+                         {{"Matriz", test::answeredCall("2026-12-13T09:31:05Z", 1, "1", "2")},
+                          {"Matriz", test::answeredCall("2026-12-13T09:41:05Z", 1, "1", "2")},
+                          {"Matriz", test::answeredCall("2026-12-13T09:51:05Z", 1, "1", "2")}});
+    const std::vector<std::string> told = {
+        "e1decode: building the store's traffic figures from its calls: 0 of 3",
+        "e1decode: building the store's traffic figures from its calls: 3 of 3"};
+    EXPECT_EQ(building(), told);
+    EXPECT_EQ(CallStore(store_).count({}).calls, 5);
 }
 
 TEST_F(E1DecodeStoreTest, AStoreThatCannotBeWrittenExitsWithThree)

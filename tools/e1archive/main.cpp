@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "newpassword.h"
 #include "options.h"
+#include "privacycommands.h"
+#include "retentionschedule.h"
 
 #include "archive/accounts.h"
+#include "archive/audit.h"
 #include "archive/credentials.h"
 #include "archive/database.h"
+#include "archive/holds.h"
+#include "archive/recordingkeys.h"
 #include "archive/schema.h"
 #include "archive/scrapers.h"
 #include "archive/server.h"
@@ -38,6 +43,7 @@ int serve(archive::Database &database, const e1archive::Options &options)
     settings.recordings = options.recordings;
     settings.sessionIdle = options.sessionIdle;
     settings.trustedProxy = options.trustedProxy;
+    settings.keys = e1archive::recordingKeys(options);
     archive::Server server(database, settings);
     if (!server.bind(options.host, options.port))
         return failed("cannot listen on " + options.host + ':' + std::to_string(options.port));
@@ -52,6 +58,7 @@ int serve(archive::Database &database, const e1archive::Options &options)
         server.stop();
     });
     std::fprintf(stderr, "e1archive: serving on %s:%d\n", options.host.c_str(), options.port);
+    const e1archive::RetentionSchedule retention(database, settings);
     const bool served = server.run();
     // run() also returns when serving fails; the stopper still waits. The
     // signal ends its sigwait, which takes it: no thread is terminated.
@@ -63,21 +70,52 @@ int serve(archive::Database &database, const e1archive::Options &options)
     return kOk;
 }
 
+// Each change audited, as the system's user who made it.
+void auditChange(pqxx::work &work, archive::AuditAction action, std::string detail)
+{
+    archive::writeAudit(work, {e1archive::commandActor().name,
+                               {},
+                               action,
+                               std::nullopt,
+                               std::move(detail),
+                               archive::kFromCommand});
+}
+
 int changeAccounts(archive::Database &database, const e1archive::Options &options)
 {
     using Mode = e1archive::Options::Mode;
+    using archive::AuditAction;
     if (options.mode == Mode::AddUser) {
         const std::string password = e1archive::readNewPassword(options.name);
         database.transact([&](pqxx::work &work) {
-            archive::addUser(work, {options.name, options.role}, password);
+            archive::addUser(work, {options.name, options.role, options.sites}, password);
+            std::string sites;
+            for (const std::string &site : options.sites)
+                sites += (sites.empty() ? "" : ",") + site;
+            auditChange(work, AuditAction::UserAdded,
+                        archive::auditDetail({{"user", options.name},
+                                              {"role", archive::roleName(options.role)},
+                                              {"sites", sites}}));
         });
     } else if (options.mode == Mode::RemoveUser) {
-        database.transact([&](pqxx::work &work) { archive::removeUser(work, options.name); });
+        database.transact([&](pqxx::work &work) {
+            archive::removeUser(work, options.name);
+            auditChange(work, AuditAction::UserRemoved,
+                        archive::auditDetail({{"user", options.name}}));
+        });
     } else {
         const bool scraper = options.mode == Mode::AddScraper;
         const std::string token = database.transact([&](pqxx::work &work) {
-            return scraper ? archive::addScraper(work, options.name)
-                           : archive::addSite(work, options.name);
+            if (scraper) {
+                auto made = archive::addScraper(work, options.name);
+                auditChange(work, AuditAction::ScraperAdded,
+                            archive::auditDetail({{"scraper", options.name}}));
+                return made;
+            }
+            auto made = archive::addSite(work, options.name);
+            auditChange(work, AuditAction::SiteAdded,
+                        archive::auditDetail({{"site", options.name}}));
+            return made;
         });
         std::printf("%s\n", token.c_str());
         if (std::fflush(stdout) != 0)
@@ -109,14 +147,34 @@ int main(int argc, char **argv)
         std::printf("e1archive %s\n", e1logger::kVersion);
         return std::fflush(stdout) == 0 ? kOk : kFailed;
     }
+    using Mode = e1archive::Options::Mode;
     try {
         archive::startSodium();
+        if (options.mode == Mode::MakeKey) {
+            archive::makeRecordingKey(options.name);
+            return kOk;
+        }
+        // A key that cannot be used is told before anything is done.
+        e1archive::recordingKeys(options);
         archive::Database database(options.database);
         database.transact([](pqxx::work &work) {
             archive::schema::bringUpToDate(work, archive::schema::upgrades());
         });
-        return options.mode == e1archive::Options::Mode::Serve ? serve(database, options)
-                                                               : changeAccounts(database, options);
+        switch (options.mode) {
+        case Mode::Serve:
+            return serve(database, options);
+        case Mode::AddUser:
+        case Mode::RemoveUser:
+        case Mode::AddSite:
+        case Mode::AddScraper:
+            return changeAccounts(database, options);
+        default:
+            return e1archive::runPrivacyCommand(database, options);
+        }
+    } catch (const archive::KeyFileError &error) {
+        return failed(error.what());
+    } catch (const archive::OrderRefused &error) {
+        return failed(error.what());
     } catch (const archive::schema::Refused &error) {
         return failed(std::string("the database cannot be an archive: ") + error.what());
     } catch (const archive::AccountError &error) {

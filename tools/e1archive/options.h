@@ -2,9 +2,12 @@
 #pragma once
 
 #include "archive/accounts.h"
+#include "archive/retention.h"
+#include "callrecord/time.h"
 #include "optiontable/optiontable.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,7 +17,24 @@ namespace e1archive {
 
 struct Options
 {
-    enum class Mode { Serve, AddUser, RemoveUser, AddSite, AddScraper, Help, Version };
+    enum class Mode {
+        Serve,
+        AddUser,
+        RemoveUser,
+        AddSite,
+        AddScraper,
+        SiteRetention,
+        ApplyRetention,
+        DeleteNumber,
+        DeletionReport,
+        Hold,
+        ReleaseHold,
+        VerifyAudit,
+        MakeKey,
+        EncryptRecordings,
+        Help,
+        Version
+    };
     Mode mode = Mode::Serve;
     // libpq's: "host=/run/postgresql dbname=e1archive" or a postgresql:// URI.
     std::string database;
@@ -24,9 +44,24 @@ struct Options
     std::chrono::minutes sessionIdle{30};
     // The reverse proxy's address; empty: none is trusted.
     std::string trustedProxy;
-    // The user, site or scraper to add or remove.
+    // The user, site or scraper to add or remove, the site whose retention
+    // is set, the number to delete or hold, the key file to make.
     std::string name;
     archive::Role role = archive::Role::Viewer;
+    // The sites a viewer is limited to.
+    std::vector<std::string> sites;
+    // The retention set: days, or none for ever.
+    archive::SiteRetention retention;
+    // A deletion's or a hold's span, its site, its reason; the id of the
+    // order or hold named.
+    std::optional<calls::Time> from;
+    std::optional<calls::Time> to;
+    std::optional<std::string> site;
+    std::string reason;
+    std::int64_t id = 0;
+    // The recordings' keys: the current one, and the old ones still read.
+    std::optional<std::filesystem::path> recordingsKey;
+    std::vector<std::filesystem::path> oldRecordingsKeys;
 };
 
 using ParsedOptions = optiontable::Parsed<Options>;

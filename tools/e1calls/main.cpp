@@ -6,10 +6,13 @@
 #include "callstore/csvrows.h"
 #include "callstore/integrity.h"
 #include "callstore/storelocation.h"
+#include "e1/signalling/r2variants.h"
 #include "e1logger/version.h"
+#include "trafficstats/figures.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -158,6 +161,60 @@ int errorCounts(const calls::CallStore &store, const e1calls::Options &options, 
     return kOk;
 }
 
+// The local day's start of a date given as 2026-12-14; a time given whole
+// is taken as the UTC time it is.
+calls::Time statsBound(const std::string &given, const traffic::Zone &zone)
+{
+    const calls::Time time = *e1calls::parseTimeArgument(given);
+    if (given.size() != 10)
+        return time;
+    // Within the local day: the offset is at most a day, and a change of
+    // it over midnight at most a few hours.
+    return zone.dayStart(time - zone.offsetAt(time) + calls::seconds(3 * 60 * 60));
+}
+
+// Tells on standard error how far a build of the traffic figures has come,
+// a line each tenth.
+calls::UpgradeProgress progressLines()
+{
+    return calls::inTenths([](std::int64_t done, std::int64_t total) {
+        std::fprintf(stderr,
+                     "e1calls: building the store's traffic figures from its calls: %lld of %lld\n",
+                     static_cast<long long>(done), static_cast<long long>(total));
+    });
+}
+
+int stats(const calls::CallStore &store, const e1calls::Options &options, Output &out)
+{
+    const traffic::Zone zone = traffic::Zone::local();
+    const calls::Time now = std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+    const calls::Time from = options.from ? statsBound(*options.from, zone) : zone.dayStart(now);
+    const calls::Time to = options.to ? statsBound(*options.to, zone)
+                                      : zone.dayStart(from + calls::seconds(26 * 60 * 60));
+    std::vector<traffic::Period> periods;
+    try {
+        periods = traffic::periodsOf(from, to, options.by, zone);
+    } catch (const std::invalid_argument &tooMany) {
+        std::fprintf(stderr, "e1calls: --from and --to make %s\n", tooMany.what());
+        return kBadArguments;
+    }
+    out.line(calls::figuresCsvHeader());
+    if (periods.empty())
+        return kOk;
+    const e1::R2Variant &variant = options.variant ? *options.variant : e1::kBrazil;
+    for (const calls::TrunkSlots &trunk : store.traffic(
+             {periods.front().start, periods.back().end, options.filter.site, options.trunk})) {
+        for (const traffic::Figures &figures :
+             traffic::figuresOf(trunk.quarterHours, periods, variant, traffic::kTrunkChannels))
+            out.line(calls::figuresCsvLine({trunk.trunk.site, trunk.trunk.board, figures}));
+        if (out.failed())
+            break;
+    }
+    return kOk;
+}
+
 int run(const calls::CallStore &store, const e1calls::Options &options,
         const std::filesystem::path &recordings, Output &out)
 {
@@ -170,6 +227,8 @@ int run(const calls::CallStore &store, const e1calls::Options &options,
         return alarms(store, options, out);
     case e1calls::Options::Mode::ErrorCounts:
         return errorCounts(store, options, out);
+    case e1calls::Options::Mode::Stats:
+        return stats(store, options, out);
     case e1calls::Options::Mode::Search:
     case e1calls::Options::Mode::Help:
     case e1calls::Options::Mode::Version:
@@ -200,7 +259,14 @@ int main(int argc, char **argv)
     const calls::StoreLocation where = location(options);
     int status = kOk;
     try {
-        const calls::CallStore store(where.file, calls::CallStore::OpenMode::ReadOnly);
+        // The figures of a store older than them are built once, which
+        // needs writing it.
+        const bool figures = options.mode == e1calls::Options::Mode::Stats;
+        const calls::CallStore store(where.file,
+                                     figures ? calls::CallStore::OpenMode::MustExist
+                                             : calls::CallStore::OpenMode::ReadOnly,
+                                     calls::CallStore::kDefaultBusyTimeout,
+                                     figures ? progressLines() : calls::UpgradeProgress());
         status = run(store, options, where.recordings, out);
     } catch (const calls::StoreError &error) {
         if (error.damaged() && options.mode == e1calls::Options::Mode::Check) {

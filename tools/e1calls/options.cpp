@@ -3,6 +3,7 @@
 
 #include "callrecord/utctime.h"
 #include "callstore/csvrows.h"
+#include "e1/signalling/r2variants.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,6 +13,7 @@ namespace e1calls {
 namespace {
 
 constexpr std::size_t kHelpColumn = 22;
+constexpr std::size_t kHelpWidth = 80;
 
 // What the options set as the command line is read, and what the checks
 // after it need.
@@ -20,6 +22,11 @@ struct Parsing
     Options options;
     // An option that chooses calls was given, which --verify does not take.
     bool searching = false;
+    // An option that only --stats takes, and one that --stats does not.
+    bool statsOnly = false;
+    bool notForStats = false;
+    // --trunk, which --stats, --alarms and --error-counts take.
+    bool trunkGiven = false;
 };
 
 using Option = optiontable::Option<Parsing>;
@@ -50,11 +57,31 @@ optiontable::Setter<Parsing> choosing(std::function<void(Options &, const std::s
     };
 }
 
+// An option of the search that --stats does not take.
+optiontable::Setter<Parsing> searchOnly(std::function<void(Options &, const std::string &)> set)
+{
+    return [set = std::move(set)](Parsing &parsing, const std::string &value) {
+        parsing.searching = true;
+        parsing.notForStats = true;
+        set(parsing.options, value);
+    };
+}
+
+// An option only --stats takes.
+optiontable::Setter<Parsing> statsOnly(std::function<void(Options &, const std::string &)> set)
+{
+    return [set = std::move(set)](Parsing &parsing, const std::string &value) {
+        parsing.statsOnly = true;
+        set(parsing.options, value);
+    };
+}
+
 // --from and --to.
 optiontable::Setter<Parsing> bounding(const std::string &name,
-                                      std::optional<calls::Time> calls::CallFilter::*bound)
+                                      std::optional<calls::Time> calls::CallFilter::*bound,
+                                      std::optional<std::string> Options::*given)
 {
-    return choosing([name, bound](Options &options, const std::string &value) {
+    return choosing([name, bound, given](Options &options, const std::string &value) {
         const auto time = parseTimeArgument(value);
         if (!time)
             throw optiontable::Refused(name +
@@ -62,7 +89,32 @@ optiontable::Setter<Parsing> bounding(const std::string &name,
                                        "date such as 2026-12-14, not " +
                                        value);
         options.filter.*bound = time;
+        options.*given = value;
     });
+}
+
+void setBy(Options &options, const std::string &value)
+{
+    const auto length = traffic::periodLengthNamed(value);
+    if (!length)
+        throw optiontable::Refused("--by is 15min, hour, day or week, not " + value);
+    options.by = *length;
+}
+
+void setTrunk(Options &options, const std::string &value)
+{
+    const auto board = wholeNumber(value);
+    if (!board || *board > 1'000'000)
+        throw optiontable::Refused("--trunk takes a board's number, not " + value);
+    options.trunk = static_cast<int>(*board);
+}
+
+void setVariant(Options &options, const std::string &value)
+{
+    options.variant = e1::variantNamed(value);
+    if (!options.variant)
+        throw optiontable::Refused("--variant must be one of " + e1::variantNames() + ", not " +
+                                   value);
 }
 
 void setNumber(Options &options, const std::string &value)
@@ -104,22 +156,43 @@ const std::vector<Option> &optionTable()
          "store/file in e1logger.conf, else Chamadas.db in its\n"
          "data folder)",
          [](Parsing &parsing, const std::string &file) { parsing.options.store = file; }},
-        {"--from", "T", "", bounding("--from", &calls::CallFilter::from)},
+        {"--from", "T", "", bounding("--from", &calls::CallFilter::from, &Options::from)},
         {"--to", "T",
          "calls seized at or after T, and before T; T is UTC,\n"
          "2026-12-14T09:31:05Z (milliseconds allowed) or a date,\n"
-         "2026-12-14, meaning its start",
-         bounding("--to", &calls::CallFilter::to)},
+         "2026-12-14, meaning its start (with --stats, the local\n"
+         "day's start)",
+         bounding("--to", &calls::CallFilter::to, &Options::to)},
         {"--number", "DIGITS", "calls whose calling or dialled number contains DIGITS",
-         choosing(setNumber)},
-        {"--port", "N", "calls heard on port N", choosing(setPort)},
-        {"--direction", "D", "incoming or outgoing calls only", choosing(setDirection)},
+         searchOnly(setNumber)},
+        {"--port", "N", "calls heard on port N", searchOnly(setPort)},
+        {"--direction", "D", "incoming or outgoing calls only", searchOnly(setDirection)},
         {"--answered", "", "answered calls only",
-         choosing(
+         searchOnly(
              [](Options &options, const std::string &) { options.filter.answeredOnly = true; })},
-        {"--site", "NAME", "calls of that site only",
+        {"--site", "NAME", "calls (or with --stats, trunks) of that site only",
          choosing([](Options &options, const std::string &site) { options.filter.site = site; })},
-        {"--limit", "N", "at most N calls", choosing(setLimit)},
+        {"--limit", "N", "at most N calls", searchOnly(setLimit)},
+        {"--stats", "",
+         "the traffic figures instead of the calls: one line per\n"
+         "trunk (a site's board) and period, from --from (else\n"
+         "today, local time) to --to (else the end of that day)",
+         [](Parsing &parsing, const std::string &) {
+             parsing.options.mode = Options::Mode::Stats;
+         }},
+        {"--by", "P", "with --stats, the periods: 15min, hour, day (the\ndefault) or week",
+         statsOnly(setBy)},
+        {"--trunk", "N", "with --stats, --alarms and --error-counts: the trunk\nof board N only",
+         [](Parsing &parsing, const std::string &value) {
+             parsing.trunkGiven = true;
+             setTrunk(parsing.options, value);
+         }},
+        {"--variant", "NAME",
+         optiontable::wrapped("with --stats, the R2 variant whose B signals the store's results "
+                              "are (a store e1decode --variant filled): " +
+                                  e1::variantNames() + "; default br, also the window's",
+                              kHelpWidth - kHelpColumn),
+         statsOnly(setVariant)},
         {"--alarms", "",
          "list the trunks' alarm intervals instead, newest first:\n"
          "site,trunk,span,kind,start,end,duration (an open one's\n"
@@ -135,13 +208,6 @@ const std::vector<Option> &optionTable()
          "unavailable_seconds (G.826); takes what --alarms takes",
          [](Parsing &parsing, const std::string &) {
              parsing.options.mode = Options::Mode::ErrorCounts;
-         }},
-        {"--trunk", "N", "with --alarms and --error-counts: trunk N only (its board)",
-         [](Parsing &parsing, const std::string &value) {
-             const auto trunk = wholeNumber(value);
-             if (!trunk || *trunk > 999)
-                 throw optiontable::Refused("--trunk takes a board's number, not " + value);
-             parsing.options.trunk = static_cast<int>(*trunk);
          }},
         {"--verify", "",
          "check every recording still on disk against the hash\n"
@@ -183,14 +249,17 @@ std::string mismatch(const Parsing &parsing)
         return "--check checks every page of the store: it takes only --store";
     if (options.mode == Options::Mode::Search && options.recordings)
         return "--recordings goes with --verify";
+    if (options.mode == Options::Mode::Stats && (parsing.notForStats || options.recordings))
+        return "--stats takes only --store, --from, --to, --site, --by, --trunk and --variant";
     const bool alarms =
         options.mode == Options::Mode::Alarms || options.mode == Options::Mode::ErrorCounts;
-    if (options.trunk && !alarms)
-        return "--trunk goes with --alarms and --error-counts";
-    if (alarms && (options.recordings || !options.filter.number.empty() || options.filter.port ||
-                   options.filter.direction || options.filter.answeredOnly))
+    if (alarms && (parsing.statsOnly || options.recordings || !options.filter.number.empty() ||
+                   options.filter.port || options.filter.direction || options.filter.answeredOnly))
         return "--alarms and --error-counts take only --store, --from, --to, --site, --trunk and "
                "--limit";
+    if (options.mode != Options::Mode::Stats && !alarms && (parsing.statsOnly || parsing.trunkGiven))
+        return "--by, --trunk and --variant go with --stats, and --trunk with --alarms and "
+               "--error-counts too";
     return {};
 }
 
@@ -202,10 +271,13 @@ std::string usage()
                [--direction incoming|outgoing] [--answered] [--site NAME] [--limit N]
        e1calls --verify [--store FILE] [--recordings FOLDER]
        e1calls --check [--store FILE]
+       e1calls --stats [--store FILE] [--by 15min|hour|day|week] [--from T] [--to T]
+               [--site NAME] [--trunk N] [--variant NAME]
        e1calls --alarms | --error-counts [--store FILE] [--from T] [--to T]
                [--site NAME] [--trunk N] [--limit N]
 Lists the calls kept in an e1logger call store as CSV, newest first:
   )" + calls::kCallsCsvHeader +
+           "\nor, with --stats, its traffic figures as CSV:\n  " + calls::figuresCsvHeader() +
            "\n\n" + optiontable::helpText(optionTable(), kHelpColumn) +
            R"(
 Exit status: 0 done, 1 recordings differ or are missing (--verify) or the

@@ -3,6 +3,9 @@
 
 #include "callstore/callquery.h"
 #include "optiontable/optiontable.h"
+#include "trafficstats/figures.h"
+
+#include "e1/signalling/r2variant.h"
 
 #include <filesystem>
 #include <optional>
@@ -14,7 +17,7 @@ namespace e1calls {
 
 struct Options
 {
-    enum class Mode { Search, Verify, Check, Alarms, ErrorCounts, Help, Version };
+    enum class Mode { Search, Verify, Check, Stats, Alarms, ErrorCounts, Help, Version };
     Mode mode = Mode::Search;
     // Else the window's store.
     std::optional<std::filesystem::path> store;
@@ -24,9 +27,16 @@ struct Options
     calls::CallFilter filter;
     // Else every matching call.
     std::optional<std::int64_t> limit;
-    // With --alarms and --error-counts: that trunk's only (its board; 0 a
+    // With --stats: the periods, the board whose trunk (else every trunk),
+    // and the variant whose B signals the store's results are. With
+    // --alarms and --error-counts too: that trunk's only (its board; 0 a
     // capture's).
+    traffic::PeriodLength by = traffic::PeriodLength::Day;
     std::optional<int> trunk;
+    const e1::R2Variant *variant = nullptr;
+    // --from and --to as given: with --stats a date is a local day.
+    std::optional<std::string> from;
+    std::optional<std::string> to;
 };
 
 using ParsedOptions = optiontable::Parsed<Options>;

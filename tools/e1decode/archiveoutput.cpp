@@ -44,7 +44,8 @@ ArchiveOutput::ArchiveOutput(const std::filesystem::path &store,
            },
            [](const archivesender::RefusedRecording &refused) { say(refused.message()); },
            [](const archivesender::UnreadableRecording &unreadable) { say(unreadable.message()); },
-           [](const archivesender::RefusedCall &refused) { say(refused.message()); }})
+           [](const archivesender::RefusedCall &refused) { say(refused.message()); },
+           [](const archivesender::DeletionCarriedOut &done) { say(done.message()); }})
 {
 }
 

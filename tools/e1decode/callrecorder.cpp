@@ -30,9 +30,30 @@ bool taken(const std::filesystem::path &name)
 } // namespace
 
 CallRecorder::CallRecorder(std::filesystem::path folder, bool stereo, OnFailure onFailure,
-                           StoreLedger *ledger)
-    : folder_(std::move(folder)), stereo_(stereo), onFailure_(onFailure), ledger_(ledger)
+                           StoreLedger *ledger, calls::RecordingLists lists)
+    : folder_(std::move(folder)), stereo_(stereo), onFailure_(onFailure), ledger_(ledger),
+      lists_(std::move(lists))
 {
+}
+
+void CallRecorder::decide(Open &recording, const calls::CallRecord &call)
+{
+    recording.decided = true;
+    const std::string why = lists_.whyNotRecorded(call);
+    if (why.empty())
+        return;
+    discard(recording);
+    recording.failure = why;
+}
+
+void CallRecorder::discard(Open &recording)
+{
+    recording.writer.reset();
+    std::error_code ignored;
+    std::filesystem::remove(recording.path, ignored);
+    if (ledger_)
+        ledger_->abandoned(recording.path);
+    recording.path.clear();
 }
 
 bool CallRecorder::reopen()
@@ -46,6 +67,7 @@ void CallRecorder::callStarted(const calls::CallRecord &call)
 {
     Open &recording = open_[static_cast<std::size_t>(call.channel)];
     recording.failure.clear();
+    recording.decided = false;
     // Each copy of the name is tried by creating it: a name is taken when
     // creating it finds something there, never by a look that a link or
     // another program could make wrong before the file is made. With a
@@ -84,6 +106,8 @@ void CallRecorder::callAudio(const calls::CallRecord &call,
                              std::span<const std::uint8_t> fromPbx)
 {
     Open &recording = open_[static_cast<std::size_t>(call.channel)];
+    if (recording.writer && !recording.decided && call.answer)
+        decide(recording, call);
     if (!recording.writer)
         return;
     samples_.clear();
@@ -123,6 +147,8 @@ bool CallRecorder::write(Open &recording, std::span<const std::int16_t> samples)
 void CallRecorder::callEnded(const calls::CallRecord &call)
 {
     Open &recording = open_[static_cast<std::size_t>(call.channel)];
+    if (recording.writer && !recording.decided)
+        decide(recording, call);
     if (!recording.writer)
         return;
     if (!recording.writer->close()) {
@@ -139,13 +165,8 @@ void CallRecorder::fail(Open &recording, const std::string &what, std::error_cod
     if (onFailure_ == OnFailure::EndTheRun)
         throw OutputError(failure);
     // What was written of it goes with it: no call names it.
-    if (recording.writer) {
-        recording.writer.reset();
-        std::error_code ignored;
-        std::filesystem::remove(recording.path, ignored);
-        if (ledger_)
-            ledger_->abandoned(recording.path);
-    }
+    if (recording.writer)
+        discard(recording);
     recording.path.clear();
     recording.failure = failure;
     if (!failing_)

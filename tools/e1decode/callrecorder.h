@@ -2,6 +2,7 @@
 #pragma once
 
 #include "audiofile/writer.h"
+#include "callrecord/recordinglists.h"
 #include "e1/decoder/decodersink.h"
 #include "e1/types.h"
 
@@ -37,8 +38,11 @@ public:
         GoOn,
     };
 
+    // A call the lists do not record is recorded until its numbers are
+    // known, at its answer (or its end, unanswered): then its file goes,
+    // before any of its conversation is written, and its call has none.
     CallRecorder(std::filesystem::path folder, bool stereo, OnFailure onFailure,
-                 StoreLedger *ledger);
+                 StoreLedger *ledger, calls::RecordingLists lists = {});
 
     void callStarted(const calls::CallRecord &call) override;
     void callAudio(const calls::CallRecord &call, std::span<const std::uint8_t> fromNetwork,
@@ -48,7 +52,7 @@ public:
     // The file of the channel's latest call; empty when it has none.
     const std::filesystem::path &recordingOf(int channel) const;
     // Why the channel's latest call has no recording, when it could not be
-    // written; else empty.
+    // written or the lists do not record it; else empty.
     const std::string &failureOf(int channel) const;
 
     // Makes the folder anew, for a folder moved away by a rotation: calls
@@ -62,7 +66,14 @@ private:
         std::unique_ptr<audiofile::Writer> writer;
         std::filesystem::path path;
         std::string failure;
+        // The lists were asked about its numbers.
+        bool decided = false;
     };
+
+    // At the answer or the end: drops the recording the lists do not take.
+    void decide(Open &recording, const calls::CallRecord &call);
+    // Removes what was written of the recording: no call names it.
+    void discard(Open &recording);
 
     // Writes the samples, flushing as they go; false when a write failed.
     bool write(Open &recording, std::span<const std::int16_t> samples);
@@ -74,6 +85,7 @@ private:
     bool stereo_;
     OnFailure onFailure_;
     StoreLedger *ledger_;
+    calls::RecordingLists lists_;
     // A channel carries one call at a time: its recording, while it is open.
     std::array<Open, e1::kChannels + 1> open_;
     std::vector<std::int16_t> samples_;

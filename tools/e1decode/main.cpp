@@ -111,7 +111,7 @@ int decode(const e1decode::Options &options, const std::string &token)
             *options.recordFolder, options.stereo,
             options.follow ? e1decode::CallRecorder::OnFailure::GoOn
                            : e1decode::CallRecorder::OnFailure::EndTheRun,
-            ledger.get());
+            ledger.get(), options.recordingLists);
         fresh.add(*recorder);
     }
     if (options.archive)

@@ -25,6 +25,17 @@ struct Parsing
 
 using Option = optiontable::Option<Parsing>;
 
+// A list of numbers, read as the option is: a list that cannot be used is a
+// command line that cannot be run.
+calls::NumberList numberList(const std::string &file)
+{
+    try {
+        return calls::NumberList::read(file);
+    } catch (const calls::NumberListError &error) {
+        throw optiontable::Refused(error.what());
+    }
+}
+
 // --calls, --events and --write-capture.
 optiontable::Setter<Parsing> choosing(Options::Mode mode)
 {
@@ -85,6 +96,18 @@ const std::vector<Option> &optionTable()
          "a folder"},
         {"--stereo", "", "with --record: one direction per channel (left: network to PBX)",
          [](Parsing &parsing, const std::string &) { parsing.options.stereo = true; }},
+        {"--never-record", "FILE",
+         "with --record: no call of a number (calling or dialled)\n"
+         "of FILE is recorded; one number a line, a prefix ending in *",
+         [](Parsing &parsing, const std::string &file) {
+             parsing.options.recordingLists.never = numberList(file);
+         },
+         "a file"},
+        {"--only-record", "FILE", "with --record: only the calls of a number of FILE are",
+         [](Parsing &parsing, const std::string &file) {
+             parsing.options.recordingLists.only = numberList(file);
+         },
+         "a file"},
         {"--store", "FILE.db",
          "also keep the calls in that call store (made if missing),\n"
          "with their recordings' paths and hashes under --record;\n"
@@ -161,6 +184,8 @@ std::string mismatch(const Parsing &parsing)
     const Options &options = parsing.options;
     if (options.stereo && !options.recordFolder)
         return "--stereo goes with --record";
+    if ((options.recordingLists.never || options.recordingLists.only) && !options.recordFolder)
+        return "--never-record and --only-record go with --record";
     if (options.archive && !options.storeFile)
         return "--archive goes with --store: the store keeps the calls until the archive has them";
     if (options.archive.has_value() != options.archiveTokenFile.has_value())
@@ -227,7 +252,7 @@ std::string finish(Parsing &parsing)
 
 std::string usage()
 {
-    return R"(Usage: e1decode [--variant NAME [--line-code SIGNAL=ABCD]...] [--network 0x81|0x82] [--calls | --events] [--record DIR [--stereo]] [--store FILE.db [--archive URL --archive-token-file FILE]] [--status FILE] [--metrics FILE] FILE...
+    return R"(Usage: e1decode [--variant NAME [--line-code SIGNAL=ABCD]...] [--network 0x81|0x82] [--calls | --events] [--record DIR [--stereo] [--never-record FILE] [--only-record FILE]] [--store FILE.db [--archive URL --archive-token-file FILE]] [--status FILE] [--metrics FILE] FILE...
        e1decode [options] --follow FILE
        e1decode --store FILE.db --archive URL --archive-token-file FILE
        e1decode --write-capture CALLS.json OUT.e1cap

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "callrecord/recordinglists.h"
+
 #include "archivesender/archiveurl.h"
 #include "e1/signalling/r2variants.h"
 #include "optiontable/optiontable.h"
@@ -23,6 +25,8 @@ struct Options
     e1::R2Variant variant = e1::kBrazil;
     std::optional<std::filesystem::path> recordFolder;
     bool stereo = false;
+    // --never-record and --only-record: which calls are not recorded.
+    calls::RecordingLists recordingLists;
     // A call store the calls are kept in as well.
     std::optional<std::filesystem::path> storeFile;
     // The archive the store's calls are sent to, and the file holding the

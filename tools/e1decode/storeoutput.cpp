@@ -27,6 +27,16 @@ calls::WriterSettings settingsFor(const std::filesystem::path &file)
     settings.exitLimit = std::chrono::seconds(1);
     return settings;
 }
+
+// Tells on standard error how far the build of an older store's traffic
+// figures has come as the writer opens it; a store made new has none.
+void buildProgress(std::int64_t done, std::int64_t total)
+{
+    if (total > 0)
+        std::fprintf(
+            stderr, "e1decode: building the store's traffic figures from its calls: %lld of %lld\n",
+            static_cast<long long>(done), static_cast<long long>(total));
+}
 } // namespace
 
 StoreOutput::StoreOutput(const std::filesystem::path &file, std::string site,
@@ -45,7 +55,8 @@ StoreOutput::StoreOutput(const std::filesystem::path &file, std::string site,
                                       std::fprintf(stderr, "e1decode: %s\n",
                                                    health.message().c_str());
                                   },
-                                  [this](const std::string &refused) { problem(refused); }})
+                                  [this](const std::string &refused) { problem(refused); },
+                                  calls::inTenths(buildProgress)})
 {
 }
 

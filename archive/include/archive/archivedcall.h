@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace archive {
 
@@ -28,6 +29,9 @@ struct CallSearch
     std::optional<calls::Time> from;
     std::optional<calls::Time> to;
     std::optional<std::string> site;
+    // Only the calls of these sites, a site-limited user's; empty: every
+    // site's.
+    std::vector<std::string> sites{};
     std::optional<calls::Direction> direction;
     std::optional<bool> answered;
     int limit = 50;

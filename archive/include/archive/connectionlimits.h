@@ -31,9 +31,11 @@ struct ConnectionLimits
     // instead of a reset; past it the connection ends.
     std::size_t drainedBytes = 64 * 1024 * 1024;
     // Connections served at once from one address (a browser opens up to
-    // six), and from all; the next is answered 503. The trusted proxy's
-    // connections are counted in the whole only.
-    int connectionsPerAddress = 6;
+    // six a host, and an office behind one address holds several browsers;
+    // the docs' nginx allows a client as many), and from all; the next is
+    // answered 503. The trusted proxy's connections are counted in the
+    // whole only.
+    int connectionsPerAddress = 16;
     int connections = 256;
 };
 

@@ -1,35 +1,30 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "archive/recordingstore.h"
 #include "audiofile/formats.h"
 #include "callstore/storedcall.h"
-#include "outputfile/replacementfile.h"
 
 #include <sodium.h>
 
 #include <cstdint>
-#include <filesystem>
+#include <memory>
 #include <string>
 
 namespace archive {
-
-// Where the archive keeps a call's recording: its archive id and the
-// default format's extension, never a name a site sent.
-std::filesystem::path recordingPath(const std::filesystem::path &folder, std::int64_t archiveId);
 // The format of a call's recording, by the extension of the name its site
 // gave it. Throws std::runtime_error when no format has that extension:
 // the archive does not guess.
 const audiofile::Format &recordingFormat(const calls::StoredCall &call);
 
-// A recording as it arrives: written beside its place in the recordings'
-// folder and hashed on the way (a replacement file: synced, renamed, the
-// folder synced); kept under the call's name only when its SHA-256 is the
-// call's, else removed, as it is when the upload stops half-way.
+// A recording as it arrives: written to the recordings' store and hashed
+// on the way; kept as the call's only when its SHA-256 is the call's, else
+// dropped, as it is when the upload stops half-way.
 class RecordingUpload final
 {
 public:
-    // Throws std::system_error when the temporary file cannot be made.
-    RecordingUpload(const std::filesystem::path &folder, std::int64_t archiveId);
+    // Throws std::system_error when the store cannot begin it.
+    RecordingUpload(RecordingStore &store, std::int64_t archiveId);
     ~RecordingUpload();
     RecordingUpload(const RecordingUpload &) = delete;
     RecordingUpload &operator=(const RecordingUpload &) = delete;
@@ -39,14 +34,14 @@ public:
     // The system's error number of a failed write, sync or rename; 0.
     int error() const { return error_; }
     enum class Outcome { Kept, HashDiffers, WriteFailed };
-    // Kept: the whole recording was written, synced and renamed into place
-    // because its hash is `expectedSha256`. Otherwise the file is removed;
-    // sha256() tells what arrived.
+    // Kept: the whole recording was written and put in place because its
+    // hash is `expectedSha256`. Otherwise it is dropped; sha256() tells what
+    // arrived.
     Outcome keepIfHashIs(const std::string &expectedSha256);
     const std::string &sha256() const { return sha256_; }
 
 private:
-    outputfile::ReplacementFile file_;
+    std::unique_ptr<RecordingSink> sink_;
     int error_ = 0;
     crypto_hash_sha256_state hash_{};
     std::string sha256_;

@@ -16,9 +16,11 @@ struct RequestContext;
 // route's handler runs: a handler is reached only by who may use it.
 enum class Access {
     Anyone,
-    User,  // a signed-in user, by the session's cookie; else 401
-    Admin, // a signed-in admin; another user 403, no session 401
-    Site,  // a site, by its token as a bearer; else 401
+    User,    // a signed-in user, by the session's cookie; else 401
+    Viewer,  // a user who sees calls: a viewer or an admin; an auditor 403
+    Auditor, // a user who reads the audit: an auditor or an admin; a viewer 403
+    Admin,   // a signed-in admin; another user 403, no session 401
+    Site,    // a site, by its token as a bearer; else 401
     // a scraper of the metrics (e1archive --add-scraper), by its token as a
     // bearer; else 401
     Scraper,

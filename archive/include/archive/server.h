@@ -4,6 +4,7 @@
 #include "archive/connectionlimits.h"
 #include "archive/database.h"
 #include "archive/loginthrottle.h"
+#include "archive/recordingkeys.h"
 
 #include <chrono>
 #include <filesystem>
@@ -15,11 +16,14 @@ namespace archive {
 class GuardedServer;
 class LiveHub;
 class RequestCounts;
+class RecordingStore;
 
 struct ServerSettings
 {
-    // Where the recordings are kept, each named by its call's archive id.
+    // Where the recordings are kept, each named by its call's archive id,
+    // and the keys they are encrypted with.
     std::filesystem::path recordings;
+    RecordingKeys keys;
     // A session unused this long is closed.
     std::chrono::seconds sessionIdle = std::chrono::minutes(30);
     // How long a wrong password waits for its answer.
@@ -79,6 +83,7 @@ private:
     LoginThrottle nameThrottle_;
     std::unique_ptr<LiveHub> live_;
     std::unique_ptr<RequestCounts> requests_;
+    std::unique_ptr<RecordingStore> recordings_;
     std::unique_ptr<GuardedServer> http_;
 };
 

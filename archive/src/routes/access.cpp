@@ -57,6 +57,21 @@ bool fromAnotherOrigin(const httplib::Request &request)
            origin.substr(scheme + 3) != request.get_header_value("Host");
 }
 
+// Why a user of the role may not use a route of the access; null when
+// they may.
+const char *refusalOf(Access access, Role role)
+{
+    if (role == Role::Admin || access == Access::User)
+        return nullptr;
+    if (access == Access::Admin)
+        return "for admins only";
+    if (access == Access::Viewer && role != Role::Viewer)
+        return "for viewers and admins only";
+    if (access == Access::Auditor && role != Role::Auditor)
+        return "for auditors and admins only";
+    return nullptr;
+}
+
 } // namespace
 
 bool admitted(const Route &route, const httplib::Request &request, httplib::Response &response,
@@ -99,8 +114,8 @@ bool admitted(const Route &route, const httplib::Request &request, httplib::Resp
         answerError(response, 401, "not signed in");
         return false;
     }
-    if (access == Access::Admin && user->role != Role::Admin) {
-        answerError(response, 403, "for admins only");
+    if (const char *refusal = refusalOf(access, user->role)) {
+        answerError(response, 403, refusal);
         return false;
     }
     context.user = *user;

@@ -1,15 +1,26 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "archive/audit.h"
 #include "archive/searchrequest.h"
+#include "callstore/csvrows.h"
 #include "routes/answers.h"
 #include "routes/handlers.h"
 #include "routes/requestcontext.h"
+
+#include <httplib.h>
 
 namespace archive {
 
 namespace {
 
 constexpr int kLargestAuditPage = 1000;
+
+std::string actionNames()
+{
+    std::string names;
+    for (const AuditAction action : kAuditActions)
+        names += (names.empty() ? "" : ", ") + std::string(auditActionName(action));
+    return names;
+}
 
 struct ParsedAuditQuery
 {
@@ -35,7 +46,7 @@ ParsedAuditQuery parseAuditQuery(const std::multimap<std::string, std::string> &
         } else if (name == "action") {
             query.action = auditActionNamed(value);
             if (!query.action)
-                return failure("action is play, download or export");
+                return failure("action is an action of the audit's: " + actionNames());
         } else if (name == "from" || name == "to") {
             const auto time = timeOrDate(value);
             if (!time)
@@ -80,6 +91,47 @@ void listAudit(const httplib::Request &request, httplib::Response &response,
     const bool more = static_cast<int>(entries.size()) == parsed.query.limit;
     answerJson(response,
                {{"audit", list}, {"next_before", more ? json(entries.back().id) : json()}});
+}
+
+} // namespace archive
+
+namespace archive {
+
+// Every entry the filter takes, newest first, as CSV: the export is
+// audited before it is made.
+void exportAudit(const httplib::Request &request, httplib::Response &response,
+                 RequestContext &context)
+{
+    ParsedAuditQuery parsed = parseAuditQuery(request.params);
+    if (!parsed.error.empty())
+        return answerError(response, 400, parsed.error);
+    parsed.query.limit = kLargestAuditPage;
+    parsed.query.before.reset();
+    std::string text = "id,user,at,action,call,filter,address\r\n";
+    context.database.transact([&](pqxx::work &work) {
+        writeAudit(work,
+                   {context.user.name,
+                    {},
+                    AuditAction::AuditExport,
+                    std::nullopt,
+                    request.params.empty() ? std::string()
+                                           : httplib::detail::params_to_query_str(request.params),
+                    context.address});
+    });
+    for (;;) {
+        const auto entries = context.database.transact(
+            [&](pqxx::work &work) { return readAudit(work, parsed.query); });
+        for (const AuditEntry &entry : entries)
+            text += std::to_string(entry.id) + ',' + calls::csvField(entry.user) + ',' + entry.at +
+                    ',' + auditActionName(entry.action) + ',' +
+                    (entry.call ? std::to_string(*entry.call) : std::string()) + ',' +
+                    calls::csvField(entry.filter) + ',' + calls::csvField(entry.address) + "\r\n";
+        if (static_cast<int>(entries.size()) < parsed.query.limit)
+            break;
+        parsed.query.before = entries.back().id;
+    }
+    response.set_header("Content-Disposition", "attachment; filename=\"auditoria.csv\"");
+    response.set_content(text, "text/csv; charset=utf-8");
 }
 
 } // namespace archive

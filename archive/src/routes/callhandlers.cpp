@@ -38,16 +38,20 @@ json archivedCallJson(const ArchivedCall &archived)
 
 void listCalls(const Request &request, Response &response, RequestContext &context)
 {
-    const ParsedSearch parsed = parseSearch(request.params);
+    ParsedSearch parsed = parseSearch(request.params);
     if (!parsed.error.empty())
         return answerError(response, 400, parsed.error);
+    parsed.search.sites = context.user.sites;
     const std::string query =
         parsed.filter + (parsed.filter.empty() || parsed.page.empty() ? "" : "&") + parsed.page;
+    // The audit's entry last: the chain's lock is held from it to the end
+    // of the transaction.
     const auto found = context.database.transact([&](pqxx::work &work) {
+        auto calls = searchCalls(work, parsed.search);
         writeAudit(
             work,
             {context.user.name, {}, AuditAction::Search, std::nullopt, query, context.address});
-        return searchCalls(work, parsed.search);
+        return calls;
     });
     json list = json::array();
     for (const ArchivedCall &call : found)
@@ -62,6 +66,7 @@ void exportCalls(const Request &request, Response &response, RequestContext &con
     ParsedSearch parsed = parseSearch(request.params);
     if (!parsed.error.empty())
         return answerError(response, 400, parsed.error);
+    parsed.search.sites = context.user.sites;
     context.database.transact([&](pqxx::work &work) {
         writeAudit(work, {context.user.name,
                           {},

@@ -15,6 +15,8 @@ void servePage(const httplib::Request &request, httplib::Response &response,
                RequestContext &context);
 void servePageScript(const httplib::Request &request, httplib::Response &response,
                      RequestContext &context);
+void servePrivacyScript(const httplib::Request &request, httplib::Response &response,
+                        RequestContext &context);
 void servePageStyle(const httplib::Request &request, httplib::Response &response,
                     RequestContext &context);
 
@@ -34,9 +36,43 @@ void exportCalls(const httplib::Request &request, httplib::Response &response,
 void serveRecording(const httplib::Request &request, httplib::Response &response,
                     RequestContext &context);
 
-// The audit's newest entries (audithandlers.cpp).
+// The audit's newest entries, and all it finds as CSV (audithandlers.cpp).
 void listAudit(const httplib::Request &request, httplib::Response &response,
                RequestContext &context);
+void exportAudit(const httplib::Request &request, httplib::Response &response,
+                 RequestContext &context);
+
+// Deletions on request and holds: ordered by admins, read by auditors too
+// (privacyhandlers.cpp).
+void orderDeletionOnPage(const httplib::Request &request, httplib::Response &response,
+                         RequestContext &context);
+void listDeletions(const httplib::Request &request, httplib::Response &response,
+                   RequestContext &context);
+void downloadDeletionReport(const httplib::Request &request, httplib::Response &response,
+                            RequestContext &context);
+void listHolds(const httplib::Request &request, httplib::Response &response,
+               RequestContext &context);
+void setHoldOnPage(const httplib::Request &request, httplib::Response &response,
+                   RequestContext &context);
+void releaseHoldOnPage(const httplib::Request &request, httplib::Response &response,
+                       RequestContext &context);
+
+// The deletions a site is to carry out, and its confirmations
+// (sitedeletionhandlers.cpp).
+void listSiteDeletions(const httplib::Request &request, httplib::Response &response,
+                       RequestContext &context);
+void confirmSiteDeletion(const httplib::Request &request, httplib::Response &response,
+                         RequestContext &context);
+
+// The traffic figures as JSON, the page's dashboard script, and the
+// installed Chart.js it draws with (statshandlers.cpp).
+inline constexpr const char *kChartScriptFile = "/usr/share/javascript/chart.js/chart.min.js";
+void listStats(const httplib::Request &request, httplib::Response &response,
+               RequestContext &context);
+void serveStatsScript(const httplib::Request &request, httplib::Response &response,
+                      RequestContext &context);
+void serveChartScript(const httplib::Request &request, httplib::Response &response,
+                      RequestContext &context);
 
 // The sites' API: a batch of calls, and a call's recording (sitehandlers.cpp).
 // A batch of calls is at most 1000 calls; this is far beyond their JSON.

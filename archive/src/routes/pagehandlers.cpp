@@ -19,6 +19,11 @@ void servePageScript(const httplib::Request &, httplib::Response &response, Requ
     response.set_content(page::kScript, "text/javascript; charset=utf-8");
 }
 
+void servePrivacyScript(const httplib::Request &, httplib::Response &response, RequestContext &)
+{
+    response.set_content(page::kPrivacyScript, "text/javascript; charset=utf-8");
+}
+
 void servePageStyle(const httplib::Request &, httplib::Response &response, RequestContext &)
 {
     response.set_content(page::kStyle, "text/css; charset=utf-8");

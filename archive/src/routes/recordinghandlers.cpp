@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "archive/audit.h"
 #include "archive/callrows.h"
+#include "archive/recordingstore.h"
 #include "archive/recordingupload.h"
 #include "routes/answers.h"
 #include "routes/byteranges.h"
@@ -11,8 +12,7 @@
 #include <httplib.h>
 
 #include <array>
-#include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <memory>
 
 namespace archive {
@@ -25,17 +25,33 @@ void serveRecording(const httplib::Request &request, httplib::Response &response
         return callWithArchiveId(work, *archiveId);
     })
                                 : std::nullopt;
-    if (!call || !call->recordingKept)
+    // A call of a site the user may not see is one the archive does not
+    // have, for them.
+    if (!call || !call->recordingKept || !context.user.sees(call->stored.site))
         return answerError(response, 404, "the archive holds no recording of this call");
-    const auto path = recordingPath(context.settings.recordings, call->archiveId);
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error)
+    std::shared_ptr<RecordingSource> source;
+    try {
+        source = context.recordings.open(call->archiveId);
+    } catch (const RecordingUnavailable &error) {
+        std::fprintf(stderr, "e1archive: %s\n", error.what());
+        return answerError(response, 500, error.what());
+    }
+    if (!source)
         return answerError(response, 404, "the recording's file is missing");
+    const std::uint64_t size = source->size();
     const ByteRange range = byteRangeOf(request.get_header_value("Range"), size);
     if (range.answer == ByteRange::Answer::Unsatisfiable) {
         response.set_header("Content-Range", "bytes */" + std::to_string(size));
         return answerError(response, 416, "the recording has no such part");
+    }
+    // A part that cannot be given back is told before the answer begins.
+    try {
+        std::array<char, 1> probe{};
+        source->read(range.answer == ByteRange::Answer::Part ? range.first : 0, probe.data(),
+                     size == 0 ? 0 : probe.size());
+    } catch (const RecordingUnavailable &error) {
+        std::fprintf(stderr, "e1archive: %s\n", error.what());
+        return answerError(response, 500, error.what());
     }
     // Every request is audited: a play asks in parts, each a play of its
     // own user and call within a few minutes of the first; each download.
@@ -46,10 +62,11 @@ void serveRecording(const httplib::Request &request, httplib::Response &response
     context.database.transact([&](pqxx::work &work) {
         return download ? writeAudit(work, entry) : writePlay(work, entry);
     });
+    const std::string extension = recordingPath({}, call->archiveId).extension().string();
     if (download)
         response.set_header("Content-Disposition", "attachment; filename=\"" +
-                                                       std::to_string(call->archiveId) +
-                                                       path.extension().string() + "\"");
+                                                       std::to_string(call->archiveId) + extension +
+                                                       "\"");
     response.set_header("Accept-Ranges", "bytes");
     std::uint64_t first = 0;
     std::uint64_t length = size;
@@ -61,15 +78,19 @@ void serveRecording(const httplib::Request &request, httplib::Response &response
         first = range.first;
         length = range.last - range.first + 1;
     }
-    auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
+    // Only the part asked for is read: of an encrypted recording, only the
+    // chunks that hold it are decrypted.
     response.set_content_provider(
         length, std::string(recordingFormat(call->stored).mimeType),
-        [file, first](std::size_t offset, std::size_t wanted, httplib::DataSink &sink) {
+        [source, first](std::size_t offset, std::size_t wanted, httplib::DataSink &sink) {
             std::array<char, 64 * 1024> buffer{};
-            file->seekg(static_cast<std::streamoff>(first + offset));
-            file->read(buffer.data(),
-                       static_cast<std::streamsize>(std::min(wanted, buffer.size())));
-            const auto got = static_cast<std::size_t>(file->gcount());
+            std::size_t got = 0;
+            try {
+                got = source->read(first + offset, buffer.data(), std::min(wanted, buffer.size()));
+            } catch (const RecordingUnavailable &error) {
+                std::fprintf(stderr, "e1archive: %s\n", error.what());
+                return false;
+            }
             return got > 0 && sink.write(buffer.data(), got);
         });
 }

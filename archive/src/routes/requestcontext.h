@@ -4,6 +4,7 @@
 #include "archive/accounts.h"
 #include "archive/database.h"
 #include "archive/loginthrottle.h"
+#include "archive/recordingstore.h"
 #include "archive/server.h"
 
 #include <httplib.h>
@@ -21,6 +22,8 @@ struct RequestContext
 {
     Database &database;
     const ServerSettings &settings;
+    // The recordings, decrypted as they are read.
+    RecordingStore &recordings;
     // Failed logins by the client's address, and by the user's name
     // whatever the address.
     LoginThrottle &throttle;

@@ -4,6 +4,7 @@
 #include "archive/sessions.h"
 #include "plaintext.h"
 #include "routes/answers.h"
+#include "routes/formfields.h"
 #include "routes/handlers.h"
 #include "routes/requestcontext.h"
 #include "routes/sessioncookie.h"
@@ -15,21 +16,6 @@
 namespace archive {
 
 namespace {
-
-// The fields of a form sent in the body. Fields in the address are not
-// read: a password there is kept in the logs of every proxy on the way.
-httplib::Params formFields(const httplib::Request &request)
-{
-    httplib::Params fields;
-    httplib::detail::parse_query_text(request.body, fields);
-    return fields;
-}
-
-std::string field(const httplib::Params &fields, const char *name)
-{
-    const auto found = fields.find(name);
-    return found == fields.end() ? std::string() : found->second;
-}
 
 // A name of more than this is no user's: it is counted by its start.
 constexpr std::size_t kLongestCountedName = 64;
@@ -103,7 +89,11 @@ void logOut(const httplib::Request &request, httplib::Response &response, Reques
 
 void describeUser(const httplib::Request &, httplib::Response &response, RequestContext &context)
 {
-    answerJson(response, {{"user", context.user.name}, {"role", roleName(context.user.role)}});
+    nlohmann::json me = {{"user", context.user.name}, {"role", roleName(context.user.role)}};
+    // A viewer limited to sites is told which.
+    if (!context.user.sites.empty())
+        me["sites"] = context.user.sites;
+    answerJson(response, me);
 }
 
 } // namespace archive

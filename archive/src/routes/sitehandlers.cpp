@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "archive/callrows.h"
+#include "archive/deletions.h"
 #include "archive/recordingupload.h"
 #include "calljson/calljson.h"
 #include "callstore/columns.h"
@@ -12,6 +13,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -62,7 +64,18 @@ void takeCalls(const Request &request, Response &response, RequestContext &conte
     for (std::size_t i = 0; i < sent.size(); ++i)
         if (const std::string problem = textProblem(sent[i], i); !problem.empty())
             return answerError(response, 400, problem);
-    context.database.transact([&](pqxx::work &work) { storeCalls(work, context.site, sent); });
+    // A call of a deletion, or older than its site keeps calls, is taken
+    // and not kept: the site has deleted it or will.
+    const calls::Time now = std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+    context.database.transact([&](pqxx::work &work) {
+        std::vector<calls::StoredCall> kept;
+        for (const calls::StoredCall &call : sent)
+            if (!unwantedCall(work, context.site, call, now))
+                kept.push_back(call);
+        storeCalls(work, context.site, kept);
+    });
     json taken = json::array();
     for (const calls::StoredCall &call : sent)
         taken.push_back(call.id);
@@ -90,7 +103,7 @@ void takeRecording(const Request &request, Response &response, RequestContext &c
         return refuse(404, "the archive has no call of this site with this id");
     if (call->stored.recordingSha256.empty())
         return refuse(422, "the call has no recording hash to check against");
-    RecordingUpload upload(context.settings.recordings, call->archiveId);
+    RecordingUpload upload(context.recordings, call->archiveId);
     if (!content([&](const char *data, std::size_t size) { return upload.write(data, size); }) &&
         upload.error() == 0) {
         unread();

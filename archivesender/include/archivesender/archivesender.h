@@ -3,6 +3,8 @@
 
 #include "archivesender/archiveurl.h"
 
+#include "callstore/numberdeletion.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -14,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace archivesender {
 
@@ -94,6 +97,23 @@ struct RefusedCall
     std::string message() const;
 };
 
+// The archive ordered a number's calls deleted (a person asked it to): the
+// site deleted its own copies, and confirmed. Told once per order, and at
+// each look while recordings cannot be deleted.
+struct DeletionCarriedOut
+{
+    std::int64_t order = 0;
+    std::string number;
+    // The calls the order deleted here, in this run and those before.
+    std::size_t calls = 0;
+    // Recordings that could not be deleted, with why: their calls stay,
+    // and the order is carried out again at the next look.
+    std::vector<calls::UndeletedRecording> failures;
+
+    // The line for the user, in English.
+    std::string message() const;
+};
+
 struct SenderSettings
 {
     // The call store whose calls go, and where its recordings' paths lie.
@@ -111,6 +131,8 @@ struct SenderSettings
     std::chrono::milliseconds idleCheck{2000};
     // How long a request may wait for the archive.
     std::chrono::seconds timeout{30};
+    // How often the archive is asked for deletion orders.
+    std::chrono::milliseconds deletionsCheck{std::chrono::minutes(1)};
 };
 
 // The callbacks run on the sender's thread: a window marshals them to its
@@ -121,6 +143,7 @@ struct SenderCallbacks
     std::function<void(const RefusedRecording &refused)> recordingRefused;
     std::function<void(const UnreadableRecording &unreadable)> recordingUnreadable;
     std::function<void(const RefusedCall &refused)> callRefused;
+    std::function<void(const DeletionCarriedOut &done)> deletionCarriedOut{};
 };
 
 // Sends a store's calls to the archive on a thread of its own, beside the

@@ -5,6 +5,7 @@
 #include "callstore/alarmrecords.h"
 #include "callstore/callquery.h"
 #include "callstore/storedcall.h"
+#include "callstore/traffic.h"
 
 #include <chrono>
 #include <cstdint>
@@ -58,6 +59,24 @@ struct CaptureResume
     std::uint64_t offset = 0;
 };
 
+// A call deleted on one of the archive's deletion orders, as the site
+// confirms it.
+struct DeletedCall
+{
+    std::int64_t id = 0;
+    Time start = 0;
+    // Empty when it had none, or retention had removed it.
+    std::string recordingSha256;
+};
+
+// How far the build of a store's traffic figures from its calls has come,
+// when a store older than them is opened: calls done of the total.
+using UpgradeProgress = std::function<void(std::int64_t done, std::int64_t total)>;
+// Passes on to `tell` the first report of a build, each later one that
+// reaches a further tenth of it, and its end: a dozen lines at most, however
+// many calls. A build begun again (after a failure) is told again.
+UpgradeProgress inTenths(UpgradeProgress tell);
+
 // The store's file name in the data folder.
 inline constexpr const char *kStoreFileName = "Chamadas.db";
 
@@ -75,12 +94,14 @@ public:
     };
 
     // The schema this program writes; PRAGMA user_version of the file.
-    static constexpr int kSchemaVersion = 6;
+    static constexpr int kSchemaVersion = 8;
     // How long a write waits for another program that holds the store.
     static constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
 
+    // `progress` hears an upgrade that reads every call, as it goes.
     explicit CallStore(const std::filesystem::path &file, OpenMode mode = OpenMode::MustExist,
-                       std::chrono::milliseconds busyTimeout = kDefaultBusyTimeout);
+                       std::chrono::milliseconds busyTimeout = kDefaultBusyTimeout,
+                       UpgradeProgress progress = {});
     ~CallStore();
     CallStore(CallStore &&) noexcept;
     CallStore &operator=(CallStore &&) noexcept;
@@ -102,8 +123,15 @@ public:
     // EXPLAIN QUERY PLAN tells it: for tests and benchmarks.
     std::string explain(const CallQuery &query) const;
 
+    // The trunks whose traffic the store keeps, by site and board.
+    std::vector<TrafficTrunk> trafficTrunks() const;
+    // Each trunk's quarter hours that the query takes, with traffic, in
+    // order; the store's tables of them, never its calls, are read.
+    std::vector<TrunkSlots> traffic(const TrafficQuery &query) const;
+
     // Keeps a call, unless one of the same site, board, channel and seizure
-    // is there already: either way its id, and whether it was new. A record
+    // is there already: either way its id, and whether it was new. A new
+    // call's traffic is counted in the same transaction. A record
     // the store cannot keep (channel outside 1–30, no site, a seizure
     // before 1970) is refused with std::invalid_argument.
     struct Added
@@ -122,6 +150,20 @@ public:
     void markRecordingRemoved(std::int64_t callId, Time when);
     // The recording's file could not be removed after all: it is kept.
     void markRecordingKept(std::int64_t callId);
+    // The calls whose calling or dialled number is `number`, whole, seized
+    // at or after `from` (none: any time) and before `to`, oldest first.
+    std::vector<StoredCall> callsOfNumber(std::string_view number, std::optional<Time> from,
+                                          Time to) const;
+    // Removes the calls the archive's deletion order `order` deleted, their
+    // rows and their index entries, and keeps them as the order's in the
+    // same transaction, for its confirmation: how many rows went.
+    std::int64_t removeCallsOfDeletion(std::int64_t order, const std::vector<DeletedCall> &calls);
+    // Every call the order deleted here, by this run and those before,
+    // oldest first; none when it was never carried out here.
+    std::vector<DeletedCall> callsDeletedBy(std::int64_t order) const;
+    // The archive took the order's confirmation; when, if it did.
+    void markDeletionConfirmed(std::int64_t order, Time when);
+    std::optional<Time> deletionConfirmed(std::int64_t order) const;
     // Runs `steps` in one transaction: all of their writes or none.
     void write(const std::function<void()> &steps);
 

@@ -4,6 +4,7 @@
 #include "callstore/columns.h"
 #include "callstore/integrity.h"
 #include "callstore/storedcall.h"
+#include "trafficstats/figurecolumns.h"
 
 #include <initializer_list>
 #include <string>
@@ -46,5 +47,11 @@ std::string csvField(std::string_view text);
 std::string problemCsvLine(const RecordingProblem &problem);
 // The line of a file no call names: no id, the problem "orphan".
 std::string orphanCsvLine(std::string_view path);
+
+// The traffic figures (e1calls --stats, the window's "Estatísticas"): a
+// column per figure of trafficstats' kFigureColumns, named as /api/stats
+// names its members.
+std::string figuresCsvHeader();
+std::string figuresCsvLine(const traffic::FigureRow &row);
 
 } // namespace calls

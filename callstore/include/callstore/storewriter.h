@@ -66,6 +66,9 @@ struct WriterCallbacks
     // Something the store will never take: a call it refuses, a recording
     // whose hash cannot be made. One line, in English.
     std::function<void(const std::string &problem)> refused;
+    // How far the build of an older store's traffic figures has come, as
+    // the writer opens the store: every report (calls::inTenths thins them).
+    UpgradeProgress upgradeProgress;
 };
 
 // Writes calls to the store on a thread of its own, so that the caller

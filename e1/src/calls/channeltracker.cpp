@@ -8,8 +8,9 @@
 namespace e1 {
 
 ChannelTracker::ChannelTracker(int channel, const DecoderOptions &options, DecoderReports &sink,
-                               ListeningChannels &listening, MfBlockJudges &judges)
-    : channel_(channel), options_(options), sink_(sink), listening_(listening),
+                               ListeningChannels &listening, const RecentFramesBySide &recent,
+                               MfBlockJudges &judges)
+    : channel_(channel), options_(options), sink_(sink), listening_(listening), recent_(recent),
       line_(options.variant->lineCodes), forwardReceiver_(judges.forward),
       backwardReceiver_(judges.backward)
 {
@@ -30,9 +31,12 @@ void ChannelTracker::lineChange(Side side, std::uint8_t abcd, CaptureTime since,
 {
     using Signal = LineSignalling::Signal;
     const bool valid = options_.variant->lineCodes.valid(abcd);
+    // A held clear-back is reported before what follows it, at its own time:
+    // once a change comes too late to withdraw it, and before any line
+    // signal but an answer again.
+    if (heldClearBack_ && since >= heldClearBack_->until)
+        releaseHeldClearBack();
     const Signal signal = valid ? line_.change(side, abcd) : Signal::None;
-    // Any line signal but an answer again ends a held clear-back, which is
-    // reported before it, at its own time.
     if (signal != Signal::ReAnswer && signal != Signal::None)
         releaseHeldClearBack();
     if (!initial)
@@ -50,7 +54,7 @@ void ChannelTracker::lineChange(Side side, std::uint8_t abcd, CaptureTime since,
     onSignal(signal, side, since);
 }
 
-void ChannelTracker::clearBack(Side side, CaptureTime since)
+void ChannelTracker::clearBack(Side side, CaptureTime since, bool forcedRelease)
 {
     clearBack_ = since;
     const R2Timers &timers = options_.variant->timers;
@@ -60,17 +64,17 @@ void ChannelTracker::clearBack(Side side, CaptureTime since)
     const CaptureTime doubleAnswerStep = 2 * calls::milliseconds(timers.doubleAnswer);
     const bool collectCall = call_ && call_->category &&
                              options_.variant->meaningII(*call_->category) == GroupII::CollectCall;
-    const bool mayBeDoubleAnswer = collectCall && !clearedBackSinceAnswer_ && call_->answer &&
-                                   since - *call_->answer <= doubleAnswerStep;
+    const bool mayBeDoubleAnswer = !forcedRelease && collectCall && !clearedBackSinceAnswer_ &&
+                                   call_->answer && since - *call_->answer <= doubleAnswerStep;
     if (mayBeDoubleAnswer)
         hold = std::max(hold, doubleAnswerStep);
     clearedBackSinceAnswer_ = true;
-    if (hold > 0) {
-        heldClearBack_ = HeldClearBack{since, side, since + hold, mayBeDoubleAnswer};
+    heldClearBack_ = HeldClearBack{since, side, since + hold, mayBeDoubleAnswer, forcedRelease};
+    // Where the variant does not meter calls, no answer again can withdraw it.
+    if (hold > 0)
         updateListening();
-    } else {
-        emit(EventKind::LoggerStatus, since, side, status::ClearBack);
-    }
+    else
+        releaseHeldClearBack();
 }
 
 void ChannelTracker::reAnswer(Side side, CaptureTime since)
@@ -80,20 +84,17 @@ void ChannelTracker::reAnswer(Side side, CaptureTime since)
         emit(EventKind::LoggerStatus, since, side, status::ReAnswer);
         return;
     }
-    const HeldClearBack held = *heldClearBack_;
+    // Still held, the clear-back is withdrawn: lineChange has reported one
+    // that the answer came too late for.
+    const bool refusal = heldClearBack_->mayBeDoubleAnswer;
     heldClearBack_.reset();
     updateListening();
     // A collect call's quick answer again is its refusal, even where the
     // variant meters calls with pulses as short.
-    if (held.mayBeDoubleAnswer && since <= held.until) {
+    if (refusal)
         emit(EventKind::LoggerStatus, since, side, status::CollectCallRefused);
-    } else if (since - held.since < calls::milliseconds(options_.variant->timers.meteringPulse)) {
-        if (call_)
-            ++call_->meteringPulses;
-    } else {
-        emit(EventKind::LoggerStatus, held.since, held.side, status::ClearBack);
-        emit(EventKind::LoggerStatus, since, side, status::ReAnswer);
-    }
+    else if (call_)
+        ++call_->meteringPulses;
 }
 
 void ChannelTracker::releaseHeldClearBack()
@@ -101,6 +102,8 @@ void ChannelTracker::releaseHeldClearBack()
     if (!heldClearBack_)
         return;
     emit(EventKind::LoggerStatus, heldClearBack_->since, heldClearBack_->side, status::ClearBack);
+    if (heldClearBack_->forcedRelease)
+        line_.keepForcedRelease();
     heldClearBack_.reset();
     updateListening();
 }
@@ -120,7 +123,7 @@ void ChannelTracker::onSignal(LineSignalling::Signal signal, Side side, CaptureT
         emit(EventKind::LoggerStatus, since, side, status::Answer);
         break;
     case Signal::ClearBack:
-        clearBack(side, since);
+        clearBack(side, since, false);
         break;
     case Signal::ReAnswer:
         reAnswer(side, since);
@@ -137,7 +140,16 @@ void ChannelTracker::onSignal(LineSignalling::Signal signal, Side side, CaptureT
             endCall(since);
         break;
     case Signal::ForcedRelease:
-        if (!clearBack_)
+        // The called side's exchange ends the call here, whether its
+        // clear-back came first or not. Straight from the answer it is the
+        // called side's clear, held as a clear-back is: an answer again soon
+        // enough makes it a metering pulse.
+        endRegisterPhase(since);
+        if (clearBack_)
+            break;
+        if (call_ && call_->answer)
+            clearBack(side, since, true);
+        else
             clearBack_ = since;
         break;
     case Signal::Released:
@@ -171,6 +183,32 @@ void ChannelTracker::startCall(Side forward, CaptureTime since)
         audio_.start();
     updateListening();
     sink_.callStarted(*call_);
+    hearSinceSeizure(since);
+}
+
+void ChannelTracker::hearSinceSeizure(CaptureTime since)
+{
+    struct Replayed
+    {
+        Side side;
+        MfReceiver::Onset onset;
+    };
+    std::vector<Replayed> replayed;
+    for (const Side side : {forwardSide_, otherSide(forwardSide_)}) {
+        MfReceiver &receiver = side == forwardSide_ ? forwardReceiver_ : backwardReceiver_;
+        recent_.of(side).replay(channel_, since,
+                                [&](const std::uint8_t *samples, std::ptrdiff_t stride, int count,
+                                    CaptureTime firstTime) {
+                                    receiver.push(samples, stride, count, firstTime,
+                                                  [&](int, MfReceiver::Onset onset) {
+                                                      replayed.push_back({side, onset});
+                                                  });
+                                });
+    }
+    // In the order they began, as both directions' frames came.
+    std::ranges::stable_sort(replayed, {}, [](const Replayed &each) { return each.onset.time; });
+    for (const Replayed &each : replayed)
+        hear(each.side, each.onset);
 }
 
 void ChannelTracker::endCall(CaptureTime since)
@@ -241,7 +279,9 @@ void ChannelTracker::afterBlock(CaptureTime now)
 {
     if (options_.audio && call_)
         audio_.deliver(*call_, sink_);
-    if (heldClearBack_ && now > heldClearBack_->until)
+    // An answer again that began before the hold's end is reported a little
+    // after it, dated back: the hold lasts until it would have come.
+    if (heldClearBack_ && now > heldClearBack_->until + CasReceiver::kLatestReport)
         releaseHeldClearBack();
     if (registerPhase_ && now - lastRegisterActivity_ > options_.registerTimeout) {
         emit(EventKind::Error, now, forwardSide_, error::RegisterTimeout,

@@ -4,8 +4,10 @@
 #include "callrecord/callrecord.h"
 #include "calls/callaudio.h"
 #include "calls/listeningchannels.h"
+#include "calls/recentframes.h"
 #include "e1/decoder/decoderoptions.h"
 #include "e1/decoder/decodersink.h"
+#include "signalling/casreceiver.h"
 #include "signalling/linesignalling.h"
 #include "signalling/mfreceiver.h"
 #include "signalling/registerdecoder.h"
@@ -21,8 +23,11 @@ namespace e1 {
 class ChannelTracker final
 {
 public:
+    // recent: the frames both directions carried last, heard again from a
+    // seizure's start when the register phase begins.
     ChannelTracker(int channel, const DecoderOptions &options, DecoderReports &sink,
-                   ListeningChannels &listening, MfBlockJudges &judges);
+                   ListeningChannels &listening, const RecentFramesBySide &recent,
+                   MfBlockJudges &judges);
 
     // A stable ABCD state from the CAS receiver.
     void lineChange(Side side, std::uint8_t abcd, CaptureTime since, bool initial);
@@ -68,6 +73,9 @@ public:
 
 private:
     void startCall(Side forward, CaptureTime since);
+    // The register signals in the channel's samples since the seizure began,
+    // which was known only once it had held: the registers may have started.
+    void hearSinceSeizure(CaptureTime since);
     void endCall(CaptureTime since);
     // Hands over the open call's last audio and the call itself, and listens
     // for the next seizure.
@@ -77,9 +85,12 @@ private:
     void emitCallerId(CaptureTime time);
     void emit(EventKind kind, CaptureTime time, Side side, int value, std::string text = {});
     void onSignal(LineSignalling::Signal signal, Side side, CaptureTime since);
-    void clearBack(Side side, CaptureTime since);
+    // The called side's clear in the conversation: a clear-back, or a forced
+    // release straight from the answer.
+    void clearBack(Side side, CaptureTime since, bool forcedRelease);
     void reAnswer(Side side, CaptureTime since);
-    // Reports a held clear-back as the called party hanging up.
+    // Reports a held clear-back as the called party hanging up; a forced
+    // release stays one.
     void releaseHeldClearBack();
     void updateListening();
 
@@ -87,6 +98,7 @@ private:
     const DecoderOptions &options_;
     DecoderReports &sink_;
     ListeningChannels &listening_;
+    const RecentFramesBySide &recent_;
 
     LineSignalling line_;
     MfReceiver forwardReceiver_;
@@ -100,14 +112,16 @@ private:
     bool callerIdSent_ = false;
     CaptureTime lastRegisterActivity_ = 0;
     std::optional<CaptureTime> clearBack_;
-    // A clear-back not reported yet: an answer again soon enough makes it a
-    // metering pulse or the second answer of a double answer.
+    // A clear-back (or a forced release straight from the answer) not
+    // reported yet: an answer again before until makes it a metering pulse
+    // or the second answer of a double answer.
     struct HeldClearBack
     {
         CaptureTime since = 0;
         Side side = Side::Network;
         CaptureTime until = 0;
         bool mayBeDoubleAnswer = false;
+        bool forcedRelease = false;
     };
     std::optional<HeldClearBack> heldClearBack_;
     bool clearedBackSinceAnswer_ = false;

@@ -18,8 +18,8 @@ constexpr unsigned kMultiframeAlarms =
 } // namespace
 
 SpanDecoder::SpanDecoder(Side side, DecoderReports &sink, ChannelTrackers &channels,
-                         ListeningChannels &listening)
-    : side_(side), sink_(sink), channels_(channels), listening_(listening)
+                         ListeningChannels &listening, RecentFrames &recent)
+    : side_(side), sink_(sink), channels_(channels), listening_(listening), recent_(recent)
 {
 }
 
@@ -90,6 +90,7 @@ void SpanDecoder::hearVoice(VoiceRun &run, int end)
     const std::uint8_t *first = run.frames + run.start * kFrameBytes;
     const CaptureTime firstTime = run.firstTime + run.start * kFrameMicros;
     run.start = end;
+    recent_.add(first, count, firstTime);
     heard_.clear();
     for (const int channel : listening_.list())
         channels_[channel]->voice(side_, first + timeslotOfChannel(channel), count, firstTime,

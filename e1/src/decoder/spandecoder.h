@@ -3,6 +3,7 @@
 
 #include "calls/channeltracker.h"
 #include "calls/listeningchannels.h"
+#include "calls/recentframes.h"
 #include "e1/capture/framesource.h"
 #include "e1/decoder/decodersink.h"
 #include "framing/crc4monitor.h"
@@ -26,8 +27,9 @@ using ChannelTrackers = std::array<std::unique_ptr<ChannelTracker>, kChannels + 
 class SpanDecoder final
 {
 public:
+    // recent keeps this direction's frames as they are heard.
     SpanDecoder(Side side, DecoderReports &sink, ChannelTrackers &channels,
-                ListeningChannels &listening);
+                ListeningChannels &listening, RecentFrames &recent);
 
     // The frames of one block as the line carries them, TS0 and all;
     // blockTime is when the block arrived.
@@ -64,7 +66,8 @@ private:
     // A frame of the line, aligned here by its TS0; or one aligned to its
     // timeslots by its source.
     template <FrameBlock::Framing framing> void frame(VoiceRun &run, int index);
-    // The run's frames before end, to every listening channel.
+    // The run's frames before end, to the recent frames and every listening
+    // channel.
     void hearVoice(VoiceRun &run, int end);
     unsigned alarmState(unsigned previous) const;
     void reportAlarms(unsigned state, CaptureTime time);
@@ -78,6 +81,7 @@ private:
     DecoderReports &sink_;
     ChannelTrackers &channels_;
     ListeningChannels &listening_;
+    RecentFrames &recent_;
     LineMonitor monitor_;
     FrameAligner aligner_;
     Crc4Monitor crc4_;

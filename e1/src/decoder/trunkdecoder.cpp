@@ -11,12 +11,13 @@ constexpr CaptureTime kNoDataTimeout = calls::milliseconds(100);
 } // namespace
 
 TrunkDecoder::TrunkDecoder(const DecoderOptions &options, DecoderReports &sink)
-    : options_(options), sink_(sink), network_(Side::Network, sink, channels_, listening_),
-      pbx_(Side::Pbx, sink, channels_, listening_)
+    : options_(options), sink_(sink),
+      network_(Side::Network, sink, channels_, listening_, recent_.of(Side::Network)),
+      pbx_(Side::Pbx, sink, channels_, listening_, recent_.of(Side::Pbx))
 {
     for (int channel = 1; channel <= kChannels; ++channel)
-        channels_[channel] =
-            std::make_unique<ChannelTracker>(channel, options_, sink_, listening_, judges_);
+        channels_[channel] = std::make_unique<ChannelTracker>(channel, options_, sink_, listening_,
+                                                              recent_, judges_);
 }
 
 void TrunkDecoder::watchForSilentSide(Side heard, CaptureTime time)

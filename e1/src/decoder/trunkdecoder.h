@@ -38,6 +38,7 @@ private:
     DecoderOptions options_;
     DecoderReports &sink_;
     ListeningChannels listening_;
+    RecentFramesBySide recent_;
     MfBlockJudges judges_;
     ChannelTrackers channels_;
     SpanDecoder network_;

@@ -14,6 +14,13 @@ namespace e1 {
 class CasReceiver final
 {
 public:
+    // A state counts after 20 ms: ten multiframes of 2 ms.
+    static constexpr int kSamplesToRecognise = 10;
+    // A change is reported once it counts, dated back to its first frame;
+    // whichever multiframe it began in, within one multiframe more.
+    static constexpr CaptureTime kLatestReport =
+        (kSamplesToRecognise + 1) * kMultiframeFrames * kFrameMicros;
+
     struct Change
     {
         int channel = 0;
@@ -68,8 +75,6 @@ private:
 
     void search(std::uint8_t ts16);
     void checkAlignment(std::uint8_t ts16);
-    // A state counts after 20 ms: ten multiframes of 2 ms.
-    static constexpr int kSamplesToRecognise = 10;
 
     bool sample(int channel, std::uint8_t abcd, CaptureTime time, Change &change)
     {

@@ -41,12 +41,21 @@ LineSignalling::Signal LineSignalling::fromForward(std::uint8_t abcd)
     case State::Acknowledged:
     case State::Answered:
     case State::ClearedBack:
+    case State::ForcedReleaseFromAnswer:
     case State::ForcedRelease:
         state_ = State::ClearedForward;
         return Signal::ClearForward;
     default:
         return Signal::None;
     }
+}
+
+LineSignalling::Signal LineSignalling::forcedRelease(std::uint8_t abcd)
+{
+    if (abcd != codes_.forcedRelease)
+        return Signal::None;
+    state_ = State::ForcedRelease;
+    return Signal::ForcedRelease;
 }
 
 LineSignalling::Signal LineSignalling::fromBackward(std::uint8_t abcd)
@@ -68,11 +77,21 @@ LineSignalling::Signal LineSignalling::fromBackward(std::uint8_t abcd)
             state_ = State::Answered;
             return Signal::Answer;
         }
-        return Signal::None;
+        return forcedRelease(abcd);
     case State::Answered:
         if (abcd == codes_.clearBack) {
             state_ = State::ClearedBack;
             return Signal::ClearBack;
+        }
+        if (abcd == codes_.forcedRelease) {
+            state_ = State::ForcedReleaseFromAnswer;
+            return Signal::ForcedRelease;
+        }
+        return Signal::None;
+    case State::ForcedReleaseFromAnswer:
+        if (abcd == codes_.answer) {
+            state_ = State::Answered;
+            return Signal::ReAnswer;
         }
         return Signal::None;
     case State::ClearedBack:
@@ -80,16 +99,18 @@ LineSignalling::Signal LineSignalling::fromBackward(std::uint8_t abcd)
             state_ = State::Answered;
             return Signal::ReAnswer;
         }
-        if (abcd == codes_.forcedRelease) {
-            state_ = State::ForcedRelease;
-            return Signal::ForcedRelease;
-        }
-        return Signal::None;
+        return forcedRelease(abcd);
     case State::ClearedForward:
         return releaseWhenIdle();
     default:
         return Signal::None;
     }
+}
+
+void LineSignalling::keepForcedRelease()
+{
+    if (state_ == State::ForcedReleaseFromAnswer)
+        state_ = State::ForcedRelease;
 }
 
 LineSignalling::Signal LineSignalling::change(Side side, std::uint8_t abcd)

@@ -37,6 +37,12 @@ public:
     std::optional<Side> forward() const { return forward_; }
     bool inCall() const { return forward_.has_value(); }
 
+    // A forced release straight from the answer may be a metering pulse:
+    // until this is called, an answer after it is ReAnswer. Once it has
+    // lasted too long for a pulse, the call stays released: the backward
+    // side is not heard again until the forward side clears.
+    void keepForcedRelease();
+
 private:
     enum class State {
         Unknown, // a state met at the start of the capture, until both sides are idle
@@ -46,6 +52,7 @@ private:
         Acknowledged,
         Answered,
         ClearedBack,
+        ForcedReleaseFromAnswer, // until keepForcedRelease(): an answer may follow
         ForcedRelease,
         ClearedForward,
     };
@@ -53,6 +60,9 @@ private:
     Signal fromIdle(Side side, std::uint8_t abcd);
     Signal fromForward(std::uint8_t abcd);
     Signal fromBackward(std::uint8_t abcd);
+    // The backward side releases the call before the answer or after its
+    // clear-back (straight from the answer, ForcedReleaseFromAnswer).
+    Signal forcedRelease(std::uint8_t abcd);
     Signal releaseWhenIdle();
     bool bothIdle() const;
 

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 struct r2_mf_rx_state_s;
@@ -22,6 +23,7 @@ class MfBlockJudge final
 public:
     static constexpr int kBlockSamples = 133;
     using Block = std::array<std::uint8_t, kBlockSamples>;
+    using Samples = std::span<const std::uint8_t, kBlockSamples>;
 
     explicit MfBlockJudge(bool forward);
     ~MfBlockJudge();
@@ -29,7 +31,7 @@ public:
     MfBlockJudge &operator=(const MfBlockJudge &) = delete;
 
     // The signal the block holds, 1–15, or 0 for none.
-    int signalOf(const Block &block);
+    int signalOf(Samples block);
 
 private:
     static constexpr std::int8_t kEmpty = -1;
@@ -39,7 +41,7 @@ private:
         std::int8_t signal = kEmpty;
     };
 
-    int detect(const Block &block);
+    int detect(Samples block);
 
     r2_mf_rx_state_s *detector_;
     // Placed by the block's hash, two to a hash; a new block pushes out the

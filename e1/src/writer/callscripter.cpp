@@ -80,10 +80,12 @@ std::int64_t CallScripter::conversation(const CallPlan &call, std::int64_t answe
         afterLastPulse = clearBack + randomMs(shortest, shortest + 300);
         send(call, false, afterLastPulse, codes_.answer);
     }
+    const std::uint8_t pulseCode =
+        call.forcedReleasePulses ? codes_.forcedRelease : codes_.clearBack;
     for (int pulse = 0; pulse < call.meteringPulses; ++pulse) {
         const std::int64_t on =
             afterLastPulse + (clear - afterLastPulse) * (pulse + 1) / (call.meteringPulses + 1);
-        send(call, false, on, codes_.clearBack);
+        send(call, false, on, pulseCode);
         send(call, false, on + randomMs(120, 180), codes_.answer);
     }
     return clear;
@@ -98,7 +100,10 @@ WrittenCall CallScripter::play(const CallPlan &call)
     written.seizure = timeOf(seizure);
     send(call, true, seizure, codes_.seizure);
 
-    std::int64_t acknowledgement = seizure + randomMs(20, 60);
+    if (call.registerOffsetSamples < 0)
+        throw std::invalid_argument("the register offset must not be negative");
+    std::int64_t acknowledgement =
+        seizure + randomMs(registers_.acknowledgementMinMs, registers_.acknowledgementMaxMs);
     if (call.glare) {
         const std::int64_t otherSeizure = seizure + randomMs(1, 8);
         send(call, false, otherSeizure, codes_.seizure);
@@ -108,7 +113,9 @@ WrittenCall CallScripter::play(const CallPlan &call)
     }
     send(call, false, acknowledgement, codes_.seizureAcknowledged);
 
-    std::int64_t at = acknowledgement + randomMs(40, 120);
+    std::int64_t at = acknowledgement +
+                      randomMs(registers_.firstSignalMinMs, registers_.firstSignalMaxMs) +
+                      call.registerOffsetSamples;
     for (const RegisterExchange exchange : registerExchanges(call, variant_))
         at = exchange.forward ? compelled(call, at, exchange) : pulsed(call, at, exchange.backward);
 
@@ -125,7 +132,10 @@ WrittenCall CallScripter::play(const CallPlan &call)
     written.clear = timeOf(clear);
 
     std::int64_t forwardIdle = clear;
-    if (written.answer && call.clears == calls::Party::Called) {
+    if (written.answer && call.clears == calls::Party::Called && call.forcedReleaseFromAnswer) {
+        send(call, false, clear, codes_.forcedRelease);
+        forwardIdle = clear + randomMs(300, 1000);
+    } else if (written.answer && call.clears == calls::Party::Called) {
         send(call, false, clear, codes_.clearBack);
         forwardIdle = clear + randomMs(300, 1000);
         if (call.forcedRelease) {

@@ -116,7 +116,10 @@ CallPlan callFrom(const JsonNode &object, const R2Variant &variant)
                          "endTimeout",
                          "doubleAnswer",
                          "meteringPulses",
+                         "forcedReleasePulses",
                          "forcedRelease",
+                         "forcedReleaseFromAnswer",
+                         "registerOffset",
                          "glare",
                          "callerAudio",
                          "calledAudio"});
@@ -156,11 +159,44 @@ CallPlan callFrom(const JsonNode &object, const R2Variant &variant)
     readInRange(object, "endTimeout", call.endTimeoutSeconds, 0.1, 30);
     readFlag(object, "doubleAnswer", call.doubleAnswer);
     readInRange(object, "meteringPulses", call.meteringPulses, 0, 1000);
+    readFlag(object, "forcedReleasePulses", call.forcedReleasePulses);
     readFlag(object, "forcedRelease", call.forcedRelease);
+    readFlag(object, "forcedReleaseFromAnswer", call.forcedReleaseFromAnswer);
+    if (call.forcedReleaseFromAnswer && call.clears != calls::Party::Called)
+        object.member("forcedReleaseFromAnswer").fail("needs \"clears\": \"called\"");
+    if (call.forcedReleaseFromAnswer && call.forcedRelease)
+        object.member("forcedReleaseFromAnswer")
+            .fail("cannot go with \"forcedRelease\", which follows a clear-back");
+    readInRange(object, "registerOffset", call.registerOffsetSamples, 0, kFramesPerSecond);
     readFlag(object, "glare", call.glare);
     call.callerAudio = audioFrom(object, "callerAudio");
     call.calledAudio = audioFrom(object, "calledAudio");
     return call;
+}
+
+// A least and a most, the most no less than the least.
+void readRange(const JsonNode &object, std::string_view least, std::string_view most, int &low,
+               int &high, int lowest)
+{
+    readInRange(object, least, low, lowest, 60'000);
+    readInRange(object, most, high, lowest, 60'000);
+    if (high >= low)
+        return;
+    if (object.has(most))
+        object.member(most).fail("must be at least " + std::string(least));
+    object.member(least).fail("must be at most " + std::string(most) + " (" + std::to_string(high) +
+                              ")");
+}
+
+void registersFrom(const JsonNode &object, RegisterStyle &registers)
+{
+    object.allowMembers({"stepMinMs", "stepMaxMs", "acknowledgementMinMs", "acknowledgementMaxMs",
+                         "firstSignalMinMs", "firstSignalMaxMs"});
+    readRange(object, "stepMinMs", "stepMaxMs", registers.stepMinMs, registers.stepMaxMs, 1);
+    readRange(object, "acknowledgementMinMs", "acknowledgementMaxMs",
+              registers.acknowledgementMinMs, registers.acknowledgementMaxMs, 1);
+    readRange(object, "firstSignalMinMs", "firstSignalMaxMs", registers.firstSignalMinMs,
+              registers.firstSignalMaxMs, 0);
 }
 
 BlockingPlan blockingFrom(const JsonNode &object)
@@ -223,7 +259,7 @@ CapturePlan planFromJson(const std::string &text)
     const nlohmann::json document = jsonreader::readJson(text, kPhrases);
     const JsonNode root(document, kPhrases);
     root.allowMembers({"variant", "start", "seconds", "seed", "network", "truncated", "crc4",
-                       "calls", "blocked", "faults"});
+                       "registers", "calls", "blocked", "faults"});
     CapturePlan plan;
     if (root.has("variant")) {
         const JsonNode variant = root.member("variant");
@@ -246,6 +282,8 @@ CapturePlan planFromJson(const std::string &text)
     plan.networkEndpoint = network == "0x81" ? capture::kEndpointA : capture::kEndpointB;
     readFlag(root, "truncated", plan.truncated);
     readFlag(root, "crc4", plan.crc4);
+    if (root.has("registers"))
+        registersFrom(root.member("registers"), plan.registers);
     plan.calls = listFrom(root, "calls",
                           [&](const JsonNode &call) { return callFrom(call, *plan.variant); });
     plan.blockings = listFrom(root, "blocked", blockingFrom);

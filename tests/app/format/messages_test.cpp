@@ -172,6 +172,28 @@ INSTANTIATE_TEST_SUITE_P(
                     "(OnRecordStop) - Erro ao desabilitar InputBuffer.nRet 6"}),
     byName);
 
+// An older store's traffic figures built as the window opens it; the
+// store's path is outside text.
+INSTANTIATE_TEST_SUITE_P(
+    Store, Messages,
+    ::testing::Values(
+        MessageCase{
+            "BuildingFigures",
+            [] { return msg::storeBuildingFiguresText("/dados/Chamadas.db", 300000, 1000000); },
+            "Banco de chamadas /dados/Chamadas.db: construindo as estat\xedsticas de "
+            "tr\xe1"
+            "fego a partir das chamadas: 300000 de 1000000"},
+        MessageCase{"FiguresBuilt",
+                    [] {
+                        return msg::storeFiguresBuiltText("/dados/a\xc3\xa7\xc3\xa3o/Chamadas.db",
+                                                          1000000);
+                    },
+                    "Banco de chamadas /dados/a\xe7\xe3o/Chamadas.db: estat\xedsticas de "
+                    "tr\xe1"
+                    "fego constru\xed"
+                    "das a partir de 1000000 chamadas"}),
+    byName);
+
 using Problem = archivesender::SendingProblem;
 
 // Why sending to the archive stopped, in the window's words around the
@@ -245,7 +267,31 @@ INSTANTIATE_TEST_SUITE_P(
                             {31, "channel: must be an integer from 1 to 30"});
                     },
                     "Arquivo central: a chamada 31 n\xe3o ser\xe1 enviada: o arquivo a recusou "
-                    "(channel: must be an integer from 1 to 30)"}),
+                    "(channel: must be an integer from 1 to 30)"},
+        MessageCase{"DeletionCarriedOut",
+                    [] {
+                        return msg::archiveDeletionText({7, "8133445566", 12, {}});
+                    },
+                    "Arquivo central: pedido de exclus\xe3o 7: 12 chamadas exclu\xed"
+                    "das deste local"},
+        MessageCase{"DeletionOfNone",
+                    [] {
+                        return msg::archiveDeletionText({3, "2000", 0, {}});
+                    },
+                    "Arquivo central: pedido de exclus\xe3o 3: 0 chamadas exclu\xed"
+                    "das deste local"},
+        MessageCase{"DeletionWithRecordingsLeft",
+                    [] {
+                        return msg::archiveDeletionText({8,
+                                                         "2000",
+                                                         1,
+                                                         {{"09/a\xc3\xa7.wav", "Permission denied"},
+                                                          {"10/b.wav", "it is a link\n"}}});
+                    },
+                    "Arquivo central: pedido de exclus\xe3o 8: 1 chamadas exclu\xed"
+                    "das deste local; n\xe3o foi poss\xedvel excluir a grava\xe7\xe3o 09/a\xe7.wav "
+                    "(Permission denied); n\xe3o foi poss\xedvel excluir a grava\xe7\xe3o "
+                    "10/b.wav (it is a link?); nova tentativa na pr\xf3xima consulta ao arquivo"}),
     byName);
 
 } // namespace

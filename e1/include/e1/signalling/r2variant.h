@@ -83,8 +83,9 @@ struct R2Timers
     // Without a forward signal for this long, the backward register takes
     // the dialled number as complete and pulses its next request.
     int registerCycle = 2000;
-    // A clear-back shorter than this, followed by an answer again, is a
-    // metering pulse; 0 where the variant does not meter calls.
+    // A clear-back or a forced release from the answer shorter than this,
+    // followed by an answer again, is a metering pulse; 0 where the variant
+    // does not meter calls.
     int meteringPulse = 0;
     // The steps of a double answer, which refuses a collect call.
     int doubleAnswer = 400;

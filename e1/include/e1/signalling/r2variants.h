@@ -76,7 +76,7 @@ inline constexpr R2Variant kBrazil = [] {
 
 // Argentina: I-12 ends the calling number and I-15 withholds it, no
 // end-of-dialling signal, II-4 for a pay phone; calls are metered by short
-// clear-backs.
+// clear-backs or forced releases.
 inline constexpr R2Variant kArgentina = [] {
     R2Variant variant = variants::itu("ar", "Argentina");
     variant.groupI[12] = GroupI::EndOfCallingNumber;

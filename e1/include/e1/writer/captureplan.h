@@ -47,8 +47,19 @@ struct CallPlan
     double endTimeoutSeconds = 1;
     bool doubleAnswer = false;
     int meteringPulses = 0;
+    // The metering pulses are short forced releases (the backward side's
+    // forced release code, then the answer again) instead of short
+    // clear-backs, as some exchanges send them.
+    bool forcedReleasePulses = false;
     // The called side forces release after its clear-back.
     bool forcedRelease = false;
+    // The called side forces release straight from the answer, with no
+    // clear-back first (when it clears, instead of forcedRelease).
+    bool forcedReleaseFromAnswer = false;
+    // Samples (of 125 µs) the first forward signal waits beyond the
+    // registers' delay, to place the register cycles at a chosen offset
+    // against a receiver's blocks of samples.
+    int registerOffsetSamples = 0;
     // The other side seizes at the same moment and gives way.
     bool glare = false;
     // What each party says in conversation; silence when null.
@@ -89,9 +100,13 @@ struct FaultPlan
     double shift = 0;
 };
 
-// How the registers send their MF signals: each signal's tone, and how long
+// How the registers send their MF signals: each signal's tone, how long
 // each step of a compelled cycle takes (from one register's change to the
-// other's answer to it).
+// other's answer to it), and how soon the backward side acknowledges the
+// seizure and the forward register sends its first signal after that. Each
+// is drawn between its least and most, in whole milliseconds; the fastest
+// registers step in 15 to 20 ms (signals of 30 to 40 ms) and send their first
+// signal within 5 ms of the acknowledgement.
 struct RegisterStyle
 {
     // The tone of a forward or backward signal; spandsp's MF transmitter
@@ -99,6 +114,10 @@ struct RegisterStyle
     std::function<std::shared_ptr<AudioSource>(bool forward, int signal)> tone;
     int stepMinMs = 35;
     int stepMaxMs = 65;
+    int acknowledgementMinMs = 20;
+    int acknowledgementMaxMs = 60;
+    int firstSignalMinMs = 40;
+    int firstSignalMaxMs = 120;
 };
 
 struct CapturePlan

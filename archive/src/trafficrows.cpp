@@ -1,0 +1,284 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "archive/trafficrows.h"
+
+#include "callrecord/utctime.h"
+#include "callstore/callstore.h"
+#include "trafficstats/slotcoding.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+namespace archive {
+
+namespace {
+
+// The coded bytes as hexadecimal text, which a text column holds and libpq
+// carries as it is.
+std::string hex(const std::string &bytes)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0xf];
+    }
+    return text;
+}
+
+std::optional<std::string> bytesOf(std::string_view text)
+{
+    const auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return -1;
+    };
+    if (text.size() % 2 != 0)
+        return std::nullopt;
+    std::string bytes(text.size() / 2, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const int high = digit(text[2 * i]);
+        const int low = digit(text[2 * i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes[i] = static_cast<char>(high * 16 + low);
+    }
+    return bytes;
+}
+
+// A text field as libpq holds it, not copied: a month of every trunk is
+// tens of thousands of quarter hours.
+std::string_view textOf(const pqxx::field &field)
+{
+    return {field.c_str(), field.size()};
+}
+
+[[noreturn]] void damaged(const char *what)
+{
+    throw std::runtime_error(std::string("the archive's traffic ") + what +
+                             " are damaged: not the coding of a quarter hour");
+}
+
+traffic::SlotTraffic countersOf(const pqxx::field &counters, const pqxx::field &peak)
+{
+    const auto bytes = bytesOf(textOf(counters));
+    const auto decoded = bytes ? traffic::decodeCounters(*bytes, peak.as<int>())
+                               : std::optional<traffic::SlotTraffic>();
+    if (!decoded)
+        damaged("counters");
+    return *decoded;
+}
+
+constexpr std::int64_t kBuildSlice = 100'000;
+
+void addTrunk(pqxx::work &work, const calls::TrafficTrunk &trunk,
+              const traffic::TrunkTraffic &added)
+{
+    work.exec_params("INSERT INTO traffic_trunks (site, board) VALUES ($1, $2) "
+                     "ON CONFLICT DO NOTHING",
+                     trunk.site, trunk.board);
+    std::set<traffic::Slot> quarterHours;
+    for (const auto &entry : added.quarterHours)
+        quarterHours.insert(entry.first);
+    for (const auto &entry : added.profiles)
+        quarterHours.insert(entry.first);
+    for (const traffic::Slot slot : quarterHours) {
+        // Made first, empty, so that a server storing the same quarter hour
+        // at once waits here for this one's commit, then reads it.
+        work.exec_params("INSERT INTO traffic (site, board, slot, peak, counters) "
+                         "VALUES ($1, $2, $3, 0, '') ON CONFLICT DO NOTHING",
+                         trunk.site, trunk.board, slot);
+        const auto row =
+            work.exec_params1("SELECT counters, peak FROM traffic "
+                              "WHERE site = $1 AND board = $2 AND slot = $3 FOR UPDATE",
+                              trunk.site, trunk.board, slot);
+        traffic::SlotTraffic merged = countersOf(row[0], row[1]);
+        if (const auto found = added.quarterHours.find(slot); found != added.quarterHours.end())
+            merged.add(found->second);
+        if (const auto found = added.profiles.find(slot); found != added.profiles.end()) {
+            work.exec_params("INSERT INTO traffic_profiles (site, board, slot, held) "
+                             "VALUES ($1, $2, $3, $4) ON CONFLICT DO NOTHING",
+                             trunk.site, trunk.board, slot,
+                             hex(traffic::encodeProfile(traffic::SlotProfile())));
+            const auto held =
+                work.exec_params1("SELECT held FROM traffic_profiles "
+                                  "WHERE site = $1 AND board = $2 AND slot = $3 FOR UPDATE",
+                                  trunk.site, trunk.board, slot);
+            const auto bytes = bytesOf(textOf(held[0]));
+            auto profile = bytes ? traffic::decodeProfile(*bytes) : std::nullopt;
+            if (!profile)
+                damaged("profiles");
+            profile->add(found->second);
+            merged.peak = profile->peak();
+            work.exec_params("UPDATE traffic_profiles SET held = $4 "
+                             "WHERE site = $1 AND board = $2 AND slot = $3",
+                             trunk.site, trunk.board, slot, hex(traffic::encodeProfile(*profile)));
+        }
+        work.exec_params("UPDATE traffic SET peak = $4, counters = $5 "
+                         "WHERE site = $1 AND board = $2 AND slot = $3",
+                         trunk.site, trunk.board, slot, merged.peak,
+                         hex(traffic::encodeCounters(merged)));
+    }
+}
+
+// What a build settled, into tables made in its own transaction, which no
+// one else sees until it commits: each quarter hour is written once, as
+// no call still to be read can change it, so it goes by COPY, not merged
+// row by row as a site's batch is.
+void copyTraffic(pqxx::work &work, std::map<calls::TrafficTrunk, traffic::TrunkTraffic> &settled)
+{
+    for (const auto &[trunk, traffic] : settled)
+        work.exec_params("INSERT INTO traffic_trunks (site, board) VALUES ($1, $2) "
+                         "ON CONFLICT DO NOTHING",
+                         trunk.site, trunk.board);
+    pqxx::stream_to quarterHours(
+        work, "traffic", std::vector<std::string>{"site", "board", "slot", "peak", "counters"});
+    for (auto &[trunk, traffic] : settled) {
+        traffic.settlePeaks();
+        for (const auto &[slot, counters] : traffic.quarterHours)
+            quarterHours << std::make_tuple(trunk.site, trunk.board, slot, counters.peak,
+                                            hex(traffic::encodeCounters(counters)));
+    }
+    quarterHours.complete();
+    pqxx::stream_to profiles(work, "traffic_profiles",
+                             std::vector<std::string>{"site", "board", "slot", "held"});
+    for (const auto &[trunk, traffic] : settled)
+        for (const auto &[slot, profile] : traffic.profiles)
+            profiles << std::make_tuple(trunk.site, trunk.board, slot,
+                                        hex(traffic::encodeProfile(profile)));
+    profiles.complete();
+}
+
+// A build's progress on standard error while no one else listens to the
+// connection's notices: libpqxx hands them to no one by default.
+class NoticesOnStandardError final : public pqxx::errorhandler
+{
+public:
+    using pqxx::errorhandler::errorhandler;
+    bool operator()(const char message[]) noexcept override
+    {
+        std::fputs(message, stderr);
+        return true;
+    }
+};
+
+} // namespace
+
+void addTraffic(pqxx::work &work, const std::map<calls::TrafficTrunk, traffic::TrunkTraffic> &added)
+{
+    for (const auto &[trunk, traffic] : added)
+        addTrunk(work, trunk, traffic);
+}
+
+std::vector<calls::TrafficTrunk> trafficTrunks(pqxx::work &work)
+{
+    std::vector<calls::TrafficTrunk> trunks;
+    for (const auto &row : work.exec("SELECT site, board FROM traffic_trunks ORDER BY site, board"))
+        trunks.push_back({row[0].as<std::string>(), row[1].as<int>()});
+    return trunks;
+}
+
+std::vector<calls::TrunkSlots> readTraffic(pqxx::work &work, const calls::TrafficQuery &query)
+{
+    std::vector<calls::TrunkSlots> all;
+    for (const calls::TrafficTrunk &trunk : trafficTrunks(work)) {
+        if ((query.site && trunk.site != *query.site) ||
+            (query.board && trunk.board != *query.board))
+            continue;
+        calls::TrunkSlots read{trunk, {}};
+        const pqxx::result rows = work.exec_params(
+            "SELECT slot, counters, peak FROM traffic "
+            "WHERE site = $1 AND board = $2 AND slot >= $3 AND slot < $4 ORDER BY slot",
+            trunk.site, trunk.board, traffic::slotOf(query.from + traffic::kSlotLength - 1),
+            traffic::slotOf(query.to + traffic::kSlotLength - 1));
+        // Made once: a quarter hour's counters are over 400 bytes, and a
+        // month's grown one by one were copied over and over.
+        read.quarterHours.reserve(rows.size());
+        for (const auto &row : rows)
+            read.quarterHours.emplace_back(row[0].as<traffic::Slot>(), countersOf(row[1], row[2]));
+        all.push_back(std::move(read));
+    }
+    return all;
+}
+
+void buildTraffic(pqxx::work &work)
+{
+    const auto total = work.exec1("SELECT count(*) FROM calls")[0].as<std::int64_t>();
+    std::optional<NoticesOnStandardError> onStandardError;
+    if (total > 0 && work.conn().get_errorhandlers().empty())
+        onStandardError.emplace(work.conn());
+    const calls::UpgradeProgress tell = calls::inTenths([&](std::int64_t done, std::int64_t all) {
+        if (all > 0)
+            work.conn().process_notice("e1archive: building the traffic figures from the calls: " +
+                                       std::to_string(done) + " of " + std::to_string(all) + "\n");
+    });
+    std::map<calls::TrafficTrunk, traffic::TrunkTraffic> open;
+    const auto settle = [&](traffic::Slot before) {
+        std::map<calls::TrafficTrunk, traffic::TrunkTraffic> done;
+        for (auto &[trunk, traffic] : open) {
+            traffic::TrunkTraffic finished;
+            finished.quarterHours.insert(traffic.quarterHours.begin(),
+                                         traffic.quarterHours.lower_bound(before));
+            traffic.quarterHours.erase(traffic.quarterHours.begin(),
+                                       traffic.quarterHours.lower_bound(before));
+            finished.profiles.insert(traffic.profiles.begin(),
+                                     traffic.profiles.lower_bound(before));
+            traffic.profiles.erase(traffic.profiles.begin(), traffic.profiles.lower_bound(before));
+            if (!finished.quarterHours.empty() || !finished.profiles.empty())
+                done.emplace(trunk, std::move(finished));
+        }
+        copyTraffic(work, done);
+    };
+    tell(0, total);
+    std::int64_t done = 0;
+    // Oldest first by the calls' index, a slice after the last one read:
+    // an empty seizure comes before every call's.
+    std::pair<std::string, std::int64_t> after = {"", 0};
+    for (;;) {
+        // Only the columns every version has: a later one's are not there yet.
+        const auto rows = work.exec_params(
+            "SELECT archive_id, site, board, start, answer, \"end\", duration, result, category "
+            "FROM calls WHERE (start, archive_id) > ($1, $2) ORDER BY start, archive_id LIMIT $3",
+            after.first, after.second, kBuildSlice);
+        for (const auto &row : rows) {
+            calls::CallRecord call;
+            call.board = row[2].as<int>();
+            call.seizure = calls::parseUtc(row[3].as<std::string>()).value_or(0);
+            if (!row[4].is_null())
+                call.answer = calls::parseUtc(row[4].as<std::string>());
+            if (!row[5].is_null())
+                call.end = calls::parseUtc(row[5].as<std::string>());
+            if (call.answer)
+                call.clear =
+                    *call.answer + calls::milliseconds(std::llround(row[6].as<double>() * 1000));
+            if (!row[7].is_null())
+                call.bSignal = row[7].as<int>();
+            if (!row[8].is_null())
+                call.category = row[8].as<int>();
+            open[{row[1].as<std::string>(), call.board}].add(call);
+        }
+        done += static_cast<std::int64_t>(rows.size());
+        if (rows.empty())
+            break;
+        const auto &last = rows[rows.size() - 1];
+        after = {last[3].as<std::string>(), last[0].as<std::int64_t>()};
+        // The calls still to come are seized at the last one's time or
+        // later: the quarter hours before its own are done.
+        settle(traffic::slotOf(calls::parseUtc(after.first).value_or(0)));
+        tell(done, total);
+    }
+    settle(std::numeric_limits<traffic::Slot>::max());
+    tell(total, total);
+}
+
+} // namespace archive
