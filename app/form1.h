@@ -8,9 +8,9 @@
 #include "callstorage.h"
 #include "format/logline.h"
 #include "host.h"
+#include "statistics/statisticswindow.h"
 #include "trunks/livetrunks.h"
 #include "trunks/trunkswindow.h"
-#include "statistics/statisticswindow.h"
 #include "ui_form1.h"
 
 #include <QPointer>

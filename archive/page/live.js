@@ -51,7 +51,8 @@ function liveDuration(seconds) {
   return whole >= 3600 ? Math.floor(whole / 3600) + ':' + minutes : minutes;
 }
 
-// The section, made once, after the search.
+// The section, made once, after the search; the page's views show and
+// hide it (page.js).
 function liveSection() {
   let section = document.getElementById('live');
   if (section)
@@ -59,11 +60,8 @@ function liveSection() {
   section = liveElement('section', null, { id: 'live', 'aria-labelledby': 'liveTitle' });
   section.hidden = true;
   section.append(liveElement('h2', 'Troncos agora', { id: 'liveTitle' }));
-  const back = liveElement('button', 'Voltar às chamadas', { type: 'button', id: 'liveBack' });
-  back.addEventListener('click', liveClose);
-  section.append(back);
   section.append(liveElement('p', '', { id: 'liveStatus', role: 'status' }));
-  section.append(liveElement('div', null, { id: 'liveSites' }));
+  section.append(liveElement('div', null, { id: 'liveSites', tabindex: '-1' }));
   document.getElementById('search').after(section);
   return section;
 }
@@ -217,10 +215,11 @@ function liveTake(message) {
   document.getElementById('live').dataset.updated = update.now;
 }
 
+// The view is shown: its stream opens, and what it tells is drawn anew.
 function liveOpen() {
-  const section = liveSection();
-  section.hidden = false;
-  document.getElementById('search').hidden = true;
+  liveSection().hidden = false;
+  if (liveSource)
+    return;
   document.getElementById('liveStatus').textContent = 'Conectando…';
   liveSource = new EventSource('/api/live');
   liveSource.addEventListener('sites', liveTake);
@@ -228,16 +227,15 @@ function liveOpen() {
     document.getElementById('liveStatus').textContent =
       'Sem conexão com o arquivo; tentando de novo…';
   });
-  document.getElementById('liveTitle').focus();
+  document.getElementById('liveSites').focus();
 }
 
+// Another view is shown, or the session ended: the stream closes, so that
+// it holds none of the archive's threads.
 function liveClose() {
   if (liveSource)
     liveSource.close();
   liveSource = null;
-  document.getElementById('live').hidden = true;
-  document.getElementById('search').hidden = false;
-  document.getElementById('openLive').focus();
 }
 
-document.getElementById('openLive').addEventListener('click', liveOpen);
+document.getElementById('showLive').addEventListener('click', () => showView('live'));

@@ -299,7 +299,7 @@ CREATE TRIGGER audit_never_emptied BEFORE TRUNCATE ON audit
 // (site, id), the site's own id; the latest state of each site's trunks as
 // its live feed told it, and when each site was last heard and what its
 // outbox held; the scrapers of /metrics, with hashed tokens as the sites',
-// their addition audited.
+// perhaps limited to sites as a viewer is, their addition audited.
 void liveStateAndAlarms(pqxx::work &work)
 {
     work.exec(R"(
@@ -350,12 +350,17 @@ CREATE TABLE scrapers (
     name text PRIMARY KEY,
     token_sha256 text NOT NULL UNIQUE
 );
+CREATE TABLE scraper_sites (
+    scraper text NOT NULL REFERENCES scrapers (name),
+    site text NOT NULL REFERENCES sites (name),
+    PRIMARY KEY (scraper, site)
+);
 )");
 }
 
-constexpr std::array<Upgrade, 6> kUpgrades = {createVersion1,      meteringPulses,
-                                              auditAndOrderByTheArchive, traffic,
-                                              lawfulKeeping,       liveStateAndAlarms};
+constexpr std::array<Upgrade, 6> kUpgrades = {
+    createVersion1, meteringPulses, auditAndOrderByTheArchive,
+    traffic,        lawfulKeeping,  liveStateAndAlarms};
 
 bool hasTables(pqxx::work &work)
 {

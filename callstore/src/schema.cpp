@@ -239,9 +239,9 @@ CREATE INDEX error_counts_unsent ON error_counts (id) WHERE sent IS NULL;
 )");
 }
 
-constexpr std::array<Upgrade, 8> kUpgrades = {createVersion1,     durationInSeconds, outbox,
-                                              meteringPulses,     siteRecovery,      traffic,
-                                              deletionsCarriedOut, alarms};
+constexpr std::array<Upgrade, 8> kUpgrades = {
+    createVersion1, durationInSeconds,   outbox, meteringPulses, siteRecovery,
+    traffic,        deletionsCarriedOut, alarms};
 
 int userVersion(sql::Database &db)
 {

@@ -239,6 +239,62 @@ TEST_F(LiveTest, StreamsAreBounded)
               std::string::npos);
 }
 
+// A viewer limited to sites is told of theirs only, in the stream and in
+// the alarms listed, whatever the other sites do meanwhile.
+TEST_F(LiveTest, AViewerOfSomeSitesIsToldOfTheirsOnly)
+{
+    const httplib::Headers olinda = addSite("Olinda");
+    const httplib::Headers limited = signIn("rita", archive::Role::Viewer, {"Recife"});
+    livestate::Trunk recife = trunkWithACall();
+    livestate::Trunk other = trunkWithACall();
+    ASSERT_EQ(feed({{"snapshot", true}, {"trunks", {livestate::trunkJson(recife, kAt)}}})->status,
+              200);
+    const auto olindaFeed = [&](const json &body) {
+        return client().Post("/api/sites/live", olinda, body.dump(), "application/json");
+    };
+    ASSERT_EQ(
+        olindaFeed({{"snapshot", true}, {"trunks", {livestate::trunkJson(other, kAt)}}})->status,
+        200);
+
+    LiveStream stream(client(), limited);
+    const auto first = stream.waitFor([](const json &event) { return event["whole"] == true; });
+    ASSERT_TRUE(first);
+    ASSERT_EQ((*first)["sites"].size(), 1u) << *first;
+    EXPECT_NE(siteIn(*first, "Recife"), nullptr);
+
+    // Olinda's call ends, then Recife's: the viewer hears Recife's only.
+    std::uint64_t seen = other.version();
+    other.lineSignal(kAt + 10, 0, 3, 0b1001);
+    ASSERT_EQ(olindaFeed({{"trunks", {livestate::trunkJson(other, kAt + 10, seen)}}})->status, 200);
+    seen = recife.version();
+    recife.lineSignal(kAt + 11, 0, 3, 0b1001);
+    ASSERT_EQ(feed({{"trunks", {livestate::trunkJson(recife, kAt + 11, seen)}}})->status, 200);
+    ASSERT_TRUE(stream.waitFor([](const json &event) {
+        const json *site = siteIn(event, "Recife");
+        return site && !(*site)["trunks"].empty() &&
+               (*site)["trunks"][0]["channels"][2]["state"] == "clearing";
+    }));
+    for (const json &event : stream.events())
+        EXPECT_EQ(siteIn(event, "Olinda"), nullptr) << event;
+
+    // Olinda's alarms are listed to a viewer of every site, not to this one.
+    const json alarms = {{"alarms",
+                          {{{"id", 1},
+                            {"trunk", 1},
+                            {"span", 1},
+                            {"kind", "ais"},
+                            {"start", "2026-12-14T09:00:00.000Z"},
+                            {"end", nullptr}}}}};
+    ASSERT_EQ(client().Post("/api/sites/alarms", olinda, alarms.dump(), "application/json")->status,
+              200);
+    const auto everySite = client().Get("/api/alarms?site=Olinda", user_);
+    ASSERT_EQ(everySite->status, 200);
+    EXPECT_EQ(json::parse(everySite->body)["alarms"].size(), 1u);
+    const auto notTheirs = client().Get("/api/alarms?site=Olinda", limited);
+    ASSERT_EQ(notTheirs->status, 200);
+    EXPECT_TRUE(json::parse(notTheirs->body)["alarms"].empty()) << notTheirs->body;
+}
+
 struct BadFeed
 {
     const char *name;
@@ -352,6 +408,29 @@ TEST_F(LiveTest, MetricsAreInPrometheusTextFormatForAScraper)
     while (std::fgets(buffer, sizeof buffer, check))
         said += buffer;
     EXPECT_EQ(pclose(check), 0) << said;
+}
+
+// A scraper limited to sites reads their figures only, and the archive's
+// own.
+TEST_F(LiveTest, AScraperOfSomeSitesReadsTheirFiguresOnly)
+{
+    addSite("Olinda");
+    const httplib::Headers scraper = addScraper("olinda-prometheus", {"Olinda"});
+    ASSERT_EQ(feed({{"snapshot", true},
+                    {"trunks", {livestate::trunkJson(trunkWithACall(), kAt)}},
+                    {"outbox", {{"calls", 5}}}})
+                  ->status,
+              200);
+    const auto metrics = client().Get("/metrics", scraper);
+    ASSERT_TRUE(metrics);
+    ASSERT_EQ(metrics->status, 200);
+    EXPECT_EQ(metrics->body.find("Recife"), std::string::npos) << metrics->body;
+    EXPECT_NE(metrics->body.find("e1logger_archive_sites 1\n"), std::string::npos);
+    EXPECT_NE(metrics->body.find("e1logger_archive_site_silent{site=\"Olinda\"} 1\n"),
+              std::string::npos)
+        << metrics->body;
+    EXPECT_NE(metrics->body.find("e1logger_archive_requests_total{route=\"/api/sites/live\","),
+              std::string::npos);
 }
 
 } // namespace

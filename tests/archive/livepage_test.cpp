@@ -5,9 +5,12 @@
 // trunk's alarms listed with their durations; axe-core finds nothing wrong.
 #include "pagefixture.h"
 
+#include "archive/accounts.h"
 #include "livestate/statusjson.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -22,7 +25,8 @@ struct ScreenCase
     int height;
 };
 
-class LivePage : public Page, public ::testing::WithParamInterface<ScreenCase>
+// Two sites, Recife's trunk with calls in every state and a remote alarm.
+class LiveSites : public Page
 {
 protected:
     void SetUp() override
@@ -53,9 +57,29 @@ protected:
     {
         return "return document.querySelector('" + selector + "').textContent";
     }
+    // Whether the page's streams have all closed within 10 s, as the
+    // archive's metrics tell.
+    bool waitForNoStreams()
+    {
+        const httplib::Headers scraper = addScraper("streams-" + std::to_string(++scrapers_));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until) {
+            const auto metrics = client().Get("/metrics", scraper);
+            if (metrics &&
+                metrics->body.find("e1logger_archive_live_streams 0\n") != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
 
     httplib::Headers recife_;
     livestate::Trunk trunk_{1, "Placa 1"};
+    int scrapers_ = 0;
+};
+
+class LivePage : public LiveSites, public ::testing::WithParamInterface<ScreenCase>
+{
 };
 
 TEST_P(LivePage, ShowsEverySitesTrunksAsTheyChange)
@@ -65,7 +89,12 @@ TEST_P(LivePage, ShowsEverySitesTrunksAsTheyChange)
     ASSERT_TRUE(openPage(browser));
     signIn(browser);
     ASSERT_TRUE(browser.waitFor("return !document.getElementById('search').hidden"));
-    browser.click(browser.find("#openLive"));
+    // Troncos is one of the page's views, beside the calls.
+    browser.click(browser.find("#showLive"));
+    EXPECT_EQ(
+        browser.run("return document.getElementById('showLive').getAttribute('aria-pressed')"),
+        "true");
+    EXPECT_EQ(browser.run("return document.getElementById('search').hidden"), true);
     ASSERT_TRUE(
         browser.waitFor("return document.querySelectorAll('#liveSites .site').length == 2"));
     ASSERT_TRUE(
@@ -121,9 +150,42 @@ TEST_P(LivePage, ShowsEverySitesTrunksAsTheyChange)
               "perda de sinal (LOS)");
     EXPECT_EQ(axeViolations(browser), std::vector<std::string>()) << "the alarms listed";
 
-    browser.click(browser.find("#liveBack"));
+    // Back to the calls: the live view is hidden and its stream closed, so
+    // that it holds none of the archive's threads.
+    browser.click(browser.find("#showCalls"));
     EXPECT_TRUE(browser.waitFor("return !document.getElementById('search').hidden && "
                                 "document.getElementById('live').hidden"));
+    EXPECT_TRUE(waitForNoStreams());
+    EXPECT_EQ(browser.failure(), "");
+}
+
+// A viewer limited to a site sees its trunks only; an auditor sees no
+// trunks at all, as no calls.
+TEST_F(LiveSites, AViewerOfOneSiteSeesItsTrunksOnly)
+{
+    database_.archive().transact([](pqxx::work &work) {
+        archive::addUser(work, {"bia", archive::Role::Viewer, {"<i>Olinda</i>"}}, "s3nha-longa");
+    });
+    addAuditor();
+    WebDriver browser(1280, 800);
+    ASSERT_EQ(browser.failure(), "");
+    ASSERT_TRUE(openPage(browser));
+    signIn(browser, "bia");
+    ASSERT_TRUE(browser.waitFor("return !document.getElementById('search').hidden"));
+    browser.click(browser.find("#showLive"));
+    ASSERT_TRUE(browser.waitFor("return document.getElementById('live').dataset.updated !== "
+                                "undefined"));
+    EXPECT_EQ(browser.run("return [...document.querySelectorAll('#liveSites .site')]"
+                          ".map(site => site.dataset.site).join()"),
+              "<i>Olinda</i>");
+    EXPECT_EQ(browser.run(textOf("#liveStatus")), "1 local.");
+
+    browser.click(browser.find("#logout"));
+    ASSERT_TRUE(browser.waitFor("return !document.getElementById('login').hidden"));
+    EXPECT_TRUE(waitForNoStreams());
+    signIn(browser, "lia");
+    ASSERT_TRUE(browser.waitFor("return !document.getElementById('audit').hidden"));
+    EXPECT_EQ(browser.run("return document.getElementById('showLive').hidden"), true);
     EXPECT_EQ(browser.failure(), "");
 }
 

@@ -34,10 +34,10 @@ enum class Credential {
     Admin
 };
 
-constexpr Credential kCredentials[] = {
-    Credential::None,         Credential::ForgedSession, Credential::ForgedToken,
-    Credential::SiteToken,    Credential::ScraperToken,  Credential::Viewer,
-    Credential::Auditor,      Credential::Admin};
+constexpr Credential kCredentials[] = {Credential::None,         Credential::ForgedSession,
+                                       Credential::ForgedToken,  Credential::SiteToken,
+                                       Credential::ScraperToken, Credential::Viewer,
+                                       Credential::Auditor,      Credential::Admin};
 
 const char *credentialName(Credential credential)
 {
@@ -74,8 +74,8 @@ constexpr Refusal kNotAViewer{403, "for viewers and admins only"};
 constexpr Refusal kNotAnAuditor{403, "for auditors and admins only"};
 constexpr Refusal kNotASite{401, "no site has this token"};
 constexpr Refusal kNotAScraper{401, "no scraper has this token"};
-constexpr Refusal kRefusals[] = {kNotSignedIn, kNotAnAdmin,  kNotAViewer,
-                                 kNotAnAuditor, kNotASite, kNotAScraper};
+constexpr Refusal kRefusals[] = {kNotSignedIn,  kNotAnAdmin, kNotAViewer,
+                                 kNotAnAuditor, kNotASite,   kNotAScraper};
 
 bool isUser(Credential credential)
 {

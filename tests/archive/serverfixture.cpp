@@ -97,10 +97,11 @@ httplib::Headers ServerFixture::addSite(const std::string &name)
     return {{"Authorization", "Bearer " + token}};
 }
 
-httplib::Headers ServerFixture::addScraper(const std::string &name)
+httplib::Headers ServerFixture::addScraper(const std::string &name, std::vector<std::string> sites)
 {
-    const std::string token = database_.archive().transact(
-        [&](pqxx::work &work) { return archive::addScraper(work, name); });
+    const std::string token = database_.archive().transact([&](pqxx::work &work) {
+        return archive::addScraper(work, {name, std::move(sites)});
+    });
     return {{"Authorization", "Bearer " + token}};
 }
 

@@ -81,6 +81,15 @@ void auditChange(pqxx::work &work, archive::AuditAction action, std::string deta
                                archive::kFromCommand});
 }
 
+// The sites a user or scraper is limited to, as the audit tells them.
+std::string commaJoined(const std::vector<std::string> &sites)
+{
+    std::string joined;
+    for (const std::string &site : sites)
+        joined += (joined.empty() ? "" : ",") + site;
+    return joined;
+}
+
 int changeAccounts(archive::Database &database, const e1archive::Options &options)
 {
     using Mode = e1archive::Options::Mode;
@@ -89,13 +98,10 @@ int changeAccounts(archive::Database &database, const e1archive::Options &option
         const std::string password = e1archive::readNewPassword(options.name);
         database.transact([&](pqxx::work &work) {
             archive::addUser(work, {options.name, options.role, options.sites}, password);
-            std::string sites;
-            for (const std::string &site : options.sites)
-                sites += (sites.empty() ? "" : ",") + site;
             auditChange(work, AuditAction::UserAdded,
                         archive::auditDetail({{"user", options.name},
                                               {"role", archive::roleName(options.role)},
-                                              {"sites", sites}}));
+                                              {"sites", commaJoined(options.sites)}}));
         });
     } else if (options.mode == Mode::RemoveUser) {
         database.transact([&](pqxx::work &work) {
@@ -107,9 +113,10 @@ int changeAccounts(archive::Database &database, const e1archive::Options &option
         const bool scraper = options.mode == Mode::AddScraper;
         const std::string token = database.transact([&](pqxx::work &work) {
             if (scraper) {
-                auto made = archive::addScraper(work, options.name);
+                auto made = archive::addScraper(work, {options.name, options.sites});
                 auditChange(work, AuditAction::ScraperAdded,
-                            archive::auditDetail({{"scraper", options.name}}));
+                            archive::auditDetail({{"scraper", options.name},
+                                                  {"sites", commaJoined(options.sites)}}));
                 return made;
             }
             auto made = archive::addSite(work, options.name);

@@ -216,7 +216,8 @@ const std::vector<Option> &optionTable()
          setRole},
         {"--sites", "SITES",
          "with --add-user and a viewer: the sites, apart by\n"
-         "commas, whose calls alone they see",
+         "commas, whose calls alone they see; with\n"
+         "--add-scraper, whose figures alone it reads",
          setSites},
         {"--remove-user", "NAME", "removes a user and closes their sessions",
          changing(Mode::RemoveUser)},
@@ -305,8 +306,8 @@ std::string mismatch(Parsing &parsing)
                "--verify-audit, --make-key and --encrypt-recordings go one at a time";
     if (parsing.roleGiven != (options.mode == Mode::AddUser))
         return "--add-user needs --role, and --role goes with --add-user only";
-    if (!options.sites.empty() && options.mode != Mode::AddUser)
-        return "--sites goes with --add-user only";
+    if (!options.sites.empty() && options.mode != Mode::AddUser && options.mode != Mode::AddScraper)
+        return "--sites goes with --add-user and --add-scraper only";
     if (parsing.callsGiven.has_value() != (options.mode == Mode::SiteRetention) ||
         (options.mode == Mode::SiteRetention && !parsing.recordingsGiven))
         return "--site-retention needs --recordings DAYS and --calls DAYS, and --calls goes "
@@ -355,7 +356,7 @@ std::string usage()
                  [--sites SITE,...]
        e1archive --database CONNECTION --remove-user NAME
        e1archive --database CONNECTION --add-site NAME
-       e1archive --database CONNECTION --add-scraper NAME
+       e1archive --database CONNECTION --add-scraper NAME [--sites SITE,...]
        e1archive --database CONNECTION --site-retention SITE --recordings DAYS --calls DAYS
        e1archive --database CONNECTION --recordings DIR --apply-retention
        e1archive --database CONNECTION --recordings DIR --delete-number NUMBER

@@ -257,7 +257,8 @@ std::string mismatch(const Parsing &parsing)
                    options.filter.port || options.filter.direction || options.filter.answeredOnly))
         return "--alarms and --error-counts take only --store, --from, --to, --site, --trunk and "
                "--limit";
-    if (options.mode != Options::Mode::Stats && !alarms && (parsing.statsOnly || parsing.trunkGiven))
+    if (options.mode != Options::Mode::Stats && !alarms &&
+        (parsing.statsOnly || parsing.trunkGiven))
         return "--by, --trunk and --variant go with --stats, and --trunk with --alarms and "
                "--error-counts too";
     return {};

@@ -98,6 +98,8 @@ bool admitted(const Route &route, const httplib::Request &request, httplib::Resp
             answerError(response, 401, "no scraper has this token");
             return false;
         }
+        // Its figures are of the sites it sees, as a viewer's calls.
+        context.user = User{scraper->name, Role::Viewer, scraper->sites};
         return true;
     }
     if (access == Access::Site) {

@@ -15,6 +15,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 #include <thread>
@@ -35,6 +36,10 @@ constexpr std::size_t kMostTrunks = 64;
 // together.
 constexpr auto kContactsInterval = std::chrono::seconds(10);
 constexpr auto kLeastBetweenSends = std::chrono::milliseconds(200);
+// A stream with nothing to tell writes a comment this often: a page that
+// went away is noticed by the write that fails within two of them, and
+// its thread goes back to the server's pool.
+constexpr auto kKeepAlive = std::chrono::seconds(2);
 
 std::string utcText(LiveHub::Clock::time_point at)
 {
@@ -74,10 +79,12 @@ std::int64_t count(const json &body, const char *name)
     return found->get<std::int64_t>();
 }
 
-// What a stream has sent, and until when it goes on.
+// What a stream has sent, and until when it goes on; whose it is (a
+// viewer limited to sites is told theirs only).
 struct Stream
 {
     LiveHub &hub;
+    User user;
     std::uint64_t seen = 0;
     bool begun = false;
     std::chrono::steady_clock::time_point ends;
@@ -94,7 +101,8 @@ bool sendNext(Stream &stream, httplib::DataSink &sink)
         stream.seen = hub.newest();
         json sites = json::array();
         for (const LiveHub::Site &site : hub.sites())
-            sites.push_back(siteJson(hub, site, nullptr, now));
+            if (stream.user.sees(site.name))
+                sites.push_back(siteJson(hub, site, nullptr, now));
         const std::string first = "retry: 3000\n\n" + event(sites, now, true);
         stream.lastSent = std::chrono::steady_clock::now();
         return sink.write(first.data(), first.size());
@@ -108,8 +116,10 @@ bool sendNext(Stream &stream, httplib::DataSink &sink)
     if (since < kLeastBetweenSends)
         std::this_thread::sleep_for(kLeastBetweenSends - since);
     LiveHub::Changes changes;
-    stream.seen =
-        hub.waitForChanges(stream.seen, std::min(stream.nextContacts, stream.ends), changes);
+    stream.seen = hub.waitForChanges(
+        stream.seen,
+        std::min({stream.nextContacts, stream.ends, std::chrono::steady_clock::now() + kKeepAlive}),
+        changes);
     if (hub.stopping()) {
         sink.done();
         return true;
@@ -117,6 +127,8 @@ bool sendNext(Stream &stream, httplib::DataSink &sink)
     const bool contacts = std::chrono::steady_clock::now() >= stream.nextContacts;
     json sites = json::array();
     for (const LiveHub::Site &site : hub.sites()) {
+        if (!stream.user.sees(site.name))
+            continue;
         const auto changed = changes.find(site.name);
         if (changed != changes.end())
             sites.push_back(siteJson(hub, site, &changed->second, LiveHub::Clock::now()));
@@ -207,7 +219,7 @@ void streamLive(const Request &, Response &response, RequestContext &context)
     if (!hub.openStream())
         return answerError(response, 503,
                            "as many live views as the archive serves are open; try again later");
-    auto stream = std::make_shared<Stream>(Stream{hub, 0, false, {}, {}, {}});
+    auto stream = std::make_shared<Stream>(Stream{hub, context.user, 0, false, {}, {}, {}});
     stream->ends = std::chrono::steady_clock::now() + context.settings.liveStreamLongest;
     stream->nextContacts = std::chrono::steady_clock::now() + kContactsInterval;
     response.set_header("X-Accel-Buffering", "no");
@@ -247,6 +259,11 @@ void listTrunkAlarms(const Request &request, Response &response, RequestContext 
         trunk = *value;
     const int *limitValue = std::get_if<int>(&limitGiven);
     const int limit = limitValue ? *limitValue : 100;
+    // A viewer limited to sites finds no alarms of another's, as of a site
+    // that has none.
+    if (!context.user.sees(site))
+        return answerJson(
+            response, {{"site", site}, {"alarms", json::array()}, {"error_counts", json::array()}});
     answerJson(response, context.database.transact(
                              [&](pqxx::work &work) { return alarmsOf(work, site, trunk, limit); }));
 }

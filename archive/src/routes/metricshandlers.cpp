@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 // /metrics: the archive's figures in Prometheus' text format, for a
-// scraper with a token of its own.
+// scraper with a token of its own: of the sites it sees, and the archive's
+// own.
 #include "livehub.h"
+#include "liverows.h"
 #include "livestate/metrics.h"
 #include "requestcounts.h"
 #include "routes/handlers.h"
@@ -38,9 +40,12 @@ void serveMetrics(const httplib::Request &, httplib::Response &response, Request
 {
     using Type = livestate::Exposition::Type;
     livestate::Exposition metrics;
-    const LiveHub &hub = context.live;
+    LiveHub &hub = context.live;
+    // Sites added since the server started are told too, heard or not.
+    hub.know(context.database.transact([](pqxx::work &work) { return siteNames(work); }));
     const auto now = LiveHub::Clock::now();
-    const std::vector<LiveHub::Site> sites = hub.sites();
+    std::vector<LiveHub::Site> sites = hub.sites();
+    std::erase_if(sites, [&](const LiveHub::Site &site) { return !context.user.sees(site.name); });
     metrics.add("e1logger_archive_sites", Type::Gauge, "Sites the archive knows.", {},
                 static_cast<double>(sites.size()));
     for (const LiveHub::Site &site : sites) {

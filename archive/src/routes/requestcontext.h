@@ -29,7 +29,8 @@ struct RequestContext
     LoginThrottle &throttle;
     LoginThrottle &nameThrottle;
     // The sender, as the route's access admitted it: the signed-in user on a
-    // user's or an admin's route, the site on a site's; empty elsewhere.
+    // user's or an admin's route, the site on a site's, the scraper on a
+    // scraper's (as a viewer of its sites); empty elsewhere.
     User user;
     std::string site;
     // The client's address (clientaddress.h).
