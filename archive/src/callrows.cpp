@@ -217,7 +217,7 @@ void storeCalls(pqxx::work &work, const std::string &site,
 {
     static const std::string sql = insertSql();
     // A call sent again is counted once, when it was new.
-    std::map<calls::TrafficTrunk, traffic::TrunkTraffic> added;
+    std::map<calls::TrafficPart, traffic::TrunkTraffic> added;
     for (calls::StoredCall stored : sent) {
         stored.site = site;
         std::vector<std::optional<std::string>> values;
@@ -225,7 +225,7 @@ void storeCalls(pqxx::work &work, const std::string &site,
             if (inserted(column))
                 values.push_back(parameter(column.get(stored)));
         if (work.exec_params1(sql, pqxx::prepare::make_dynamic_params(values))[0].as<bool>())
-            added[{site, stored.call.board}].add(stored.call);
+            added[{{site, stored.call.board}, stored.call.variant}].add(stored.call);
     }
     addTraffic(work, added);
 }

@@ -123,8 +123,8 @@ CREATE INDEX calls_site_newest ON calls (site, start, archive_id);
 // quarter hour of UTC, kept as its calls are stored, so that figures never
 // scan the calls: a quarter hour's counters (trafficstats' coding, as
 // hexadecimal text) and peak, and apart the profile of calls held second
-// by second that the peak comes from. An archive of an older version builds
-// them from its calls.
+// by second that the peak comes from. An archive of an older version has
+// them built from its calls by version 6, whose tables the build writes.
 void traffic(pqxx::work &work)
 {
     work.exec(R"(
@@ -149,7 +149,6 @@ CREATE TABLE traffic_profiles (
     PRIMARY KEY (site, board, slot)
 );
 )");
-    buildTraffic(work);
 }
 
 // Version 5: recordings kept as the law asks. Users may be auditors, and a
@@ -294,7 +293,30 @@ CREATE TRIGGER audit_never_emptied BEFORE TRUNCATE ON audit
 )");
 }
 
-// Version 6, as the call store's version 8: the trunks' alarm intervals
+// Version 6, as the call store's version 8: the R2 variant each call's
+// category and result are numbered in; the calls before, and the quarter
+// hours kept of them, are Brazil's. A trunk's traffic is kept by the
+// variant of its calls, each read in its own (the profiles stay the
+// trunk's). An archive older than version 4 has none yet, and builds them
+// from its calls.
+void variant(pqxx::work &work)
+{
+    work.exec(R"(
+ALTER TABLE calls ADD COLUMN variant text NOT NULL DEFAULT 'br';
+ALTER TABLE traffic_trunks ADD COLUMN variant text NOT NULL DEFAULT 'br';
+ALTER TABLE traffic_trunks ALTER COLUMN variant DROP DEFAULT;
+ALTER TABLE traffic_trunks DROP CONSTRAINT traffic_trunks_pkey;
+ALTER TABLE traffic_trunks ADD PRIMARY KEY (site, board, variant);
+ALTER TABLE traffic ADD COLUMN variant text NOT NULL DEFAULT 'br';
+ALTER TABLE traffic ALTER COLUMN variant DROP DEFAULT;
+ALTER TABLE traffic DROP CONSTRAINT traffic_pkey;
+ALTER TABLE traffic ADD PRIMARY KEY (site, board, variant, slot);
+)");
+    if (trafficTrunks(work).empty())
+        buildTraffic(work);
+}
+
+// Version 7, as the call store's version 9: the trunks' alarm intervals
 // and quarter hours of error counts that sites send, each row kept once by
 // (site, id), the site's own id; the latest state of each site's trunks as
 // its live feed told it, and when each site was last heard and what its
@@ -358,9 +380,9 @@ CREATE TABLE scraper_sites (
 )");
 }
 
-constexpr std::array<Upgrade, 6> kUpgrades = {
-    createVersion1, meteringPulses, auditAndOrderByTheArchive,
-    traffic,        lawfulKeeping,  liveStateAndAlarms};
+constexpr std::array<Upgrade, 7> kUpgrades = {
+    createVersion1, meteringPulses, auditAndOrderByTheArchive, traffic,
+    lawfulKeeping,  variant,        liveStateAndAlarms};
 
 bool hasTables(pqxx::work &work)
 {

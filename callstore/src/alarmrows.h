@@ -9,7 +9,7 @@
 
 namespace calls::detail {
 
-// The store's alarm intervals and error counts (schema version 8): kept
+// The store's alarm intervals and error counts (schema version 9): kept
 // once per site, trunk, span and kind or quarter, read newest first, and
 // the outbox of both.
 void keepAlarm(sql::Database &db, std::string_view site, const livestate::AlarmInterval &interval);

@@ -3,7 +3,6 @@
 
 #include "callrecord/utctime.h"
 #include "callstore/csvrows.h"
-#include "e1/signalling/r2variants.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,7 +12,6 @@ namespace e1calls {
 namespace {
 
 constexpr std::size_t kHelpColumn = 22;
-constexpr std::size_t kHelpWidth = 80;
 
 // What the options set as the command line is read, and what the checks
 // after it need.
@@ -109,14 +107,6 @@ void setTrunk(Options &options, const std::string &value)
     options.trunk = static_cast<int>(*board);
 }
 
-void setVariant(Options &options, const std::string &value)
-{
-    options.variant = e1::variantNamed(value);
-    if (!options.variant)
-        throw optiontable::Refused("--variant must be one of " + e1::variantNames() + ", not " +
-                                   value);
-}
-
 void setNumber(Options &options, const std::string &value)
 {
     if (!allDigits(value))
@@ -187,12 +177,6 @@ const std::vector<Option> &optionTable()
              parsing.trunkGiven = true;
              setTrunk(parsing.options, value);
          }},
-        {"--variant", "NAME",
-         optiontable::wrapped("with --stats, the R2 variant whose B signals the store's results "
-                              "are (a store e1decode --variant filled): " +
-                                  e1::variantNames() + "; default br, also the window's",
-                              kHelpWidth - kHelpColumn),
-         statsOnly(setVariant)},
         {"--alarms", "",
          "list the trunks' alarm intervals instead, newest first:\n"
          "site,trunk,span,kind,start,end,duration (an open one's\n"
@@ -250,7 +234,7 @@ std::string mismatch(const Parsing &parsing)
     if (options.mode == Options::Mode::Search && options.recordings)
         return "--recordings goes with --verify";
     if (options.mode == Options::Mode::Stats && (parsing.notForStats || options.recordings))
-        return "--stats takes only --store, --from, --to, --site, --by, --trunk and --variant";
+        return "--stats takes only --store, --from, --to, --site, --by and --trunk";
     const bool alarms =
         options.mode == Options::Mode::Alarms || options.mode == Options::Mode::ErrorCounts;
     if (alarms && (parsing.statsOnly || options.recordings || !options.filter.number.empty() ||
@@ -259,8 +243,8 @@ std::string mismatch(const Parsing &parsing)
                "--limit";
     if (options.mode != Options::Mode::Stats && !alarms &&
         (parsing.statsOnly || parsing.trunkGiven))
-        return "--by, --trunk and --variant go with --stats, and --trunk with --alarms and "
-               "--error-counts too";
+        return "--by and --trunk go with --stats, and --trunk with --alarms and --error-counts "
+               "too";
     return {};
 }
 
@@ -273,7 +257,7 @@ std::string usage()
        e1calls --verify [--store FILE] [--recordings FOLDER]
        e1calls --check [--store FILE]
        e1calls --stats [--store FILE] [--by 15min|hour|day|week] [--from T] [--to T]
-               [--site NAME] [--trunk N] [--variant NAME]
+               [--site NAME] [--trunk N]
        e1calls --alarms | --error-counts [--store FILE] [--from T] [--to T]
                [--site NAME] [--trunk N] [--limit N]
 Lists the calls kept in an e1logger call store as CSV, newest first:
