@@ -4,6 +4,7 @@
 // kept in the store beside its calls.
 #include "e1decoderun.h"
 
+#include "callrecord/utctime.h"
 #include "callstore/callstore.h"
 
 #include <nlohmann/json.hpp>
@@ -106,6 +107,63 @@ TEST_F(E1DecodeStatusTest, KeepsTheAlarmsIntervalsAndErrorCountsInTheStore)
         defectSeconds += quarter.counts.severelyErroredSeconds;
     EXPECT_GE(defectSeconds, 2);
     EXPECT_LE(defectSeconds, 3);
+}
+
+// A run that ends in an alarm leaves its interval open, as one killed
+// does: nobody heard the alarm end. The next run on the same store ends it
+// where it first hears the trunk again, and keeps its own alarms apart.
+TEST_F(E1DecodeStatusTest, AnAlarmLeftOpenEndsWhereTheNextRunBegins)
+{
+    const std::filesystem::path store = folder_ / "calls.db";
+    const std::filesystem::path before = folder_ / "before.e1cap";
+    const std::filesystem::path after = folder_ / "after.e1cap";
+    ASSERT_EQ(run("--write-capture " +
+                  writePlan(R"({
+  "start": "2026-12-14T09:31:05Z",
+  "calls": [{"channel": 1, "direction": "incoming", "at": 0.1, "dnis": "2000", "hold": 1}],
+  "faults": [{"kind": "los", "side": "pbx", "at": 4, "seconds": 10}],
+  "seconds": 6
+})")
+                      .string() +
+                  " " + before.string())
+                  .status,
+              0);
+    ASSERT_EQ(run("--write-capture " +
+                  writePlan(R"({
+  "start": "2026-12-14T10:00:00Z",
+  "calls": [{"channel": 1, "direction": "incoming", "at": 0.1, "dnis": "2000", "hold": 1}],
+  "faults": [{"kind": "los", "side": "pbx", "at": 3, "seconds": 1}],
+  "seconds": 6
+})")
+                      .string() +
+                  " " + after.string())
+                  .status,
+              0);
+    CommandRun decoded = run("--store " + store.string() + " " + before.string());
+    ASSERT_EQ(decoded.status, 0) << decoded.err;
+    const auto losIntervals = [&] {
+        std::vector<livestate::AlarmInterval> found;
+        for (const calls::StoredAlarm &alarm : calls::CallStore(store).alarms({}))
+            if (alarm.interval.kind == livestate::AlarmKind::LossOfSignal)
+                found.push_back(alarm.interval);
+        return found;
+    };
+    std::vector<livestate::AlarmInterval> kept = losIntervals();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_FALSE(kept[0].end);
+
+    decoded = run("--store " + store.string() + " " + after.string());
+    ASSERT_EQ(decoded.status, 0) << decoded.err;
+    kept = losIntervals();
+    ASSERT_EQ(kept.size(), 2u);
+    // Newest first: the second run's own, which ended in it, then the first
+    // run's, ended where the second first heard the trunk.
+    ASSERT_TRUE(kept[0].end);
+    EXPECT_NEAR(calls::inSeconds(*kept[0].end - kept[0].start), 1.0, 0.1);
+    ASSERT_TRUE(kept[1].end);
+    EXPECT_EQ(calls::formatUtc(kept[1].start).substr(0, 19), "2026-12-14T09:31:09");
+    EXPECT_EQ(calls::formatUtc(*kept[1].end).substr(0, 16), "2026-12-14T10:00");
+    EXPECT_LT(*kept[1].end, kept[0].start);
 }
 
 TEST_F(E1DecodeStatusTest, AFollowedCapturesStatusIsReplacedEverySecond)
