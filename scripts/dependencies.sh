@@ -30,11 +30,13 @@ e1logger_demo_packages=(xvfb xdotool imagemagick)
 # the nginx its docs set up (docs/examples/nginx-e1archive.conf), and keeps
 # recordings in a private OpenStack Swift with its S3 API
 # (tests/archive/swift.sh, with memcached for its tokens); npm
-# installs axe-core, which checks the page's accessibility there. A Node.js
+# installs axe-core, which checks the page's accessibility there. The alert
+# rules and the metrics are checked with promtool, and a real Prometheus
+# scrapes the archive (Debian's prometheus, its service left alone). A Node.js
 # that brings its own npm (NodeSource's, which conflicts with Debian's npm)
 # keeps it.
 e1logger_test_packages=(libgtest-dev clang-format pulseaudio postgresql postgresql-contrib
-  chromium chromium-driver openssl nginx
+  chromium chromium-driver openssl nginx prometheus
   swift swift-proxy swift-object swift-container swift-account python3-swift memcached)
 command -v npm >/dev/null || e1logger_test_packages+=(npm)
 # The Debian package: cpack finds the programs' shared-library dependencies

@@ -15,7 +15,7 @@ namespace e1calls {
 
 struct Options
 {
-    enum class Mode { Search, Verify, Check, Stats, Help, Version };
+    enum class Mode { Search, Verify, Check, Stats, Alarms, ErrorCounts, Help, Version };
     Mode mode = Mode::Search;
     // Else the window's store.
     std::optional<std::filesystem::path> store;
@@ -26,7 +26,8 @@ struct Options
     // Else every matching call.
     std::optional<std::int64_t> limit;
     // With --stats: the periods, and the board whose trunk (else every
-    // trunk).
+    // trunk); with --alarms and --error-counts too: that trunk's only (its
+    // board; 0 a capture's).
     traffic::PeriodLength by = traffic::PeriodLength::Day;
     std::optional<int> trunk;
     // --from and --to as given: with --stats a date is a local day.

@@ -36,6 +36,7 @@ enum class AuditAction {
     HoldReleased,
     RecordingsEncrypted,
     RecordingsMoved,
+    ScraperAdded,
 };
 
 inline constexpr AuditAction kAuditActions[] = {AuditAction::Play,
@@ -58,6 +59,7 @@ inline constexpr AuditAction kAuditActions[] = {AuditAction::Play,
                                                 AuditAction::HoldReleased,
                                                 AuditAction::RecordingsEncrypted,
                                                 AuditAction::RecordingsMoved};
+                                                AuditAction::ScraperAdded};
 
 constexpr const char *auditActionName(AuditAction action)
 {
@@ -102,6 +104,8 @@ constexpr const char *auditActionName(AuditAction action)
         return "recordings_encrypted";
     case AuditAction::RecordingsMoved:
         return "recordings_moved";
+    case AuditAction::ScraperAdded:
+        return "scraper_added";
     }
     return "";
 }
