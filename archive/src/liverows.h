@@ -11,7 +11,7 @@
 
 namespace archive {
 
-// The sites' live state and alarms in the database (schema version 7).
+// The sites' live state and alarms in the database (schema version 8).
 
 // A site's feed: when it was heard, its outbox, and its trunks whole.
 void keepLive(pqxx::work &work, const std::string &site, const std::vector<nlohmann::json> &trunks,

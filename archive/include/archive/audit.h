@@ -58,7 +58,7 @@ inline constexpr AuditAction kAuditActions[] = {AuditAction::Play,
                                                 AuditAction::Hold,
                                                 AuditAction::HoldReleased,
                                                 AuditAction::RecordingsEncrypted,
-                                                AuditAction::RecordingsMoved};
+                                                AuditAction::RecordingsMoved,
                                                 AuditAction::ScraperAdded};
 
 constexpr const char *auditActionName(AuditAction action)
