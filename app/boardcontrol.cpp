@@ -79,6 +79,7 @@ void TForm1Cls::btnFinalizaClick()
         if (code == 0) {
             recordedCalls_.clear();
             calls_.stopListeningAll(host_.now());
+            live_.boardsStopped(timeOf(host_.now()));
         }
         WriteLog(0, msg::driverStopText(code));
     });

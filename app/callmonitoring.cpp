@@ -37,11 +37,14 @@ void TForm1Cls::tlxLoggerEvent(QObject *, short Port, short LoggerStatus)
             return;
         }
         calls_.loggerStatus(Port, LoggerStatus, host_.now());
+        live_.loggerStatus(Port, LoggerStatus, timeOf(host_.now()));
         // A call that ends unanswered keeps the numbers its register carried.
         if (CallsInProgress::isBSignal(LoggerStatus)) {
             const CallNumbers numbers = readCallNumbers(Port);
             calls_.numbersKnown(Port, cp1252::toUtf8(numbers.callingNumber),
                                 cp1252::toUtf8(numbers.dialledNumber), host_.now());
+            live_.callIdentified(Port, std::nullopt, cp1252::toUtf8(numbers.callingNumber),
+                                 cp1252::toUtf8(numbers.dialledNumber), timeOf(host_.now()));
         }
         if (const std::optional<std::string> text = loggerStatusText(LoggerStatus))
             WriteLog(Port, *text);
@@ -68,6 +71,9 @@ void TForm1Cls::lineReady(short Port)
     const bool incoming = tlx->GetCallDirection(Port) == 1;
     calls_.lineReady(Port, incoming, cp1252::toUtf8(callingNumber), cp1252::toUtf8(dialledNumber),
                      host_.now());
+    live_.loggerStatus(Port, kLineReady, timeOf(host_.now()));
+    live_.callIdentified(Port, incoming, cp1252::toUtf8(callingNumber),
+                         cp1252::toUtf8(dialledNumber), timeOf(host_.now()));
     WriteLog(Port, msg::lineReadyStatusText(incoming, callingNumber, dialledNumber));
     if (incoming)
         WriteIncomingLog(Port, msg::lineReadyPaneText(incoming, callingNumber, dialledNumber));
@@ -146,6 +152,7 @@ std::filesystem::path TForm1Cls::newRecordingPath(short Port, TimePoint now)
 void TForm1Cls::lineOff(short Port)
 {
     calls_.lineOff(Port, host_.now());
+    live_.loggerStatus(Port, kLineOff, timeOf(host_.now()));
     WriteLog(Port, msg::LineOff);
     // The box may have changed during the call: what counts is whether this
     // call's recording was asked for.
@@ -189,6 +196,7 @@ void TForm1Cls::tlxR2Received(QObject *, short Port, short Signal)
 {
     runHandler([&] {
         calls_.lineSignal(Port, Signal, host_.now());
+        live_.lineSignal(Port, Signal, timeOf(host_.now()));
         WriteLog(Port, r2SignalText(Port, Signal));
     });
 }
@@ -197,6 +205,7 @@ void TForm1Cls::tlxDigitDetected(QObject *, short Port, short Digit)
 {
     runHandler([&] {
         calls_.digit(Port, host_.now());
+        live_.digit(Port, Digit, timeOf(host_.now()));
         WriteLog(Port, mfDigitText(Port, Digit));
     });
 }
@@ -205,13 +214,15 @@ void TForm1Cls::tlxCallerID(QObject *, short Port, const QString &Number)
 {
     runHandler([&] {
         calls_.callingNumber(Port, Number.toStdString(), host_.now());
+        live_.callerId(Port, Number.toStdString(), timeOf(host_.now()));
         WriteLog(Port, callerIdText(Number.toStdU16String()));
     });
 }
 
-void TForm1Cls::tlxE1Alarm(QObject *, short Card, short, short AlarmCode, short AlarmData)
+void TForm1Cls::tlxE1Alarm(QObject *, short Card, short E1Id, short AlarmCode, short AlarmData)
 {
     runHandler([&] {
+        live_.alarm(Card, E1Id, AlarmCode, AlarmData, timeOf(host_.now()));
         if (const std::optional<std::string> text = e1AlarmText(Card, AlarmCode, AlarmData))
             WriteLog(0, *text);
     });

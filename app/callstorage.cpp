@@ -116,6 +116,8 @@ void CallStorage::startSending(const ArchiveSettings &archive)
     };
     sender_ =
         std::make_unique<archivesender::ArchiveSender>(std::move(settings), std::move(callbacks));
+    feed_ = std::make_unique<archivesender::LiveFeed>(
+        archivesender::LiveFeedSettings{file_, archive.url, archive.token});
 }
 
 void CallStorage::recordingWithheld(int port, std::string why)
@@ -133,6 +135,27 @@ void CallStorage::add(const calls::CallRecord &call)
     } catch (const std::invalid_argument &refusal) {
         tell(msg::storeRefusedText(refusal.what()), refusal.what());
     }
+}
+
+void CallStorage::liveChanged(const nlohmann::json &trunk)
+{
+    if (feed_)
+        feed_->update(trunk);
+}
+
+void CallStorage::alarmChanged(const livestate::AlarmInterval &interval)
+{
+    writer_->alarmChanged(site_, interval);
+}
+
+void CallStorage::errorsCounted(const livestate::ErrorCounts &counts)
+{
+    writer_->errorsCounted(site_, counts);
+}
+
+void CallStorage::trunkHeardAgain(int board, calls::Time at)
+{
+    writer_->trunkHeardAgain(site_, board, at);
 }
 
 void CallStorage::recordingStarted(const std::string &path)

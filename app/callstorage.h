@@ -4,6 +4,7 @@
 #include "windowsettings.h"
 
 #include "archivesender/archivesender.h"
+#include "archivesender/livefeed.h"
 #include "callrecord/callrecord.h"
 #include "callstore/retention.h"
 #include "callstore/storewriter.h"
@@ -47,6 +48,16 @@ public:
     void recordingStarted(const std::string &path);
     // It is closed: its SHA-256 goes beside its call.
     void recordingStopped(const std::string &path);
+    // A trunk's changes (livestate::trunkJson since the last), for the
+    // archive's live view, when there is an archive.
+    void liveChanged(const nlohmann::json &trunk);
+    bool sendsLive() const { return feed_ != nullptr; }
+    // A trunk's alarm interval began or ended, a span's quarter of error
+    // counts is over, a board is heard for the first time in this run:
+    // kept in the store (CallStore::keepAlarm, closeOpenAlarms).
+    void alarmChanged(const livestate::AlarmInterval &interval);
+    void errorsCounted(const livestate::ErrorCounts &counts);
+    void trunkHeardAgain(int board, calls::Time at);
     // Removes what the retention no longer keeps, on the sweeps' thread; a
     // sweep asked for while one runs is done after it. Nothing without a
     // retention rule.
@@ -87,6 +98,7 @@ private:
 
     // Gone after the writer, which wakes it.
     std::unique_ptr<archivesender::ArchiveSender> sender_;
+    std::unique_ptr<archivesender::LiveFeed> feed_;
     std::unique_ptr<calls::StoreWriter> writer_;
     std::thread sweeper_;
 };

@@ -37,6 +37,21 @@ TForm1Cls::TForm1Cls(Host host, QWidget *parent) : QWidget(parent), host_(std::m
 
     runHandler([this] { FormCreate(this); });
     openCallStorage();
+    // The trunks' seconds go on between events: errors are judged and the
+    // last minute moves on.
+    auto *seconds = new QTimer(this);
+    connect(seconds, &QTimer::timeout, this, [this] { live_.tick(timeOf(host_.now())); });
+    seconds->start(std::chrono::seconds(1));
+    // The trunks' changes go to the archive's live view together, a few
+    // times a second.
+    auto *changes = new QTimer(this);
+    connect(changes, &QTimer::timeout, this, [this] {
+        if (!storage_->sendsLive())
+            return;
+        live_.changes(timeOf(host_.now()),
+                      [this](const nlohmann::json &trunk) { storage_->liveChanged(trunk); });
+    });
+    changes->start(std::chrono::milliseconds(250));
 }
 
 void TForm1Cls::openCallStorage()
@@ -110,6 +125,8 @@ void TForm1Cls::closeEvent(QCloseEvent *event)
         event->accept();
         if (browser_)
             browser_->close();
+        if (trunksWindow_)
+            trunksWindow_->close();
     } else {
         event->ignore();
     }
@@ -233,6 +250,16 @@ void TForm1Cls::btnSalvarlogClick()
 void TForm1Cls::btnLeiaMeClick()
 {
     host_.openDocument(host_.programFolder / "Leiame.txt");
+}
+
+void TForm1Cls::btnTroncosClick()
+{
+    if (!trunksWindow_)
+        trunksWindow_ = new TrunksWindow(
+            live_, [this] { return timeOf(host_.now()); }, this);
+    trunksWindow_->show();
+    trunksWindow_->raise();
+    trunksWindow_->activateWindow();
 }
 
 void TForm1Cls::btnChamadasClick()

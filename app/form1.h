@@ -10,6 +10,8 @@
 #include "format/logline.h"
 #include "host.h"
 #include "statistics/statisticswindow.h"
+#include "trunks/livetrunks.h"
+#include "trunks/trunkswindow.h"
 #include "ui_form1.h"
 
 #include <QPointer>
@@ -46,6 +48,9 @@ public slots:
     void btnLeiaMeClick();
     // Opens the call browser, or brings it to the front.
     void btnChamadasClick();
+    // Opens "Troncos", the boards' trunks right now, or brings it to the
+    // front.
+    void btnTroncosClick();
     // Opens the traffic figures' window, or brings it to the front.
     void btnEstatisticasClick();
     void tlxRecordStop(QObject *ASender, short Port, short StopStatus);
@@ -119,6 +124,21 @@ private:
     bool recordingListUnusable_ = false;
     // The "Chamadas" window, made the first time it is asked for and kept.
     QPointer<CallBrowser> browser_;
+    // The boards' trunks right now, from the events; their alarms go to the
+    // store. "Troncos" shows them, made the first time it is asked for.
+    LiveTrunks live_{{[this](const livestate::AlarmInterval &interval) {
+                          if (storage_)
+                              storage_->alarmChanged(interval);
+                      },
+                      [this](const livestate::ErrorCounts &counts) {
+                          if (storage_)
+                              storage_->errorsCounted(counts);
+                      },
+                      [this](int board, calls::Time at) {
+                          if (storage_)
+                              storage_->trunkHeardAgain(board, at);
+                      }}};
+    QPointer<TrunksWindow> trunksWindow_;
     // The "Estatísticas" window, made the first time it is asked for and kept.
     QPointer<StatisticsWindow> statistics_;
     // The recording each port is writing, relative to the program folder,

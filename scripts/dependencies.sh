@@ -33,11 +33,13 @@ e1logger_demo_packages=(xvfb xdotool imagemagick)
 # recordings in a private OpenStack Swift with its S3 API
 # (tests/archive/swift.sh, with memcached for its tokens); npm
 # installs axe-core, which checks the page's accessibility there; Opus
-# recordings are decoded by opusfile to be listened to. A Node.js
+# recordings are decoded by opusfile to be listened to. The alert
+# rules and the metrics are checked with promtool, and a real Prometheus
+# scrapes the archive (Debian's prometheus, its service left alone). A Node.js
 # that brings its own npm (NodeSource's, which conflicts with Debian's npm)
 # keeps it.
 e1logger_test_packages=(libgtest-dev clang-format pulseaudio postgresql postgresql-contrib
-  chromium chromium-driver openssl nginx libopusfile-dev
+  chromium chromium-driver openssl nginx prometheus libopusfile-dev
   swift swift-proxy swift-object swift-container swift-account python3-swift memcached)
 command -v npm >/dev/null || e1logger_test_packages+=(npm)
 # The Debian package: cpack finds the programs' shared-library dependencies

@@ -25,8 +25,6 @@
 
 namespace {
 
-using traffic::Outcome;
-
 // The Okabe–Ito colours, which colour-blind readers tell apart, one per
 // outcome in the order of traffic::kOutcomes.
 const QColor kOutcomeColours[] = {

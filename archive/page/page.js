@@ -36,6 +36,7 @@ const auditActionText = {
   hold_released: 'retenção legal liberada',
   recordings_encrypted: 'gravações cifradas',
   recordings_moved: 'gravações movidas ao armazenamento de objetos',
+  scraper_added: 'leitor de métricas criado',
   recording_replaced: 'gravação substituída pela recodificada no local',
 };
 // The viewer's local time, to the second, with its zone.
@@ -290,12 +291,14 @@ const auditList = {
 };
 
 // The page's views: each its section, its button and where the skip link
-// leads; the dashboard's section is made by stats.js when first opened.
+// leads; the dashboard's section is made by stats.js when first opened,
+// the live view's by live.js.
 const views = {
   calls: { section: 'search', button: 'showCalls', results: '#results' },
   audit: { section: 'audit', button: 'showAudit', results: '#auditResults' },
   stats: { section: 'stats', button: 'showStats', results: '#statsFilters' },
   privacy: { section: 'privacy', button: 'showPrivacy', results: '#privacyResults' },
+  live: { section: 'live', button: 'showLive', results: '#liveSites' },
 };
 
 function showView(shown) {
@@ -308,11 +311,18 @@ function showView(shown) {
   document.getElementById('skip').href = views[shown].results;
   if (shown === 'stats')
     statsOpen();
+  // The live view's stream holds one of the archive's threads: it is open
+  // only while the view is shown.
+  if (shown === 'live')
+    liveOpen();
+  else
+    liveClose();
 }
 
 function showLogin() {
   document.getElementById('login').hidden = false;
-  for (const id of ['search', 'audit', 'stats', 'privacy', 'views', 'logout', 'skip']) {
+  liveClose();
+  for (const id of ['search', 'audit', 'stats', 'privacy', 'live', 'views', 'logout', 'skip']) {
     const shown = document.getElementById(id);
     if (shown)
       shown.hidden = true;
@@ -367,12 +377,13 @@ async function start(signedIn) {
   document.getElementById('login').hidden = true;
   for (const id of ['logout', 'skip'])
     document.getElementById(id).hidden = false;
-  // A viewer sees the calls and the dashboard; an auditor the audit and the
-  // privacy view, no calls; an admin all of them, and orders deletions.
+  // A viewer sees the calls, the dashboard and the trunks right now; an
+  // auditor the audit and the privacy view, no calls; an admin all of them,
+  // and orders deletions.
   const readsAudit = me.role === 'auditor' || me.role === 'admin';
   document.getElementById('views').hidden = false;
-  document.getElementById('showCalls').hidden = me.role === 'auditor';
-  document.getElementById('showStats').hidden = me.role === 'auditor';
+  for (const id of ['showCalls', 'showStats', 'showLive'])
+    document.getElementById(id).hidden = me.role === 'auditor';
   document.getElementById('showAudit').hidden = !readsAudit;
   document.getElementById('showPrivacy').hidden = !readsAudit;
   signedInRole = me.role;

@@ -329,7 +329,71 @@ ALTER TABLE audit ADD CONSTRAINT audit_action_check CHECK (action IN
 )");
 }
 
-// Version 8, as the call store's version 9: a recording a site re-encoded
+// Version 8, as the call store's version 9: the trunks' alarm intervals
+// and quarter hours of error counts that sites send, each row kept once by
+// (site, id), the site's own id; the latest state of each site's trunks as
+// its live feed told it, and when each site was last heard and what its
+// outbox held; the scrapers of /metrics, with hashed tokens as the sites',
+// perhaps limited to sites as a viewer is, their addition audited.
+void liveStateAndAlarms(pqxx::work &work)
+{
+    work.exec(R"(
+ALTER TABLE audit DROP CONSTRAINT audit_action_check;
+ALTER TABLE audit ADD CONSTRAINT audit_action_check CHECK (action IN
+    ('play', 'download', 'export', 'search', 'login', 'login_refused', 'logout',
+     'audit_export', 'report', 'user_added', 'user_removed', 'site_added', 'retention_set',
+     'retention', 'deletion', 'deletion_confirmed', 'hold', 'hold_released',
+     'recordings_encrypted', 'recordings_moved', 'scraper_added'));
+CREATE TABLE alarms (
+    site text NOT NULL REFERENCES sites (name),
+    id bigint NOT NULL,
+    trunk integer NOT NULL CHECK (trunk >= 0),
+    span integer NOT NULL CHECK (span IN (1, 2)),
+    kind text NOT NULL CHECK (kind IN ('los', 'ais', 'rai', 'lof', 'lomf', 'ts16ais')),
+    start text NOT NULL,
+    "end" text,
+    PRIMARY KEY (site, id)
+);
+CREATE INDEX alarms_newest ON alarms (site, trunk, start);
+CREATE TABLE error_counts (
+    site text NOT NULL REFERENCES sites (name),
+    id bigint NOT NULL,
+    trunk integer NOT NULL CHECK (trunk >= 0),
+    span integer NOT NULL CHECK (span IN (1, 2)),
+    quarter text NOT NULL,
+    crc_errors bigint NOT NULL CHECK (crc_errors >= 0),
+    slips bigint NOT NULL CHECK (slips >= 0),
+    errored_seconds integer NOT NULL CHECK (errored_seconds BETWEEN 0 AND 900),
+    severely_errored_seconds integer NOT NULL CHECK (severely_errored_seconds BETWEEN 0 AND 900),
+    unavailable_seconds integer NOT NULL CHECK (unavailable_seconds BETWEEN 0 AND 900),
+    PRIMARY KEY (site, id)
+);
+CREATE INDEX error_counts_newest ON error_counts (site, trunk, quarter);
+CREATE TABLE site_contact (
+    site text PRIMARY KEY REFERENCES sites (name),
+    last_contact timestamptz NOT NULL,
+    calls_waiting bigint NOT NULL DEFAULT 0,
+    recordings_waiting bigint NOT NULL DEFAULT 0
+);
+CREATE TABLE live_trunks (
+    site text NOT NULL REFERENCES sites (name),
+    trunk integer NOT NULL,
+    state jsonb NOT NULL,
+    PRIMARY KEY (site, trunk)
+);
+CREATE TABLE scrapers (
+    name text PRIMARY KEY,
+    token_sha256 text NOT NULL UNIQUE
+);
+CREATE TABLE scraper_sites (
+    scraper text NOT NULL REFERENCES scrapers (name),
+    site text NOT NULL REFERENCES sites (name),
+    PRIMARY KEY (scraper, site)
+);
+)");
+}
+
+// Version 9, as the call store's version 10: a recording a site re-encoded
 // (e1calls --transcode) keeps the hash of the recording as first made and
 // when it was replaced, the chain of custody of the recording the archive
 // holds now; the audit tells each such recording kept (`recording_replaced`).
@@ -343,13 +407,13 @@ ALTER TABLE audit ADD CONSTRAINT audit_action_check CHECK (action IN
     ('play', 'download', 'export', 'search', 'login', 'login_refused', 'logout',
      'audit_export', 'report', 'user_added', 'user_removed', 'site_added', 'retention_set',
      'retention', 'deletion', 'deletion_confirmed', 'hold', 'hold_released',
-     'recordings_encrypted', 'recordings_moved', 'recording_replaced'));
+     'recordings_encrypted', 'recordings_moved', 'scraper_added', 'recording_replaced'));
 )");
 }
 
-constexpr std::array<Upgrade, 8> kUpgrades = {
-    createVersion1, meteringPulses, auditAndOrderByTheArchive, traffic,
-    lawfulKeeping,  variant,        recordingsMoved,           replacedRecordings};
+constexpr std::array<Upgrade, 9> kUpgrades = {
+    createVersion1, meteringPulses,  auditAndOrderByTheArchive, traffic,           lawfulKeeping,
+    variant,        recordingsMoved, liveStateAndAlarms,        replacedRecordings};
 
 bool hasTables(pqxx::work &work)
 {

@@ -4,6 +4,9 @@
 #include "archive/keptrecordings.h"
 #include "archive/routes.h"
 #include "http/guardedserver.h"
+#include "livehub.h"
+#include "liverows.h"
+#include "requestcounts.h"
 #include "routes/access.h"
 #include "routes/answers.h"
 #include "routes/clientaddress.h"
@@ -14,6 +17,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <exception>
 
 namespace archive {
 
@@ -44,6 +48,27 @@ bool bodyTooLarge(const Request &request)
 // handler.
 void serve(const Route &route, const Request &request, Response &response, RequestContext context)
 {
+    const auto began = std::chrono::steady_clock::now();
+    RequestCounts &requests = context.requests;
+    // Counted as answered: a status the handler left unset is cpp-httplib's
+    // 200, and a handler that throws is answered 500 by the exception
+    // handler.
+    struct Count
+    {
+        RequestCounts &requests;
+        const Route &route;
+        const Response &response;
+        std::chrono::steady_clock::time_point began;
+        ~Count()
+        {
+            const int status = std::uncaught_exceptions() > 0 ? 500
+                               : response.status < 0          ? 200
+                                                              : response.status;
+            requests.count(
+                route.path, status,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+        }
+    } counted{requests, route, response, began};
     context.address = clientAddress(request, context.settings.trustedProxy);
     if (!admitted(route, request, response, context)) {
         // The body left unread would be taken for the connection's next
@@ -61,6 +86,8 @@ Server::Server(Database &database, ServerSettings settings)
     : database_(database), settings_(std::move(settings)),
       throttle_(settings_.failedLoginsAllowed, settings_.failedLoginWindow),
       nameThrottle_(settings_.failedLoginsPerName, settings_.failedLoginNameWindow),
+      live_(std::make_unique<LiveHub>(settings_.liveStreams, settings_.siteSilence)),
+      requests_(std::make_unique<RequestCounts>()),
       recordings_(keptRecordings(settings_.recordings, settings_.objectStore, settings_.keys)),
       http_(std::make_unique<GuardedServer>(
           settings_.connections, settings_.trustedProxy, [](const Request &, Response &response) {
@@ -78,6 +105,8 @@ Server::Server(Database &database, ServerSettings settings)
         return httplib::Server::HandlerResponse::Handled;
     });
     route();
+    // What the sites' feeds told before this start.
+    live_->load(database_.transact([](pqxx::work &work) { return loadLive(work); }));
 }
 
 Server::~Server() = default;
@@ -99,6 +128,8 @@ bool Server::run()
 
 void Server::stop()
 {
+    // The page's streams first: each holds a connection until it ends.
+    live_->stop();
     http_->stopServing();
 }
 
@@ -117,8 +148,8 @@ void Server::route()
         answerError(response, 500, "the archive failed to answer; its log tells why");
     });
     const auto context = [this](const httplib::ContentReader *content) {
-        return RequestContext{database_, settings_, *recordings_, throttle_, nameThrottle_,
-                              {},        {},        {},           content};
+        return RequestContext{database_, settings_, *recordings_, throttle_, nameThrottle_, {},
+                              {},        {},        content,      *live_,    *requests_};
     };
     for (const Route &route : routeTable()) {
         const auto whole = [&route, context](const Request &request, Response &response) {

@@ -29,11 +29,11 @@ Reply replyOf(const httplib::Result &result)
 } // namespace
 
 ArchiveClient::ArchiveClient(const ArchiveUrl &url, const std::string &token,
-                             std::chrono::seconds timeout)
+                             std::chrono::seconds timeout, bool keepAlive)
     : client_(std::make_unique<httplib::Client>(url.origin())), path_(url.path)
 {
     client_->set_bearer_token_auth(token);
-    client_->set_keep_alive(true);
+    client_->set_keep_alive(keepAlive);
     client_->set_connection_timeout(std::min<std::chrono::seconds>(timeout, kConnectTimeout));
     client_->set_read_timeout(timeout);
     client_->set_write_timeout(timeout);
@@ -63,11 +63,11 @@ Reply ArchiveClient::exchange(httplib::Request &request)
     return {result->status, std::move(reply.body)};
 }
 
-Reply ArchiveClient::postCalls(const std::string &json)
+Reply ArchiveClient::postJson(const std::string &route, const std::string &json)
 {
     httplib::Request request;
     request.method = "POST";
-    request.path = path_ + "/api/sites/calls";
+    request.path = path_ + route;
     request.set_header("Content-Type", "application/json");
     request.body = json;
     return exchange(request);

@@ -35,17 +35,22 @@ struct Reply
 };
 
 // The site's side of the archive's API, over one kept-alive connection
-// (TLS for https), the token as a bearer.
+// (TLS for https), the token as a bearer; or a connection a request, for a
+// client that asks now and then and should hold none of the archive's
+// connections between.
 class ArchiveClient final
 {
 public:
-    ArchiveClient(const ArchiveUrl &url, const std::string &token, std::chrono::seconds timeout);
+    ArchiveClient(const ArchiveUrl &url, const std::string &token, std::chrono::seconds timeout,
+                  bool keepAlive = true);
     ~ArchiveClient();
     ArchiveClient(const ArchiveClient &) = delete;
     ArchiveClient &operator=(const ArchiveClient &) = delete;
 
     // POST /api/sites/calls with a batch of calls as JSON.
-    Reply postCalls(const std::string &json);
+    Reply postCalls(const std::string &json) { return postJson("/api/sites/calls", json); }
+    // POST of a JSON body to one of the sites' routes, e.g. /api/sites/live.
+    Reply postJson(const std::string &route, const std::string &json);
     // PUT /api/sites/recordings/<id> with the recording's bytes, read as
     // they go, as its format's MIME type. calls::RecordingUnreadable when
     // the file could not be read to its end.

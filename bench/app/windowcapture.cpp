@@ -8,7 +8,8 @@
 // has handled each logger status, how long each event waited between the
 // library and the window, the process's CPU time over the wall time, per
 // board, and whether each recording holds its call: empty files, and WAV
-// lengths against the call's span from line ready to line off.
+// lengths against the call's span from line ready to line off. Replays
+// twice in one run: first without "Troncos", then with it open.
 //
 // Usage: window_capturereplay CAPTURE.e1cap [speed, default 50] [boards, default 6]
 #include "form1.h"
@@ -26,18 +27,17 @@
 #include <filesystem>
 #include <iostream>
 
-int main(int argc, char **argv)
+namespace {
+
+// One replay of the capture on every board by a window of its own, with
+// "Troncos" open or not; what it measured, or nothing when it did not end.
+bool replay(const bench::ReplayRun &run, bool trunksOpen)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication application(argc, argv);
-    const auto run = bench::ReplayRun::parse(argc, argv);
-    if (!run)
-        return 2;
-    bench::StatusClock statusClock(run->times, run->speed);
+    bench::StatusClock statusClock(run.times, run.speed);
 
     QTemporaryDir temporary;
     const std::filesystem::path folder = temporary.path().toStdString();
-    run->configure(folder);
+    run.configure(folder);
 
     bench::HandlingLag handlingLag;
     Host host = Host::system();
@@ -49,6 +49,8 @@ int main(int argc, char **argv)
     TForm1Cls window(std::move(host));
     window.show();
     window.CheckBox1->setChecked(true);
+    if (trunksOpen)
+        QTest::mouseClick(window.btnTroncos, Qt::LeftButton);
 
     QElapsedTimer clock;
     int signalsLost = 0;
@@ -73,8 +75,8 @@ int main(int argc, char **argv)
     clock.start();
     QTest::mouseClick(window.btnInicia, Qt::LeftButton);
     QTest::mouseClick(window.btnLoggerOn, Qt::LeftButton);
-    const double due = run->times.seconds() / run->speed;
-    const bool ended = QTest::qWaitFor([&] { return signalsLost == run->boards; },
+    const double due = run.times.seconds() / run.speed;
+    const bool ended = QTest::qWaitFor([&] { return signalsLost == run.boards; },
                                        static_cast<int>((3 * due + 30) * 1000));
     const double wall = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     const double cpu = bench::processCpuSeconds() - cpuBefore;
@@ -82,17 +84,31 @@ int main(int argc, char **argv)
     QTest::mouseClick(window.btnFinaliza, Qt::LeftButton);
     if (!ended) {
         std::cerr << "the replay did not end within " << 3 * due + 30 << " s\n";
-        return 1;
+        return false;
     }
 
-    std::cout << "boards: " << run->boards << ", speed: " << run->speed
-              << ", capture: " << run->times.seconds() << " s each\n"
+    std::cout << (trunksOpen ? "With \"Troncos\" open" : "Without \"Troncos\"") << ":\n"
               << "replayed in " << wall << " s wall (" << due << " s due), " << cpu << " s CPU\n"
               << "logger statuses handled by the window: " << statusClock.count()
               << ", behind their capture time: " << statusClock.summary() << "\n"
               << "events handled by the window: " << handlingLag.count()
               << ", from raised to handled: " << handlingLag.summary() << "\n"
               << recordings.report(folder) << "cost: " << 100.0 * cpu / wall << " % of one core, "
-              << 100.0 * cpu / wall / run->boards << " % per board\n";
-    return 0;
+              << 100.0 * cpu / wall / run.boards << " % per board\n\n";
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    const auto run = bench::ReplayRun::parse(argc, argv);
+    if (!run)
+        return 2;
+    std::cout << "boards: " << run->boards << ", speed: " << run->speed
+              << ", capture: " << run->times.seconds() << " s each\n\n";
+    // The same replay without "Troncos", then with it open, in one run.
+    return replay(*run, false) && replay(*run, true) ? 0 : 1;
 }

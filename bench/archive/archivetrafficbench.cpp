@@ -97,9 +97,9 @@ std::vector<traffic::FigureRow> scannedFigures(archive::Database &database,
         std::vector<const traffic::VariantSlots *> series;
         for (const traffic::VariantSlots &part : read)
             series.push_back(&part);
-        for (traffic::Figures &figures :
+        for (const traffic::Figures &figures :
              traffic::figuresOf(series, periods, traffic::kTrunkChannels))
-            rows.push_back({trunk.site, trunk.board, std::move(figures)});
+            rows.push_back({trunk.site, trunk.board, figures});
     }
     return rows;
 }

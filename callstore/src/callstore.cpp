@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "callstore/callstore.h"
 
+#include "alarmrows.h"
 #include "callid.h"
 #include "columnsql.h"
 #include "numberterms.h"
@@ -726,6 +727,53 @@ bool CallStore::namesRecording(std::string_view path) const
         statement.bind(1, path);
         return statement.step();
     });
+}
+
+void CallStore::keepAlarm(std::string_view site, const livestate::AlarmInterval &interval)
+{
+    guarded(file(), [&] { detail::keepAlarm(connection_->db, site, interval); });
+}
+
+void CallStore::keepErrorCounts(std::string_view site, const livestate::ErrorCounts &counts)
+{
+    guarded(file(), [&] { detail::keepErrorCounts(connection_->db, site, counts); });
+}
+
+std::int64_t CallStore::closeOpenAlarms(std::string_view site, int trunk, Time at)
+{
+    return guarded(file(),
+                   [&] { return detail::closeOpenAlarms(connection_->db, site, trunk, at); });
+}
+
+std::vector<StoredAlarm> CallStore::alarms(const AlarmQuery &query) const
+{
+    return guarded(file(), [&] { return detail::alarms(connection_->db, query); });
+}
+
+std::vector<StoredErrorCounts> CallStore::errorCounts(const AlarmQuery &query) const
+{
+    return guarded(file(), [&] { return detail::errorCounts(connection_->db, query); });
+}
+
+std::vector<StoredAlarm> CallStore::unsentAlarms(std::size_t limit) const
+{
+    return guarded(file(), [&] { return detail::unsentAlarms(connection_->db, limit); });
+}
+
+std::vector<StoredErrorCounts> CallStore::unsentErrorCounts(std::size_t limit) const
+{
+    return guarded(file(), [&] { return detail::unsentErrorCounts(connection_->db, limit); });
+}
+
+std::int64_t CallStore::markAlarmsSent(const std::vector<StoredAlarm> &sent, Time when)
+{
+    return guarded(file(), [&] { return detail::markAlarmsSent(connection_->db, sent, when); });
+}
+
+std::int64_t CallStore::markErrorCountsSent(const std::vector<StoredErrorCounts> &sent, Time when)
+{
+    return guarded(file(),
+                   [&] { return detail::markErrorCountsSent(connection_->db, sent, when); });
 }
 
 } // namespace calls

@@ -305,7 +305,7 @@ constexpr std::array kTable = {
         .problem = variantProblem,
         .csvHeader = "variant"},
     // A recording re-encoded in place: the hash of the recording as first
-    // made, and when it was replaced (schema version 9).
+    // made, and when it was replaced (schema version 10).
     Column{.name = "recording_replaced_sha256",
            .sqliteType = "TEXT",
            .postgresType = "text",

@@ -231,7 +231,52 @@ ALTER TABLE traffic_counters RENAME TO traffic;
         detail::buildTraffic(db);
 }
 
-// Version 9: a recording re-encoded in place (e1calls --transcode) keeps
+// Version 9: the trunks' alarms beside their calls, a site's own to send as
+// its calls go. `alarms`: each interval of one alarm on one span of a trunk
+// (its board, 0 for a capture), open while `end` is NULL; a program that
+// starts closes the intervals a run before it left open, at its start.
+// `error_counts`: a span's quarter hour of CRC-4 errors, slips and G.826
+// seconds. `revision` rises at each change, `sent` is when the archive
+// took the row as it was at that revision, cleared by a change.
+void alarms(sql::Database &db)
+{
+    db.execute(R"(
+CREATE TABLE alarms (
+    id INTEGER PRIMARY KEY,
+    site TEXT NOT NULL,
+    trunk INTEGER NOT NULL CHECK (trunk >= 0),
+    span INTEGER NOT NULL CHECK (span IN (1, 2)),
+    kind TEXT NOT NULL CHECK (kind IN ('los', 'ais', 'rai', 'lof', 'lomf', 'ts16ais')),
+    start TEXT NOT NULL,
+    "end" TEXT,
+    revision INTEGER NOT NULL DEFAULT 0,
+    sent TEXT,
+    UNIQUE (site, trunk, span, kind, start)
+);
+CREATE INDEX alarms_newest ON alarms (start);
+CREATE INDEX alarms_open ON alarms (site, trunk) WHERE "end" IS NULL;
+CREATE INDEX alarms_unsent ON alarms (id) WHERE sent IS NULL;
+CREATE TABLE error_counts (
+    id INTEGER PRIMARY KEY,
+    site TEXT NOT NULL,
+    trunk INTEGER NOT NULL CHECK (trunk >= 0),
+    span INTEGER NOT NULL CHECK (span IN (1, 2)),
+    quarter TEXT NOT NULL,
+    crc_errors INTEGER NOT NULL CHECK (crc_errors >= 0),
+    slips INTEGER NOT NULL CHECK (slips >= 0),
+    errored_seconds INTEGER NOT NULL CHECK (errored_seconds BETWEEN 0 AND 900),
+    severely_errored_seconds INTEGER NOT NULL CHECK (severely_errored_seconds BETWEEN 0 AND 900),
+    unavailable_seconds INTEGER NOT NULL CHECK (unavailable_seconds BETWEEN 0 AND 900),
+    revision INTEGER NOT NULL DEFAULT 0,
+    sent TEXT,
+    UNIQUE (site, trunk, span, quarter)
+);
+CREATE INDEX error_counts_newest ON error_counts (quarter);
+CREATE INDEX error_counts_unsent ON error_counts (id) WHERE sent IS NULL;
+)");
+}
+
+// Version 10: a recording re-encoded in place (e1calls --transcode) keeps
 // the hash of the recording it replaced, the recording as first made, and
 // when it was replaced; both go to the archive with the call, whose chain
 // of custody they are.
@@ -243,9 +288,9 @@ ALTER TABLE calls ADD COLUMN recording_replaced TEXT;
 )");
 }
 
-constexpr std::array<Upgrade, 9> kUpgrades = {
-    createVersion1, durationInSeconds,   outbox,  meteringPulses,    siteRecovery,
-    traffic,        deletionsCarriedOut, variant, replacedRecordings};
+constexpr std::array<Upgrade, 10> kUpgrades = {
+    createVersion1, durationInSeconds,   outbox,  meteringPulses, siteRecovery,
+    traffic,        deletionsCarriedOut, variant, alarms,         replacedRecordings};
 
 int userVersion(sql::Database &db)
 {

@@ -218,6 +218,25 @@ private:
         store_->setCaptureResume(item.capture, item.resume);
     }
 
+    void apply(const AlarmItem &item, PendingHashes &, std::vector<std::pair<StoredCall, bool>> &,
+               std::vector<std::string> &refusals)
+    {
+        try {
+            if (const auto *interval = std::get_if<livestate::AlarmInterval>(&item.what))
+                store_->keepAlarm(item.site, *interval);
+            else
+                store_->keepErrorCounts(item.site, std::get<livestate::ErrorCounts>(item.what));
+        } catch (const std::invalid_argument &refusal) {
+            refusals.push_back("cannot keep an alarm of " + item.site + ": " + refusal.what());
+        }
+    }
+
+    void apply(const TrunkItem &item, PendingHashes &, std::vector<std::pair<StoredCall, bool>> &,
+               std::vector<std::string> &)
+    {
+        store_->closeOpenAlarms(item.site, item.trunk, item.at);
+    }
+
     void report(const StoreHealth &health) const
     {
         if (callbacks_.health)
@@ -285,6 +304,21 @@ void StoreWriter::captureResumes(std::string capture, CaptureResume resume)
         }
     }
     enqueue(ResumeItem{std::move(capture), std::move(resume)});
+}
+
+void StoreWriter::alarmChanged(std::string site, livestate::AlarmInterval interval)
+{
+    enqueue(AlarmItem{std::move(site), interval});
+}
+
+void StoreWriter::errorsCounted(std::string site, livestate::ErrorCounts counts)
+{
+    enqueue(AlarmItem{std::move(site), counts});
+}
+
+void StoreWriter::trunkHeardAgain(std::string site, int trunk, Time at)
+{
+    enqueue(TrunkItem{std::move(site), trunk, at});
 }
 
 void StoreWriter::enqueue(What what)

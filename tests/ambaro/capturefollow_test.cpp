@@ -80,10 +80,12 @@ TEST_F(CaptureFixture, AFollowedFileThatStopsGrowingLosesItsSignalUntilDataComes
     EXPECT_TRUE(takeEvents().empty()) << "once, not again and again";
     append(file, later);
     advance(0.1);
-    // The decoder hears the gap in the timestamps as a slip and a loss of
-    // signal of its own; the board reports the loss once, and its end once.
+    // The decoder hears the gap in the timestamps as a slip (whose frames
+    // missing cut a CRC-4 block: one errored block, code 256 with its count)
+    // and a loss of signal of its own; the board reports the loss once, and
+    // its end once.
     EXPECT_EQ(valuesOf(describe(takeEvents()), "AL", 1),
-              (std::vector<std::string>{"0 1 1", "0 16 0"}));
+              (std::vector<std::string>{"0 1 1", "0 256 1", "0 16 0"}));
 }
 
 // What becomes of a followed file, as tail -F sees it: the recorder starts

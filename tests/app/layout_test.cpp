@@ -109,6 +109,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "Uso dos troncos: tomadas, resultados, Erlangs e dimensionamento"},
         Placement{"btnSalvarlog", "Panel1", {262, 11, 75, 25}, "Salvar Log", nullptr},
         Placement{"btnLimpaLog", "Panel1", {339, 11, 77, 25}, "Limpa Log", "Limpa o Log da tela"},
+        Placement{"btnTroncos",
+                  "Panel1",
+                  {339, 60, 77, 20},
+                  "&Troncos",
+                  "O estado de cada canal e os alarmes dos troncos, agora"},
         Placement{"Label5", "Panel1", {8, 43, 128, 13}, "Quantidade de placas:", nullptr},
         Placement{"lblQtdePlacas", "Panel1", {138, 43, 4, 13}, "", nullptr},
         Placement{"Label6", "Panel1", {202, 46, 180, 13}, "Qtde de Canais para gravação:", nullptr},
@@ -143,8 +148,9 @@ TEST_F(Window, TabOrderFollowsTheGroups)
     const std::vector<QWidget *> order = {
         window().btnInicia,     window().btnLoggerOn, window().btnLoggerOff, window().btnFinaliza,
         window().chkMostrarLog, window().btnLeiaMe,   window().btnChamadas,  window().btnSalvarlog,
-        window().btnLimpaLog,   window().txtCanal,    window().txtLimiar,    window().CheckBox1,
-        window().CheckBox2,     window().memStatus,   window().memEntrantes, window().memSaintes};
+        window().btnLimpaLog,   window().btnTroncos,  window().txtCanal,     window().txtLimiar,
+        window().CheckBox1,     window().CheckBox2,   window().memStatus,    window().memEntrantes,
+        window().memSaintes};
     // The order in which Tab visits these controls, walking the focus chain.
     std::vector<QWidget *> visited;
     QWidget *widget = order.front();

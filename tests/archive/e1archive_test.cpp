@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "archive/accounts.h"
 #include "archive/schema.h"
+#include "archive/scrapers.h"
 #include "archive/trafficrows.h"
 #include "casenames.h"
 #include "shellrun.h"
@@ -191,6 +192,60 @@ TEST(E1archive, AddsASiteAndPrintsItsTokenOnce)
     EXPECT_EQ(database.archive().transact(
                   [&](pqxx::work &work) { return archive::siteWithToken(work, token); }),
               "Recife");
+}
+
+TEST(E1archive, AddsAScraperAndPrintsItsTokenOnce)
+{
+    TestDatabase database;
+    ShellRun run =
+        e1archive({"--database", database.connectionString(), "--add-scraper", "prometheus"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(run.output.size(), 65u) << run.output;
+    const std::string token = run.output.substr(0, 64);
+    const auto scraper = database.archive().transact(
+        [&](pqxx::work &work) { return archive::scraperWithToken(work, token); });
+    ASSERT_TRUE(scraper);
+    EXPECT_EQ(scraper->name, "prometheus");
+    EXPECT_TRUE(scraper->sites.empty());
+    // Not a site's token.
+    EXPECT_EQ(database.archive().transact(
+                  [&](pqxx::work &work) { return archive::siteWithToken(work, token); }),
+              std::nullopt);
+    run = e1archive({"--database", database.connectionString(), "--add-scraper", "prometheus"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("there is already a scraper prometheus"), std::string::npos)
+        << run.output;
+    // Its addition is audited, as the system's user who ran the command.
+    EXPECT_EQ(database.archive().transact([](pqxx::work &work) {
+        return work.exec1("SELECT filter FROM audit WHERE action = 'scraper_added'")[0]
+            .as<std::string>();
+    }),
+              "scraper=prometheus&sites=");
+}
+
+// A scraper limited to sites, as a viewer is: each must be the archive's.
+TEST(E1archive, AddsAScraperOfSomeSites)
+{
+    TestDatabase database;
+    ASSERT_EQ(e1archive({"--database", database.connectionString(), "--add-site", "Recife"}).status,
+              0);
+    ShellRun run = e1archive({"--database", database.connectionString(), "--add-scraper",
+                              "recife-prometheus", "--sites", "Recife"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto scraper = database.archive().transact([&](pqxx::work &work) {
+        return archive::scraperWithToken(work, run.output.substr(0, 64));
+    });
+    ASSERT_TRUE(scraper);
+    EXPECT_EQ(scraper->sites, std::vector<std::string>{"Recife"});
+    run = e1archive(
+        {"--database", database.connectionString(), "--add-scraper", "other", "--sites", "Natal"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("there is no site Natal"), std::string::npos) << run.output;
+    // Nothing of it was kept.
+    EXPECT_EQ(database.archive().transact([](pqxx::work &work) {
+        return work.exec1("SELECT count(*) FROM scrapers WHERE name = 'other'")[0].as<int>();
+    }),
+              0);
 }
 
 // An archive of the version before the traffic figures builds them as

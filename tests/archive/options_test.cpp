@@ -116,9 +116,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--database", "dbname=a", "--add-user", "ana", "--role", "root"},
                 "--role is viewer, auditor or admin, not root"},
         BadLine{{"--database", "dbname=a", "--add-site", "x", "--remove-user", "y"},
-                "--add-user, --remove-user, --add-site, --site-retention, --apply-retention, "
-                "--delete-number, --deletion-report, --hold, --release-hold, --verify-audit, "
-                "--make-key, --encrypt-recordings and --move-recordings-to go one at a time"},
+                "--add-user, --remove-user, --add-site, --add-scraper, --site-retention, "
+                "--apply-retention, --delete-number, --deletion-report, --hold, --release-hold, "
+                "--verify-audit, --make-key, --encrypt-recordings and --move-recordings-to go one "
+                "at a time"},
+        BadLine{{"--database", "dbname=a", "--add-scraper", "p", "--add-site", "y"},
+                "--add-user, --remove-user, --add-site, --add-scraper, --site-retention, "
+                "--apply-retention, --delete-number, --deletion-report, --hold, --release-hold, "
+                "--verify-audit, --make-key, --encrypt-recordings and --move-recordings-to go one "
+                "at a time"},
         BadLine{{"--database", "dbname=a", "--recordings", "r", "--listen", "8080"},
                 "--listen takes HOST:PORT, such as 127.0.0.1:8080, not 8080"},
         BadLine{{"--database", "dbname=a", "--recordings", "r", "--listen", "h:65536"},

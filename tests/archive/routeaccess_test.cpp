@@ -23,11 +23,21 @@ using archive::Role;
 using archive::Route;
 
 // What a request carries.
-enum class Credential { None, ForgedSession, ForgedToken, SiteToken, Viewer, Auditor, Admin };
+enum class Credential {
+    None,
+    ForgedSession,
+    ForgedToken,
+    SiteToken,
+    ScraperToken,
+    Viewer,
+    Auditor,
+    Admin
+};
 
-constexpr Credential kCredentials[] = {
-    Credential::None,   Credential::ForgedSession, Credential::ForgedToken, Credential::SiteToken,
-    Credential::Viewer, Credential::Auditor,       Credential::Admin};
+constexpr Credential kCredentials[] = {Credential::None,         Credential::ForgedSession,
+                                       Credential::ForgedToken,  Credential::SiteToken,
+                                       Credential::ScraperToken, Credential::Viewer,
+                                       Credential::Auditor,      Credential::Admin};
 
 const char *credentialName(Credential credential)
 {
@@ -40,6 +50,8 @@ const char *credentialName(Credential credential)
         return "a forged token";
     case Credential::SiteToken:
         return "a site's token";
+    case Credential::ScraperToken:
+        return "a scraper's token";
     case Credential::Viewer:
         return "a viewer's session";
     case Credential::Auditor:
@@ -61,7 +73,9 @@ constexpr Refusal kNotAnAdmin{403, "for admins only"};
 constexpr Refusal kNotAViewer{403, "for viewers and admins only"};
 constexpr Refusal kNotAnAuditor{403, "for auditors and admins only"};
 constexpr Refusal kNotASite{401, "no site has this token"};
-constexpr Refusal kRefusals[] = {kNotSignedIn, kNotAnAdmin, kNotAViewer, kNotAnAuditor, kNotASite};
+constexpr Refusal kNotAScraper{401, "no scraper has this token"};
+constexpr Refusal kRefusals[] = {kNotSignedIn,  kNotAnAdmin, kNotAViewer,
+                                 kNotAnAuditor, kNotASite,   kNotAScraper};
 
 bool isUser(Credential credential)
 {
@@ -99,6 +113,10 @@ std::optional<Refusal> refusalOf(Access access, Credential credential)
         if (credential == Credential::SiteToken)
             return std::nullopt;
         return kNotASite;
+    case Access::Scraper:
+        if (credential == Credential::ScraperToken)
+            return std::nullopt;
+        return kNotAScraper;
     }
     return std::nullopt;
 }
@@ -118,10 +136,13 @@ class RouteAccess : public ServerFixture, public ::testing::WithParamInterface<R
 protected:
     void SetUp() override
     {
+        // The live view's stream, let through, ends within a second.
+        settings_.liveStreamLongest = std::chrono::seconds(1);
         ServerFixture::SetUp();
         headers_[Credential::ForgedSession] = {{"Cookie", "e1archive_session=forged"}};
         headers_[Credential::ForgedToken] = {{"Authorization", "Bearer " + std::string(64, 'a')}};
         headers_[Credential::SiteToken] = addSite("Recife");
+        headers_[Credential::ScraperToken] = addScraper("prometheus");
         headers_[Credential::Viewer] = signIn("vera", Role::Viewer);
         headers_[Credential::Auditor] = signIn("aldo", Role::Auditor);
         headers_[Credential::Admin] = signIn("ana", Role::Admin);

@@ -2,6 +2,7 @@
 #include "serverfixture.h"
 
 #include "archive/credentials.h"
+#include "archive/scrapers.h"
 #include "calljson/calljson.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,14 @@ httplib::Headers ServerFixture::addSite(const std::string &name)
 {
     const std::string token = database_.archive().transact(
         [&](pqxx::work &work) { return archive::addSite(work, name); });
+    return {{"Authorization", "Bearer " + token}};
+}
+
+httplib::Headers ServerFixture::addScraper(const std::string &name, std::vector<std::string> sites)
+{
+    const std::string token = database_.archive().transact([&](pqxx::work &work) {
+        return archive::addScraper(work, {name, std::move(sites)});
+    });
     return {{"Authorization", "Bearer " + token}};
 }
 

@@ -35,6 +35,9 @@ protected:
                             std::vector<std::string> sites = {});
     // Adds the site; its token as an Authorization header.
     httplib::Headers addSite(const std::string &name);
+    // Adds the scraper of /metrics, limited to `sites` when any are given;
+    // its token as an Authorization header.
+    httplib::Headers addScraper(const std::string &name, std::vector<std::string> sites = {});
     httplib::Result sendCalls(const httplib::Headers &site,
                               const std::vector<calls::StoredCall> &sent);
     httplib::Result login(const std::string &user, const std::string &password);

@@ -57,7 +57,9 @@ std::vector<CallPlan> callsAtEveryOffset(const R2Variant &variant)
         CallPlan &call = calls.emplace_back();
         call.channel = offset % kChannels + 1;
         call.direction = offset % 2 ? calls::Direction::Outgoing : calls::Direction::Incoming;
-        call.at = 0.1 + 2.5 * (offset / kChannels) + 0.01 * call.channel;
+        // Each round of channels starts 2.5 s after the one before.
+        const int round = offset / kChannels;
+        call.at = 0.1 + 2.5 * round + 0.01 * call.channel;
         call.callingNumber = "1155";
         call.dialledNumber = "3374";
         call.callingNumberFirst = variant.callingNumberAfterFirstDigit;

@@ -11,6 +11,7 @@
 #include "archive/holds.h"
 #include "archive/recordingkeys.h"
 #include "archive/schema.h"
+#include "archive/scrapers.h"
 #include "archive/server.h"
 #include "e1logger/version.h"
 
@@ -91,6 +92,15 @@ void auditChange(pqxx::work &work, archive::AuditAction action, std::string deta
                                archive::kFromCommand});
 }
 
+// The sites a user or scraper is limited to, as the audit tells them.
+std::string commaJoined(const std::vector<std::string> &sites)
+{
+    std::string joined;
+    for (const std::string &site : sites)
+        joined += (joined.empty() ? "" : ",") + site;
+    return joined;
+}
+
 int changeAccounts(archive::Database &database, const e1archive::Options &options)
 {
     using Mode = e1archive::Options::Mode;
@@ -99,13 +109,10 @@ int changeAccounts(archive::Database &database, const e1archive::Options &option
         const std::string password = e1archive::readNewPassword(options.name);
         database.transact([&](pqxx::work &work) {
             archive::addUser(work, {options.name, options.role, options.sites}, password);
-            std::string sites;
-            for (const std::string &site : options.sites)
-                sites += (sites.empty() ? "" : ",") + site;
             auditChange(work, AuditAction::UserAdded,
                         archive::auditDetail({{"user", options.name},
                                               {"role", archive::roleName(options.role)},
-                                              {"sites", sites}}));
+                                              {"sites", commaJoined(options.sites)}}));
         });
     } else if (options.mode == Mode::RemoveUser) {
         database.transact([&](pqxx::work &work) {
@@ -114,7 +121,15 @@ int changeAccounts(archive::Database &database, const e1archive::Options &option
                         archive::auditDetail({{"user", options.name}}));
         });
     } else {
+        const bool scraper = options.mode == Mode::AddScraper;
         const std::string token = database.transact([&](pqxx::work &work) {
+            if (scraper) {
+                auto made = archive::addScraper(work, {options.name, options.sites});
+                auditChange(work, AuditAction::ScraperAdded,
+                            archive::auditDetail({{"scraper", options.name},
+                                                  {"sites", commaJoined(options.sites)}}));
+                return made;
+            }
             auto made = archive::addSite(work, options.name);
             auditChange(work, AuditAction::SiteAdded,
                         archive::auditDetail({{"site", options.name}}));
@@ -122,8 +137,12 @@ int changeAccounts(archive::Database &database, const e1archive::Options &option
         });
         std::printf("%s\n", token.c_str());
         if (std::fflush(stdout) != 0)
-            return failed("cannot write the token; the site is added without a token known, "
-                          "so remove it from the database's sites table and add it again");
+            return failed(scraper ? "cannot write the token; the scraper is added without a "
+                                    "token known, so remove it from the database's scrapers "
+                                    "table and add it again"
+                                  : "cannot write the token; the site is added without a token "
+                                    "known, so remove it from the database's sites table and "
+                                    "add it again");
     }
     return kOk;
 }
@@ -167,6 +186,7 @@ int main(int argc, char **argv)
         case Mode::AddUser:
         case Mode::RemoveUser:
         case Mode::AddSite:
+        case Mode::AddScraper:
             return changeAccounts(database, options);
         default:
             return e1archive::runPrivacyCommand(database, options);

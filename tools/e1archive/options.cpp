@@ -238,7 +238,8 @@ const std::vector<Option> &optionTable()
          setRole},
         {"--sites", "SITES",
          "with --add-user and a viewer: the sites, apart by\n"
-         "commas, whose calls alone they see",
+         "commas, whose calls alone they see; with\n"
+         "--add-scraper, whose figures alone it reads",
          setSites},
         {"--remove-user", "NAME", "removes a user and closes their sessions",
          changing(Mode::RemoveUser)},
@@ -246,6 +247,11 @@ const std::vector<Option> &optionTable()
          "adds a site and prints its token, the one time it\n"
          "is shown: the site sends it as a bearer token",
          changing(Mode::AddSite)},
+        {"--add-scraper", "NAME",
+         "adds a scraper of /metrics (a Prometheus server) and\n"
+         "prints its token, the one time it is shown: the\n"
+         "scraper sends it as a bearer token",
+         changing(Mode::AddScraper)},
         {"--site-retention", "SITE",
          "keeps the site's recordings --recordings DAYS and its\n"
          "calls --calls DAYS from their seizure (forever: no limit)",
@@ -328,13 +334,14 @@ std::string mismatch(Parsing &parsing)
     if (options.database.empty() && options.mode != Mode::MakeKey)
         return "--database is needed";
     if (parsing.commands > 1)
-        return "--add-user, --remove-user, --add-site, --site-retention, --apply-retention, "
-               "--delete-number, --deletion-report, --hold, --release-hold, --verify-audit, "
-               "--make-key, --encrypt-recordings and --move-recordings-to go one at a time";
+        return "--add-user, --remove-user, --add-site, --add-scraper, --site-retention, "
+               "--apply-retention, --delete-number, --deletion-report, --hold, --release-hold, "
+               "--verify-audit, --make-key, --encrypt-recordings and --move-recordings-to go one "
+               "at a time";
     if (parsing.roleGiven != (options.mode == Mode::AddUser))
         return "--add-user needs --role, and --role goes with --add-user only";
-    if (!options.sites.empty() && options.mode != Mode::AddUser)
-        return "--sites goes with --add-user only";
+    if (!options.sites.empty() && options.mode != Mode::AddUser && options.mode != Mode::AddScraper)
+        return "--sites goes with --add-user and --add-scraper only";
     if (parsing.callsGiven.has_value() != (options.mode == Mode::SiteRetention) ||
         (options.mode == Mode::SiteRetention && !parsing.recordingsGiven))
         return "--site-retention needs --recordings DAYS and --calls DAYS, and --calls goes "
@@ -412,6 +419,7 @@ std::string usage()
                  [--sites SITE,...]
        e1archive --database CONNECTION --remove-user NAME
        e1archive --database CONNECTION --add-site NAME
+       e1archive --database CONNECTION --add-scraper NAME [--sites SITE,...]
        e1archive --database CONNECTION --site-retention SITE --recordings DAYS --calls DAYS
        e1archive --database CONNECTION --recordings DIR --apply-retention
        e1archive --database CONNECTION --recordings DIR --delete-number NUMBER

@@ -23,6 +23,7 @@ struct Options
         AddUser,
         RemoveUser,
         AddSite,
+        AddScraper,
         SiteRetention,
         ApplyRetention,
         DeleteNumber,
@@ -50,8 +51,8 @@ struct Options
     std::chrono::minutes sessionIdle{30};
     // The reverse proxy's address; empty: none is trusted.
     std::string trustedProxy;
-    // The user or the site to add or remove, the site whose retention is
-    // set, the number to delete or hold, the key file to make.
+    // The user, site or scraper to add or remove, the site whose retention
+    // is set, the number to delete or hold, the key file to make.
     std::string name;
     archive::Role role = archive::Role::Viewer;
     // The sites a viewer is limited to.

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
+#include "alarmcsv.h"
 #include "options.h"
 #include "transcode.h"
 
@@ -129,6 +130,37 @@ int check(const calls::CallStore &store, Output &out)
     return findings.empty() ? kOk : damaged(store.file());
 }
 
+// The query of --alarms and --error-counts.
+calls::AlarmQuery alarmQuery(const e1calls::Options &options)
+{
+    calls::AlarmQuery query;
+    query.site = options.filter.site;
+    query.trunk = options.trunk;
+    query.from = options.filter.from;
+    query.to = options.filter.to;
+    query.limit = static_cast<std::size_t>(options.limit.value_or(INT32_MAX));
+    return query;
+}
+
+int alarms(const calls::CallStore &store, const e1calls::Options &options, Output &out)
+{
+    out.line(e1calls::kAlarmsCsvHeader);
+    const calls::Time now = std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+    for (const calls::StoredAlarm &alarm : store.alarms(alarmQuery(options)))
+        out.line(e1calls::alarmCsvLine(alarm, now));
+    return kOk;
+}
+
+int errorCounts(const calls::CallStore &store, const e1calls::Options &options, Output &out)
+{
+    out.line(e1calls::kErrorCountsCsvHeader);
+    for (const calls::StoredErrorCounts &counts : store.errorCounts(alarmQuery(options)))
+        out.line(e1calls::errorCountsCsvLine(counts));
+    return kOk;
+}
+
 // The local day's start of a date given as 2026-12-14; a time given whole
 // is taken as the UTC time it is.
 calls::Time statsBound(const std::string &given, const traffic::Zone &zone)
@@ -191,6 +223,10 @@ int run(const calls::CallStore &store, const e1calls::Options &options,
         return verify(store, recordings, out);
     case e1calls::Options::Mode::Check:
         return check(store, out);
+    case e1calls::Options::Mode::Alarms:
+        return alarms(store, options, out);
+    case e1calls::Options::Mode::ErrorCounts:
+        return errorCounts(store, options, out);
     case e1calls::Options::Mode::Stats:
         return stats(store, options, out);
     case e1calls::Options::Mode::Search:

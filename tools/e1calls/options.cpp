@@ -25,6 +25,8 @@ struct Parsing
     // An option that only --stats takes, and one that --stats does not.
     bool statsOnly = false;
     bool notForStats = false;
+    // --trunk, which --stats, --alarms and --error-counts take.
+    bool trunkGiven = false;
 };
 
 using Option = optiontable::Option<Parsing>;
@@ -210,7 +212,27 @@ const std::vector<Option> &optionTable()
          }},
         {"--by", "P", "with --stats, the periods: 15min, hour, day (the\ndefault) or week",
          statsOnly(setBy)},
-        {"--trunk", "N", "with --stats, the trunk of board N only", statsOnly(setTrunk)},
+        {"--trunk", "N", "with --stats, --alarms and --error-counts: the trunk\nof board N only",
+         [](Parsing &parsing, const std::string &value) {
+             parsing.trunkGiven = true;
+             setTrunk(parsing.options, value);
+         }},
+        {"--alarms", "",
+         "list the trunks' alarm intervals instead, newest first:\n"
+         "site,trunk,span,kind,start,end,duration (an open one's\n"
+         "end empty, its duration so far); takes --from, --to,\n"
+         "--site, --trunk and --limit",
+         [](Parsing &parsing, const std::string &) {
+             parsing.options.mode = Options::Mode::Alarms;
+         }},
+        {"--error-counts", "",
+         "list each span's quarters of an hour of errors instead,\n"
+         "newest first: site,trunk,span,quarter,crc_errors,slips,\n"
+         "errored_seconds,severely_errored_seconds,\n"
+         "unavailable_seconds (G.826); takes what --alarms takes",
+         [](Parsing &parsing, const std::string &) {
+             parsing.options.mode = Options::Mode::ErrorCounts;
+         }},
         {"--verify", "",
          "check every recording still on disk against the hash\n"
          "kept beside its call; list those that differ or are\n"
@@ -277,8 +299,16 @@ std::string mismatch(const Parsing &parsing)
         return "--format, --bitrate and --older-than go with --transcode";
     if (options.mode == Options::Mode::Stats && (parsing.notForStats || options.recordings))
         return "--stats takes only --store, --from, --to, --site, --by and --trunk";
-    if (options.mode != Options::Mode::Stats && parsing.statsOnly)
-        return "--by and --trunk go with --stats";
+    const bool alarms =
+        options.mode == Options::Mode::Alarms || options.mode == Options::Mode::ErrorCounts;
+    if (alarms && (parsing.statsOnly || options.recordings || !options.filter.number.empty() ||
+                   options.filter.port || options.filter.direction || options.filter.answeredOnly))
+        return "--alarms and --error-counts take only --store, --from, --to, --site, --trunk and "
+               "--limit";
+    if (options.mode != Options::Mode::Stats && !alarms &&
+        (parsing.statsOnly || parsing.trunkGiven))
+        return "--by and --trunk go with --stats, and --trunk with --alarms and --error-counts "
+               "too";
     if (options.mode == Options::Mode::Transcode) {
         if (parsing.searching)
             return "--transcode re-encodes every recording older than --older-than: it takes only "
@@ -305,6 +335,8 @@ std::string usage()
                [--store FILE] [--recordings FOLDER]
        e1calls --stats [--store FILE] [--by 15min|hour|day|week] [--from T] [--to T]
                [--site NAME] [--trunk N]
+       e1calls --alarms | --error-counts [--store FILE] [--from T] [--to T]
+               [--site NAME] [--trunk N] [--limit N]
 Lists the calls kept in an e1logger call store as CSV, newest first:
   )" + calls::kCallsCsvHeader +
            "\nor, with --stats, its traffic figures as CSV:\n  " + calls::figuresCsvHeader() +

@@ -16,7 +16,7 @@ namespace e1calls {
 
 struct Options
 {
-    enum class Mode { Search, Verify, Check, Stats, Transcode, Help, Version };
+    enum class Mode { Search, Verify, Check, Stats, Alarms, ErrorCounts, Transcode, Help, Version };
     Mode mode = Mode::Search;
     // Else the window's store.
     std::optional<std::filesystem::path> store;
@@ -32,7 +32,8 @@ struct Options
     int bitrate = 0;
     std::optional<calls::Time> olderThan;
     // With --stats: the periods, and the board whose trunk (else every
-    // trunk).
+    // trunk); with --alarms and --error-counts too: that trunk's only (its
+    // board; 0 a capture's).
     traffic::PeriodLength by = traffic::PeriodLength::Day;
     std::optional<int> trunk;
     // --from and --to as given: with --stats a date is a local day.

@@ -37,6 +37,7 @@ ArchiveOutput::ArchiveOutput(const std::filesystem::path &store,
       sender_(
           settingsFor(store, url, token),
           {[this](const archivesender::SenderStatus &status) {
+               sending_ = status.state == archivesender::SenderStatus::State::Resumed;
                if (status.state == archivesender::SenderStatus::State::TokenRefused)
                    tokenRefused_ = true;
                say(status.message());

@@ -27,6 +27,8 @@ public:
         // What stays unsent, for the user; empty when everything went.
         std::string unsent;
     };
+    // Whether the archive takes what is sent (false while sending stops).
+    bool sending() const { return sending_; }
     // Tries to send what is left for a bounded time.
     Finish finish();
     // Sends what the store holds until all went or sending stops.
@@ -37,6 +39,7 @@ private:
 
     std::filesystem::path store_;
     std::atomic<bool> tokenRefused_ = false;
+    std::atomic<bool> sending_ = true;
     archivesender::ArchiveSender sender_;
 };
 

@@ -44,6 +44,8 @@ std::string alarmName(int code)
         return "multiframe";
     case e1::alarm::FrameAlignment:
         return "frame alignment";
+    case e1::alarm::Crc4Errors:
+        return "CRC-4 errors";
     default:
         return "alarm";
     }

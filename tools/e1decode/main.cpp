@@ -11,8 +11,10 @@
 #include "servicesignals.h"
 #include "storeledger.h"
 #include "storeoutput.h"
+#include "trunkstatus.h"
 #include "unstoredcalls.h"
 
+#include "archivesender/livefeed.h"
 #include "archivesender/tokenfile.h"
 #include "e1/writer/capturewriter.h"
 #include "e1/writer/jsonplan.h"
@@ -126,6 +128,39 @@ int decode(const e1decode::Options &options, const std::string &token)
         sinks.add(*unstored);
     }
 
+    // The trunk's state and alarms to the archive's live view, beside its
+    // calls; gone after what feeds it.
+    std::unique_ptr<archivesender::LiveFeed> liveFeed;
+    if (options.archive)
+        liveFeed = std::make_unique<archivesender::LiveFeed>(
+            archivesender::LiveFeedSettings{*options.storeFile, *options.archive, token});
+    // After the store, whose writer keeps its alarms, and gone before it.
+    std::unique_ptr<e1decode::TrunkStatus> trunkStatus;
+    if (options.statusFile || options.metricsFile || store) {
+        e1decode::TrunkStatus::Outputs outputs;
+        outputs.status = options.statusFile;
+        outputs.metrics = options.metricsFile;
+        outputs.store = store ? &store->writer() : nullptr;
+        outputs.site = site;
+        if (liveFeed)
+            outputs.changed = [&liveFeed](const nlohmann::json &update) {
+                liveFeed->update(update);
+            };
+        outputs.programMetrics = [&store, &archive](livestate::Exposition &metrics) {
+            using Type = livestate::Exposition::Type;
+            if (store)
+                metrics.add("e1logger_store_writing", Type::Gauge,
+                            "Whether the call store is written (1) or fails (0).",
+                            {{"program", "e1decode"}}, store->writing() ? 1 : 0);
+            if (archive)
+                metrics.add("e1logger_archive_sending", Type::Gauge,
+                            "Whether the archive takes what is sent (1) or sending stopped (0).",
+                            {{"program", "e1decode"}}, archive->sending() ? 1 : 0);
+        };
+        trunkStatus = std::make_unique<e1decode::TrunkStatus>(
+            std::move(outputs), options.files.front().filename().string(), options.follow);
+        sinks.add(*trunkStatus);
+    }
     if (options.follow)
         e1decode::handleServiceSignals();
     const e1decode::CaptureDecoding decoding{
@@ -153,6 +188,8 @@ int decode(const e1decode::Options &options, const std::string &token)
         std::fprintf(stderr, "e1decode: %s\n", failure.what());
         status = kOutputFailed;
     }
+    if (trunkStatus)
+        trunkStatus->finish();
     if (store && !store->finish())
         status = kOutputFailed;
     if (archive) {

@@ -190,6 +190,19 @@ const std::vector<Option> &optionTable()
          "stopped. A recording that cannot be written leaves its\n"
          "call without one, and recording resumes when it can",
          [](Parsing &parsing, const std::string &) { parsing.options.follow = true; }},
+        {"--status", "FILE",
+         "keep the trunk's state in FILE as JSON, replaced whole\n"
+         "every second: each channel's state, direction and\n"
+         "numbers, each span's alarms and errors of the last\n"
+         "minute",
+         [](Parsing &parsing, const std::string &file) { parsing.options.statusFile = file; },
+         "a file"},
+        {"--metrics", "FILE",
+         "keep the trunk's figures in FILE in Prometheus' text\n"
+         "format, replaced whole every second, for the node\n"
+         "exporter's textfile collector (a .prom file in its folder)",
+         [](Parsing &parsing, const std::string &file) { parsing.options.metricsFile = file; },
+         "a file"},
         {"--write-capture", "", "write the capture of the calls described in a JSON file",
          choosing(Mode::WriteCapture)},
         optiontable::ending<Parsing>("--help", "show this text", answering(Mode::Help)),
@@ -221,14 +234,17 @@ std::string mismatch(const Parsing &parsing)
         return "--follow takes one capture file";
     if (options.mode != Options::Mode::WriteCapture) {
         // Sending what a store holds needs no capture, and records nothing.
-        if (options.files.empty() && options.archive && !options.recordFolder)
+        if (options.files.empty() && options.archive && !options.recordFolder &&
+            !options.statusFile && !options.metricsFile)
             return {};
         return options.files.empty() ? "no capture file given" : "";
     }
     if (options.files.size() != 2)
         return "--write-capture needs a JSON file and the capture to write";
-    if (options.recordFolder || options.storeFile || options.archive)
-        return "--record, --store and --archive do not go with --write-capture";
+    if (options.recordFolder || options.storeFile || options.archive || options.statusFile ||
+        options.metricsFile)
+        return "--record, --store, --archive, --status and --metrics do not go with "
+               "--write-capture";
     if (parsing.variantChosen || !parsing.lineCodes.empty())
         return "--variant and --line-code do not go with --write-capture: the call list names its "
                "variant";
@@ -275,7 +291,7 @@ std::string finish(Parsing &parsing)
 
 std::string usage()
 {
-    return R"(Usage: e1decode [--variant NAME [--line-code SIGNAL=ABCD]...] [--network 0x81|0x82] [--calls | --events] [--record DIR [--stereo] [--format wav|flac|opus [--bitrate KBPS]] [--never-record FILE] [--only-record FILE]] [--store FILE.db [--archive URL --archive-token-file FILE]] FILE...
+    return R"(Usage: e1decode [--variant NAME [--line-code SIGNAL=ABCD]...] [--network 0x81|0x82] [--calls | --events] [--record DIR [--stereo] [--format wav|flac|opus [--bitrate KBPS]] [--never-record FILE] [--only-record FILE]] [--store FILE.db [--archive URL --archive-token-file FILE]] [--status FILE] [--metrics FILE] FILE...
        e1decode [options] --follow FILE
        e1decode --store FILE.db --archive URL --archive-token-file FILE
        e1decode --write-capture CALLS.json OUT.e1cap

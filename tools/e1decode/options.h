@@ -40,6 +40,10 @@ struct Options
     std::optional<std::filesystem::path> archiveTokenFile;
     // Keep decoding as the file grows, until interrupted.
     bool follow = false;
+    // The trunk's state as JSON, and its figures for the node exporter's
+    // textfile collector, each replaced every second.
+    std::optional<std::filesystem::path> statusFile;
+    std::optional<std::filesystem::path> metricsFile;
     std::vector<std::filesystem::path> files;
 };
 

@@ -47,7 +47,8 @@ StoreOutput::StoreOutput(const std::filesystem::path &file, std::string site,
                                       if (stored)
                                           stored();
                                   },
-                                  [](const calls::StoreHealth &health) {
+                                  [this](const calls::StoreHealth &health) {
+                                      writing_ = health.state != calls::StoreHealth::State::Failing;
                                       // As it happens: a followed capture's
                                       // journal tells an outage when it
                                       // begins, and when it ends.

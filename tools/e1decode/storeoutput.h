@@ -39,6 +39,10 @@ public:
     // fails, it is written again, it refuses) is told on standard error as
     // it happens.
     bool finish();
+    // Whether the store is written (false while it fails), and the writer,
+    // for what else goes into the store beside the calls (the alarms).
+    bool writing() const { return writing_; }
+    calls::StoreWriter &writer() { return writer_; }
 
 private:
     void problem(const std::string &text);
@@ -47,6 +51,7 @@ private:
     std::filesystem::path folder_;
     const CallRecorder *recorder_;
     std::atomic<bool> failed_ = false;
+    std::atomic<bool> writing_ = true;
     calls::StoreWriter writer_;
 };
 

@@ -36,6 +36,7 @@ enum class AuditAction {
     HoldReleased,
     RecordingsEncrypted,
     RecordingsMoved,
+    ScraperAdded,
     RecordingReplaced,
 };
 
@@ -59,6 +60,7 @@ inline constexpr AuditAction kAuditActions[] = {AuditAction::Play,
                                                 AuditAction::HoldReleased,
                                                 AuditAction::RecordingsEncrypted,
                                                 AuditAction::RecordingsMoved,
+                                                AuditAction::ScraperAdded,
                                                 AuditAction::RecordingReplaced};
 
 constexpr const char *auditActionName(AuditAction action)
@@ -104,6 +106,8 @@ constexpr const char *auditActionName(AuditAction action)
         return "recordings_encrypted";
     case AuditAction::RecordingsMoved:
         return "recordings_moved";
+    case AuditAction::ScraperAdded:
+        return "scraper_added";
     case AuditAction::RecordingReplaced:
         return "recording_replaced";
     }

@@ -10,5 +10,7 @@ extern const char *const kScript;
 extern const char *const kPrivacyScript;
 extern const char *const kStyle;
 extern const char *const kStatsScript;
+// The live view of the sites' trunks, a script of its own.
+extern const char *const kLiveScript;
 
 } // namespace archive::page

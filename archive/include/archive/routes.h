@@ -21,6 +21,9 @@ enum class Access {
     Auditor, // a user who reads the audit: an auditor or an admin; a viewer 403
     Admin,   // a signed-in admin; another user 403, no session 401
     Site,    // a site, by its token as a bearer; else 401
+    // a scraper of the metrics (e1archive --add-scraper), by its token as a
+    // bearer; else 401
+    Scraper,
 };
 
 // A PUT's body (a recording, up to gigabytes) reaches its handler as it

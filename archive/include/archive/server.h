@@ -16,6 +16,8 @@
 namespace archive {
 
 class GuardedServer;
+class LiveHub;
+class RequestCounts;
 class RecordingStore;
 
 struct ServerSettings
@@ -46,6 +48,14 @@ struct ServerSettings
     std::string trustedProxy;
     // What each connection may take of the server.
     ConnectionLimits connections;
+    // The page's live views open at once, each holding a connection's
+    // thread for as long as it is open: the next is answered 503.
+    int liveStreams = 16;
+    // A live view's stream ends after this long; the page's EventSource
+    // opens another, signed in again.
+    std::chrono::seconds liveStreamLongest = std::chrono::minutes(30);
+    // A site not heard from for this long shows as silent.
+    std::chrono::seconds siteSilence = std::chrono::minutes(1);
 };
 
 // The archive's HTTP server: the page, the users' JSON API and the sites'
@@ -75,6 +85,8 @@ private:
     ServerSettings settings_;
     LoginThrottle throttle_;
     LoginThrottle nameThrottle_;
+    std::unique_ptr<LiveHub> live_;
+    std::unique_ptr<RequestCounts> requests_;
     std::unique_ptr<RecordingStore> recordings_;
     std::unique_ptr<GuardedServer> http_;
 };

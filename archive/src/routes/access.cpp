@@ -2,6 +2,7 @@
 #include "routes/access.h"
 
 #include "archive/accounts.h"
+#include "archive/scrapers.h"
 #include "archive/sessions.h"
 #include "routes/answers.h"
 #include "routes/requestcontext.h"
@@ -87,6 +88,20 @@ bool admitted(const Route &route, const httplib::Request &request, httplib::Resp
     }
     if (access == Access::Anyone)
         return true;
+    if (access == Access::Scraper) {
+        const auto token = bearerToken(request);
+        const auto scraper = token ? context.database.transact([&](pqxx::work &work) {
+            return scraperWithToken(work, *token);
+        })
+                                   : std::nullopt;
+        if (!scraper) {
+            answerError(response, 401, "no scraper has this token");
+            return false;
+        }
+        // Its figures are of the sites it sees, as a viewer's calls.
+        context.user = User{scraper->name, Role::Viewer, scraper->sites};
+        return true;
+    }
     if (access == Access::Site) {
         const auto site = sendingSite(request, context);
         if (!site) {

@@ -83,4 +83,22 @@ void takeCalls(const httplib::Request &request, httplib::Response &response,
 void takeRecording(const httplib::Request &request, httplib::Response &response,
                    RequestContext &context);
 
+// The trunks right now (livehandlers.cpp): a site's live feed and its
+// alarms, the page's stream of every site's state, a site's alarms, and
+// the page's script of them.
+void takeLive(const httplib::Request &request, httplib::Response &response,
+              RequestContext &context);
+void takeAlarms(const httplib::Request &request, httplib::Response &response,
+                RequestContext &context);
+void streamLive(const httplib::Request &request, httplib::Response &response,
+                RequestContext &context);
+void listTrunkAlarms(const httplib::Request &request, httplib::Response &response,
+                     RequestContext &context);
+void serveLiveScript(const httplib::Request &request, httplib::Response &response,
+                     RequestContext &context);
+
+// The archive's figures for a scraper (metricshandlers.cpp).
+void serveMetrics(const httplib::Request &request, httplib::Response &response,
+                  RequestContext &context);
+
 } // namespace archive

@@ -13,6 +13,9 @@
 
 namespace archive {
 
+class LiveHub;
+class RequestCounts;
+
 // What a route's handler is given beside its request and answer: the
 // archive's parts, and who sent the request.
 struct RequestContext
@@ -26,7 +29,8 @@ struct RequestContext
     LoginThrottle &throttle;
     LoginThrottle &nameThrottle;
     // The sender, as the route's access admitted it: the signed-in user on a
-    // user's or an admin's route, the site on a site's; empty elsewhere.
+    // user's or an admin's route, the site on a site's, the scraper on a
+    // scraper's (as a viewer of its sites); empty elsewhere.
     User user;
     std::string site;
     // The client's address (clientaddress.h).
@@ -34,6 +38,10 @@ struct RequestContext
     // A PUT's body, read as it comes; elsewhere none, the body is the
     // request's.
     const httplib::ContentReader *content = nullptr;
+    // The sites' live state and the page's streams of it; the requests
+    // answered, for /metrics.
+    LiveHub &live;
+    RequestCounts &requests;
 };
 
 } // namespace archive

@@ -33,6 +33,12 @@ constexpr Route kRoutes[] = {
     {Method::Put, R"(/api/sites/recordings/(\d+))", Access::Site, takeRecording},
     {Method::Get, "/api/sites/deletions", Access::Site, listSiteDeletions},
     {Method::Post, R"(/api/sites/deletions/(\d+))", Access::Site, confirmSiteDeletion},
+    {Method::Get, "/live.js", Access::Anyone, serveLiveScript},
+    {Method::Get, "/api/live", Access::Viewer, streamLive},
+    {Method::Get, "/api/alarms", Access::Viewer, listTrunkAlarms},
+    {Method::Post, "/api/sites/live", Access::Site, takeLive},
+    {Method::Post, "/api/sites/alarms", Access::Site, takeAlarms},
+    {Method::Get, "/metrics", Access::Scraper, serveMetrics},
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "callrecord/callrecord.h"
+#include "callstore/alarmrecords.h"
 #include "callstore/callquery.h"
 #include "callstore/storedcall.h"
 #include "callstore/traffic.h"
@@ -93,7 +94,7 @@ public:
     };
 
     // The schema this program writes; PRAGMA user_version of the file.
-    static constexpr int kSchemaVersion = 9;
+    static constexpr int kSchemaVersion = 10;
     // How long a write waits for another program that holds the store.
     static constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
 
@@ -220,6 +221,24 @@ public:
     std::vector<std::string> recordingsBegun(std::string_view capture) const;
     // Whether a call names the recording, whatever retention did to it.
     bool namesRecording(std::string_view path) const;
+
+    // The trunks' alarms. An interval is kept once per site, trunk, span,
+    // kind and start: kept again, it takes its end. A quarter's counts
+    // replace those kept for it. A change waits to be sent again.
+    // std::invalid_argument for a span other than 1 or 2.
+    void keepAlarm(std::string_view site, const livestate::AlarmInterval &interval);
+    void keepErrorCounts(std::string_view site, const livestate::ErrorCounts &counts);
+    // A run of the program begins at `at`: the intervals of the trunk that
+    // an earlier run left open end there (nobody heard them end). How many.
+    std::int64_t closeOpenAlarms(std::string_view site, int trunk, Time at);
+    std::vector<StoredAlarm> alarms(const AlarmQuery &query) const;
+    std::vector<StoredErrorCounts> errorCounts(const AlarmQuery &query) const;
+    // Their outbox, oldest first, and the rows the archive took, marked
+    // sent unless they changed since they were read.
+    std::vector<StoredAlarm> unsentAlarms(std::size_t limit) const;
+    std::vector<StoredErrorCounts> unsentErrorCounts(std::size_t limit) const;
+    std::int64_t markAlarmsSent(const std::vector<StoredAlarm> &sent, Time when);
+    std::int64_t markErrorCountsSent(const std::vector<StoredErrorCounts> &sent, Time when);
 
 private:
     struct Connection;

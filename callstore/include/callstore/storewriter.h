@@ -104,6 +104,12 @@ public:
     // was queued before it is. Not counted against maxQueued; one queued
     // right after another of the capture takes its place.
     void captureResumes(std::string capture, CaptureResume resume);
+    // A trunk's alarm interval began or ended; a quarter of a span's error
+    // counts is over; a trunk's first hearing in this run, which ends the
+    // intervals a run before left open (CallStore::closeOpenAlarms).
+    void alarmChanged(std::string site, livestate::AlarmInterval interval);
+    void errorsCounted(std::string site, livestate::ErrorCounts counts);
+    void trunkHeardAgain(std::string site, int trunk, Time at);
     // Waits until everything queued before it is committed, at most
     // `limit`: false when some is still waiting.
     bool flush(std::chrono::milliseconds limit);
@@ -135,7 +141,19 @@ private:
         std::string capture;
         CaptureResume resume;
     };
-    using What = std::variant<CallItem, RecordingItem, RemovalItem, ResumeItem>;
+    struct AlarmItem
+    {
+        std::string site;
+        std::variant<livestate::AlarmInterval, livestate::ErrorCounts> what;
+    };
+    struct TrunkItem
+    {
+        std::string site;
+        int trunk;
+        Time at;
+    };
+    using What =
+        std::variant<CallItem, RecordingItem, RemovalItem, ResumeItem, AlarmItem, TrunkItem>;
     struct Item
     {
         std::uint64_t sequence;

@@ -9,6 +9,9 @@ namespace {
 // Out of alignment this long, with a signal, is an alarm.
 constexpr int kFramesBeforeFrameAlarm = 16;
 
+// CRC-4 errors are told at most this often.
+constexpr CaptureTime kCrcErrorsInterval = 1'000'000;
+
 // Each alarm's bit in the state word is its code.
 constexpr unsigned kMultiframeAlarms =
     static_cast<unsigned>(alarm::Multiframe | alarm::Timeslot16AlarmIndication);
@@ -22,7 +25,25 @@ SpanDecoder::SpanDecoder(Side side, DecoderReports &sink, ChannelTrackers &chann
 
 void SpanDecoder::emitAlarm(int code, bool on, CaptureTime time, std::string text)
 {
-    sink_.event({EventKind::Alarm, time, 0, side_, code, on, std::move(text)});
+    sink_.event({EventKind::Alarm, time, 0, side_, code, on, std::move(text), 0});
+}
+
+void SpanDecoder::countCrcErrors()
+{
+    crcUntold_ += crc4_.errors() - crcSeen_;
+    crcSeen_ = crc4_.errors();
+}
+
+void SpanDecoder::reportCrcErrors(CaptureTime time)
+{
+    countCrcErrors();
+    if (crcUntold_ <= 0 || (crcToldAt_ && time - *crcToldAt_ < kCrcErrorsInterval))
+        return;
+    const int count = static_cast<int>(std::min<long long>(crcUntold_, 32767));
+    sink_.event({EventKind::Alarm, time, 0, side_, alarm::Crc4Errors, true,
+                 std::to_string(count) + " errored blocks", count});
+    crcUntold_ = 0;
+    crcToldAt_ = time;
 }
 
 unsigned SpanDecoder::alarmState(unsigned previous) const
@@ -111,7 +132,9 @@ template <FrameBlock::Framing framing> void SpanDecoder::frame(VoiceRun &run, in
         run.start = index + 1;
         if (wasAligned_) {
             cas_.restart();
+            countCrcErrors();
             crc4_.restart();
+            crcSeen_ = 0;
         }
     }
     wasAligned_ = aligned;
@@ -134,6 +157,7 @@ void SpanDecoder::block(std::span<const std::uint8_t> frames, CaptureTime blockT
     for (int i = 0; i < count; ++i)
         frame<framing>(run, i);
     hearVoice(run, count);
+    reportCrcErrors(blockTime);
 }
 
 void SpanDecoder::frames(std::span<const std::uint8_t> frames, CaptureTime blockTime)
@@ -150,7 +174,9 @@ void SpanDecoder::dataLost()
 {
     slips_.restart();
     aligner_.reset();
+    countCrcErrors();
     crc4_.restart();
+    crcSeen_ = 0;
     cas_.restart();
     wasAligned_ = false;
 }
@@ -158,15 +184,21 @@ void SpanDecoder::dataLost()
 void SpanDecoder::gap(CaptureTime time, std::string_view what)
 {
     dataLost();
-    sink_.event({EventKind::Error, time, 0, side_, error::UsbDataLost, false, std::string(what)});
+    sink_.event(
+        {EventKind::Error, time, 0, side_, error::UsbDataLost, false, std::string(what), 0});
 }
 
 void SpanDecoder::setNoData(bool noData, CaptureTime time)
 {
     monitor_.setNoData(noData);
-    // The frames that did not come are lost signal, not slips.
-    if (!noData)
+    // The frames that did not come are lost signal, not slips, nor CRC-4
+    // errors of the submultiframe they cut.
+    if (!noData) {
         slips_.restart();
+        countCrcErrors();
+        crc4_.restart();
+        crcSeen_ = 0;
+    }
     reportAlarms(alarmState(alarms_), time);
 }
 

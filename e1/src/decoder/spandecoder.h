@@ -14,6 +14,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -71,6 +72,10 @@ private:
     unsigned alarmState(unsigned previous) const;
     void reportAlarms(unsigned state, CaptureTime time);
     void emitAlarm(int code, bool on, CaptureTime time, std::string text = {});
+    // The CRC-4 monitor's errors since the last look, before it restarts.
+    void countCrcErrors();
+    // Tells the errors counted once a second has passed since the last.
+    void reportCrcErrors(CaptureTime time);
 
     Side side_;
     DecoderReports &sink_;
@@ -88,6 +93,11 @@ private:
     // Frames out of alignment while there was a signal to align to.
     int unframed_ = 0;
     unsigned alarms_ = 0;
+    // The monitor's errors already counted, those not told yet, and when
+    // they were last told.
+    long long crcSeen_ = 0;
+    long long crcUntold_ = 0;
+    std::optional<CaptureTime> crcToldAt_;
     ChannelTracker::HeardSignals heard_;
 };
 

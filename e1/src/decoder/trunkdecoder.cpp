@@ -71,7 +71,7 @@ void TrunkDecoder::problem(const ReadProblem &problem)
     const bool changed = problem.kind == ReadProblem::Kind::FileChanged;
     sink_.event({EventKind::Error, lastTime_, 0, Side::Network,
                  changed ? error::CaptureFileChanged : error::DamagedCapture, false,
-                 problem.message});
+                 problem.message, 0});
     // A stamp that lies loses no frame.
     if (problem.kind == ReadProblem::Kind::ImplausibleTime)
         return;

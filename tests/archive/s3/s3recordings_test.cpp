@@ -6,6 +6,7 @@
 
 #include "archive/encryptedrecordings.h"
 #include "archive/recordingkeys.h"
+#include "archive/recordingmove.h"
 #include "archive/s3recordings.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 
 namespace {
 
@@ -147,6 +149,30 @@ TEST_F(S3Recordings, ARecordingInAnotherFormatReplacesTheOneHeld)
     EXPECT_TRUE(store_->remove(14));
     EXPECT_FALSE(store_->open(14, opus));
     EXPECT_TRUE(store_->held().empty());
+}
+
+// A folder's recordings move to the object store each in its own format.
+TEST_F(S3Recordings, AFoldersRecordingsMoveInTheirFormats)
+{
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("e1archive-move-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const audiofile::Format &flac = *audiofile::formatWithCode("flac");
+    const audiofile::Format &opus = *audiofile::formatWithCode("opus");
+    std::ofstream(archive::recordingPath(folder, 15, flac), std::ios::binary) << "fLaC fifteen";
+    std::ofstream(archive::recordingPath(folder, 16, opus), std::ios::binary) << "OggS sixteen";
+    const auto done = archive::moveRecordings(*archive::folderRecordings(folder), *store_, {});
+    EXPECT_EQ(done.moved, 2);
+    EXPECT_TRUE(done.failures.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    auto held = store_->held();
+    std::sort(held.begin(), held.end(),
+              [](const auto &a, const auto &b) { return a.archiveId < b.archiveId; });
+    EXPECT_EQ(held, (std::vector<archive::HeldRecording>{{15, &flac}, {16, &opus}}));
+    const auto source = store_->open(16, opus);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(readPart(*source, 0, 100), "OggS sixteen");
+    std::filesystem::remove_all(folder);
 }
 
 // Each store's prefix is its own: another prefix in the same bucket sees

@@ -12,7 +12,9 @@
 namespace ambaro {
 
 namespace {
-// Board alarms concern the whole trunk: one receiver id for both directions.
+// A loss of signal is the board's, whichever direction lost it: receiver id
+// 0. The other alarms name the direction that carried them as their
+// receiver id: 0 the network's, 1 the PBX's.
 constexpr int kE1Id = 0;
 } // namespace
 
@@ -154,7 +156,9 @@ void CaptureReplay::raise(const e1::Event &event)
             sideLost_[static_cast<std::size_t>(e1::sideIndex(event.side))] = event.on;
             updateSignal();
         } else {
-            boards_.raiseAlarm(board_ + 1, kE1Id, event.value, event.on ? 1 : 0, heard);
+            // CRC-4 errors carry their count as the alarm's data.
+            const int data = event.value == e1::alarm::Crc4Errors ? event.count : event.on ? 1 : 0;
+            boards_.raiseAlarm(board_ + 1, e1::sideIndex(event.side), event.value, data, heard);
         }
         break;
     case e1::EventKind::Error:

@@ -37,6 +37,10 @@ inline constexpr int Timeslot16AlarmIndication = 8;
 inline constexpr int LossOfSignal = 16;
 inline constexpr int Multiframe = 64;
 inline constexpr int FrameAlignment = 128;
+// Not an alarm of its own: the CRC-4 errored blocks (submultiframes) of an
+// aligned line, counted over a second at least, told ON with the count
+// (which the boards' OnE1Alarm carries as its data).
+inline constexpr int Crc4Errors = 256;
 } // namespace alarm
 
 namespace error {
@@ -62,6 +66,8 @@ struct Event
     int value = 0;
     bool on = false;
     std::string text;
+    // Of Crc4Errors: how many blocks.
+    int count = 0;
 };
 
 } // namespace e1
