@@ -30,6 +30,10 @@ json channelJson(const Channel &channel, int number)
                 {"state", stateName(channel.state)},
                 {"since", calls::formatUtc(channel.since)},
                 {"signalling_lost", channel.signallingLost}};
+    // A call's details while it holds the channel only: its numbers are
+    // personal data, which no one needs once the call has ended.
+    if (!inCall(channel.state))
+        return out;
     if (channel.direction)
         out["direction"] = calls::directionName(*channel.direction);
     for (const auto &[name, text] :
