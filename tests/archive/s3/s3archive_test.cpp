@@ -15,6 +15,8 @@
 #include "archive/retention.h"
 #include "callstore/callstore.h"
 
+#include "loopbackport.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -50,19 +52,6 @@ std::string readAll(archive::RecordingSource &source)
     }
     bytes.resize(got);
     return bytes;
-}
-
-int closedPort()
-{
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    ::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &size);
-    ::close(socket);
-    return ntohs(address.sin_port);
 }
 
 calls::Time daysAfter(const std::string &time, int days)
@@ -273,7 +262,7 @@ class UnreachableS3Archive : public S3Archive
 protected:
     void SetUp() override
     {
-        store_.endpoint = "http://127.0.0.1:" + std::to_string(closedPort());
+        store_.endpoint = "http://127.0.0.1:" + std::to_string(freeLoopbackPort());
         S3Archive::SetUp();
     }
 };
