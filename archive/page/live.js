@@ -30,15 +30,6 @@ const liveSites = new Map();
 const liveAlarmBoxes = new Map();
 let liveSource = null;
 
-function liveElement(name, text, attributes) {
-  const made = document.createElement(name);
-  if (text !== undefined && text !== null)
-    made.textContent = text;
-  for (const [key, value] of Object.entries(attributes || {}))
-    made.setAttribute(key, value);
-  return made;
-}
-
 function liveLocal(utc) {
   const moment = new Date(utc);
   return Number.isNaN(moment.getTime()) ? utc : liveTime.format(moment);
@@ -57,11 +48,11 @@ function liveSection() {
   let section = document.getElementById('live');
   if (section)
     return section;
-  section = liveElement('section', null, { id: 'live', 'aria-labelledby': 'liveTitle' });
+  section = element('section', null, { id: 'live', 'aria-labelledby': 'liveTitle' });
   section.hidden = true;
-  section.append(liveElement('h2', 'Troncos agora', { id: 'liveTitle' }));
-  section.append(liveElement('p', '', { id: 'liveStatus', role: 'status' }));
-  section.append(liveElement('div', null, { id: 'liveSites', tabindex: '-1' }));
+  section.append(element('h2', 'Troncos agora', { id: 'liveTitle' }));
+  section.append(element('p', '', { id: 'liveStatus', role: 'status' }));
+  section.append(element('div', null, { id: 'liveSites', tabindex: '-1' }));
   document.getElementById('search').after(section);
   return section;
 }
@@ -75,9 +66,9 @@ function spanText(span) {
 
 function channelItem(channel, now) {
   const word = liveStates[channel.state] || channel.state;
-  const item = liveElement('li', null, { class: 'channel state-' + channel.state });
-  item.append(liveElement('span', String(channel.channel), { class: 'number' }));
-  item.append(liveElement('span', word + (channel.signalling_lost ? ' (sem sinalização)' : ''),
+  const item = element('li', null, { class: 'channel state-' + channel.state });
+  item.append(element('span', String(channel.channel), { class: 'number' }));
+  item.append(element('span', word + (channel.signalling_lost ? ' (sem sinalização)' : ''),
                           { class: 'word' }));
   if (channel.state !== 'free' && channel.state !== 'blocked') {
     const details = [];
@@ -91,7 +82,7 @@ function channelItem(channel, now) {
       details.push('dígitos ' + channel.digits);
     const from = channel.state === 'talking' && channel.answered ? channel.answered : channel.since;
     details.push(liveDuration((now - new Date(from)) / 1000));
-    item.append(liveElement('span', details.join(', '), { class: 'details' }));
+    item.append(element('span', details.join(', '), { class: 'details' }));
   }
   return item;
 }
@@ -106,74 +97,74 @@ async function showAlarms(site, trunk, box) {
     const found = await answer.json();
     box.textContent = '';
     if (!found.alarms.length) {
-      box.append(liveElement('p', 'Nenhum alarme guardado.'));
+      box.append(element('p', 'Nenhum alarme guardado.'));
       return;
     }
-    const table = liveElement('table');
-    table.append(liveElement('caption', 'Alarmes de ' + site + ', tronco ' + trunk));
-    const head = liveElement('tr');
+    const table = element('table');
+    table.append(element('caption', 'Alarmes de ' + site + ', tronco ' + trunk));
+    const head = element('tr');
     for (const title of ['Sentido', 'Alarme', 'Início', 'Fim', 'Duração'])
-      head.append(liveElement('th', title, { scope: 'col' }));
-    const thead = liveElement('thead');
+      head.append(element('th', title, { scope: 'col' }));
+    const thead = element('thead');
     thead.append(head);
     table.append(thead);
-    const body = liveElement('tbody');
+    const body = element('tbody');
     for (const alarm of found.alarms) {
-      const row = liveElement('tr');
+      const row = element('tr');
       for (const text of [liveSpanNames[alarm.span], liveAlarms[alarm.kind] || alarm.kind,
                           liveLocal(alarm.start), alarm.end ? liveLocal(alarm.end) : 'em curso',
                           liveDuration(alarm.seconds)])
-        row.append(liveElement('td', text));
+        row.append(element('td', text));
       body.append(row);
     }
     table.append(body);
     box.append(table);
   } catch (error) {
     box.textContent = '';
-    box.append(liveElement('p', 'Erro: os alarmes não vieram (' + error.message + ').',
+    box.append(element('p', 'Erro: os alarmes não vieram (' + error.message + ').',
                            { class: 'error' }));
   }
 }
 
 function trunkBlock(site, trunk, now) {
-  const block = liveElement('section', null, { class: 'trunk' });
+  const block = element('section', null, { class: 'trunk' });
   const title = 'Tronco ' + trunk.trunk + ' (' + trunk.name + ')';
-  block.append(liveElement('h4', title));
+  block.append(element('h4', title));
   for (const span of trunk.spans) {
-    const line = liveElement('p', liveSpanNames[span.span] + ': ' + spanText(span));
+    const line = element('p', liveSpanNames[span.span] + ': ' + spanText(span));
     if (span.alarms.length)
       line.className = 'alarm';
     block.append(line);
   }
-  const list = liveElement('ol', null, { class: 'channels', 'aria-label': 'Canais de ' + title });
+  const list = element('ol', null, { class: 'channels', 'aria-label': 'Canais de ' + title });
   for (const channel of trunk.channels)
     list.append(channelItem(channel, now));
   block.append(list);
   const key = site + '\n' + trunk.trunk;
   if (!liveAlarmBoxes.has(key))
-    liveAlarmBoxes.set(key, liveElement('div', null, { class: 'alarms' }));
+    liveAlarmBoxes.set(key, element('div', null, { class: 'alarms' }));
   const alarms = liveAlarmBoxes.get(key);
-  const button = liveElement('button', 'Alarmes deste tronco', { type: 'button' });
+  const button = element('button', 'Alarmes deste tronco', { type: 'button' });
   button.addEventListener('click', () => showAlarms(site, trunk.trunk, alarms));
   block.append(button, alarms);
   return block;
 }
 
 function siteBlock(site, now) {
-  const block = liveElement('section', null, { class: 'site', 'data-site': site.site });
-  block.append(liveElement('h3', site.site));
+  const block = element('section', null, { class: 'site', 'data-site': site.site });
+  block.append(element('h3', site.site));
   const contact = site.last_contact ? 'último contato ' + liveLocal(site.last_contact)
                                     : 'nunca ouvido';
-  const line = liveElement('p', (site.silent ? 'SEM CONTATO: ' : 'Em contato; ') + contact);
+  const line = element('p', (site.silent ? 'SEM CONTATO: ' : 'Em contato; ') + contact);
   if (site.silent)
     line.className = 'alarm';
   block.append(line);
   if (site.calls_waiting || site.recordings_waiting)
-    block.append(liveElement('p', site.calls_waiting + ' chamadas e ' + site.recordings_waiting +
+    block.append(element('p', site.calls_waiting + ' chamadas e ' + site.recordings_waiting +
                                   ' gravações esperando envio'));
   const trunks = [...site.trunks.values()].sort((a, b) => a.trunk - b.trunk);
   if (!trunks.length)
-    block.append(liveElement('p', 'Nenhum tronco informado.'));
+    block.append(element('p', 'Nenhum tronco informado.'));
   for (const trunk of trunks)
     block.append(trunkBlock(site.site, trunk, now));
   return block;

@@ -45,10 +45,13 @@ const pageSize = 50;
 // The role of who is signed in: viewer, auditor or admin.
 let signedInRole = null;
 
-function element(name, text) {
+// An element with its text and attributes, for every view's script.
+function element(name, text, attributes) {
   const made = document.createElement(name);
-  if (text !== undefined)
+  if (text !== undefined && text !== null)
     made.textContent = text;
+  for (const [key, value] of Object.entries(attributes || {}))
+    made.setAttribute(key, value);
   return made;
 }
 

@@ -20,15 +20,6 @@ const statsZone = Intl.DateTimeFormat().resolvedOptions().timeZone || 'UTC';
 const statsCharts = [];
 let statsFirstChartAt = null;
 
-function statsElement(name, text, attributes) {
-  const made = document.createElement(name);
-  if (text !== undefined && text !== null)
-    made.textContent = text;
-  for (const [key, value] of Object.entries(attributes || {}))
-    made.setAttribute(key, value);
-  return made;
-}
-
 function statsNumber(value, digits) {
   return value === null || value === undefined ? '—'
     : value.toLocaleString('pt-BR', { minimumFractionDigits: digits, maximumFractionDigits: digits });
@@ -55,46 +46,46 @@ function statsSection() {
   let section = document.getElementById('stats');
   if (section)
     return section;
-  section = statsElement('section', null, { id: 'stats', 'aria-labelledby': 'statsTitle' });
+  section = element('section', null, { id: 'stats', 'aria-labelledby': 'statsTitle' });
   section.hidden = true;
-  const form = statsElement('form', null, { id: 'statsFilters' });
+  const form = element('form', null, { id: 'statsFilters' });
   const field = (label, control) => {
-    const wrapper = statsElement('label', label + ' ');
+    const wrapper = element('label', label + ' ');
     wrapper.append(control);
     form.append(wrapper);
   };
-  field('De', statsElement('input', null, { name: 'from', type: 'date', value: statsDay(-6) }));
-  field('Até', statsElement('input', null, { name: 'to', type: 'date', value: statsDay(0) }));
-  field('Local', statsElement('select', null, { name: 'site' }));
-  field('Tronco', statsElement('select', null, { name: 'trunk' }));
-  form.append(statsElement('button', 'Mostrar'));
-  section.append(statsElement('h2', 'Estatísticas', { id: 'statsTitle' }), form,
-                 statsElement('p', null, { id: 'statsStatus', role: 'status' }),
-                 statsElement('p', null, { id: 'statsSizing' }));
+  field('De', element('input', null, { name: 'from', type: 'date', value: statsDay(-6) }));
+  field('Até', element('input', null, { name: 'to', type: 'date', value: statsDay(0) }));
+  field('Local', element('select', null, { name: 'site' }));
+  field('Tronco', element('select', null, { name: 'trunk' }));
+  form.append(element('button', 'Mostrar'));
+  section.append(element('h2', 'Estatísticas', { id: 'statsTitle' }), form,
+                 element('p', null, { id: 'statsStatus', role: 'status' }),
+                 element('p', null, { id: 'statsSizing' }));
   // Styled here, through the style sheet's object model, so that the page's
   // style sheet stays the search's.
-  const charts = statsElement('div');
+  const charts = element('div');
   Object.assign(charts.style, { display: 'grid', gap: '1rem',
                                 gridTemplateColumns: 'repeat(auto-fit, minmax(20rem, 1fr))' });
   for (const [id, title] of [['statsCalls', 'Chamadas por hora, por resultado'],
                              ['statsErlangs', 'Erlangs por hora (canais e hora de pico)'],
                              ['statsShares', 'Resultados'],
                              ['statsDaily', 'ASR e ACD por dia']]) {
-    const figure = statsElement('figure');
+    const figure = element('figure');
     Object.assign(figure.style, { margin: '0', height: '18rem', display: 'flex',
                                   flexDirection: 'column' });
     // Chart.js sizes a chart to a box of its own.
-    const box = statsElement('div');
+    const box = element('div');
     Object.assign(box.style, { position: 'relative', flex: '1', minHeight: '0' });
-    box.append(statsElement('canvas', null, { id, role: 'img', 'aria-label': title }));
-    figure.append(statsElement('figcaption', title), box);
+    box.append(element('canvas', null, { id, role: 'img', 'aria-label': title }));
+    figure.append(element('figcaption', title), box);
     charts.append(figure);
   }
-  const table = statsElement('table', null, { id: 'statsTable' });
-  table.append(statsElement('caption', 'Números por dia'), statsElement('thead'),
-               statsElement('tbody'));
+  const table = element('table', null, { id: 'statsTable' });
+  table.append(element('caption', 'Números por dia'), element('thead'),
+               element('tbody'));
   // A region that scrolls sideways on a phone, reached from the keyboard.
-  const wrapper = statsElement('div', null, { class: 'results', tabindex: '0', role: 'region',
+  const wrapper = element('div', null, { class: 'results', tabindex: '0', role: 'region',
                                               'aria-label': 'Números por dia' });
   wrapper.append(table);
   section.append(charts, wrapper);
@@ -122,9 +113,9 @@ function statsTrunks(form) {
   const site = form.elements.site.value;
   const trunk = form.elements.trunk;
   const chosen = trunk.value;
-  trunk.replaceChildren(statsElement('option', 'Todos', { value: '' }));
+  trunk.replaceChildren(element('option', 'Todos', { value: '' }));
   for (const known of statsKnown.filter(known => known.site === site))
-    trunk.append(statsElement('option', 'Placa ' + known.trunk, { value: String(known.trunk) }));
+    trunk.append(element('option', 'Placa ' + known.trunk, { value: String(known.trunk) }));
   trunk.value = [...trunk.options].some(option => option.value === chosen) ? chosen : '';
   trunk.disabled = site === '';
 }
@@ -139,9 +130,9 @@ async function statsChoices(form) {
   statsKnown = [...seen.values()];
   const site = form.elements.site;
   const chosen = site.value;
-  site.replaceChildren(statsElement('option', 'Todos', { value: '' }));
+  site.replaceChildren(element('option', 'Todos', { value: '' }));
   for (const name of [...new Set(statsKnown.map(known => known.site))])
-    site.append(statsElement('option', name, { value: name }));
+    site.append(element('option', name, { value: name }));
   site.value = [...site.options].some(option => option.value === chosen) ? chosen : '';
   statsTrunks(form);
 }
@@ -235,11 +226,11 @@ function statsTable(days) {
     ...statsOutcomes.slice(1).map(([key, name]) => [name, row => String(row[key])]),
   ];
   const table = document.getElementById('statsTable');
-  table.tHead.replaceChildren(statsElement('tr'));
-  table.tHead.rows[0].append(...columns.map(([title]) => statsElement('th', title, { scope: 'col' })));
+  table.tHead.replaceChildren(element('tr'));
+  table.tHead.rows[0].append(...columns.map(([title]) => element('th', title, { scope: 'col' })));
   table.tBodies[0].replaceChildren(...days.map(row => {
-    const line = statsElement('tr');
-    line.append(...columns.map(([title, text]) => statsElement('td', text(row), { 'data-label': title })));
+    const line = element('tr');
+    line.append(...columns.map(([title, text]) => element('td', text(row), { 'data-label': title })));
     return line;
   }));
   const busiest = days.filter(row => row.busy_hour)
@@ -270,7 +261,7 @@ async function statsShow() {
 // Chart.js is loaded with the page, after it, so that the dashboard draws
 // as soon as its figures come.
 const statsChartScript = new Promise((loaded, failed) => {
-  const script = statsElement('script', null, { src: '/chart.js' });
+  const script = element('script', null, { src: '/chart.js' });
   script.addEventListener('load', loaded);
   script.addEventListener('error', failed);
   document.head.append(script);

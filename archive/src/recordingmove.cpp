@@ -59,7 +59,7 @@ std::string copied(RecordingSource &source, RecordingStore &to, std::int64_t arc
 {
     auto sink = to.create(archiveId, format);
     int error = 0;
-    const std::string sha256 = readWhole(source, archiveId, [&](std::string_view piece) {
+    std::string sha256 = readWhole(source, archiveId, [&](std::string_view piece) {
         if (error == 0)
             error = sink->write(piece);
     });

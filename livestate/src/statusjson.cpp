@@ -30,6 +30,10 @@ json channelJson(const Channel &channel, int number)
                 {"state", stateName(channel.state)},
                 {"since", calls::formatUtc(channel.since)},
                 {"signalling_lost", channel.signallingLost}};
+    // A call's details while it holds the channel only: its numbers are
+    // personal data, which no one needs once the call has ended.
+    if (!inCall(channel.state))
+        return out;
     if (channel.direction)
         out["direction"] = calls::directionName(*channel.direction);
     for (const auto &[name, text] :
@@ -101,7 +105,7 @@ std::string text(const json &value, std::size_t most, const std::string &where)
 
 std::string utc(const json &value, const std::string &where)
 {
-    const std::string got = text(value, 32, where);
+    std::string got = text(value, 32, where);
     if (!calls::parseUtc(got))
         refuse(where, "must be a UTC time");
     return got;
@@ -109,7 +113,7 @@ std::string utc(const json &value, const std::string &where)
 
 std::string number(const json &value, const std::string &where)
 {
-    const std::string got = text(value, 64, where);
+    std::string got = text(value, 64, where);
     if (!std::all_of(got.begin(), got.end(),
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'B' && c <= 'F'); }) &&
         got != "restricted")
@@ -122,9 +126,11 @@ void onlyMembers(const json &object, std::initializer_list<const char *> names,
 {
     if (!object.is_object())
         refuse(where, "must be an object");
-    for (const auto &[name, value] : object.items())
+    for (const auto &item : object.items()) {
+        const std::string &name = item.key();
         if (std::none_of(names.begin(), names.end(), [&](const char *n) { return name == n; }))
             refuse(where + "." + name, "is not a member of a trunk's state");
+    }
 }
 
 json checkedSpan(const json &span, const std::string &where)

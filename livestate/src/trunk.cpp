@@ -24,11 +24,6 @@ constexpr std::size_t kFirstEventsKept = 20;
 // again from its new time.
 constexpr calls::Time kLongestGap = calls::seconds(24 * 60 * 60);
 
-bool inCall(ChannelState state)
-{
-    return state != ChannelState::Free && state != ChannelState::Blocked;
-}
-
 int forwardSide(const Channel &channel)
 {
     return channel.direction == calls::Direction::Outgoing ? 1 : 0;

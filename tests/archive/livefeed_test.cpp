@@ -38,7 +38,9 @@ protected:
     {
         ServerFixture::SetUp();
         store_ = recordings_ / "Chamadas.db";
-        calls::CallStore(store_, calls::CallStore::OpenMode::CreateIfMissing);
+        {
+            const calls::CallStore created(store_, calls::CallStore::OpenMode::CreateIfMissing);
+        }
         const std::string token = addSite("Recife").find("Authorization")->second.substr(7);
         settings_.store = store_;
         settings_.url =

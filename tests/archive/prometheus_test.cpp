@@ -8,6 +8,8 @@
 #include "archive/credentials.h"
 #include "livestate/statusjson.h"
 
+#include "loopbackport.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -25,20 +27,6 @@ namespace {
 
 using nlohmann::json;
 using namespace std::chrono_literals;
-
-// A loopback port no one listens on now.
-int freePort()
-{
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(socket, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    ::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &size);
-    ::close(socket);
-    return ntohs(address.sin_port);
-}
 
 class PrometheusTest : public ServerFixture
 {
@@ -58,7 +46,7 @@ protected:
                "    authorization:\n      credentials_file: "
             << (folder_ / "token").string()
             << "\n    static_configs:\n      - targets: ['127.0.0.1:" << port() << "']\n";
-        prometheusPort_ = freePort();
+        prometheusPort_ = freeLoopbackPort();
         pid_ = fork();
         if (pid_ == 0) {
             const std::string config = "--config.file=" + (folder_ / "prometheus.yml").string();

@@ -46,6 +46,26 @@ TEST(StatusJson, TellsEveryChannelAndSpan)
     EXPECT_FALSE(status["channels"][0].contains("direction"));
 }
 
+TEST(StatusJson, AnEndedCallsNumbersLeaveWithIt)
+{
+    livestate::Trunk trunk = talkingTrunk();
+    const std::uint64_t seen = trunk.version();
+    trunk.lineSignal(kAt + calls::seconds(30), 0, 4, 0b1001);
+    trunk.lineSignal(kAt + calls::seconds(31), 1, 4, 0b1001);
+    const json update = livestate::trunkJson(trunk, kAt + calls::seconds(31), seen);
+    ASSERT_EQ(update["channels"].size(), 1u);
+    EXPECT_EQ(update["channels"][0], (json{{"channel", 4},
+                                           {"state", "free"},
+                                           {"since", "2027-01-15T08:00:31.000Z"},
+                                           {"signalling_lost", false}}));
+
+    // What a site's feed told before is replaced whole, so the archive keeps
+    // no number of the call either.
+    json whole = livestate::trunkJson(talkingTrunk(), kAt + calls::seconds(10));
+    livestate::mergeTrunkJson(whole, update);
+    EXPECT_EQ(whole.dump().find("1130302001"), std::string::npos);
+}
+
 TEST(StatusJson, SinceAVersionTellsOnlyWhatChanged)
 {
     livestate::Trunk trunk = talkingTrunk();

@@ -65,14 +65,12 @@ TEST_F(E1DecodeStatusTest, TellsTheTrunksChannelsAndSpans)
     EXPECT_EQ(status["calls_answered"], 1);
     ASSERT_EQ(status["channels"].size(), 30u);
     const json &first = status["channels"][0];
-    EXPECT_EQ(first["state"], "free");
-    EXPECT_EQ(first["direction"], "incoming");
-    EXPECT_EQ(first["calling"], "1140041234");
-    EXPECT_EQ(first["dialled"], "2000");
-    EXPECT_TRUE(first.contains("answered"));
-    EXPECT_EQ(status["channels"][1]["b_signal"], 2);
-    EXPECT_EQ(status["channels"][1]["direction"], "outgoing");
-    EXPECT_FALSE(status["channels"][1].contains("answered"));
+    // Both calls have ended: their channels are free, and keep nothing of them.
+    for (const json &channel : {first, status["channels"][1]}) {
+        EXPECT_EQ(channel["state"], "free");
+        for (const char *member : {"direction", "calling", "dialled", "b_signal", "answered"})
+            EXPECT_FALSE(channel.contains(member)) << member;
+    }
     // The signal came back before the end.
     EXPECT_TRUE(status["spans"][0]["alarms"].empty());
 
@@ -82,6 +80,29 @@ TEST_F(E1DecodeStatusTest, TellsTheTrunksChannelsAndSpans)
     const CommandRun checked =
         runCommand("promtool check metrics < " + metrics_.string(), folder_ / "promtool.txt");
     EXPECT_EQ(checked.status, 0) << checked.out << contentsOf(folder_ / "promtool.txt");
+}
+
+TEST_F(E1DecodeStatusTest, TellsACallInConversationWithItsNumbers)
+{
+    const std::filesystem::path talking = folder_ / "talking.e1cap";
+    const CommandRun written = run("--write-capture " +
+                                   writePlan(R"({
+  "start": "2026-12-14T09:31:05Z",
+  "calls": [{"channel": 3, "direction": "incoming", "at": 0.1, "ani": "1140045678",
+             "dnis": "2001", "ring": 0.3, "hold": 30}],
+  "seconds": 6
+})")
+                                       .string() +
+                                   " " + talking.string());
+    ASSERT_EQ(written.status, 0) << written.err;
+    const CommandRun decoded = run("--status " + status_.string() + " " + talking.string());
+    ASSERT_EQ(decoded.status, 0) << decoded.err;
+    const json third = json::parse(contentsOf(status_))["channels"][2];
+    EXPECT_EQ(third["state"], "talking");
+    EXPECT_EQ(third["direction"], "incoming");
+    EXPECT_EQ(third["calling"], "1140045678");
+    EXPECT_EQ(third["dialled"], "2001");
+    EXPECT_TRUE(third.contains("answered"));
 }
 
 TEST_F(E1DecodeStatusTest, KeepsTheAlarmsIntervalsAndErrorCountsInTheStore)

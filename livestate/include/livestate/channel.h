@@ -27,6 +27,12 @@ enum class ChannelState {
 std::string_view stateName(ChannelState state);
 std::optional<ChannelState> stateNamed(std::string_view name);
 
+// A call holds the channel: neither free nor blocked.
+constexpr bool inCall(ChannelState state)
+{
+    return state != ChannelState::Free && state != ChannelState::Blocked;
+}
+
 // What was heard of a channel, in the vocabulary of the board library's
 // events (the decoder's too).
 struct ChannelEvent

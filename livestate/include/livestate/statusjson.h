@@ -19,7 +19,8 @@ namespace livestate {
 //    "channels": [{"channel": 1, "state": "talking", "direction": "incoming",
 //                  "digits": "…", "calling": "…", "dialled": "…", "b_signal": 1,
 //                  "since": UTC, "answered": UTC, "signalling_lost": false}, …]}
-// Times are UTC text; members without a value are left out. With `since`,
+// Times are UTC text; members without a value are left out, and a free or
+// blocked channel has no call's members. With `since`,
 // only the spans and channels changed after that version are in it.
 nlohmann::json trunkJson(const Trunk &trunk, calls::Time now, std::uint64_t since = 0);
 

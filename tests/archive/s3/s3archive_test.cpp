@@ -15,6 +15,8 @@
 #include "archive/retention.h"
 #include "callstore/callstore.h"
 
+#include "loopbackport.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -35,34 +37,6 @@ std::string wavLike(std::size_t size)
     for (std::size_t i = bytes.size(); i < size; ++i)
         bytes += static_cast<char>((i * 13) ^ (i >> 8));
     return bytes;
-}
-
-std::string readAll(archive::RecordingSource &source)
-{
-    std::string bytes(static_cast<std::size_t>(source.size()), '\0');
-    source.willRead(0, bytes.size());
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const std::size_t read = source.read(got, bytes.data() + got, bytes.size() - got);
-        if (read == 0)
-            break;
-        got += read;
-    }
-    bytes.resize(got);
-    return bytes;
-}
-
-int closedPort()
-{
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    ::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &size);
-    ::close(socket);
-    return ntohs(address.sin_port);
 }
 
 calls::Time daysAfter(const std::string &time, int days)
@@ -274,7 +248,7 @@ class UnreachableS3Archive : public S3Archive
 protected:
     void SetUp() override
     {
-        store_.endpoint = "http://127.0.0.1:" + std::to_string(closedPort());
+        store_.endpoint = "http://127.0.0.1:" + std::to_string(freeLoopbackPort());
         S3Archive::SetUp();
     }
 };

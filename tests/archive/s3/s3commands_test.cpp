@@ -27,21 +27,6 @@ std::string storeOptions(const archive::S3Location &store, const std::filesystem
     return " --s3-endpoint " + store.endpoint + " --s3-credentials " + credentials.string();
 }
 
-std::string readAll(archive::RecordingSource &source)
-{
-    std::string bytes(static_cast<std::size_t>(source.size()), '\0');
-    source.willRead(0, bytes.size());
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const std::size_t read = source.read(got, bytes.data() + got, bytes.size() - got);
-        if (read == 0)
-            break;
-        got += read;
-    }
-    bytes.resize(got);
-    return bytes;
-}
-
 class S3Commands : public ::testing::Test
 {
 protected:

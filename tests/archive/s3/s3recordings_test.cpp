@@ -9,6 +9,8 @@
 #include "archive/recordingmove.h"
 #include "archive/s3recordings.h"
 
+#include "loopbackport.h"
+
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -55,20 +57,6 @@ std::string readPart(archive::RecordingSource &source, std::uint64_t first, std:
     }
     part.resize(got);
     return part;
-}
-
-// A loopback port that nothing listens on.
-int closedPort()
-{
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    ::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &size);
-    ::close(socket);
-    return ntohs(address.sin_port);
 }
 
 class S3Recordings : public ::testing::Test
@@ -188,7 +176,7 @@ TEST_F(S3Recordings, APrefixHoldsItsOwnRecordingsOnly)
 TEST_F(S3Recordings, AStoreThatCannotBeReachedIsUnavailable)
 {
     archive::S3Location nowhere = location_;
-    nowhere.endpoint = "http://127.0.0.1:" + std::to_string(closedPort());
+    nowhere.endpoint = "http://127.0.0.1:" + std::to_string(freeLoopbackPort());
     const auto store = archive::s3Recordings(nowhere);
     auto sink = store->create(12, audiofile::defaultFormat());
     ASSERT_EQ(sink->write("RIFF"), 0);

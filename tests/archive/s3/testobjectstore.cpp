@@ -66,3 +66,18 @@ void OwnSwift::killObjectServer()
     ::kill(-leader, SIGKILL);
     ::kill(leader, SIGKILL);
 }
+
+std::string readAll(archive::RecordingSource &source)
+{
+    std::string bytes(static_cast<std::size_t>(source.size()), '\0');
+    source.willRead(0, bytes.size());
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const std::size_t read = source.read(got, bytes.data() + got, bytes.size() - got);
+        if (read == 0)
+            break;
+        got += read;
+    }
+    bytes.resize(got);
+    return bytes;
+}

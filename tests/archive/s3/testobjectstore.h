@@ -15,6 +15,8 @@ std::filesystem::path testCredentialsFile();
 archive::S3Location testObjectStore();
 // The same of the Swift of another folder (a test's own).
 archive::S3Location objectStoreIn(const std::filesystem::path &folder);
+// Every byte of a recording, read as the player reads it.
+std::string readAll(archive::RecordingSource &source);
 
 // A Swift of a test's own, in a folder of its own, started by swift.sh and
 // stopped with it: a store that a test may break.
