@@ -16,6 +16,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace calls {
 
@@ -163,9 +165,20 @@ CallStore::CallStore(const std::filesystem::path &file, OpenMode mode,
         // Pages kept in memory, at most 32 MB: the indexes of millions of
         // calls are a few gigabytes, and a search touches few of their pages.
         db.execute("PRAGMA cache_size = -32768");
-        db.setProgress(std::move(progress));
+        // An upgrade's end is told once it is committed: a reader that
+        // opens the store then finds it of this version.
+        std::optional<std::pair<std::int64_t, std::int64_t>> end;
+        if (progress)
+            db.setProgress([&progress, &end](std::int64_t done, std::int64_t total) {
+                if (done == total)
+                    end.emplace(done, total);
+                else
+                    progress(done, total);
+            });
         schema::bringUpToDate(db, schema::upgrades(), connection_->readOnly);
         db.setProgress({});
+        if (end)
+            progress(end->first, end->second);
     } catch (const sql::Error &failure) {
         throw storeError(file, failure);
     } catch (const schema::Refused &refusal) {
