@@ -106,7 +106,11 @@ void TForm1Cls::lineReady(short Port)
     }
     if (CheckBox1->isChecked() && withheld.empty()) {
         const std::filesystem::path path = newRecordingPath(Port, now);
-        const short recordCode = tlx->RecordFile(Port, wideText(path), QString());
+        // An empty text, as the board maker's control takes it, unless the
+        // settings chose a bitrate.
+        const short recordCode =
+            tlx->RecordFile(Port, wideText(path),
+                            recordingBitrate_ > 0 ? QString::number(recordingBitrate_) : QString());
         recordedCalls_.insert(Port);
         const std::string relative = path.lexically_relative(host_.programFolder).string();
         calls_.recording(Port, relative);
@@ -139,7 +143,8 @@ std::filesystem::path TForm1Cls::newRecordingPath(short Port, TimePoint now)
             std::error_code unknown;
             return recordingNames_.contains(candidate) ||
                    std::filesystem::exists(std::filesystem::symlink_status(candidate, unknown));
-        });
+        },
+        *recordingFormat_);
     recordingNames_.insert(path);
     return path;
 }

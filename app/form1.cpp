@@ -60,6 +60,8 @@ void TForm1Cls::openCallStorage()
         readWindowSettings(host_.settingsFile, host_.hostName, host_.programFolder);
     for (const std::string &problem : settings.problems)
         WriteLog(0, problem);
+    recordingFormat_ = settings.recordingFormat;
+    recordingBitrate_ = settings.recordingBitrate;
     recordingLists_ = settings.recordingLists;
     recordingListUnusable_ = settings.recordingListUnusable;
     storage_ = std::make_unique<CallStorage>(settings.site, settings.storeFile, host_.programFolder,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "audiofile/formats.h"
 #include "callrecord/recordinglists.h"
 
 #include "browser/callbrowser.h"
@@ -108,6 +109,11 @@ private:
     // library may not have created yet.
     std::set<std::filesystem::path> recordingNames_;
     TimePoint recordingNamesSecond_;
+    // What e1logger.conf's [recording] chose: the format the recordings'
+    // names end in, which the library writes, and its bitrate (0: the
+    // format's default), RecordFile's third text.
+    const audiofile::Format *recordingFormat_ = &audiofile::defaultFormat();
+    int recordingBitrate_ = 0;
     // The calls on the boards' channels, from their first event to their end.
     CallsInProgress calls_{[this](const calls::CallRecord &call) { emit callEnded(call); }};
     // The calls that ended, their recordings' hashes and retention.

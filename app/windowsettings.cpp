@@ -54,6 +54,34 @@ void readArchive(const QSettings &ini, const std::filesystem::path &file, Window
     settings.archive = std::move(archive);
 }
 
+// recording/format and recording/bitrate. The window records mono: a
+// bitrate is checked against its format's mono range, after the format.
+void readRecording(const QSettings &ini, const std::filesystem::path &file,
+                   WindowSettings &settings)
+{
+    const auto reject = [&](msg::Setting setting, const QString &value) {
+        settings.problems.push_back(
+            msg::settingRejectedText(file.string(), setting, value.toStdString()));
+    };
+    if (ini.contains(QStringLiteral("recording/format"))) {
+        const QString code = writtenValue(ini.value(QStringLiteral("recording/format"))).trimmed();
+        if (const audiofile::Format *format = audiofile::formatWithCode(code.toStdString()))
+            settings.recordingFormat = format;
+        else
+            reject(msg::Setting::RecordingFormat, code);
+    }
+    if (ini.contains(QStringLiteral("recording/bitrate"))) {
+        const QString text = writtenValue(ini.value(QStringLiteral("recording/bitrate"))).trimmed();
+        bool isNumber = false;
+        const int bitrate = text.toInt(&isNumber);
+        if (!isNumber || bitrate <= 0 ||
+            !audiofile::bitrateProblem(*settings.recordingFormat, 1, bitrate).empty())
+            reject(msg::Setting::RecordingBitrate, text);
+        else
+            settings.recordingBitrate = bitrate;
+    }
+}
+
 // recording/never and recording/only, relative to the settings' folder.
 void readRecordingLists(QSettings &ini, const std::filesystem::path &file, WindowSettings &settings)
 {
@@ -79,7 +107,9 @@ WindowSettings readWindowSettings(const std::optional<std::filesystem::path> &fi
                                   const std::string &hostName,
                                   const std::filesystem::path &dataFolder)
 {
-    WindowSettings settings{hostName, dataFolder / calls::kStoreFileName, {}, {}, false, {}, {}};
+    WindowSettings settings;
+    settings.site = hostName;
+    settings.storeFile = dataFolder / calls::kStoreFileName;
     if (!file)
         return settings;
     QSettings ini(QString::fromStdString(file->string()), QSettings::IniFormat);
@@ -125,6 +155,7 @@ WindowSettings readWindowSettings(const std::optional<std::filesystem::path> &fi
         else
             settings.retention.gigabytes = gigabytes;
     }
+    readRecording(ini, *file, settings);
     readRecordingLists(ini, *file, settings);
     readArchive(ini, *file, settings);
     return settings;

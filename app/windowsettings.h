@@ -2,6 +2,7 @@
 #pragma once
 
 #include "archivesender/archiveurl.h"
+#include "audiofile/formats.h"
 #include "callrecord/recordinglists.h"
 #include "callstore/retention.h"
 
@@ -27,6 +28,10 @@ struct WindowSettings
     std::filesystem::path storeFile;
     // By default every recording is kept.
     calls::RetentionPolicy retention;
+    // recording/format and recording/bitrate: the recordings' format (WAV by
+    // default), and its bitrate in kb/s where it has one (0: its default).
+    const audiofile::Format *recordingFormat = &audiofile::defaultFormat();
+    int recordingBitrate = 0;
     // recording/never and recording/only: which calls are not recorded;
     // none by default. A list that cannot be read records no call.
     calls::RecordingLists recordingLists;

@@ -31,10 +31,12 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # program for text files.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, xdg-utils")
 # The call browser plays recordings through Qt Multimedia's GStreamer
-# backend, which reads WAV files with the base and good plugins; Qt's own
-# dialogs (the export's file dialog) speak Portuguese with Qt's translations;
-# the archive's page draws its charts with the Chart.js of libjs-chart.js,
-# which e1archive serves from where that package installs it.
+# backend: Ogg Opus with the base plugins, WAV and FLAC with the good ones
+# (libFLAC, libopus and libogg, which write them, come through the shared-library
+# dependencies); Qt's own dialogs (the export's file dialog) speak Portuguese
+# with Qt's translations; the archive's page draws its charts with the
+# Chart.js of libjs-chart.js, which e1archive serves from where that package
+# installs it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, qt6-translations-l10n, libjs-chart.js")
 

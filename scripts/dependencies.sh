@@ -2,9 +2,11 @@
 # Installs the Debian packages the build, the tests and the program need,
 # when any of them is missing. Sourced by run.sh and test.sh.
 
-# To build and run the program. The call browser plays recordings with Qt
-# Multimedia, whose backend here is GStreamer: WAV (A-law, µ-law, PCM) needs
-# the good plugins; Qt's own dialogs speak Portuguese with Qt's translations.
+# To build and run the program. Recordings are WAV, FLAC (libFLAC) or Ogg
+# Opus (libopus, in libogg's pages). The call browser plays them with Qt Multimedia, whose
+# backend here is GStreamer: Ogg and Opus are the base plugins', WAV (A-law,
+# µ-law, PCM) and FLAC the good ones'; Qt's own dialogs speak Portuguese
+# with Qt's translations.
 # The archive server reaches PostgreSQL through libpqxx, hashes passwords
 # with libsodium and serves HTTP with cpp-httplib, and its page's charts
 # with Debian's Chart.js; it reaches an S3 object store through libcurl
@@ -15,7 +17,7 @@ e1logger_build_packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   nlohmann-json3-dev libspandsp-dev
-  libsqlite3-dev libssl-dev
+  libsqlite3-dev libssl-dev libflac-dev libopus-dev libogg-dev
   fonts-dejavu-core
   libpqxx-dev libsodium-dev libcpp-httplib-dev libcurl4-openssl-dev
   libicu-dev libjs-chart.js
@@ -30,13 +32,14 @@ e1logger_demo_packages=(xvfb xdotool imagemagick)
 # the nginx its docs set up (docs/examples/nginx-e1archive.conf), and keeps
 # recordings in a private OpenStack Swift with its S3 API
 # (tests/archive/swift.sh, with memcached for its tokens); npm
-# installs axe-core, which checks the page's accessibility there. The alert
+# installs axe-core, which checks the page's accessibility there; Opus
+# recordings are decoded by opusfile to be listened to. The alert
 # rules and the metrics are checked with promtool, and a real Prometheus
 # scrapes the archive (Debian's prometheus, its service left alone). A Node.js
 # that brings its own npm (NodeSource's, which conflicts with Debian's npm)
 # keeps it.
 e1logger_test_packages=(libgtest-dev clang-format pulseaudio postgresql postgresql-contrib
-  chromium chromium-driver openssl nginx prometheus
+  chromium chromium-driver openssl nginx prometheus libopusfile-dev
   swift swift-proxy swift-object swift-container swift-account python3-swift memcached)
 command -v npm >/dev/null || e1logger_test_packages+=(npm)
 # The Debian package: cpack finds the programs' shared-library dependencies

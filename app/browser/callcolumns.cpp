@@ -39,10 +39,16 @@ const std::array<ColumnDescription, kCallColumnCount> kDescriptions = {{
     {"Resultado", std::nullopt, {"answered"}, true, CallColumn::DialledNumber},
 }};
 
-// What the browser leaves to the player (the hash it checks) or does not
-// need to show: the duration tells the answer and end.
-constexpr std::array<std::string_view, 5> kNotShown = {"id", "answer", "end", "category",
-                                                       "recording_sha256"};
+// What the browser leaves to the player (the hash it checks, and the one
+// of the recording a re-encoded one replaced, with when) or does not need
+// to show: the duration tells the answer and end.
+constexpr std::array<std::string_view, 7> kNotShown = {"id",
+                                                       "answer",
+                                                       "end",
+                                                       "category",
+                                                       "recording_sha256",
+                                                       "recording_replaced_sha256",
+                                                       "recording_replaced"};
 
 const ColumnDescription &described(CallColumn column)
 {

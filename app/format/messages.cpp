@@ -5,6 +5,8 @@
 #include "encoding/cp1252.h"
 #include "outsidetext.h"
 
+#include "audiofile/formats.h"
+
 namespace msg {
 
 namespace {
@@ -129,6 +131,35 @@ struct SettingText
     std::string kept;
 };
 
+// "wav, flac ou opus", from the table of formats.
+std::string recordingFormatChoices()
+{
+    std::string text;
+    const auto formats = audiofile::formats();
+    for (std::size_t i = 0; i < formats.size(); ++i)
+        text += (i == 0                    ? ""
+                 : i + 1 == formats.size() ? " ou "
+                                           : ", ") +
+                std::string(formats[i].code);
+    return text;
+}
+
+// "com format=opus, um número de kb/s de 6 a 64", for each format whose
+// bitrate is chosen; the window records mono.
+std::string recordingBitrateChoices()
+{
+    std::string text;
+    for (const audiofile::Format &format : audiofile::formats()) {
+        if (!format.bitrates.chosen())
+            continue;
+        const audiofile::BitrateRange &mono = format.bitrates.mono;
+        text += (text.empty() ? "com format=" : "; com format=") + std::string(format.code) +
+                ", um número de kb/s de " + std::to_string(mono.lowest) + " a " +
+                std::to_string(mono.highest) + " (padrão " + std::to_string(mono.byDefault) + ")";
+    }
+    return text;
+}
+
 SettingText settingText(Setting setting)
 {
     switch (setting) {
@@ -140,6 +171,12 @@ SettingText settingText(Setting setting)
     case Setting::RetentionDays:
         return {"retention/days", cp1252::fromUtf8("um número inteiro de dias, 1 ou mais"),
                 cp1252::fromUtf8("manter todas as gravações")};
+    case Setting::RecordingFormat:
+        return {"recording/format", cp1252::fromUtf8(recordingFormatChoices()),
+                std::string(audiofile::defaultFormat().code)};
+    case Setting::RecordingBitrate:
+        return {"recording/bitrate", cp1252::fromUtf8(recordingBitrateChoices()),
+                cp1252::fromUtf8("a taxa do formato")};
     case Setting::ArchiveUrl:
         return {"archive/url", cp1252::fromUtf8("uma URL https:// (http:// só para esta máquina)"),
                 cp1252::fromUtf8("não enviar ao arquivo central")};

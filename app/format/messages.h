@@ -72,7 +72,16 @@ std::string disableInputBufferText(std::int32_t code);
 
 // The window's settings (e1logger.conf): a file QSettings cannot read, and
 // a value refused, named with its file, key and value, and the default kept.
-enum class Setting { Site, StoreFile, RetentionDays, RetentionGigabytes, ArchiveUrl, ArchiveToken };
+enum class Setting {
+    Site,
+    StoreFile,
+    RetentionDays,
+    RetentionGigabytes,
+    RecordingFormat,
+    RecordingBitrate,
+    ArchiveUrl,
+    ArchiveToken
+};
 std::string settingsUnreadableText(std::string_view file);
 std::string settingRejectedText(std::string_view file, Setting setting, std::string_view value);
 // A no-record or record-only list (recording/never, recording/only) that

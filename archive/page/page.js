@@ -37,6 +37,7 @@ const auditActionText = {
   recordings_encrypted: 'gravações cifradas',
   recordings_moved: 'gravações movidas ao armazenamento de objetos',
   scraper_added: 'leitor de métricas criado',
+  recording_replaced: 'gravação substituída pela recodificada no local',
 };
 // The viewer's local time, to the second, with its zone.
 const timeFormat = new Intl.DateTimeFormat('pt-BR', { dateStyle: 'short', timeStyle: 'long' });
@@ -172,10 +173,12 @@ const columns = [
 ];
 // The members of a call no column shows: the site's own id, the times the
 // start and duration tell, where on the site's boards it was (the site and
-// channel tell the line), its category, and the recording's hash and
-// removal (the archive's recording_kept says whether it plays).
+// channel tell the line), its category, and the recording's hash, its
+// removal (the archive's recording_kept says whether it plays) and the hash
+// of the recording a re-encoded one replaced, with when.
 const membersNotShown = ['id', 'answer', 'end', 'board', 'port', 'category',
-                         'recording_sha256', 'recording_removed'];
+                         'recording_sha256', 'recording_removed',
+                         'recording_replaced_sha256', 'recording_replaced'];
 
 // The audit's columns.
 const auditColumns = [

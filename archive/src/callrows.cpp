@@ -31,27 +31,49 @@ bool selected(const Column &column)
     return inserted(column) && calls::readBack(column);
 }
 
+// A call sent again with its recording re-encoded at the site (e1calls
+// --transcode): another hash, and as the hash of the recording it replaced
+// the one the archive knows as first made. Any other hash sent for a
+// recording the archive holds is not taken: its upload is then refused.
+constexpr std::string_view kReplaces =
+    "(excluded.recording_replaced_sha256 IS NOT NULL "
+    "AND excluded.recording_sha256 IS DISTINCT FROM calls.recording_sha256 "
+    "AND excluded.recording_replaced_sha256 = "
+    "coalesce(calls.recording_replaced_sha256, calls.recording_sha256))";
+
+// The recording's column as the site has it now, until the archive holds
+// the recording it was checked against, or when it is re-encoded.
+std::string asTheSiteHasIt(std::string_view column)
+{
+    const std::string name(column);
+    return "CASE WHEN calls.recording_received IS NULL OR " + std::string(kReplaces) +
+           " THEN excluded." + name + " ELSE calls." + name + " END";
+}
+
 // What a call sent again changes, column by column: the columns a site
 // changes after sending a call, and no other.
-struct Resent
+std::string resentChange(std::string_view column)
 {
-    const char *column;
-    const char *value;
-};
-constexpr std::array<Resent, 2> kResent = {{
-    // The hash, until the archive holds the recording it was checked against.
-    {"recording_sha256", "CASE WHEN calls.recording_received IS NULL "
-                         "THEN excluded.recording_sha256 ELSE calls.recording_sha256 END"},
+    if (column == "recording" || column == "recording_sha256" ||
+        column == "recording_replaced_sha256" || column == "recording_replaced")
+        return asTheSiteHasIt(column);
     // Once removed, removed.
-    {"recording_removed", "coalesce(excluded.recording_removed, calls.recording_removed)"},
-}};
+    if (column == "recording_removed")
+        return "coalesce(excluded.recording_removed, calls.recording_removed)";
+    throw std::logic_error("no value for a call sent again with a new " + std::string(column));
+}
+
+// A recording replaced waits for its new file, which its site sends next;
+// the file of the one it replaced goes once the new one is kept.
+std::string receivedWhenResent()
+{
+    return "recording_received = CASE WHEN " + std::string(kReplaces) +
+           " THEN NULL ELSE calls.recording_received END";
+}
 
 std::string resentValue(const Column &column)
 {
-    for (const Resent &resent : kResent)
-        if (std::string_view(resent.column) == column.name)
-            return quotedName(column) + " = " + resent.value;
-    throw std::logic_error(std::string("no value for a call sent again with a new ") + column.name);
+    return quotedName(column) + " = " + resentChange(column.name);
 }
 
 std::string insertSql()
@@ -71,7 +93,8 @@ std::string insertSql()
     }
     // xmax is 0 in a row this statement inserted, not in one it updated.
     return "INSERT INTO calls (" + names + ") VALUES (" + values +
-           ") ON CONFLICT (site, id) DO UPDATE SET " + resent + " RETURNING xmax = 0";
+           ") ON CONFLICT (site, id) DO UPDATE SET " + resent + ", " + receivedWhenResent() +
+           " RETURNING xmax = 0";
 }
 
 // The columns every read takes: the archive's id, the call's columns in

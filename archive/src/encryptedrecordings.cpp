@@ -234,17 +234,19 @@ EncryptedRecordings::EncryptedRecordings(std::unique_ptr<RecordingStore> inner, 
 {
 }
 
-std::unique_ptr<RecordingSink> EncryptedRecordings::create(std::int64_t archiveId)
+std::unique_ptr<RecordingSink> EncryptedRecordings::create(std::int64_t archiveId,
+                                                           const audiofile::Format &format)
 {
-    auto sink = inner_->create(archiveId);
+    auto sink = inner_->create(archiveId, format);
     if (!keys_.current)
         return sink;
     return std::make_unique<EncryptingSink>(std::move(sink), *keys_.current, archiveId);
 }
 
-std::unique_ptr<RecordingSource> EncryptedRecordings::open(std::int64_t archiveId)
+std::unique_ptr<RecordingSource> EncryptedRecordings::open(std::int64_t archiveId,
+                                                           const audiofile::Format &format)
 {
-    auto source = inner_->open(archiveId);
+    auto source = inner_->open(archiveId, format);
     if (!source)
         return nullptr;
     const auto head = encryptedHead(*source);
@@ -269,7 +271,7 @@ bool EncryptedRecordings::remove(std::int64_t archiveId)
     return inner_->remove(archiveId);
 }
 
-std::vector<std::int64_t> EncryptedRecordings::held()
+std::vector<HeldRecording> EncryptedRecordings::held()
 {
     return inner_->held();
 }
@@ -280,9 +282,9 @@ EncryptedRecordings::reencryptAll(const std::function<void(std::int64_t archiveI
     if (!keys_.current)
         throw std::logic_error("recordings are encrypted again with a current key only");
     Reencrypted done;
-    for (const std::int64_t id : held()) {
+    for (const auto &[id, format] : held()) {
         try {
-            auto raw = inner_->open(id);
+            auto raw = inner_->open(id, *format);
             if (!raw)
                 continue;
             const auto head = encryptedHead(*raw);
@@ -290,8 +292,8 @@ EncryptedRecordings::reencryptAll(const std::function<void(std::int64_t archiveI
                 ++done.already;
                 continue;
             }
-            auto source = open(id);
-            auto sink = create(id);
+            auto source = open(id, *format);
+            auto sink = create(id, *format);
             std::vector<char> buffer(kChunk);
             int error = 0;
             for (std::uint64_t at = 0; error == 0 && at < source->size();) {

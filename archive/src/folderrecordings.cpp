@@ -5,6 +5,7 @@
 #include "outputfile/replacementfile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 
@@ -16,23 +17,60 @@ namespace archive {
 
 namespace {
 
+// The call's files in every format but `except`'s (a recording
+// re-encoded at its site replaces the others). Whether there was one; throws
+// std::system_error when one stays.
+bool removeRecordingFiles(const std::filesystem::path &folder, std::int64_t archiveId,
+                          const audiofile::Format *except)
+{
+    bool removed = false;
+    for (const audiofile::Format &format : audiofile::formats()) {
+        if (&format == except)
+            continue;
+        std::error_code error;
+        removed =
+            std::filesystem::remove(recordingPath(folder, archiveId, format), error) || removed;
+        if (error)
+            throw std::system_error(error, "cannot remove the recording of call " +
+                                               std::to_string(archiveId));
+    }
+    return removed;
+}
+
 class FileSink final : public RecordingSink
 {
 public:
-    explicit FileSink(const std::filesystem::path &path) : file_(path)
+    FileSink(const std::filesystem::path &folder, std::int64_t archiveId,
+             const audiofile::Format &format)
+        : folder_(folder), archiveId_(archiveId), format_(format),
+          file_(recordingPath(folder, archiveId, format))
     {
         if (const int error = file_.open(); error != 0)
             throw std::system_error(error, std::generic_category(),
-                                    "cannot create a file in " + path.parent_path().string());
+                                    "cannot create a file in " + folder.string());
     }
     int write(std::string_view bytes) override { return file_.write(bytes); }
     int keep() override
     {
-        const int error = file_.flush();
-        return error != 0 ? error : file_.commit();
+        int error = file_.flush();
+        if (error == 0)
+            error = file_.commit();
+        if (error != 0)
+            return error;
+        // The recording is in place; one in another format that cannot go
+        // now is served no more, and goes with the call's removal.
+        try {
+            removeRecordingFiles(folder_, archiveId_, &format_);
+        } catch (const std::system_error &failure) {
+            std::fprintf(stderr, "e1archive: %s\n", failure.what());
+        }
+        return 0;
     }
 
 private:
+    std::filesystem::path folder_;
+    std::int64_t archiveId_;
+    const audiofile::Format &format_;
     outputfile::ReplacementFile file_;
 };
 
@@ -77,14 +115,16 @@ class FolderRecordings final : public RecordingStore
 public:
     explicit FolderRecordings(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-    std::unique_ptr<RecordingSink> create(std::int64_t archiveId) override
+    std::unique_ptr<RecordingSink> create(std::int64_t archiveId,
+                                          const audiofile::Format &format) override
     {
-        return std::make_unique<FileSink>(recordingPath(folder_, archiveId));
+        return std::make_unique<FileSink>(folder_, archiveId, format);
     }
 
-    std::unique_ptr<RecordingSource> open(std::int64_t archiveId) override
+    std::unique_ptr<RecordingSource> open(std::int64_t archiveId,
+                                          const audiofile::Format &format) override
     {
-        const auto path = recordingPath(folder_, archiveId);
+        const auto path = recordingPath(folder_, archiveId, format);
         const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (descriptor < 0 && errno == ENOENT)
             return nullptr;
@@ -104,28 +144,22 @@ public:
 
     bool remove(std::int64_t archiveId) override
     {
-        std::error_code error;
-        const bool removed = std::filesystem::remove(recordingPath(folder_, archiveId), error);
-        if (error)
-            throw std::system_error(error, "cannot remove the recording of call " +
-                                               std::to_string(archiveId));
-        return removed;
+        return removeRecordingFiles(folder_, archiveId, nullptr);
     }
 
-    std::vector<std::int64_t> held() override
+    std::vector<HeldRecording> held() override
     {
-        const std::string extension(audiofile::defaultFormat().extension);
-        std::vector<std::int64_t> ids;
+        std::vector<HeldRecording> recordings;
         for (const auto &entry : std::filesystem::directory_iterator(folder_)) {
-            const std::string name = entry.path().filename().string();
             const std::string stem = entry.path().stem().string();
-            if (entry.path().extension() != extension || stem.empty() ||
+            const audiofile::Format *format = audiofile::formatOfFile(entry.path());
+            if (!format || stem.empty() ||
                 stem.find_first_not_of("0123456789") != std::string::npos || stem.size() > 18 ||
                 !entry.is_regular_file())
                 continue;
-            ids.push_back(std::stoll(stem));
+            recordings.push_back({std::stoll(stem), format});
         }
-        return ids;
+        return recordings;
     }
 
 private:
@@ -134,9 +168,10 @@ private:
 
 } // namespace
 
-std::filesystem::path recordingPath(const std::filesystem::path &folder, std::int64_t archiveId)
+std::filesystem::path recordingPath(const std::filesystem::path &folder, std::int64_t archiveId,
+                                    const audiofile::Format &format)
 {
-    return folder / (std::to_string(archiveId) + std::string(audiofile::defaultFormat().extension));
+    return folder / (std::to_string(archiveId) + std::string(format.extension));
 }
 
 std::unique_ptr<RecordingStore> folderRecordings(std::filesystem::path folder)

@@ -44,18 +44,20 @@ std::string readWhole(RecordingSource &source, std::int64_t archiveId,
 }
 
 // The SHA-256 of what `to` holds of the call, if it holds as many bytes.
-std::optional<std::string> heldHash(RecordingStore &to, std::int64_t archiveId, std::uint64_t size)
+std::optional<std::string> heldHash(RecordingStore &to, std::int64_t archiveId,
+                                    const audiofile::Format &format, std::uint64_t size)
 {
-    const auto held = to.open(archiveId);
+    const auto held = to.open(archiveId, format);
     if (!held || held->size() != size)
         return std::nullopt;
     return readWhole(*held, archiveId, {});
 }
 
 // Copies the source to `to`; the SHA-256 of what was copied.
-std::string copied(RecordingSource &source, RecordingStore &to, std::int64_t archiveId)
+std::string copied(RecordingSource &source, RecordingStore &to, std::int64_t archiveId,
+                   const audiofile::Format &format)
 {
-    auto sink = to.create(archiveId);
+    auto sink = to.create(archiveId, format);
     int error = 0;
     std::string sha256 = readWhole(source, archiveId, [&](std::string_view piece) {
         if (error == 0)
@@ -76,17 +78,17 @@ moveRecordings(RecordingStore &from, RecordingStore &to,
                const std::function<void(std::int64_t archiveId, bool already)> &moved)
 {
     RecordingsMoved done;
-    for (const std::int64_t id : from.held()) {
+    for (const auto &[id, format] : from.held()) {
         try {
-            const auto source = from.open(id);
+            const auto source = from.open(id, *format);
             if (!source)
                 continue;
             const std::uint64_t size = source->size();
-            const std::optional<std::string> held = heldHash(to, id, size);
+            const std::optional<std::string> held = heldHash(to, id, *format, size);
             const bool already = held && *held == readWhole(*source, id, {});
             if (!already) {
-                const std::string sha256 = copied(*source, to, id);
-                if (heldHash(to, id, size) != sha256)
+                const std::string sha256 = copied(*source, to, id, *format);
+                if (heldHash(to, id, *format, size) != sha256)
                     throw RecordingUnavailable(callText(id) +
                                                " does not read back with its SHA-256 " + sha256 +
                                                " where it was moved; its file stays");

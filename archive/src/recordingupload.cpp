@@ -18,8 +18,9 @@ const audiofile::Format &recordingFormat(const calls::StoredCall &call)
     return *format;
 }
 
-RecordingUpload::RecordingUpload(RecordingStore &store, std::int64_t archiveId)
-    : sink_(store.create(archiveId))
+RecordingUpload::RecordingUpload(RecordingStore &store, std::int64_t archiveId,
+                                 const audiofile::Format &format)
+    : sink_(store.create(archiveId, format))
 {
     crypto_hash_sha256_init(&hash_);
 }

@@ -393,9 +393,27 @@ CREATE TABLE scraper_sites (
 )");
 }
 
-constexpr std::array<Upgrade, 8> kUpgrades = {
-    createVersion1, meteringPulses, auditAndOrderByTheArchive, traffic,
-    lawfulKeeping,  variant,        recordingsMoved,           liveStateAndAlarms};
+// Version 9, as the call store's version 10: a recording a site re-encoded
+// (e1calls --transcode) keeps the hash of the recording as first made and
+// when it was replaced, the chain of custody of the recording the archive
+// holds now; the audit tells each such recording kept (`recording_replaced`).
+void replacedRecordings(pqxx::work &work)
+{
+    work.exec(R"(
+ALTER TABLE calls ADD COLUMN recording_replaced_sha256 text;
+ALTER TABLE calls ADD COLUMN recording_replaced text;
+ALTER TABLE audit DROP CONSTRAINT audit_action_check;
+ALTER TABLE audit ADD CONSTRAINT audit_action_check CHECK (action IN
+    ('play', 'download', 'export', 'search', 'login', 'login_refused', 'logout',
+     'audit_export', 'report', 'user_added', 'user_removed', 'site_added', 'retention_set',
+     'retention', 'deletion', 'deletion_confirmed', 'hold', 'hold_released',
+     'recordings_encrypted', 'recordings_moved', 'scraper_added', 'recording_replaced'));
+)");
+}
+
+constexpr std::array<Upgrade, 9> kUpgrades = {
+    createVersion1, meteringPulses,  auditAndOrderByTheArchive, traffic,           lawfulKeeping,
+    variant,        recordingsMoved, liveStateAndAlarms,        replacedRecordings};
 
 bool hasTables(pqxx::work &work)
 {

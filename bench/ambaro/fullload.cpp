@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
 // Measures what the board library costs the process at full load: six
-// boards with every channel in conversation and recording to WAV files, in
-// real time. Prints the CPU time of the process (the library's threads;
-// the main thread sleeps) over the wall time, as a share of one core.
+// boards with every channel in conversation and recording, in real time,
+// to files of the format named (WAV by default). Prints the CPU time of the
+// process (the library's threads; the main thread sleeps) over the wall
+// time, as a share of one core.
 //
 // Usage: ambaro_fullload [seconds to measure, default 10] [speed, default 1]
+//                        [format: wav, flac or opus, default wav]
 #include "ambaro/control.h"
 #include "ambaro/dispids.h"
+#include "audiofile/formats.h"
 #include "processcpu.h"
 
 #include <unistd.h>
@@ -72,10 +75,14 @@ int main(int argc, char **argv)
 {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
     const double speed = argc > 2 ? std::atof(argv[2]) : 1.0;
-    if (seconds <= 0 || speed <= 0) {
-        std::cerr << "usage: ambaro_fullload [seconds > 0] [speed > 0]\n";
+    // The recordings' format, by the extension of their names.
+    const audiofile::Format *format = audiofile::formatWithCode(argc > 3 ? argv[3] : "wav");
+    if (seconds <= 0 || speed <= 0 || !format) {
+        std::cerr << "usage: ambaro_fullload [seconds > 0] [speed > 0] ["
+                  << audiofile::formatCodes() << "]\n";
         return 2;
     }
+    const std::string extension(format->extension);
     const auto folder =
         std::filesystem::temp_directory_path() / ("ambaro-fullload-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
@@ -124,7 +131,7 @@ int main(int argc, char **argv)
             lock.unlock();
             for (const int port : ports) {
                 const std::string path =
-                    (folder / ("port" + std::to_string(port) + ".wav")).string();
+                    (folder / ("port" + std::to_string(port) + extension)).string();
                 control->invoke(ambaro::dispid::RecordFile,
                                 {static_cast<std::int16_t>(port), wide(path), std::u16string()});
             }
@@ -142,7 +149,7 @@ int main(int argc, char **argv)
 
     std::uintmax_t bytes = 0;
     for (const auto &entry : std::filesystem::directory_iterator(folder))
-        bytes += entry.path().extension() == ".wav" ? entry.file_size() : 0;
+        bytes += entry.path().extension() == extension ? entry.file_size() : 0;
     control.reset();
     std::filesystem::remove_all(folder);
 
@@ -150,7 +157,7 @@ int main(int argc, char **argv)
               << ", speed: " << speed << "\n"
               << "measured: " << wall << " s wall, " << cpu << " s CPU\n"
               << "events during the measure: " << (events - eventsBefore) << "\n"
-              << "recorded: " << bytes / 1e6 << " MB in all\n"
+              << "recorded: " << bytes / 1e6 << " MB in all (" << format->code << ")\n"
               << "cost: " << 100.0 * cpu / wall << " % of one core\n";
     return 0;
 }

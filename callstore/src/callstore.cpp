@@ -16,6 +16,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace calls {
 
@@ -163,9 +165,20 @@ CallStore::CallStore(const std::filesystem::path &file, OpenMode mode,
         // Pages kept in memory, at most 32 MB: the indexes of millions of
         // calls are a few gigabytes, and a search touches few of their pages.
         db.execute("PRAGMA cache_size = -32768");
-        db.setProgress(std::move(progress));
+        // An upgrade's end is told once it is committed: a reader that
+        // opens the store then finds it of this version.
+        std::optional<std::pair<std::int64_t, std::int64_t>> end;
+        if (progress)
+            db.setProgress([&progress, &end](std::int64_t done, std::int64_t total) {
+                if (done == total)
+                    end.emplace(done, total);
+                else
+                    progress(done, total);
+            });
         schema::bringUpToDate(db, schema::upgrades(), connection_->readOnly);
         db.setProgress({});
+        if (end)
+            progress(end->first, end->second);
     } catch (const sql::Error &failure) {
         throw storeError(file, failure);
     } catch (const schema::Refused &refusal) {
@@ -385,8 +398,13 @@ CallStore::Added CallStore::add(std::string_view site, const CallRecord &call,
 
         sql::Savepoint together(c.db);
         auto &insert = c.cached(c.insert, detail::insertCallSql().c_str());
-        detail::bindCall(insert, StoredCall{id, std::string(site), call,
-                                            std::string(recordingSha256), std::nullopt});
+        detail::bindCall(insert, StoredCall{id,
+                                            std::string(site),
+                                            call,
+                                            std::string(recordingSha256),
+                                            std::nullopt,
+                                            {},
+                                            std::nullopt});
         try {
             insert.step();
         } catch (const sql::Error &error) {
@@ -460,6 +478,23 @@ std::int64_t CallStore::setRecordingHash(std::string_view path, std::string_view
         update.bind(1, sha256).bind(2, path);
         update.step();
         return c.db.changes();
+    });
+}
+
+bool CallStore::replaceRecording(const StoredRecording &was, const StoredRecording &now, Time when)
+{
+    return guarded(file(), [&] {
+        auto update = connection_->db.prepare(
+            "UPDATE calls SET recording = ?1, recording_sha256 = ?2, "
+            "recording_replaced_sha256 = coalesce(recording_replaced_sha256, recording_sha256), "
+            "recording_replaced = ?3, sent = NULL, recording_sent = NULL, "
+            "recording_refused = NULL "
+            "WHERE id = ?4 AND recording = ?5 AND recording_sha256 = ?6 "
+            "AND recording_removed IS NULL");
+        update.bind(1, now.path).bind(2, now.sha256).bind(3, formatUtc(when));
+        update.bind(4, was.callId).bind(5, was.path).bind(6, was.sha256);
+        update.step();
+        return connection_->db.changes() == 1;
     });
 }
 

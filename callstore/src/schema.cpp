@@ -276,9 +276,21 @@ CREATE INDEX error_counts_unsent ON error_counts (id) WHERE sent IS NULL;
 )");
 }
 
-constexpr std::array<Upgrade, 9> kUpgrades = {createVersion1,      durationInSeconds, outbox,
-                                              meteringPulses,      siteRecovery,      traffic,
-                                              deletionsCarriedOut, variant,           alarms};
+// Version 10: a recording re-encoded in place (e1calls --transcode) keeps
+// the hash of the recording it replaced, the recording as first made, and
+// when it was replaced; both go to the archive with the call, whose chain
+// of custody they are.
+void replacedRecordings(sql::Database &db)
+{
+    db.execute(R"(
+ALTER TABLE calls ADD COLUMN recording_replaced_sha256 TEXT;
+ALTER TABLE calls ADD COLUMN recording_replaced TEXT;
+)");
+}
+
+constexpr std::array<Upgrade, 10> kUpgrades = {
+    createVersion1, durationInSeconds,   outbox,  meteringPulses, siteRecovery,
+    traffic,        deletionsCarriedOut, variant, alarms,         replacedRecordings};
 
 int userVersion(sql::Database &db)
 {

@@ -185,7 +185,9 @@ private:
             if (stored.isNew && !item.recordingFailure.empty())
                 store_->setRecordingFailure(stored.id, item.recordingFailure);
             added.push_back(
-                {StoredCall{stored.id, item.site, item.call, sha256, std::nullopt}, stored.isNew});
+                {StoredCall{
+                     stored.id, item.site, item.call, sha256, std::nullopt, {}, std::nullopt},
+                 stored.isNew});
         } catch (const std::invalid_argument &refusal) {
             refusals.push_back("cannot keep the call of " + item.site + " channel " +
                                std::to_string(item.call.channel) + ": " + refusal.what());

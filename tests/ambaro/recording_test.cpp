@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "casenames.h"
 #include "controlfixture.h"
+#include "decodedaudio.h"
 #include "encoding/cp1252.h"
 #include "filesizelimit.h"
 #include "model/codes.h"
@@ -56,6 +57,52 @@ TEST_F(Recording, WritesAPlayableWavWhileItRecordsAndFinishesItAtStop)
     EXPECT_EQ(wav.bitsPerSample, 16);
     EXPECT_EQ(wav.dataSize, 3u * 16000u);
     EXPECT_EQ(wav.riffSize + 8, wav.fileSize);
+}
+
+// The file's extension chooses its format; the third text, an Opus
+// recording's bitrate. While it records, what a kill would leave plays.
+class RecordingInAFormat
+    : public Recording,
+      public ::testing::WithParamInterface<std::pair<const char *, const char16_t *>>
+{
+};
+
+TEST_P(RecordingInAFormat, IsWrittenAsItsNameSaysAndPlaysWhileItRecords)
+{
+    const std::string name = std::string("a") + GetParam().first;
+    ASSERT_EQ(code(call(dispid::RecordFile, 1, pathOf(name), std::u16string(GetParam().second))),
+              0);
+    advance(2.0);
+    const auto running = audiofile::test::decodeAudio(folder() / name);
+    EXPECT_EQ(running.problem, "");
+    EXPECT_NEAR(running.seconds(), 2.0, 0.5);
+    advance(1.0);
+    ASSERT_EQ(code(call(dispid::StopRecordFile, 1)), 0);
+    const auto stopped = audiofile::test::decodeAudio(folder() / name);
+    EXPECT_EQ(stopped.problem, "");
+    EXPECT_EQ(stopped.channels, 1);
+    EXPECT_NEAR(stopped.seconds(), 3.0, 0.001);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RecordingInAFormat,
+                         ::testing::Values(std::pair{".flac", u""}, std::pair{".opus", u""},
+                                           std::pair{".opus", u"24"}),
+                         [](const auto &info) {
+                             return spelledName(info.param.first) +
+                                    (*info.param.second ? "At24" : "");
+                         });
+
+TEST_F(Recording, ABitrateItsFormatDoesNotTakeIsAnInvalidParameter)
+{
+    for (const char16_t *bitrate : {u"16", u"x", u"-5"})
+        EXPECT_EQ(code(call(dispid::RecordFile, 1, pathOf("a.wav"), std::u16string(bitrate))),
+                  code::InvalidParameter);
+    for (const char16_t *bitrate : {u"5", u"65", u"16k", u"99999"})
+        EXPECT_EQ(code(call(dispid::RecordFile, 1, pathOf("a.opus"), std::u16string(bitrate))),
+                  code::InvalidParameter);
+    EXPECT_FALSE(std::filesystem::exists(folder() / "a.wav"));
+    EXPECT_FALSE(std::filesystem::exists(folder() / "a.opus"));
+    EXPECT_TRUE(takeEvents().empty());
 }
 
 TEST_F(Recording, StartAndStopAreRaisedFromTheLibraryThread)

@@ -221,6 +221,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadSetting{"GigabytesWithAComma", "[retention]\ngigabytes=1,5\n",
                    "retention/gigabytes = \"1, 5\" (esperado um número de gigabytes maior que "
                    "0); usado o padrão: manter todas as gravações"},
+        BadSetting{"UnknownRecordingFormat", "[recording]\nformat=mp3\n",
+                   "recording/format = \"mp3\" (esperado wav, flac ou opus); usado o padrão: "
+                   "wav"},
+        BadSetting{"BitrateOfWav", "[recording]\nbitrate=16\n",
+                   "recording/bitrate = \"16\" (esperado com format=opus, um número de kb/s de "
+                   "6 a 64 (padrão 16)); usado o padrão: a taxa do formato"},
+        BadSetting{"OpusBitrateTooHigh", "[recording]\nformat=opus\nbitrate=96\n",
+                   "recording/bitrate = \"96\" (esperado com format=opus, um número de kb/s de "
+                   "6 a 64 (padrão 16)); usado o padrão: a taxa do formato"},
         BadSetting{"EmptySite", "site=\n",
                    "site = \"\" (esperado um nome); usado o padrão: o nome da máquina"},
         BadSetting{"ArchiveOverPlainHttp", "[archive]\nurl=http://archive.example\ntoken=ab12\n",
@@ -231,6 +240,21 @@ INSTANTIATE_TEST_SUITE_P(
                    "archive/token = \"\" (esperado o token do site, com archive/url); usado o "
                    "padrão: não enviar ao arquivo central"}),
     byName);
+
+// [recording] chooses the format the library records in, by the name the
+// window gives it, and an Opus recording's bitrate, RecordFile's third text.
+TEST_F(StoredCalls, TheSettingsChooseTheRecordingsFormatAndBitrate)
+{
+    writeSettings("[recording]\nformat=opus\nbitrate=24\n");
+    openWindow();
+    control().clearJournal();
+    raise(id::OnLoggerEvent, {std::int16_t{5}, std::int16_t{22}});
+    const std::string file = (folder() / "14/GLogger05-20240131_142305.opus").string();
+    EXPECT_EQ(control().journal(id::RecordFile),
+              std::vector<std::string>{"RecordFile(5,\"" + file + "\",\"24\")"});
+    for (const std::string &line : statusLines())
+        EXPECT_EQ(line.find(cp("Configuração")), std::string::npos) << line;
+}
 
 // A call of the window's ports, from 1133224455 to 4002 on port 5, from
 // its line ready to its end: whether the window gave it RecordFile.

@@ -30,7 +30,8 @@ TEST(CallJson, ACallIsTheStoresColumns)
         "dnis": "8132221111", "category": 1, "result": 1, "answered": true,
         "recording": "20261214T093105-ch07-incoming.wav",
         "recording_sha256": "cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc",
-        "recording_removed": null, "metering_pulses": 0, "variant": "br"})");
+        "recording_removed": null, "metering_pulses": 0, "variant": "br",
+        "recording_replaced_sha256": null, "recording_replaced": null})");
     EXPECT_EQ(calls::callJson(stored), expected);
 }
 

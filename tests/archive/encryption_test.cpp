@@ -67,7 +67,10 @@ protected:
             headers.emplace("Range", range);
         return client().Get("/recordings/" + std::to_string(archiveId_), headers);
     }
-    std::filesystem::path stored() const { return archive::recordingPath(recordings_, archiveId_); }
+    std::filesystem::path stored() const
+    {
+        return archive::recordingPath(recordings_, archiveId_, audiofile::defaultFormat());
+    }
 
     // Over three chunks, the last one short.
     const std::string recording_ = patternedBytes(3 * 65536 + 1234);
@@ -165,6 +168,61 @@ TEST_F(EncryptedRecordingsTest, ARotatedKeyReencryptsEveryRecording)
     const auto answer = get("bytes=65000-70000");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->body, recording_.substr(65000, 5001));
+    std::filesystem::remove(newKeyFile);
+}
+
+// A recording its site re-encoded (e1calls --transcode) replaces the one
+// held, encrypted as it was: its file is the new format's, holds none of
+// its bytes, is served as it came, and is encrypted again with a new key.
+TEST_F(EncryptedRecordingsTest, ARecordingReEncodedAtItsSiteIsKeptEncryptedInItsFormat)
+{
+    const auto site = addSite("Natal");
+    calls::StoredCall call = sampleCall("2026-12-14T10:00:00Z", "8433445566", "1");
+    call.call.recording = "20261214T100000-ch07-incoming.flac";
+    const std::string flac = "fLaC" + patternedBytes(2 * 65536);
+    call.recordingSha256 = archive::sha256Hex(flac);
+    ASSERT_EQ(sendCalls(site, {call})->status, 200);
+    const auto put = [&](const std::string &bytes) {
+        return client().Put("/api/sites/recordings/" + std::to_string(call.id), site, bytes,
+                            "application/octet-stream");
+    };
+    const auto kept = put(flac);
+    ASSERT_EQ(kept->status, 200) << kept->body;
+    archiveId_ = nlohmann::json::parse(kept->body)["archive_id"].get<std::int64_t>();
+
+    const std::string opus = "OggS" + patternedBytes(65536 + 77).substr(3);
+    call.call.recording = "20261214T100000-ch07-incoming.opus";
+    call.recordingReplacedSha256 = call.recordingSha256;
+    call.recordingReplaced = calls::parseUtc("2027-01-14T03:00:00Z");
+    call.recordingSha256 = archive::sha256Hex(opus);
+    ASSERT_EQ(sendCalls(site, {call})->status, 200);
+    ASSERT_EQ(put(opus)->status, 200);
+    const auto *opusFormat = audiofile::formatWithCode("opus");
+    EXPECT_FALSE(std::filesystem::exists(
+        archive::recordingPath(recordings_, archiveId_, *audiofile::formatWithCode("flac"))));
+    const std::string file = fileText(archive::recordingPath(recordings_, archiveId_, *opusFormat));
+    EXPECT_EQ(file.substr(0, 8), "E1ARCENC");
+    EXPECT_EQ(file.find(opus.substr(1000, 64)), std::string::npos);
+    const auto served = get();
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->get_header_value("Content-Type"), "audio/ogg");
+    EXPECT_EQ(served->body, opus);
+
+    const auto newKeyFile = keyFile_.string() + "-new";
+    archive::makeRecordingKey(newKeyFile);
+    archive::RecordingKeys keys;
+    keys.current = archive::readRecordingKey(newKeyFile);
+    keys.old.push_back(archive::readRecordingKey(keyFile_));
+    archive::EncryptedRecordings rotating(archive::folderRecordings(recordings_), keys);
+    const auto done = rotating.reencryptAll({});
+    EXPECT_EQ(done.changed, 2) << "the fixture's WAV and this Opus recording";
+    EXPECT_TRUE(done.failures.empty());
+    stopServing();
+    settings_.keys = {keys.current, {}};
+    serveAgain();
+    const auto again = get("bytes=65000-65612");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->body, opus.substr(65000, 613));
     std::filesystem::remove(newKeyFile);
 }
 

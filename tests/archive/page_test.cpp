@@ -67,6 +67,46 @@ TEST_F(Page, ASupervisorSignsInFindsANumberAndPlaysItsRecordingToTheEnd)
     EXPECT_EQ(browser.failure(), "");
 }
 
+class PagePlays : public Page, public ::testing::WithParamInterface<std::string>
+{
+};
+
+// A recording in FLAC or Ogg Opus plays in the page to its end, and its
+// length is the one recorded.
+TEST_P(PagePlays, ARecordingOfEachFormatToItsEnd)
+{
+    const auto site = addSite("Recife");
+    const std::string recording = toneRecording(recordings_, GetParam());
+    auto recorded = sampleCall("2026-12-14T09:31:05Z", "8133334444", "8132221111");
+    recorded.call.recording = "20261214T093105-ch07-incoming." + GetParam();
+    recorded.recordingSha256 = archive::sha256Hex(recording);
+    ASSERT_EQ(sendCalls(site, {recorded})->status, 200);
+    ASSERT_EQ(client()
+                  .Put("/api/sites/recordings/" + std::to_string(recorded.id), site, recording,
+                       "application/octet-stream")
+                  ->status,
+              200);
+    addViewer();
+
+    WebDriver browser(1280, 800);
+    ASSERT_EQ(browser.failure(), "");
+    ASSERT_TRUE(openPage(browser));
+    signIn(browser);
+    ASSERT_TRUE(waitForRows(browser, 1)) << browser.failure();
+    browser.run("document.querySelector('#calls audio').play()");
+    ASSERT_TRUE(browser.waitFor("return document.querySelector('#calls audio').ended"))
+        << browser.failure();
+    EXPECT_NEAR(browser.run("return document.querySelector('#calls audio').duration").get<double>(),
+                1.5, 0.01);
+    EXPECT_NEAR(
+        browser.run("return document.querySelector('#calls audio').currentTime").get<double>(), 1.5,
+        0.01);
+    EXPECT_EQ(browser.failure(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PagePlays, ::testing::Values("flac", "opus"),
+                         [](const auto &info) { return info.param; });
+
 // Each member of a call is shown by a column of the page or said to be left
 // out, once: a column added to the store's table fails here until the page
 // decides. The pulses have a column of their own.

@@ -2,6 +2,7 @@
 #include "pagefixture.h"
 
 #include "archive/accounts.h"
+#include "audiofile/formats.h"
 #include "filebytes.h"
 #include "wav/wavwriter.h"
 
@@ -81,10 +82,12 @@ std::vector<std::string> Page::axeViolations(WebDriver &browser)
     return found.get<std::vector<std::string>>();
 }
 
-std::string toneRecording(const std::filesystem::path &folder)
+std::string toneRecording(const std::filesystem::path &folder, const std::string &format)
 {
-    const auto file = folder / "tone.wav";
-    auto writer = wav::WavWriter::create(file, wav::format::ALaw);
+    const audiofile::Format &chosen = *audiofile::formatWithCode(format);
+    const auto file = folder / ("tone" + std::string(chosen.extension));
+    std::error_code error;
+    auto writer = chosen.make(file, {.wavCoding = wav::format::ALaw}, error);
     std::vector<std::int16_t> samples(12'000);
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = static_cast<std::int16_t>(

@@ -36,5 +36,6 @@ protected:
     std::vector<std::string> axeViolations(WebDriver &browser);
 };
 
-// A second and a half of a 425 Hz tone, as a site records it.
-std::string toneRecording(const std::filesystem::path &folder);
+// A second and a half of a 425 Hz tone, as a site records it: in WAV
+// (A-law), or the format with the code.
+std::string toneRecording(const std::filesystem::path &folder, const std::string &format = "wav");

@@ -52,7 +52,8 @@ protected:
         return count("SELECT count(*) FROM calls WHERE recording_received IS NOT NULL AND "
                      "archive_id = " +
                      std::to_string(archiveId)) == 1 &&
-               std::filesystem::exists(archive::recordingPath(recordings_, archiveId));
+               std::filesystem::exists(
+                   archive::recordingPath(recordings_, archiveId, audiofile::defaultFormat()));
     }
     archive::Actor admin_{"ana", "127.0.0.1"};
 };
@@ -96,7 +97,8 @@ TEST_F(Privacy, RetentionLeavesHeldCalls)
     run = archive::applyRetention(database_.archive(), recordings, daysAfter(start, 61), admin_);
     EXPECT_EQ(run.calls, 1);
     EXPECT_FALSE(callKept(held));
-    EXPECT_FALSE(std::filesystem::exists(archive::recordingPath(recordings_, held)));
+    EXPECT_FALSE(std::filesystem::exists(
+        archive::recordingPath(recordings_, held, audiofile::defaultFormat())));
     EXPECT_TRUE(recordingKept(recent));
 }
 
@@ -122,7 +124,8 @@ TEST_F(Privacy, ADeletionLeavesHeldCallsAndRefusesTheNumbersCallsThatArriveLater
     EXPECT_EQ(done.held, 1);
     EXPECT_FALSE(callKept(first));
     EXPECT_FALSE(callKept(dialled));
-    EXPECT_FALSE(std::filesystem::exists(archive::recordingPath(recordings_, first)));
+    EXPECT_FALSE(std::filesystem::exists(
+        archive::recordingPath(recordings_, first, audiofile::defaultFormat())));
     EXPECT_TRUE(recordingKept(held));
     EXPECT_TRUE(recordingKept(other));
     // The site sends it again before it deleted its own: taken, not kept.

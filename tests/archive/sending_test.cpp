@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -295,6 +296,49 @@ TEST_F(SendingTest, ARecordingOfNoKnownFormatIsRefusedAndTheCallKept)
     EXPECT_EQ(archivedCalls(), 2);
     EXPECT_EQ(keptRecordings(), 1);
     EXPECT_EQ(unsentRecordings(), 0u) << "a refused recording is not tried again";
+}
+
+// Recordings of another format go as they are, kept with its extension;
+// re-encoded at the site (e1calls --transcode), a call goes again with its
+// new hash and its old one, then its new recording, which takes the old
+// one's place.
+TEST_F(SendingTest, RecordingsReEncodedAtTheSiteGoAgainAndReplaceTheArchivedOnes)
+{
+    const std::string sending = " --store " + store_.string() +
+                                " --archive http://127.0.0.1:" + std::to_string(port()) +
+                                " --archive-token-file " + token_.string();
+    ShellRun run = shell(std::string(E1DECODE_PATH) + " --record " + (folder_ / "rec").string() +
+                         " --format flac" + sending + " " + capture_.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(keptRecordings(), 2);
+    const auto extensions = [&] {
+        std::multiset<std::string> found;
+        for (const auto &entry : std::filesystem::directory_iterator(recordings_))
+            found.insert(entry.path().extension().string());
+        return found;
+    };
+    EXPECT_EQ(extensions(), (std::multiset<std::string>{".flac", ".flac"}));
+    const auto flacHashes = [&] {
+        std::set<std::string> hashes;
+        for (const calls::StoredCall &call : calls::CallStore(store_).search({}))
+            hashes.insert(call.recordingSha256);
+        return hashes;
+    }();
+
+    run = runShell(std::string(E1CALLS_PATH) + " --store " + store_.string() +
+                   " --transcode --format opus --older-than 0d 2>&1");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(unsentCalls(), 2);
+    run = shell(std::string(E1DECODE_PATH) + sending);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(unsentCalls(), 0);
+    EXPECT_EQ(unsentRecordings(), 0u);
+    EXPECT_EQ(keptRecordings(), 2);
+    EXPECT_EQ(extensions(), (std::multiset<std::string>{".opus", ".opus"}));
+    EXPECT_EQ(count("SELECT count(*) FROM calls WHERE recording LIKE '%.opus' "
+                    "AND recording_replaced IS NOT NULL AND recording_replaced_sha256 IN ('" +
+                    *flacHashes.begin() + "', '" + *flacHashes.rbegin() + "')"),
+              2);
 }
 
 TEST_F(SendingTest, AWrongTokenStopsSendingAndMarksNothing)

@@ -257,8 +257,8 @@ TEST_F(SitesApi, ARecordingIsKeptUnderTheArchivesIdAndPlaysWithRanges)
 
 // A recording is served as the format its name's extension says, and
 // downloaded under the archive's name for it; a name of no format the
-// archive knows is an error, not a guess.
-TEST_F(SitesApi, ARecordingIsServedAsItsNamesFormatAndANameOfNoFormatIsAnError)
+// archive knows is refused at its upload, not guessed.
+TEST_F(SitesApi, ARecordingIsServedAsItsNamesFormatAndANameOfNoFormatIsRefused)
 {
     const auto site = addSite("Recife");
     auto unknown = sampleCall("2026-12-14T10:00:00Z", "8133445566", "2");
@@ -266,26 +266,25 @@ TEST_F(SitesApi, ARecordingIsServedAsItsNamesFormatAndANameOfNoFormatIsAnError)
     unknown.recordingSha256 = archive::sha256Hex(recording_);
     ASSERT_EQ(sendCalls(site, {unknown})->status, 200);
     const auto viewer = signIn("vera", Role::Viewer);
-    // The recording's download, once the site has sent it.
-    const auto download = [&](const calls::StoredCall &call) {
-        const auto answer = putRecording(site, call.id, recording_);
-        EXPECT_EQ(answer->status, 200);
-        const std::int64_t archiveId = json::parse(answer->body)["archive_id"];
-        return std::pair(
-            archiveId,
-            client().Get("/recordings/" + std::to_string(archiveId) + "?download=1", viewer));
-    };
-
-    const auto [archiveId, wav] = download(recordedCall(site));
+    const auto call = recordedCall(site);
+    const auto answer = putRecording(site, call.id, recording_);
+    ASSERT_EQ(answer->status, 200);
+    const std::int64_t archiveId = json::parse(answer->body)["archive_id"];
+    const auto wav =
+        client().Get("/recordings/" + std::to_string(archiveId) + "?download=1", viewer);
     ASSERT_TRUE(wav);
     EXPECT_EQ(wav->status, 200);
     EXPECT_EQ(wav->get_header_value("Content-Type"), "audio/wav");
     EXPECT_EQ(wav->get_header_value("Content-Disposition"),
               "attachment; filename=\"" + std::to_string(archiveId) + ".wav\"");
-    const auto refused = download(unknown).second;
+
+    const auto refused = putRecording(site, unknown.id, recording_);
     ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->status, 500);
-    EXPECT_NE(refused->body, recording_);
+    EXPECT_EQ(refused->status, 422);
+    EXPECT_EQ(json::parse(refused->body)["error"],
+              "the call's recording 20261214T100000-ch07-incoming.mp3 is in no format the "
+              "archive knows (wav, flac, opus)");
+    EXPECT_EQ(files().size(), 1u) << "nothing kept of it";
 }
 
 TEST_F(SitesApi, ARecordingGoesOnlyToTheSendingSitesCall)

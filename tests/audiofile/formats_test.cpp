@@ -26,6 +26,8 @@ void PrintTo(const Row &row, std::ostream *out)
 // Every format the table must hold, the default first.
 constexpr Row kRows[] = {
     {"wav", ".wav", "audio/wav"},
+    {"flac", ".flac", "audio/flac"},
+    {"opus", ".opus", "audio/ogg"},
 };
 
 TEST(FormatTable, HoldsEachFormatInOrderTheDefaultFirst)
@@ -71,7 +73,7 @@ TEST_P(UnknownCode, IsRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, UnknownCode,
-                         ::testing::Values("", "WAV", "Wav", ".wav", "wav ", "flac", "opus"),
+                         ::testing::Values("", "WAV", "Wav", ".wav", "wav ", "FLAC", "ogg", "mp3"),
                          [](const auto &info) { return spelledName(info.param); });
 
 class UnknownExtension : public ::testing::TestWithParam<const char *>
@@ -84,8 +86,8 @@ TEST_P(UnknownExtension, IsRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(Extensions, UnknownExtension,
-                         ::testing::Values("", ".", "wav", ".WAV", "..wav", ".wav ", ".flac",
-                                           ".opus"),
+                         ::testing::Values("", ".", "wav", ".WAV", "..wav", ".wav ", ".ogg",
+                                           ".Opus", ".fla"),
                          [](const auto &info) { return spelledName(info.param); });
 
 class FileOfUnknownFormat : public ::testing::TestWithParam<const char *>
@@ -101,8 +103,72 @@ TEST_P(FileOfUnknownFormat, IsRefused)
 // the format's, a file whose whole name is the extension, a folder's.
 INSTANTIATE_TEST_SUITE_P(Files, FileOfUnknownFormat,
                          ::testing::Values("", "call", "09/call.WAV", "call.wav.tmp", ".wav",
-                                           "calls.wav/", "call.flac"),
+                                           "calls.wav/", "call.ogg", "call.opus.part"),
                          [](const auto &info) { return spelledName(info.param); });
+
+TEST(FormatTable, NamesItsCodesForAMessage)
+{
+    EXPECT_EQ(formatCodes(), "wav, flac, opus");
+}
+
+struct BitrateCase
+{
+    const char *name;
+    const char *code;
+    int channels;
+    int bitrate;
+    // Empty when taken; else how the refusal begins.
+    const char *refusal;
+};
+
+void PrintTo(const BitrateCase &given, std::ostream *out)
+{
+    *out << given.name;
+}
+
+class Bitrate : public ::testing::TestWithParam<BitrateCase>
+{
+};
+
+TEST_P(Bitrate, IsTakenWithinItsFormatsRangeAndRefusedNamingTheChoices)
+{
+    const std::string problem =
+        bitrateProblem(*formatWithCode(GetParam().code), GetParam().channels, GetParam().bitrate);
+    if (std::string_view(GetParam().refusal).empty()) {
+        EXPECT_EQ(problem, "");
+        return;
+    }
+    EXPECT_EQ(problem.substr(0, std::string_view(GetParam().refusal).size()), GetParam().refusal);
+    EXPECT_NE(problem.find("opus: 6 to 64 kb/s mono (16 by default), 24 to 128 kb/s stereo (24 by "
+                           "default)"),
+              std::string::npos)
+        << problem;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Bitrate,
+    ::testing::Values(
+        BitrateCase{"DefaultOfAFormatWithout", "wav", 1, 0, ""},
+        BitrateCase{"DefaultOfOpus", "opus", 2, 0, ""},
+        BitrateCase{"OpusMonoLowest", "opus", 1, 6, ""},
+        BitrateCase{"OpusMonoHighest", "opus", 1, 64, ""},
+        BitrateCase{"OpusStereoLowest", "opus", 2, 24, ""},
+        BitrateCase{"OpusStereoHighest", "opus", 2, 128, ""},
+        BitrateCase{"OpusMonoTooLow", "opus", 1, 5, "opus mono takes 6 to 64 kb/s, not 5"},
+        BitrateCase{"OpusMonoTooHigh", "opus", 1, 65, "opus mono takes 6 to 64 kb/s, not 65"},
+        BitrateCase{"OpusStereoBlendedBelow24", "opus", 2, 16,
+                    "opus stereo takes 24 to 128 kb/s, not 16"},
+        BitrateCase{"Negative", "opus", 1, -16, "opus mono takes 6 to 64 kb/s, not -16"},
+        BitrateCase{"WavHasNone", "wav", 1, 16, "wav has no bitrate to choose"},
+        BitrateCase{"FlacHasNone", "flac", 2, 24, "flac has no bitrate to choose"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(FormatTable, ReadsBackEveryLosslessFormatAndNoLossyOne)
+{
+    EXPECT_NE(formatWithCode("wav")->read, nullptr);
+    EXPECT_NE(formatWithCode("flac")->read, nullptr);
+    EXPECT_EQ(formatWithCode("opus")->read, nullptr);
+}
 
 } // namespace
 } // namespace audiofile

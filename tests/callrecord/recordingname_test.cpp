@@ -74,7 +74,7 @@ TEST(RecordingName, FreePathSkipsEveryTakenCopy)
 // Each copy ends in the extension of the format it is written in.
 TEST(RecordingName, EndsInItsFormatsExtension)
 {
-    const audiofile::Format other{"other", ".other", "audio/other", nullptr};
+    const audiofile::Format other{"other", ".other", "audio/other", {}, nullptr};
     const RecordingName name{"09", "GLogger07-20250302_090503"};
     EXPECT_EQ(recordingPath("/r", name, 2, other), "/r/09/GLogger07-20250302_090503-2.other");
     const std::filesystem::path first = recordingPath("/r", name, 1, other);

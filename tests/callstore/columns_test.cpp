@@ -51,8 +51,12 @@ TEST_F(StoreColumns, EveryColumnOfACallReadsBackAsItWasKept)
 {
     const StoredCall kept = callOfEveryColumn();
     ASSERT_EQ(test::columnsAlike(kept, StoredCall()), std::vector<std::string>());
-    const auto added = store_.add(kept.site, kept.call, kept.recordingSha256);
+    // Made as the recording it replaced, then re-encoded in place.
+    const auto added = store_.add(kept.site, kept.call, kept.recordingReplacedSha256);
     ASSERT_EQ(added.id, kept.id);
+    ASSERT_TRUE(store_.replaceRecording(
+        {added.id, kept.call.recording, kept.recordingReplacedSha256},
+        {added.id, kept.call.recording, kept.recordingSha256}, *kept.recordingReplaced));
     store_.markRecordingRemoved(added.id, *kept.recordingRemoved);
 
     const auto read = store_.call(added.id);

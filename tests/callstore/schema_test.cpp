@@ -211,6 +211,33 @@ TEST_F(SchemaTest, AVersion6StoreHasCarriedOutNoDeletion)
     EXPECT_EQ(store.search({}).size(), 1u);
 }
 
+// A store of version 9, before a re-encoded recording kept the hash of the
+// one it replaced: its recordings were never replaced, and it keeps them.
+TEST_F(SchemaTest, AVersion9StoresRecordingsWereNeverReplaced)
+{
+    {
+        sql::Database db(file_, sql::Database::Open::ReadWriteCreate);
+        schema::bringUpToDate(db, schema::upgrades().first(9), false);
+        db.execute("INSERT INTO calls (id, site, board, port, channel, direction, duration, ani, "
+                   "ani_restricted, dnis, result, answered, start, recording, recording_sha256) "
+                   "VALUES (1000, 'Matriz', 0, 0, 1, 'incoming', 0, '1155501234', 0, '2000', 7, "
+                   "0, '2026-12-14T09:00:00.000Z', '09/a.wav', "
+                   "'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa')");
+    }
+    CallStore store(file_, CallStore::OpenMode::MustExist);
+    EXPECT_EQ(userVersion(file_), CallStore::kSchemaVersion);
+    const auto stored = store.call(1000);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->call.recording, "09/a.wav");
+    EXPECT_EQ(stored->recordingSha256, std::string(64, 'a'));
+    EXPECT_EQ(stored->recordingReplacedSha256, "");
+    EXPECT_EQ(stored->recordingReplaced, std::nullopt);
+    EXPECT_TRUE(store.replaceRecording({1000, "09/a.wav", std::string(64, 'a')},
+                                       {1000, "09/a.opus", std::string(64, 'b')},
+                                       test::at("2027-01-14T03:00:00Z")));
+    EXPECT_EQ(store.call(1000)->recordingReplacedSha256, std::string(64, 'a'));
+}
+
 // A store of version 7, before calls named their R2 variant: every call
 // was numbered as Brazil's (the window's logger statuses, e1decode's
 // default), and is read so; the deletions it carried out stay its own.

@@ -57,6 +57,8 @@ inline StoredCall callOfEveryColumn(bool another = false)
     call.recording = another ? "other.wav" : "20261214T093105-ch07-outgoing.wav";
     stored.recordingSha256 = std::string(64, another ? 'c' : 'b');
     stored.recordingRemoved = *parseUtc(another ? "2026-12-21T01:02:03Z" : "2026-12-20T01:02:03Z");
+    stored.recordingReplacedSha256 = std::string(64, another ? 'e' : 'd');
+    stored.recordingReplaced = *parseUtc(another ? "2027-01-21T01:02:03Z" : "2027-01-20T01:02:03Z");
     return stored;
 }
 

@@ -5,6 +5,7 @@
 
 #include "filebytes.h"
 
+#include "audiofile/formats.h"
 #include "callstore/callstore.h"
 #include "callstore/integrity.h"
 
@@ -205,6 +206,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{"BadDate", "--to 14/12/2026", "--to takes a UTC time"},
         BadArguments{"VerifyWithAFilter", "--verify --number 555", "--verify checks every"},
         BadArguments{"RecordingsWithoutVerify", "--recordings /tmp", "--recordings goes with"},
+        BadArguments{"TranscodeWithoutFormat", "--transcode --older-than 30d",
+                     "--transcode needs --format and --older-than"},
+        BadArguments{"TranscodeWithoutAge", "--transcode --format opus",
+                     "--transcode needs --format and --older-than"},
+        BadArguments{"TranscodeToNoFormat", "--transcode --format mp3 --older-than 30d",
+                     "--format must be one of wav, flac, opus, not mp3"},
+        BadArguments{"AgeInWeeks", "--transcode --format opus --older-than 4w",
+                     "--older-than takes days or hours, such as 30d or 12h, not 4w"},
+        BadArguments{"BitrateOfFlac", "--transcode --format flac --bitrate 16 --older-than 30d",
+                     "--bitrate: flac has no bitrate to choose"},
+        BadArguments{"BitrateTooLow", "--transcode --format opus --bitrate 4 --older-than 30d",
+                     "--bitrate: opus mono takes 6 to 64 kb/s, not 4"},
+        BadArguments{"FormatWithoutTranscode", "--format opus",
+                     "--format, --bitrate and --older-than go with --transcode"},
+        BadArguments{"TranscodeWithAFilter", "--transcode --format opus --older-than 30d --port 3",
+                     "--transcode re-encodes every recording older than --older-than"},
         BadArguments{"StatsByMonth", "--stats --by month", "--by is 15min, hour, day or week"},
         BadArguments{"StatsOfATrunkThatIsNoNumber", "--stats --trunk one",
                      "--trunk takes a board's number"},
@@ -317,6 +334,50 @@ TEST_F(E1CallsTest, VerifyListsWhatDiffersOrIsMissingAndExitsWithOne)
                               ",08/GLogger01-20261201_080000.wav,differs,\n" +
                               std::to_string(ids_["C"]) +
                               ",\"10/a \"\"quoted\"\", name.wav\",missing,\n");
+}
+
+// --transcode re-encodes the recordings of the calls seized before its
+// age, lists each with its bytes before and after, and leaves the calls
+// naming their new files with their hashes; a call younger, or whose
+// recording has no hash yet, keeps its own.
+TEST_F(E1CallsTest, TranscodeReEncodesTheOlderRecordingsAndListsEach)
+{
+    const std::string wav = "08/GLogger01-20261201_080000.wav";
+    std::filesystem::create_directories(folder_ / "08");
+    std::error_code error;
+    auto writer = audiofile::formatWithCode("wav")->make(folder_ / wav, {.channels = 1}, error);
+    ASSERT_NE(writer, nullptr) << error.message();
+    std::vector<std::int16_t> tone(2 * 8000);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = static_cast<std::int16_t>(i % 40 < 20 ? 3000 : -3000);
+    ASSERT_TRUE(writer->append(tone) && writer->close());
+    const std::string wavSha256 = sha256OfFile(folder_ / wav);
+    CallStore(store_).setRecordingHash(wav, wavSha256);
+    test::writeFile(folder_ / "10/a \"quoted\", name.wav", "not closed: no hash");
+    const auto wasBytes = std::filesystem::file_size(folder_ / wav);
+
+    const CommandRun result =
+        run("--store " + store_.string() + " --transcode --format flac --older-than 12h");
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string flac = "08/GLogger01-20261201_080000.flac";
+    const auto nowBytes = std::filesystem::file_size(folder_ / flac);
+    EXPECT_LT(nowBytes, wasBytes);
+    EXPECT_EQ(result.out, "id,recording,was,bytes,was_bytes\n" + std::to_string(ids_["A"]) + "," +
+                              flac + "," + wav + "," + std::to_string(nowBytes) + "," +
+                              std::to_string(wasBytes) + "\n");
+    EXPECT_EQ(result.err, "e1calls: 1 recordings re-encoded in flac, " + std::to_string(wasBytes) +
+                              " bytes now " + std::to_string(nowBytes) + "\n");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / wav));
+    const StoredCall a = *CallStore(store_).call(ids_["A"]);
+    EXPECT_EQ(a.call.recording, flac);
+    EXPECT_EQ(a.recordingSha256, sha256OfFile(folder_ / flac));
+    EXPECT_EQ(a.recordingReplacedSha256, wavSha256);
+    EXPECT_EQ(CallStore(store_).call(ids_["C"])->call.recording, "10/a \"quoted\", name.wav");
+
+    const CommandRun again =
+        run("--store " + store_.string() + " --transcode --format flac --older-than 12h");
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, "id,recording,was,bytes,was_bytes\n") << "nothing left to re-encode";
 }
 
 TEST_F(E1CallsTest, WithoutStoreOpensTheWindowsStore)

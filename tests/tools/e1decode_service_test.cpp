@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "casenames.h"
+#include "decodedaudio.h"
 #include "decodedcapture.h"
 #include "e1decoderun.h"
 #include "filebytes.h"
@@ -280,6 +281,30 @@ TEST_F(FollowedCapture, TheUnitsCommandKeepsTheCallsAndEndsCleanlyOnTermination)
         expectFinishedWav(recording[0]);
     }
     EXPECT_TRUE(fileBytes(store).starts_with(std::string("SQLite format 3\0", 16)));
+}
+
+// The example configuration's format, as the unit passes it: the calls are
+// recorded in Ogg Opus, which opusfile plays.
+TEST_F(FollowedCapture, TheUnitsCommandRecordsInTheExamplesFormat)
+{
+    const auto example = variables(fileBytes(CAPTURE_EXAMPLE_PATH), false);
+    ASSERT_EQ(example.at("FORMAT"), "opus");
+    const auto store = folder_ / "Chamadas.db";
+    Background e1decode(unitCommand({{"CAPTURE", capture_.string()},
+                                     {"RECORDINGS", recordings_.string()},
+                                     {"STORE", store.string()},
+                                     {"FORMAT", example.at("FORMAT")}}));
+    ASSERT_TRUE(recordingBegun(recordings_, "-ch01-incoming.opus"));
+    appendTheRest();
+    ASSERT_TRUE(e1decode.readUntil(",2,outgoing,")) << e1decode.output();
+    EXPECT_EQ(e1decode.stopAndWait(SIGTERM), 0);
+    for (const char *end : {"-ch01-incoming.opus", "-ch02-outgoing.opus"}) {
+        const auto recording = recordings(recordings_, end);
+        ASSERT_EQ(recording.size(), 1u) << end;
+        const auto decoded = audiofile::test::decodeAudio(recording[0]);
+        EXPECT_EQ(decoded.problem, "") << end;
+        EXPECT_GT(decoded.seconds(), 1.0) << end;
+    }
 }
 
 // An archive that cannot be reached: the calls are kept, what waits is

@@ -4,6 +4,7 @@
 
 #include "e1/signalling/r2variants.h"
 
+#include "decodedaudio.h"
 #include "filebytes.h"
 #include "wavreader.h"
 
@@ -82,6 +83,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{"BadEndpoint", "--network 0x83 x.e1cap", "0x81 or 0x82"},
         BadArguments{"TwoModes", "--calls --events x.e1cap", "choose one"},
         BadArguments{"StereoWithoutRecord", "--stereo x.e1cap", "--record"},
+        BadArguments{"FormatWithoutRecord", "--format flac x.e1cap",
+                     "--format and --bitrate go with --record"},
+        BadArguments{"UnknownFormat", "--record r --format mp3 x.e1cap",
+                     "--format must be one of wav, flac, opus, not mp3"},
+        BadArguments{"BitrateNotANumber", "--record r --format opus --bitrate fast x.e1cap",
+                     "--bitrate needs a number of kb/s, such as 16, not fast"},
+        BadArguments{"BitrateOfWav", "--record r --bitrate 16 x.e1cap",
+                     "--bitrate: wav has no bitrate to choose; opus: 6 to 64 kb/s mono"},
+        BadArguments{"BitrateTooHigh", "--record r --format opus --bitrate 96 x.e1cap",
+                     "--bitrate: opus mono takes 6 to 64 kb/s, not 96"},
+        BadArguments{"StereoBlendedBelow24",
+                     "--record r --stereo --format opus --bitrate 16 x.e1cap",
+                     "--bitrate: opus stereo takes 24 to 128 kb/s, not 16"},
         BadArguments{"FollowTwoFiles", "--follow a.e1cap b.e1cap", "--follow takes one"},
         BadArguments{"RecordWithoutFolder", "x.e1cap --record", "needs a folder"},
         BadArguments{"WriteCaptureWithOneFile", "--write-capture a.json", "needs a JSON file"},
@@ -221,6 +235,36 @@ TEST_F(E1DecodeTest, RecordsEachCallMixedOrInStereo)
         const double level =
             wav::test::rms(wav.pcm, (frames - 8000) * wav.channels, 4000 * wav.channels);
         EXPECT_GT(level, 0.03);
+    }
+}
+
+// Each format's recordings, named with its extension, decoded by its own
+// decoder: the call's whole length, and the caller's tone in its last
+// seconds.
+TEST_F(E1DecodeTest, RecordsEachCallInTheFormatAsked)
+{
+    run("--write-capture " + writePlan(kTwoCalls).string() + " " + capture_.string());
+    for (const std::string format : {"flac", "opus"}) {
+        for (const bool stereo : {false, true}) {
+            const auto folder = folder_ / (format + (stereo ? "-stereo" : "-mono"));
+            const CommandRun result = run("--record " + folder.string() + " --format " + format +
+                                          (stereo ? " --stereo " : " ") + capture_.string());
+            ASSERT_EQ(result.status, 0) << result.err;
+            const auto incoming =
+                recordingNamed(folder, "20261214T093105.12", "-ch01-incoming." + format);
+            ASSERT_TRUE(incoming) << "no recording of channel 1 in " << folder;
+            EXPECT_TRUE(recordingNamed(folder, "20261214T093105.20", "-ch20-outgoing." + format));
+            const auto decoded = audiofile::test::decodeAudio(*incoming);
+            EXPECT_EQ(decoded.problem, "");
+            EXPECT_EQ(decoded.channels, stereo ? 2 : 1);
+            EXPECT_GT(decoded.seconds(), 3.0);
+            EXPECT_LT(decoded.seconds(), 12.0);
+            const std::vector<float> caller = decoded.channel(0);
+            std::vector<float> lastSeconds(caller.end() - decoded.rate,
+                                           caller.end() - decoded.rate / 2);
+            std::vector<float> fullScale(lastSeconds.size(), 1.0f);
+            EXPECT_GT(audiofile::test::relativeLevel(lastSeconds, fullScale), -35.0) << format;
+        }
     }
 }
 

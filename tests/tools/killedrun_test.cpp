@@ -2,6 +2,8 @@
 #include "casenames.h"
 #include "e1decoderun.h"
 
+#include "decodedaudio.h"
+#include "filebytes.h"
 #include "wavreader.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +78,47 @@ TEST_P(KilledRunTest, LeavesWholeLinesAndPlayableRecordings)
     }
     EXPECT_GT(count, 10);
 }
+
+class KilledRecordingTest : public E1DecodeTest, public ::testing::WithParamInterface<std::string>
+{
+};
+
+// Killed at once while it records in FLAC or Opus, e1decode leaves
+// recordings that their decoders play: each holds its header whole, and
+// all but one just begun hold sound.
+TEST_P(KilledRecordingTest, LeavesRecordingsTheirDecodersPlay)
+{
+    ASSERT_EQ(
+        run("--write-capture " + writePlan(busyTrunk()).string() + " " + capture_.string()).status,
+        0);
+    const auto recordings = folder_ / "calls";
+    Background::Setting setting;
+    setting.pipeBytes = 4096;
+    Background e1decode({E1DECODE_PATH, "--record", recordings.string(), "--format", GetParam(),
+                         "--stereo", capture_.string()},
+                        setting);
+    ASSERT_TRUE(e1decode.readUntil(",15,incoming,")) << e1decode.output();
+    e1decode.kill();
+
+    int played = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(recordings)) {
+        EXPECT_EQ(entry.path().extension(), "." + GetParam());
+        const auto decoded = audiofile::test::decodeAudio(entry.path());
+        // An Ogg Opus file still without a page of sound holds its two
+        // header pages, which opusfile reads once sound follows.
+        const std::string bytes = fileBytes(entry.path());
+        if (!decoded.problem.empty() && bytes.find("OpusTags") != std::string::npos &&
+            bytes.rfind("OggS") < bytes.find("OpusTags"))
+            continue;
+        EXPECT_EQ(decoded.problem, "") << entry.path();
+        EXPECT_EQ(decoded.channels, 2) << entry.path();
+        played += decoded.seconds() > 1.0 ? 1 : 0;
+    }
+    EXPECT_GT(played, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, KilledRecordingTest, ::testing::Values("flac", "opus"),
+                         [](const auto &info) { return info.param; });
 
 INSTANTIATE_TEST_SUITE_P(Modes, KilledRunTest,
                          ::testing::Values(KilledRun{"calls", "--calls", ",15,incoming,"},

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "alarmcsv.h"
 #include "options.h"
+#include "transcode.h"
 
 #include "callstore/callstore.h"
 #include "callstore/csvrows.h"
@@ -229,6 +230,7 @@ int run(const calls::CallStore &store, const e1calls::Options &options,
     case e1calls::Options::Mode::Stats:
         return stats(store, options, out);
     case e1calls::Options::Mode::Search:
+    case e1calls::Options::Mode::Transcode:
     case e1calls::Options::Mode::Help:
     case e1calls::Options::Mode::Version:
         break;
@@ -258,15 +260,33 @@ int main(int argc, char **argv)
     const calls::StoreLocation where = location(options);
     int status = kOk;
     try {
-        // The figures of a store older than them are built once, which
-        // needs writing it.
-        const bool figures = options.mode == e1calls::Options::Mode::Stats;
-        const calls::CallStore store(where.file,
-                                     figures ? calls::CallStore::OpenMode::MustExist
-                                             : calls::CallStore::OpenMode::ReadOnly,
-                                     calls::CallStore::kDefaultBusyTimeout,
-                                     figures ? progressLines() : calls::UpgradeProgress());
-        status = run(store, options, where.recordings, out);
+        if (options.mode == e1calls::Options::Mode::Transcode) {
+            // Re-encoding writes the store: the calls name their new files,
+            // and an older store is brought up to date first.
+            calls::CallStore store(where.file, calls::CallStore::OpenMode::MustExist,
+                                   calls::CallStore::kDefaultBusyTimeout, progressLines());
+            try {
+                status = e1calls::transcode(store, options, where.recordings,
+                                            [&out](const std::string &line) { out.line(line); });
+            } catch (const calls::StoreError &error) {
+                out.finish();
+                std::fprintf(stderr,
+                             "e1calls: cannot write the store %s: %s; the recording it was "
+                             "re-encoding and those after it are left as they were\n",
+                             error.file().c_str(), error.reason().c_str());
+                return kOutputFailed;
+            }
+        } else {
+            // The figures of a store older than them are built once, which
+            // needs writing it.
+            const bool figures = options.mode == e1calls::Options::Mode::Stats;
+            const calls::CallStore store(where.file,
+                                         figures ? calls::CallStore::OpenMode::MustExist
+                                                 : calls::CallStore::OpenMode::ReadOnly,
+                                         calls::CallStore::kDefaultBusyTimeout,
+                                         figures ? progressLines() : calls::UpgradeProgress());
+            status = run(store, options, where.recordings, out);
+        }
     } catch (const calls::StoreError &error) {
         if (error.damaged() && options.mode == e1calls::Options::Mode::Check) {
             out.line(error.reason());

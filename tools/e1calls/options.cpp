@@ -20,6 +20,8 @@ struct Parsing
     Options options;
     // An option that chooses calls was given, which --verify does not take.
     bool searching = false;
+    // An option of --transcode's was given.
+    bool transcoding = false;
     // An option that only --stats takes, and one that --stats does not.
     bool statsOnly = false;
     bool notForStats = false;
@@ -138,6 +140,44 @@ void setLimit(Options &options, const std::string &value)
     options.limit = *limit;
 }
 
+// --transcode's own options.
+optiontable::Setter<Parsing> forTranscode(std::function<void(Options &, const std::string &)> set)
+{
+    return [set = std::move(set)](Parsing &parsing, const std::string &value) {
+        parsing.transcoding = true;
+        set(parsing.options, value);
+    };
+}
+
+void setFormat(Options &options, const std::string &value)
+{
+    options.format = audiofile::formatWithCode(value);
+    if (!options.format)
+        throw optiontable::Refused("--format must be one of " + audiofile::formatCodes() +
+                                   ", not " + value);
+}
+
+void setBitrate(Options &options, const std::string &value)
+{
+    const auto bitrate = wholeNumber(value);
+    if (!bitrate || *bitrate > 100'000)
+        throw optiontable::Refused("--bitrate needs a number of kb/s, such as 16, not " + value);
+    options.bitrate = static_cast<int>(*bitrate);
+}
+
+// 30d (days) or 12h (hours).
+void setOlderThan(Options &options, const std::string &value)
+{
+    const auto count = value.empty()
+                           ? std::nullopt
+                           : wholeNumber(std::string_view(value).substr(0, value.size() - 1));
+    const char unit = value.empty() ? '\0' : value.back();
+    if (!count || *count > 100'000 || (unit != 'd' && unit != 'h'))
+        throw optiontable::Refused("--older-than takes days or hours, such as 30d or 12h, not " +
+                                   value);
+    options.olderThan = calls::seconds(*count * (unit == 'd' ? 24 * 60 * 60 : 60 * 60));
+}
+
 const std::vector<Option> &optionTable()
 {
     static const std::vector<Option> table = {
@@ -207,9 +247,31 @@ const std::vector<Option> &optionTable()
          [](Parsing &parsing, const std::string &) {
              parsing.options.mode = Options::Mode::Check;
          }},
+        {"--transcode", "",
+         "re-encode in place, into --format, the recordings of the\n"
+         "calls seized --older-than ago or before (WAV and FLAC;\n"
+         "Opus stays as it is): each new file is written whole\n"
+         "before its call names it, with its hash, the old hash\n"
+         "kept beside it, and goes to the archive again; then the\n"
+         "old file goes (id,recording,was,bytes,was_bytes)",
+         [](Parsing &parsing, const std::string &) {
+             parsing.options.mode = Options::Mode::Transcode;
+         }},
+        {"--format", "NAME",
+         "with --transcode: " + audiofile::formatCodes() +
+             " (opus: 16 kb/s mono,\n"
+             "24 kb/s stereo by default)",
+         forTranscode(setFormat), "one of " + audiofile::formatCodes()},
+        {"--bitrate", "KBPS",
+         "with --transcode --format opus: kb/s, 6 to 64 mono,\n"
+         "24 to 128 stereo",
+         forTranscode(setBitrate), "a number of kb/s"},
+        {"--older-than", "AGE", "with --transcode: 30d (days) or 12h (hours)",
+         forTranscode(setOlderThan), "days or hours, such as 30d"},
         {"--recordings", "DIR",
-         "with --verify: the recordings' folder (default: the\n"
-         "store's folder, or the window's data folder)",
+         "with --verify or --transcode: the recordings' folder\n"
+         "(default: the store's folder, or the window's data\n"
+         "folder)",
          [](Parsing &parsing, const std::string &folder) { parsing.options.recordings = folder; }},
         optiontable::ending<Parsing>("--help", "show this text",
                                      [](Parsing &parsing, const std::string &) {
@@ -232,7 +294,9 @@ std::string mismatch(const Parsing &parsing)
     if (options.mode == Options::Mode::Check && (parsing.searching || options.recordings))
         return "--check checks every page of the store: it takes only --store";
     if (options.mode == Options::Mode::Search && options.recordings)
-        return "--recordings goes with --verify";
+        return "--recordings goes with --verify or --transcode";
+    if (options.mode != Options::Mode::Transcode && parsing.transcoding)
+        return "--format, --bitrate and --older-than go with --transcode";
     if (options.mode == Options::Mode::Stats && (parsing.notForStats || options.recordings))
         return "--stats takes only --store, --from, --to, --site, --by and --trunk";
     const bool alarms =
@@ -245,6 +309,17 @@ std::string mismatch(const Parsing &parsing)
         (parsing.statsOnly || parsing.trunkGiven))
         return "--by and --trunk go with --stats, and --trunk with --alarms and --error-counts "
                "too";
+    if (options.mode == Options::Mode::Transcode) {
+        if (parsing.searching)
+            return "--transcode re-encodes every recording older than --older-than: it takes only "
+                   "--store, --recordings, --format, --bitrate and --older-than";
+        if (!options.format || !options.olderThan)
+            return "--transcode needs --format and --older-than, such as --format opus "
+                   "--older-than 30d";
+        if (std::string problem = audiofile::bitrateProblem(*options.format, 1, options.bitrate);
+            !problem.empty())
+            return "--bitrate: " + problem;
+    }
     return {};
 }
 
@@ -256,6 +331,8 @@ std::string usage()
                [--direction incoming|outgoing] [--answered] [--site NAME] [--limit N]
        e1calls --verify [--store FILE] [--recordings FOLDER]
        e1calls --check [--store FILE]
+       e1calls --transcode --format wav|flac|opus [--bitrate KBPS] --older-than AGE
+               [--store FILE] [--recordings FOLDER]
        e1calls --stats [--store FILE] [--by 15min|hour|day|week] [--from T] [--to T]
                [--site NAME] [--trunk N]
        e1calls --alarms | --error-counts [--store FILE] [--from T] [--to T]
@@ -265,9 +342,10 @@ Lists the calls kept in an e1logger call store as CSV, newest first:
            "\nor, with --stats, its traffic figures as CSV:\n  " + calls::figuresCsvHeader() +
            "\n\n" + optiontable::helpText(optionTable(), kHelpColumn) +
            R"(
-Exit status: 0 done, 1 recordings differ or are missing (--verify) or the
-store is damaged (--check), 2 bad arguments or a store that cannot be read,
-3 the output cannot be written.
+Exit status: 0 done, 1 recordings differ or are missing (--verify), the
+store is damaged (--check) or recordings were left as they were
+(--transcode), 2 bad arguments or a store that cannot be read, 3 the
+output, or a recording (--transcode), cannot be written.
 )";
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "audiofile/formats.h"
 #include "callstore/callquery.h"
 #include "optiontable/optiontable.h"
 #include "trafficstats/figures.h"
@@ -15,7 +16,7 @@ namespace e1calls {
 
 struct Options
 {
-    enum class Mode { Search, Verify, Check, Stats, Alarms, ErrorCounts, Help, Version };
+    enum class Mode { Search, Verify, Check, Stats, Alarms, ErrorCounts, Transcode, Help, Version };
     Mode mode = Mode::Search;
     // Else the window's store.
     std::optional<std::filesystem::path> store;
@@ -25,6 +26,11 @@ struct Options
     calls::CallFilter filter;
     // Else every matching call.
     std::optional<std::int64_t> limit;
+    // With --transcode: the format the recordings are re-encoded in, its
+    // bitrate (kb/s; 0, its default), and how old their calls are.
+    const audiofile::Format *format = nullptr;
+    int bitrate = 0;
+    std::optional<calls::Time> olderThan;
     // With --stats: the periods, and the board whose trunk (else every
     // trunk); with --alarms and --error-counts too: that trunk's only (its
     // board; 0 a capture's).

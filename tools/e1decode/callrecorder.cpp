@@ -15,7 +15,8 @@ namespace e1decode {
 
 namespace {
 // How much sound may wait for a flush: half a second, as the board
-// library's recordings.
+// library's recordings. A flush leaves less than that unwritten (a FLAC
+// frame, an Opus packet), so that there is always room before the next.
 constexpr std::uint64_t kFlushLag = wav::kSampleRate / 2;
 
 // Whether anything has the name: a file, a folder, a link, even one that
@@ -29,10 +30,11 @@ bool taken(const std::filesystem::path &name)
 }
 } // namespace
 
-CallRecorder::CallRecorder(std::filesystem::path folder, bool stereo, OnFailure onFailure,
+CallRecorder::CallRecorder(std::filesystem::path folder, bool stereo,
+                           const audiofile::Format &format, int bitrate, OnFailure onFailure,
                            StoreLedger *ledger, calls::RecordingLists lists)
-    : folder_(std::move(folder)), stereo_(stereo), onFailure_(onFailure), ledger_(ledger),
-      lists_(std::move(lists))
+    : folder_(std::move(folder)), stereo_(stereo), format_(format), bitrate_(bitrate),
+      onFailure_(onFailure), ledger_(ledger), lists_(std::move(lists))
 {
 }
 
@@ -72,7 +74,7 @@ void CallRecorder::callStarted(const calls::CallRecord &call)
     // creating it finds something there, never by a look that a link or
     // another program could make wrong before the file is made. With a
     // store, a name free at a look is marked begun there before.
-    const audiofile::Format &format = audiofile::defaultFormat();
+    const audiofile::WriterSettings settings{.channels = stereo_ ? 2 : 1, .bitrate = bitrate_};
     std::error_code error;
     recording.path = calls::freeRecordingPath(
         folder_, calls::channelRecordingName(call),
@@ -81,12 +83,12 @@ void CallRecorder::callStarted(const calls::CallRecord &call)
                 return true;
             if (ledger_)
                 ledger_->begun(candidate);
-            recording.writer = format.make(candidate, {.channels = stereo_ ? 2 : 1}, error);
+            recording.writer = format_.make(candidate, settings, error);
             if (!recording.writer && ledger_)
                 ledger_->abandoned(candidate);
             return !recording.writer && error == std::errc::file_exists;
         },
-        format);
+        format_);
     if (!recording.writer)
         fail(recording, "cannot create " + recording.path.string(), error);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "audiofile/writer.h"
+#include "audiofile/formats.h"
 #include "callrecord/recordinglists.h"
 #include "e1/decoder/decodersink.h"
 #include "e1/types.h"
@@ -17,14 +17,15 @@ namespace e1decode {
 class StoreLedger;
 
 // Writes each call's audio to its own recording as it is decoded, in the
-// default format (WAV), named after the call's seizure, channel and
-// direction (calls::channelRecordingName): mono with both directions mixed,
+// format chosen (WAV by default), named after the call's seizure, channel
+// and direction (calls::channelRecordingName): mono with both directions mixed,
 // or stereo with the network→PBX direction on the left. Each file is new: a
 // name that anything has (a file, a folder, a link) goes to the next copy.
 // With a store, each recording is marked begun in it before its file is
-// created. A recording is flushed after each half second of sound at most
-// (a WAV's header lags its data by no more), so a run killed at any moment
-// leaves playable files.
+// created. A recording is flushed whenever half a second of its sound
+// waits (a WAV's header lags its data by no more; a FLAC frame or an Opus
+// page is written by then), so a run killed at any moment leaves files that
+// play all but their last half second at most.
 class CallRecorder final : public e1::DecoderSink
 {
 public:
@@ -38,11 +39,14 @@ public:
         GoOn,
     };
 
-    // A call the lists do not record is recorded until its numbers are
-    // known, at its answer (or its end, unanswered): then its file goes,
-    // before any of its conversation is written, and its call has none.
-    CallRecorder(std::filesystem::path folder, bool stereo, OnFailure onFailure,
-                 StoreLedger *ledger, calls::RecordingLists lists = {});
+    // bitrate: in kb/s for a format that has one (0, its default), as
+    // audiofile::bitrateProblem() takes it. A call the lists do not record
+    // is recorded until its numbers are known, at its answer (or its end,
+    // unanswered): then its file goes, before any of its conversation is
+    // written, and its call has none.
+    CallRecorder(std::filesystem::path folder, bool stereo, const audiofile::Format &format,
+                 int bitrate, OnFailure onFailure, StoreLedger *ledger,
+                 calls::RecordingLists lists = {});
 
     void callStarted(const calls::CallRecord &call) override;
     void callAudio(const calls::CallRecord &call, std::span<const std::uint8_t> fromNetwork,
@@ -83,6 +87,8 @@ private:
 
     std::filesystem::path folder_;
     bool stereo_;
+    const audiofile::Format &format_;
+    int bitrate_;
     OnFailure onFailure_;
     StoreLedger *ledger_;
     calls::RecordingLists lists_;

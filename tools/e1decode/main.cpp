@@ -108,7 +108,7 @@ int decode(const e1decode::Options &options, const std::string &token)
                                         (error ? ": " + error.message() : std::string()));
         // A followed capture goes on without the recordings it cannot write.
         recorder = std::make_unique<e1decode::CallRecorder>(
-            *options.recordFolder, options.stereo,
+            *options.recordFolder, options.stereo, *options.format, options.bitrate,
             options.follow ? e1decode::CallRecorder::OnFailure::GoOn
                            : e1decode::CallRecorder::OnFailure::EndTheRun,
             ledger.get(), options.recordingLists);

@@ -21,6 +21,8 @@ struct Parsing
     const e1::R2Variant *variant = &e1::kBrazil;
     // Given to the variant once it is known, whatever the order they came in.
     std::vector<std::string> lineCodes;
+    bool formatChosen = false;
+    bool bitrateChosen = false;
 };
 
 using Option = optiontable::Option<Parsing>;
@@ -69,6 +71,30 @@ void setVariant(Parsing &parsing, const std::string &value)
                                    value);
 }
 
+void setFormat(Parsing &parsing, const std::string &value)
+{
+    parsing.options.format = audiofile::formatWithCode(value);
+    parsing.formatChosen = true;
+    if (!parsing.options.format)
+        throw optiontable::Refused("--format must be one of " + audiofile::formatCodes() +
+                                   ", not " + value);
+}
+
+void setBitrate(Parsing &parsing, const std::string &value)
+{
+    std::size_t end = 0;
+    int bitrate = 0;
+    try {
+        bitrate = std::stoi(value, &end);
+    } catch (const std::logic_error &) {
+        end = 0;
+    }
+    if (end == 0 || end != value.size() || bitrate < 0)
+        throw optiontable::Refused("--bitrate needs a number of kb/s, such as 16, not " + value);
+    parsing.options.bitrate = bitrate;
+    parsing.bitrateChosen = true;
+}
+
 void setArchive(Parsing &parsing, const std::string &value)
 {
     try {
@@ -90,12 +116,19 @@ const std::vector<Option> &optionTable()
         {"--events", "", "one CSV line per event: time,channel,side,event,value,detail",
          choosing(Mode::Events)},
         {"--record", "DIR",
-         "also write each call's audio to DIR as a WAV file\n"
-         "(16-bit PCM, 8 kHz, both directions mixed)",
+         "also write each call's audio to DIR, in --format\n"
+         "(8 kHz, both directions mixed)",
          [](Parsing &parsing, const std::string &folder) { parsing.options.recordFolder = folder; },
          "a folder"},
         {"--stereo", "", "with --record: one direction per channel (left: network to PBX)",
          [](Parsing &parsing, const std::string &) { parsing.options.stereo = true; }},
+        {"--format", "NAME",
+         "with --record: wav (16-bit PCM, the default), flac\n"
+         "(lossless, about 2.5 times smaller) or opus (Ogg Opus,\n"
+         "16 kb/s mono, 24 kb/s stereo: 8 and 5 times smaller)",
+         setFormat, "one of " + audiofile::formatCodes()},
+        {"--bitrate", "KBPS", "with --format opus: kb/s, 6 to 64 mono, 24 to 128 stereo",
+         setBitrate, "a number of kb/s"},
         {"--never-record", "FILE",
          "with --record: no call of a number (calling or dialled)\n"
          "of FILE is recorded; one number a line, a prefix ending in *",
@@ -184,6 +217,12 @@ std::string mismatch(const Parsing &parsing)
     const Options &options = parsing.options;
     if (options.stereo && !options.recordFolder)
         return "--stereo goes with --record";
+    if ((parsing.formatChosen || parsing.bitrateChosen) && !options.recordFolder)
+        return "--format and --bitrate go with --record";
+    if (std::string problem =
+            audiofile::bitrateProblem(*options.format, options.stereo ? 2 : 1, options.bitrate);
+        !problem.empty())
+        return "--bitrate: " + problem;
     if ((options.recordingLists.never || options.recordingLists.only) && !options.recordFolder)
         return "--never-record and --only-record go with --record";
     if (options.archive && !options.storeFile)
@@ -252,7 +291,7 @@ std::string finish(Parsing &parsing)
 
 std::string usage()
 {
-    return R"(Usage: e1decode [--variant NAME [--line-code SIGNAL=ABCD]...] [--network 0x81|0x82] [--calls | --events] [--record DIR [--stereo] [--never-record FILE] [--only-record FILE]] [--store FILE.db [--archive URL --archive-token-file FILE]] [--status FILE] [--metrics FILE] FILE...
+    return R"(Usage: e1decode [--variant NAME [--line-code SIGNAL=ABCD]...] [--network 0x81|0x82] [--calls | --events] [--record DIR [--stereo] [--format wav|flac|opus [--bitrate KBPS]] [--never-record FILE] [--only-record FILE]] [--store FILE.db [--archive URL --archive-token-file FILE]] [--status FILE] [--metrics FILE] FILE...
        e1decode [options] --follow FILE
        e1decode --store FILE.db --archive URL --archive-token-file FILE
        e1decode --write-capture CALLS.json OUT.e1cap

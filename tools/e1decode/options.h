@@ -4,6 +4,7 @@
 #include "callrecord/recordinglists.h"
 
 #include "archivesender/archiveurl.h"
+#include "audiofile/formats.h"
 #include "e1/signalling/r2variants.h"
 #include "optiontable/optiontable.h"
 
@@ -25,6 +26,10 @@ struct Options
     e1::R2Variant variant = e1::kBrazil;
     std::optional<std::filesystem::path> recordFolder;
     bool stereo = false;
+    // The recordings' format, and its bitrate in kb/s where it has one (0:
+    // its default).
+    const audiofile::Format *format = &audiofile::defaultFormat();
+    int bitrate = 0;
     // --never-record and --only-record: which calls are not recorded.
     calls::RecordingLists recordingLists;
     // A call store the calls are kept in as well.

@@ -20,4 +20,14 @@ std::uint8_t muLawFromLinear(std::int16_t sample)
     return linear_to_ulaw(sample);
 }
 
+std::int16_t linearFromALaw(std::uint8_t code)
+{
+    return alaw_to_linear(code);
+}
+
+std::int16_t linearFromMuLaw(std::uint8_t code)
+{
+    return ulaw_to_linear(code);
+}
+
 } // namespace wav

@@ -23,14 +23,25 @@ int wavCodingOf(int format)
         return wav::format::Pcm16;
     }
 }
+
+const audiofile::Format &formatOf(const std::filesystem::path &path)
+{
+    const audiofile::Format *named = audiofile::formatOfFile(path);
+    return named ? *named : audiofile::defaultFormat();
+}
 } // namespace
 
+bool Recording::takes(const std::filesystem::path &path, int bitrate)
+{
+    return audiofile::bitrateProblem(formatOf(path), 1, bitrate).empty();
+}
+
 std::unique_ptr<Recording> Recording::start(const std::filesystem::path &path, int format,
-                                            double now, double speed)
+                                            int bitrate, double now, double speed)
 {
     std::error_code ignored;
     auto writer =
-        audiofile::defaultFormat().make(path, {.wavCoding = wavCodingOf(format)}, ignored);
+        formatOf(path).make(path, {.wavCoding = wavCodingOf(format), .bitrate = bitrate}, ignored);
     if (!writer)
         return nullptr;
     return std::unique_ptr<Recording>(new Recording(std::move(writer), path, now, speed));

@@ -12,17 +12,21 @@
 
 namespace ambaro {
 
-// A port's recording: the channel's sound written to a file in the default
-// format (WAV), sample by sample as time passes. Its length is real time,
+// A port's recording: the channel's sound written to a file in the format
+// its name's extension names (audiofile's table: .flac, .opus; WAV for any
+// other), sample by sample as time passes. Its length is real time,
 // as the program that starts and stops it measures it: at a speed of 10,
 // ten model seconds of a call make one second of sound.
 class Recording
 {
 public:
-    // format: SetRecordFormat's (recordformat). nullptr when the file cannot
-    // be created.
+    // format: SetRecordFormat's (recordformat), how a WAV codes its
+    // samples; bitrate: in kb/s for a format that has one, 0 for its
+    // default. nullptr when the file cannot be created.
     static std::unique_ptr<Recording> start(const std::filesystem::path &path, int format,
-                                            double now, double speed);
+                                            int bitrate, double now, double speed);
+    // Whether a recording at path may be asked for that bitrate.
+    static bool takes(const std::filesystem::path &path, int bitrate);
 
     // Writes the sound up to now; false when the file could not be written.
     bool catchUp(double now);

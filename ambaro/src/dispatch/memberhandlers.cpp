@@ -161,9 +161,9 @@ struct BoardControl::Handlers
          [](BoardControl &control, const Arguments &args) {
              const int port = args.number(0);
              const std::u16string &path = args.text(1);
-             args.text(2); // a reserved text; these boards ignore it
+             const std::u16string &bitrate = args.text(2);
              return control.carryOut(args.operation(), port, [&](bool force) {
-                 return control.boards_.recordFile(port, path, force);
+                 return control.boards_.recordFile(port, path, bitrate, force);
              });
          }},
         {dispid::StopRecordFile,

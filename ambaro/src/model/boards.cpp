@@ -6,6 +6,7 @@
 #include "model/codes.h"
 
 #include <iostream>
+#include <optional>
 
 namespace ambaro {
 
@@ -21,6 +22,31 @@ bool validAutoAlarm(int mode)
 bool validRecordFormat(int format)
 {
     return format >= recordformat::ALaw && format <= recordformat::MuLaw;
+}
+
+// RecordFile's third text: a bitrate in kb/s, digits only; 0 for none.
+std::optional<int> bitrateIn(const std::u16string &text)
+{
+    if (text.size() > 4)
+        return std::nullopt;
+    int bitrate = 0;
+    for (const char16_t c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        bitrate = bitrate * 10 + (c - u'0');
+    }
+    return bitrate;
+}
+
+// Whether a recording at path may be asked for the bitrate; a path that is
+// not valid UTF-16 names no file, which recording it tells.
+bool takesBitrate(const std::u16string &path, int bitrate)
+{
+    try {
+        return Recording::takes(std::filesystem::path(path), bitrate);
+    } catch (const std::exception &) {
+        return true;
+    }
 }
 } // namespace
 
@@ -189,8 +215,10 @@ std::int16_t Boards::disableInputBuffer(int number, bool force)
     return code::Ok;
 }
 
-std::int16_t Boards::recordFile(int number, const std::u16string &path, bool force)
+std::int16_t Boards::recordFile(int number, const std::u16string &path,
+                                const std::u16string &bitrateText, bool force)
 {
+    const std::optional<int> bitrate = bitrateIn(bitrateText);
     if (!force) {
         if (const auto check = portCheck(number))
             return check;
@@ -198,6 +226,8 @@ std::int16_t Boards::recordFile(int number, const std::u16string &path, bool for
             return code::NoLogger;
         if (port(number).recording)
             return code::AlreadyRecording;
+        if (!bitrate || !takesBitrate(path, *bitrate))
+            return code::InvalidParameter;
     }
     if (!validPort(number) || port(number).recording)
         return code::Ok;
@@ -205,7 +235,7 @@ std::int16_t Boards::recordFile(int number, const std::u16string &path, bool for
     if (!path.empty()) {
         try {
             recording = Recording::start(std::filesystem::path(path), port(number).recordFormat,
-                                         timeline_.now(), speed_);
+                                         bitrate.value_or(0), timeline_.now(), speed_);
         } catch (const std::exception &) {
             // A path that is not valid UTF-16 names no file.
         }

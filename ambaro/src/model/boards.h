@@ -60,7 +60,11 @@ public:
     std::int16_t setRecordFormat(int port, int format, bool force);
     std::int16_t enableInputBuffer(int port, int mode, bool force);
     std::int16_t disableInputBuffer(int port, bool force);
-    std::int16_t recordFile(int port, const std::u16string &path, bool force);
+    // The recording's format is its path's extension's (audiofile's
+    // table; WAV for any other); `bitrate` is its bitrate in kb/s, for a
+    // format that has one, empty for its default.
+    std::int16_t recordFile(int port, const std::u16string &path, const std::u16string &bitrate,
+                            bool force);
     std::int16_t stopRecordFile(int port, bool force);
 
     // Counts are 0 while the driver is stopped: it finds the boards when it starts.

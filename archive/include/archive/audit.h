@@ -37,6 +37,7 @@ enum class AuditAction {
     RecordingsEncrypted,
     RecordingsMoved,
     ScraperAdded,
+    RecordingReplaced,
 };
 
 inline constexpr AuditAction kAuditActions[] = {AuditAction::Play,
@@ -59,7 +60,8 @@ inline constexpr AuditAction kAuditActions[] = {AuditAction::Play,
                                                 AuditAction::HoldReleased,
                                                 AuditAction::RecordingsEncrypted,
                                                 AuditAction::RecordingsMoved,
-                                                AuditAction::ScraperAdded};
+                                                AuditAction::ScraperAdded,
+                                                AuditAction::RecordingReplaced};
 
 constexpr const char *auditActionName(AuditAction action)
 {
@@ -106,6 +108,8 @@ constexpr const char *auditActionName(AuditAction action)
         return "recordings_moved";
     case AuditAction::ScraperAdded:
         return "scraper_added";
+    case AuditAction::RecordingReplaced:
+        return "recording_replaced";
     }
     return "";
 }

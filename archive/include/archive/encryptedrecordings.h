@@ -25,10 +25,12 @@ class EncryptedRecordings final : public RecordingStore
 public:
     EncryptedRecordings(std::unique_ptr<RecordingStore> inner, RecordingKeys keys);
 
-    std::unique_ptr<RecordingSink> create(std::int64_t archiveId) override;
-    std::unique_ptr<RecordingSource> open(std::int64_t archiveId) override;
+    std::unique_ptr<RecordingSink> create(std::int64_t archiveId,
+                                          const audiofile::Format &format) override;
+    std::unique_ptr<RecordingSource> open(std::int64_t archiveId,
+                                          const audiofile::Format &format) override;
     bool remove(std::int64_t archiveId) override;
-    std::vector<std::int64_t> held() override;
+    std::vector<HeldRecording> held() override;
 
     // Encrypts with the current key every recording that is not yet (in
     // the clear, or under an old key), each written anew and put in

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "audiofile/formats.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -68,31 +70,48 @@ public:
     virtual int keep() = 0;
 };
 
-// Where the archive keeps its recordings, each by its call's archive id:
-// the folder, or an S3 object store (s3recordings.h), and around either the
+// A recording the store holds: its call's archive id and its format.
+struct HeldRecording
+{
+    std::int64_t archiveId = 0;
+    const audiofile::Format *format = nullptr;
+
+    bool operator==(const HeldRecording &) const = default;
+};
+
+// Where the archive keeps its recordings, each by its call's archive id
+// and in its format (the extension of the name its site gave it): the
+// folder, or an S3 object store (s3recordings.h), and around either the
 // encryption (encryptedrecordings.h). Each may throw
 // RecordingStoreUnavailable.
 class RecordingStore
 {
 public:
     virtual ~RecordingStore() = default;
+    // Once kept, it is the call's recording in place of whatever the call
+    // had, in this format or another (a recording re-encoded at its site).
     // Throws std::system_error when it cannot be begun.
-    virtual std::unique_ptr<RecordingSink> create(std::int64_t archiveId) = 0;
-    // None when the store holds no recording of the call; throws
-    // RecordingUnavailable when it holds one it cannot give back.
-    virtual std::unique_ptr<RecordingSource> open(std::int64_t archiveId) = 0;
-    // Whether there was one. Throws std::system_error when it stays.
+    virtual std::unique_ptr<RecordingSink> create(std::int64_t archiveId,
+                                                  const audiofile::Format &format) = 0;
+    // None when the store holds no recording of the call in that format;
+    // throws RecordingUnavailable when it holds one it cannot give back.
+    virtual std::unique_ptr<RecordingSource> open(std::int64_t archiveId,
+                                                  const audiofile::Format &format) = 0;
+    // Removes the call's recording, whatever its format: whether there was
+    // one. Throws std::system_error when one stays.
     virtual bool remove(std::int64_t archiveId) = 0;
-    // The calls whose recordings it holds.
-    virtual std::vector<std::int64_t> held() = 0;
+    // The recordings it holds.
+    virtual std::vector<HeldRecording> held() = 0;
 };
 
-// Where the folder keeps a call's recording: its archive id and the
-// default format's extension, never a name a site sent.
-std::filesystem::path recordingPath(const std::filesystem::path &folder, std::int64_t archiveId);
+// Where the folder keeps a call's recording: its archive id and its
+// format's extension, never a name a site sent.
+std::filesystem::path recordingPath(const std::filesystem::path &folder, std::int64_t archiveId,
+                                    const audiofile::Format &format);
 
 // The recordings as files of a folder, each written beside its place and
-// renamed there once synced (outputfile's replacement file).
+// renamed there once synced (outputfile's replacement file); a call's
+// files in other formats go once it is in place.
 std::unique_ptr<RecordingStore> folderRecordings(std::filesystem::path folder);
 
 } // namespace archive

@@ -24,7 +24,7 @@ class RecordingUpload final
 {
 public:
     // Throws std::system_error when the store cannot begin it.
-    RecordingUpload(RecordingStore &store, std::int64_t archiveId);
+    RecordingUpload(RecordingStore &store, std::int64_t archiveId, const audiofile::Format &format);
     ~RecordingUpload();
     RecordingUpload(const RecordingUpload &) = delete;
     RecordingUpload &operator=(const RecordingUpload &) = delete;

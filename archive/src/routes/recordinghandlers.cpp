@@ -29,6 +29,7 @@ void serveRecording(const httplib::Request &request, httplib::Response &response
     // have, for them.
     if (!call || !call->recordingKept || !context.user.sees(call->stored.site))
         return answerError(response, 404, "the archive holds no recording of this call");
+    const audiofile::Format &format = recordingFormat(call->stored);
     // A store that cannot be reached now is told apart: asked again
     // later, it may answer.
     const auto unavailable = [&response](const RecordingStoreUnavailable &error) {
@@ -37,7 +38,7 @@ void serveRecording(const httplib::Request &request, httplib::Response &response
     };
     std::shared_ptr<RecordingSource> source;
     try {
-        source = context.recordings.open(call->archiveId);
+        source = context.recordings.open(call->archiveId, format);
     } catch (const RecordingUnavailable &error) {
         std::fprintf(stderr, "e1archive: %s\n", error.what());
         return answerError(response, 500, error.what());
@@ -79,11 +80,10 @@ void serveRecording(const httplib::Request &request, httplib::Response &response
     context.database.transact([&](pqxx::work &work) {
         return download ? writeAudit(work, entry) : writePlay(work, entry);
     });
-    const std::string extension = recordingPath({}, call->archiveId).extension().string();
     if (download)
         response.set_header("Content-Disposition", "attachment; filename=\"" +
-                                                       std::to_string(call->archiveId) + extension +
-                                                       "\"");
+                                                       std::to_string(call->archiveId) +
+                                                       std::string(format.extension) + "\"");
     response.set_header("Accept-Ranges", "bytes");
     if (range.answer == ByteRange::Answer::Part) {
         response.status = 206;
@@ -95,7 +95,7 @@ void serveRecording(const httplib::Request &request, httplib::Response &response
     // chunks that hold it are decrypted; of an object store, only that
     // part is fetched, by ranged GETs.
     response.set_content_provider(
-        length, std::string(recordingFormat(call->stored).mimeType),
+        length, std::string(format.mimeType),
         [source, first](std::size_t offset, std::size_t wanted, httplib::DataSink &sink) {
             std::array<char, 64 * 1024> buffer{};
             std::size_t got = 0;

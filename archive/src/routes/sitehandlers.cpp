@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
+#include "archive/audit.h"
 #include "archive/callrows.h"
 #include "archive/deletions.h"
 #include "archive/recordingupload.h"
@@ -103,7 +104,18 @@ void takeRecording(const Request &request, Response &response, RequestContext &c
         return refuse(404, "the archive has no call of this site with this id");
     if (call->stored.recordingSha256.empty())
         return refuse(422, "the call has no recording hash to check against");
-    RecordingUpload upload(context.recordings, call->archiveId);
+    // A recording retention removed, here or at the site, is not taken
+    // again: not even re-encoded at the site (e1calls --transcode), which
+    // sends its call again.
+    if (call->stored.recordingRemoved)
+        return refuse(422, "the call's recording was removed by retention; the archive takes it "
+                           "no more");
+    const audiofile::Format *format = audiofile::formatOfFile(call->stored.call.recording);
+    if (!format)
+        return refuse(422, "the call's recording " + call->stored.call.recording +
+                               " is in no format the archive knows (" + audiofile::formatCodes() +
+                               ")");
+    RecordingUpload upload(context.recordings, call->archiveId, *format);
     if (!content([&](const char *data, std::size_t size) { return upload.write(data, size); }) &&
         upload.error() == 0) {
         unread();
@@ -133,8 +145,20 @@ void takeRecording(const Request &request, Response &response, RequestContext &c
         break;
     }
     // The site may have sent the call again meanwhile, with another hash.
+    // A recording re-encoded at its site is audited as it is first kept,
+    // with the hash of the recording it replaced.
     if (!context.database.transact([&](pqxx::work &work) {
-            return markRecordingKept(work, call->archiveId, call->stored.recordingSha256);
+            if (!markRecordingKept(work, call->archiveId, call->stored.recordingSha256))
+                return false;
+            if (!call->recordingKept && !call->stored.recordingReplacedSha256.empty())
+                writeAudit(work, {context.site,
+                                  {},
+                                  AuditAction::RecordingReplaced,
+                                  call->archiveId,
+                                  auditDetail({{"replaced", call->stored.recordingReplacedSha256},
+                                               {"sha256", call->stored.recordingSha256}}),
+                                  context.address});
+            return true;
         }))
         return answerError(response, 409,
                            "the call's recording hash changed while its recording came; "

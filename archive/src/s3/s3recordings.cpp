@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 namespace archive {
@@ -20,17 +21,40 @@ namespace {
 constexpr std::uint64_t kSmallestFetch = 256 * 1024;
 constexpr std::uint64_t kLargestFetch = 4 * 1024 * 1024;
 
-std::string keyOf(const S3Location &location, std::int64_t archiveId)
+std::string keyOf(const S3Location &location, std::int64_t archiveId,
+                  const audiofile::Format &format)
 {
-    return location.prefix + recordingPath({}, archiveId).string();
+    return location.prefix + recordingPath({}, archiveId, format).string();
+}
+
+// Removes the call's objects in every format but `except`'s (a recording
+// re-encoded at its site replaces the others): whether there was one.
+bool removeObjects(s3::Client &client, std::int64_t archiveId, const audiofile::Format *except)
+{
+    bool removed = false;
+    for (const audiofile::Format &format : audiofile::formats()) {
+        if (&format == except)
+            continue;
+        const std::string key = keyOf(client.location(), archiveId, format);
+        try {
+            if (!client.head(key))
+                continue;
+        } catch (const RecordingUnavailable &error) {
+            throw std::system_error(EIO, std::generic_category(), error.what());
+        }
+        client.remove(key);
+        removed = true;
+    }
+    return removed;
 }
 
 class ObjectSink final : public RecordingSink
 {
 public:
-    ObjectSink(std::shared_ptr<s3::Client> client, std::string key,
-               const std::filesystem::path &spool)
-        : client_(std::move(client)), key_(std::move(key)), spool_(spool)
+    ObjectSink(std::shared_ptr<s3::Client> client, std::int64_t archiveId,
+               const audiofile::Format &format, const std::filesystem::path &spool)
+        : client_(std::move(client)), archiveId_(archiveId), format_(format),
+          key_(keyOf(client_->location(), archiveId, format)), spool_(spool)
     {
         crypto_hash_sha256_init(&hash_);
     }
@@ -48,11 +72,20 @@ public:
         crypto_hash_sha256_final(&hash_, digest.data());
         client_->put(key_, spool_.descriptor(), spool_.size(),
                      lowercaseHex(digest.data(), digest.size()));
+        // The recording is in place; one in another format that cannot go
+        // now is served no more, and goes with the call's removal.
+        try {
+            removeObjects(*client_, archiveId_, &format_);
+        } catch (const std::exception &failure) {
+            std::fprintf(stderr, "e1archive: %s\n", failure.what());
+        }
         return 0;
     }
 
 private:
     std::shared_ptr<s3::Client> client_;
+    std::int64_t archiveId_;
+    const audiofile::Format &format_;
     std::string key_;
     s3::SpoolFile spool_;
     crypto_hash_sha256_state hash_{};
@@ -111,14 +144,16 @@ public:
     {
     }
 
-    std::unique_ptr<RecordingSink> create(std::int64_t archiveId) override
+    std::unique_ptr<RecordingSink> create(std::int64_t archiveId,
+                                          const audiofile::Format &format) override
     {
-        return std::make_unique<ObjectSink>(client_, keyOf(client_->location(), archiveId), spool_);
+        return std::make_unique<ObjectSink>(client_, archiveId, format, spool_);
     }
 
-    std::unique_ptr<RecordingSource> open(std::int64_t archiveId) override
+    std::unique_ptr<RecordingSource> open(std::int64_t archiveId,
+                                          const audiofile::Format &format) override
     {
-        const std::string key = keyOf(client_->location(), archiveId);
+        const std::string key = keyOf(client_->location(), archiveId, format);
         std::optional<s3::ObjectHead> head;
         try {
             head = client_->head(key);
@@ -134,33 +169,25 @@ public:
 
     bool remove(std::int64_t archiveId) override
     {
-        const std::string key = keyOf(client_->location(), archiveId);
-        try {
-            if (!client_->head(key))
-                return false;
-        } catch (const RecordingUnavailable &error) {
-            throw std::system_error(EIO, std::generic_category(), error.what());
-        }
-        client_->remove(key);
-        return true;
+        return removeObjects(*client_, archiveId, nullptr);
     }
 
-    std::vector<std::int64_t> held() override
+    std::vector<HeldRecording> held() override
     {
         const std::string &prefix = client_->location().prefix;
-        const std::string extension = recordingPath({}, 0).extension().string();
-        std::vector<std::int64_t> ids;
+        std::vector<HeldRecording> recordings;
         for (const std::string &key : client_->list(prefix)) {
-            if (key.size() <= prefix.size() + extension.size() ||
-                key.compare(key.size() - extension.size(), extension.size(), extension) != 0)
+            const audiofile::Format *format = audiofile::formatOfFile(key);
+            const std::size_t extension = format ? format->extension.size() : 0;
+            if (!format || key.size() <= prefix.size() + extension)
                 continue;
             const std::string stem =
-                key.substr(prefix.size(), key.size() - prefix.size() - extension.size());
+                key.substr(prefix.size(), key.size() - prefix.size() - extension);
             if (stem.size() > 18 || stem.find_first_not_of("0123456789") != std::string::npos)
                 continue;
-            ids.push_back(std::stoll(stem));
+            recordings.push_back({std::stoll(stem), format});
         }
-        return ids;
+        return recordings;
     }
 
 private:

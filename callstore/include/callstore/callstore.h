@@ -94,7 +94,7 @@ public:
     };
 
     // The schema this program writes; PRAGMA user_version of the file.
-    static constexpr int kSchemaVersion = 9;
+    static constexpr int kSchemaVersion = 10;
     // How long a write waits for another program that holds the store.
     static constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
 
@@ -148,6 +148,13 @@ public:
     void setRecordingFailure(std::int64_t callId, std::string_view why);
     // Sets the hash of the calls whose recording is `path`; how many.
     std::int64_t setRecordingHash(std::string_view path, std::string_view sha256);
+    // A recording re-encoded in place (e1calls --transcode): the call
+    // whose recording is `was` (its path and hash, as they were read) names
+    // `now` instead, keeps the hash of its recording as first made (was's,
+    // unless it had replaced one already) and when, and goes to the archive
+    // again, its recording after it. False, and nothing changed, when the
+    // call's recording is no longer `was` (changed, or removed by retention).
+    bool replaceRecording(const StoredRecording &was, const StoredRecording &now, Time when);
     void markRecordingRemoved(std::int64_t callId, Time when);
     // The recording's file could not be removed after all: it is kept.
     void markRecordingKept(std::int64_t callId);

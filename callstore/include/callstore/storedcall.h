@@ -26,6 +26,10 @@ struct StoredCall
     std::string recordingSha256;
     // When retention removed the recording; the call stays.
     std::optional<Time> recordingRemoved;
+    // A recording re-encoded in place: the hash of the recording as first
+    // made, and when it was last replaced; empty for one never replaced.
+    std::string recordingReplacedSha256;
+    std::optional<Time> recordingReplaced;
 };
 
 // The `duration` column: the conversation in seconds, to the millisecond.

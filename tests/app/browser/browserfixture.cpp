@@ -3,6 +3,7 @@
 
 #include "browser/recordingplayer.h"
 
+#include "audiofile/formats.h"
 #include "callstore/integrity.h"
 #include "wav/wavwriter.h"
 
@@ -39,7 +40,11 @@ calls::CallRecord BrowserFixture::recorded(calls::CallRecord call, const std::st
 {
     const std::filesystem::path file = recordings() / relative;
     std::filesystem::create_directories(file.parent_path());
-    auto writer = wav::WavWriter::create(file, wav::format::ALaw);
+    // In the format of the name's extension; a WAV in A-law, as a trunk
+    // carries it.
+    const audiofile::Format *format = audiofile::formatOfFile(file);
+    std::error_code error;
+    auto writer = format ? format->make(file, {.wavCoding = wav::format::ALaw}, error) : nullptr;
     if (!writer)
         throw std::runtime_error("cannot write " + file.string());
     std::vector<std::int16_t> tone(

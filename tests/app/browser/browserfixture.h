@@ -33,7 +33,8 @@ protected:
     void addAll(const std::vector<calls::CallRecord> &calls, const std::string &site);
     calls::CallStore &store() { return *store_; }
     // Writes a short recording (`milliseconds` of a tone) for the call at
-    // `relative` in the recordings' folder, and keeps its hash in the store.
+    // `relative` in the recordings' folder, in the format its extension
+    // names, and keeps its hash in the store.
     calls::CallRecord recorded(calls::CallRecord call, const std::string &relative,
                                int milliseconds = 300);
 

@@ -45,6 +45,8 @@ protected:
 struct LengthCase
 {
     const char *name;
+    // The recording, in the format its extension names.
+    const char *recording;
     int milliseconds;
     // The player's time at the end.
     const char *time;
@@ -55,10 +57,10 @@ class PlayedToTheEnd : public Player, public ::testing::WithParamInterface<Lengt
 };
 
 // Recordings shorter than a minute show their tenths of a second: one under
-// a second does not read as none.
+// a second does not read as none. Each format plays: WAV, FLAC, Ogg Opus.
 TEST_P(PlayedToTheEnd, PlaysARecordingToItsEndOnTheAudioOutput)
 {
-    add(recorded(callAt("2026-12-01T08:00:00Z", 1, "1155501234", "2000"), kRecording,
+    add(recorded(callAt("2026-12-01T08:00:00Z", 1, "1155501234", "2000"), GetParam().recording,
                  GetParam().milliseconds));
     openBrowser();
     ASSERT_FALSE(QMediaDevices::audioOutputs().isEmpty())
@@ -79,10 +81,14 @@ TEST_P(PlayedToTheEnd, PlaysARecordingToItsEndOnTheAudioOutput)
     EXPECT_EQ(playButton().text(), "&Tocar");
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, PlayedToTheEnd,
-                         ::testing::Values(LengthCase{"SecondAndAHalf", 1500, "00:01.5 / 00:01.5"},
-                                           LengthCase{"SixTenths", 600, "00:00.6 / 00:00.6"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, PlayedToTheEnd,
+    ::testing::Values(
+        LengthCase{"SecondAndAHalf", kRecording, 1500, "00:01.5 / 00:01.5"},
+        LengthCase{"SixTenths", kRecording, 600, "00:00.6 / 00:00.6"},
+        LengthCase{"Flac", "08/GLogger1-20261201_080000.flac", 1500, "00:01.5 / 00:01.5"},
+        LengthCase{"Opus", "08/GLogger1-20261201_080000.opus", 1500, "00:01.5 / 00:01.5"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Player, SpacePlaysAndPauses)
 {

@@ -71,7 +71,8 @@ protected:
     // The object as the store holds it, in the clear or not; empty when none.
     std::optional<std::string> object(std::int64_t archiveId)
     {
-        const auto source = archive::s3Recordings(store_)->open(archiveId);
+        const auto source =
+            archive::s3Recordings(store_)->open(archiveId, audiofile::defaultFormat());
         return source ? std::optional<std::string>(readAll(*source)) : std::nullopt;
     }
     int keptRecordings()

@@ -96,7 +96,9 @@ TEST_F(S3Commands, AMoveKilledHalfWayGoesOnWhenRunAgain)
     for (std::int64_t id = 1; id <= 200; ++id) {
         std::string bytes = "RIFF" + std::to_string(id);
         bytes.resize(64 * 1024, static_cast<char>(id));
-        std::ofstream(archive::recordingPath(folder_, id), std::ios::binary) << bytes;
+        std::ofstream(archive::recordingPath(folder_, id, audiofile::defaultFormat()),
+                      std::ios::binary)
+            << bytes;
         recordings[id] = bytes;
     }
     const std::string move = e1archive() + " --recordings " + folder_.string() +
@@ -117,9 +119,10 @@ TEST_F(S3Commands, AMoveKilledHalfWayGoesOnWhenRunAgain)
     const auto objects = archive::s3Recordings(store_);
     int filesLeft = 0;
     for (const auto &[id, bytes] : recordings) {
-        const bool file = std::filesystem::exists(archive::recordingPath(folder_, id));
+        const bool file = std::filesystem::exists(
+            archive::recordingPath(folder_, id, audiofile::defaultFormat()));
         filesLeft += file ? 1 : 0;
-        const auto object = objects->open(id);
+        const auto object = objects->open(id, audiofile::defaultFormat());
         if (!file) {
             ASSERT_TRUE(object) << id << " is neither in its file nor in the store";
             EXPECT_EQ(readAll(*object), bytes) << id;
@@ -142,8 +145,10 @@ TEST_F(S3Commands, AMoveKilledHalfWayGoesOnWhenRunAgain)
     EXPECT_EQ(movedAgain + there, filesLeft);
     EXPECT_LE(there, 1);
     for (const auto &[id, bytes] : recordings) {
-        EXPECT_FALSE(std::filesystem::exists(archive::recordingPath(folder_, id))) << id;
-        const auto object = objects->open(id);
+        EXPECT_FALSE(std::filesystem::exists(
+            archive::recordingPath(folder_, id, audiofile::defaultFormat())))
+            << id;
+        const auto object = objects->open(id, audiofile::defaultFormat());
         ASSERT_TRUE(object) << id;
         EXPECT_EQ(readAll(*object), bytes) << id;
     }
@@ -156,7 +161,8 @@ TEST_F(S3Commands, AMoveKilledHalfWayGoesOnWhenRunAgain)
 // A store that refuses the credentials moves nothing: every file stays.
 TEST_F(S3Commands, AMoveToAStoreThatRefusesLeavesEveryFile)
 {
-    std::ofstream(archive::recordingPath(folder_, 5), std::ios::binary) << "RIFF five";
+    std::ofstream(archive::recordingPath(folder_, 5, audiofile::defaultFormat()), std::ios::binary)
+        << "RIFF five";
     const auto credentials = folder_ / "wrong-credentials";
     {
         std::ofstream out(credentials);
@@ -171,7 +177,8 @@ TEST_F(S3Commands, AMoveToAStoreThatRefusesLeavesEveryFile)
               std::string::npos)
         << run.output;
     EXPECT_EQ(run.output.find("not-the-secret"), std::string::npos) << run.output;
-    EXPECT_TRUE(std::filesystem::exists(archive::recordingPath(folder_, 5)));
+    EXPECT_TRUE(
+        std::filesystem::exists(archive::recordingPath(folder_, 5, audiofile::defaultFormat())));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "archive/encryptedrecordings.h"
 #include "archive/recordingkeys.h"
+#include "archive/recordingmove.h"
 #include "archive/s3recordings.h"
 
 #include "loopbackport.h"
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 
 namespace {
 
@@ -32,9 +34,10 @@ std::string patternedBytes(std::size_t size)
     return text;
 }
 
-void keep(RecordingStore &store, std::int64_t id, const std::string &bytes)
+void keep(RecordingStore &store, std::int64_t id, const std::string &bytes,
+          const audiofile::Format &format = audiofile::defaultFormat())
 {
-    auto sink = store.create(id);
+    auto sink = store.create(id, format);
     // In pieces, as an upload arrives.
     for (std::size_t at = 0; at < bytes.size(); at += 10'000)
         ASSERT_EQ(sink->write(std::string_view(bytes).substr(at, 10'000)), 0);
@@ -68,7 +71,7 @@ TEST_F(S3Recordings, AKeptRecordingReadsBackInAnyPart)
     // Larger than one fetch, so that the parts come from several GETs.
     const std::string recording = patternedBytes(5 * 1024 * 1024 + 123);
     keep(*store_, 41, recording);
-    const auto source = store_->open(41);
+    const auto source = store_->open(41, audiofile::defaultFormat());
     ASSERT_TRUE(source);
     EXPECT_EQ(source->size(), recording.size());
     EXPECT_EQ(readPart(*source, 0, recording.size()), recording);
@@ -87,31 +90,77 @@ TEST_F(S3Recordings, RemovedItIsNoLongerThereAndASecondRemoveSaysSo)
     keep(*store_, 7, "RIFF....WAVE");
     keep(*store_, 8, "RIFF....WAVE");
     auto held = store_->held();
-    std::sort(held.begin(), held.end());
-    EXPECT_EQ(held, (std::vector<std::int64_t>{7, 8}));
+    std::sort(held.begin(), held.end(),
+              [](const auto &a, const auto &b) { return a.archiveId < b.archiveId; });
+    EXPECT_EQ(held, (std::vector<archive::HeldRecording>{{7, &audiofile::defaultFormat()},
+                                                         {8, &audiofile::defaultFormat()}}));
     EXPECT_TRUE(store_->remove(7));
-    EXPECT_FALSE(store_->open(7));
+    EXPECT_FALSE(store_->open(7, audiofile::defaultFormat()));
     EXPECT_FALSE(store_->remove(7));
-    EXPECT_EQ(store_->held(), std::vector<std::int64_t>{8});
+    EXPECT_EQ(store_->held(),
+              (std::vector<archive::HeldRecording>{{8, &audiofile::defaultFormat()}}));
 }
 
 TEST_F(S3Recordings, ARecordingNotKeptLeavesNoObject)
 {
     {
-        auto sink = store_->create(9);
+        auto sink = store_->create(9, audiofile::defaultFormat());
         ASSERT_EQ(sink->write("half of a recording"), 0);
     }
-    EXPECT_FALSE(store_->open(9));
+    EXPECT_FALSE(store_->open(9, audiofile::defaultFormat()));
     EXPECT_TRUE(store_->held().empty());
 }
 
 TEST_F(S3Recordings, AnEmptyRecordingIsKeptAndReadAsEmpty)
 {
     keep(*store_, 10, "");
-    const auto source = store_->open(10);
+    const auto source = store_->open(10, audiofile::defaultFormat());
     ASSERT_TRUE(source);
     EXPECT_EQ(source->size(), 0u);
     EXPECT_EQ(readPart(*source, 0, 0), "");
+}
+
+// A recording in another format (re-encoded at its site) takes the place
+// of the one held: the store then holds the call's in that format only,
+// and a removal removes it whatever its format.
+TEST_F(S3Recordings, ARecordingInAnotherFormatReplacesTheOneHeld)
+{
+    const audiofile::Format &flac = *audiofile::formatWithCode("flac");
+    const audiofile::Format &opus = *audiofile::formatWithCode("opus");
+    keep(*store_, 14, "fLaC, as first made", flac);
+    keep(*store_, 14, "OggS, re-encoded", opus);
+    EXPECT_FALSE(store_->open(14, flac));
+    const auto source = store_->open(14, opus);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(readPart(*source, 0, 100), "OggS, re-encoded");
+    EXPECT_EQ(store_->held(), (std::vector<archive::HeldRecording>{{14, &opus}}));
+    EXPECT_TRUE(store_->remove(14));
+    EXPECT_FALSE(store_->open(14, opus));
+    EXPECT_TRUE(store_->held().empty());
+}
+
+// A folder's recordings move to the object store each in its own format.
+TEST_F(S3Recordings, AFoldersRecordingsMoveInTheirFormats)
+{
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("e1archive-move-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const audiofile::Format &flac = *audiofile::formatWithCode("flac");
+    const audiofile::Format &opus = *audiofile::formatWithCode("opus");
+    std::ofstream(archive::recordingPath(folder, 15, flac), std::ios::binary) << "fLaC fifteen";
+    std::ofstream(archive::recordingPath(folder, 16, opus), std::ios::binary) << "OggS sixteen";
+    const auto done = archive::moveRecordings(*archive::folderRecordings(folder), *store_, {});
+    EXPECT_EQ(done.moved, 2);
+    EXPECT_TRUE(done.failures.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    auto held = store_->held();
+    std::sort(held.begin(), held.end(),
+              [](const auto &a, const auto &b) { return a.archiveId < b.archiveId; });
+    EXPECT_EQ(held, (std::vector<archive::HeldRecording>{{15, &flac}, {16, &opus}}));
+    const auto source = store_->open(16, opus);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(readPart(*source, 0, 100), "OggS sixteen");
+    std::filesystem::remove_all(folder);
 }
 
 // Each store's prefix is its own: another prefix in the same bucket sees
@@ -120,7 +169,7 @@ TEST_F(S3Recordings, APrefixHoldsItsOwnRecordingsOnly)
 {
     keep(*store_, 11, "mine");
     auto other = archive::s3Recordings(testObjectStore());
-    EXPECT_FALSE(other->open(11));
+    EXPECT_FALSE(other->open(11, audiofile::defaultFormat()));
     EXPECT_TRUE(other->held().empty());
 }
 
@@ -129,10 +178,10 @@ TEST_F(S3Recordings, AStoreThatCannotBeReachedIsUnavailable)
     archive::S3Location nowhere = location_;
     nowhere.endpoint = "http://127.0.0.1:" + std::to_string(freeLoopbackPort());
     const auto store = archive::s3Recordings(nowhere);
-    auto sink = store->create(12);
+    auto sink = store->create(12, audiofile::defaultFormat());
     ASSERT_EQ(sink->write("RIFF"), 0);
     EXPECT_THROW(sink->keep(), RecordingStoreUnavailable);
-    EXPECT_THROW(store->open(12), RecordingStoreUnavailable);
+    EXPECT_THROW(store->open(12, audiofile::defaultFormat()), RecordingStoreUnavailable);
     EXPECT_THROW(store->remove(12), RecordingStoreUnavailable);
     EXPECT_THROW(archive::checkS3Bucket(nowhere), RecordingStoreUnavailable);
 }
@@ -144,7 +193,7 @@ TEST_F(S3Recordings, AWrongSecretIsRefusedWithoutShowingIt)
     archive::S3Location wrong = location_;
     wrong.credentials.secret = "not-the-secret-at-all";
     const auto store = archive::s3Recordings(wrong);
-    auto sink = store->create(13);
+    auto sink = store->create(13, audiofile::defaultFormat());
     ASSERT_EQ(sink->write("RIFF"), 0);
     try {
         sink->keep();
@@ -193,7 +242,7 @@ TEST(S3StoreFailing, A5xxIsUnavailableAndKeepsNothing)
     const auto store = archive::s3Recordings(swift.location());
     keep(*store, 20, "before");
     swift.killObjectServer();
-    auto sink = store->create(21);
+    auto sink = store->create(21, audiofile::defaultFormat());
     ASSERT_EQ(sink->write("RIFF"), 0);
     try {
         sink->keep();
@@ -202,7 +251,7 @@ TEST(S3StoreFailing, A5xxIsUnavailableAndKeepsNothing)
         EXPECT_NE(std::string(error.what()).find("answered 503 to PUT"), std::string::npos)
             << error.what();
     }
-    EXPECT_THROW(store->open(20), RecordingStoreUnavailable);
+    EXPECT_THROW(store->open(20, audiofile::defaultFormat()), RecordingStoreUnavailable);
 }
 
 // Encrypted before the store: the object holds no byte of the recording
@@ -217,14 +266,14 @@ TEST_F(S3Recordings, EncryptedTheObjectIsNotTheRecording)
     const std::string recording = "RIFF" + patternedBytes(200'000);
     keep(encrypted, 30, recording);
 
-    const auto raw = store_->open(30);
+    const auto raw = store_->open(30, audiofile::defaultFormat());
     ASSERT_TRUE(raw);
     const std::string object = readPart(*raw, 0, static_cast<std::size_t>(raw->size()));
     EXPECT_EQ(object.substr(0, 8), "E1ARCENC");
     EXPECT_EQ(object.find("RIFF"), std::string::npos);
     EXPECT_EQ(object.find(recording.substr(100'000, 64)), std::string::npos);
 
-    const auto decrypted = encrypted.open(30);
+    const auto decrypted = encrypted.open(30, audiofile::defaultFormat());
     ASSERT_TRUE(decrypted);
     EXPECT_EQ(readPart(*decrypted, 0, recording.size()), recording);
     EXPECT_EQ(readPart(*decrypted, 70'000, 1'000), recording.substr(70'000, 1'000));

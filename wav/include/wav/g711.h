@@ -9,5 +9,7 @@ namespace wav {
 // WAV formats.
 std::uint8_t aLawFromLinear(std::int16_t sample);
 std::uint8_t muLawFromLinear(std::int16_t sample);
+std::int16_t linearFromALaw(std::uint8_t code);
+std::int16_t linearFromMuLaw(std::uint8_t code);
 
 } // namespace wav
