@@ -353,6 +353,8 @@ TEST_F(PageAccess, AnAdminOrdersADeletionAndSetsAndReleasesAHoldByKeysAlone)
     // The header's buttons come first on the page, after the skip link.
     browser.open("http://localhost:" + std::to_string(port()) + "/");
     ASSERT_TRUE(waitForRows(browser, 5));
+    // The admin's buttons show once the page knows the role.
+    ASSERT_TRUE(browser.waitFor("return !document.getElementById('showPrivacy').hidden"));
     ASSERT_TRUE(tabTo(browser, "#showPrivacy", false, 8));
     browser.press(WebDriver::kEnter);
     ASSERT_TRUE(browser.waitFor("return document.activeElement.id == 'privacyResults'"))

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 
 namespace {
@@ -27,8 +29,7 @@ protected:
         return record;
     }
     const std::filesystem::path file_ =
-        std::filesystem::temp_directory_path() /
-        ("numbers-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".txt");
+        std::filesystem::temp_directory_path() / ("numbers-" + std::to_string(::getpid()) + ".txt");
 };
 
 TEST_F(RecordingListsTest, TakesWholeNumbersAndPrefixes)

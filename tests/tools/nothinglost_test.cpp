@@ -237,7 +237,11 @@ TEST_F(NothingLostTest, RestartsAfterKillsLoseAndDoubleNothing)
     constexpr int kKills = 10;
     auto e1decode = follow(recordings, store);
     for (int kill = 1; kill <= kKills; ++kill) {
+        const std::int64_t before = callsIn(store);
         capture.writeTo(static_cast<double>(kill) / (kKills + 1));
+        // Killed once this run has stored a call of its own, however slowly
+        // it starts (under a sanitizer), so that the next one resumes.
+        eventually([&] { return callsIn(store) > before; });
         std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
         e1decode->kill();
         e1decode = follow(recordings, store);
