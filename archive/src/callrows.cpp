@@ -288,15 +288,18 @@ void storeCalls(pqxx::work &work, const std::string &site,
     addTraffic(work, added);
 }
 
-std::vector<ArchivedCall> searchCalls(pqxx::work &work, const CallSearch &search)
+namespace {
+
+// The search's statement, run as it is or after `prefix` (EXPLAIN).
+pqxx::result runSearch(pqxx::work &work, const CallSearch &search, const std::string &prefix)
 {
     static_assert(calls::kMostTrigramsAsked == 4, "a LIKE slot, $9 to $12, for each");
     const auto patterns = indexPatterns(work, search.number);
     // Each filter is a fixed fragment that a missing value ($n IS NULL)
     // turns off, so that one statement serves every search. strpos is no
     // index's: the whole part is checked on the index's candidates only.
-    const auto rows = work.exec_params(
-        "SELECT " + callColumns() +
+    return work.exec_params(
+        prefix + "SELECT " + callColumns() +
             " FROM calls WHERE "
             "($1::text IS NULL OR strpos(ani || ' ' || dnis, $1) > 0) "
             "AND ($2::text IS NULL OR start >= $2) "
@@ -318,11 +321,26 @@ std::vector<ArchivedCall> searchCalls(pqxx::work &work, const CallSearch &search
         search.answered ? std::optional<int>(*search.answered ? 1 : 0) : std::nullopt,
         search.before, search.limit, patterns[0], patterns[1], patterns[2], patterns[3],
         sitesListed(search.sites));
+}
+
+} // namespace
+
+std::vector<ArchivedCall> searchCalls(pqxx::work &work, const CallSearch &search)
+{
+    const auto rows = runSearch(work, search, "");
     std::vector<ArchivedCall> found;
     found.reserve(rows.size());
     for (const auto &row : rows)
         found.push_back(readCall(row));
     return found;
+}
+
+std::string explainSearch(pqxx::work &work, const CallSearch &search)
+{
+    std::string plan;
+    for (const auto &row : runSearch(work, search, "EXPLAIN (COSTS OFF) "))
+        plan += row[0].as<std::string>() + '\n';
+    return plan;
 }
 
 std::optional<ArchivedCall> callWithArchiveId(pqxx::work &work, std::int64_t archiveId)

@@ -27,9 +27,16 @@ std::string nextMonth(const std::string &month)
     return text;
 }
 
+// A month's first instant as a call's start is written.
+std::string monthStart(const std::string &month)
+{
+    return month + "-01T00:00:00.000Z";
+}
+
 MonthPartition partitionOf(const std::string &month)
 {
-    return {"calls_" + month.substr(0, 4) + '_' + month.substr(5, 2), month, nextMonth(month)};
+    return {"calls_" + month.substr(0, 4) + '_' + month.substr(5, 2), monthStart(month),
+            monthStart(nextMonth(month))};
 }
 
 // The month's partition, made beside the table and attached, so that only

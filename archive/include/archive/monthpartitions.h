@@ -11,8 +11,10 @@
 namespace archive {
 
 // A month's partition of `calls`: the calls seized from `from` to before
-// `to`, both a month's UTC text ("2026-05", "2026-06"), which the calls'
-// start text ("2026-05-14T09:31:05.120Z") compares with byte by byte.
+// `to`, both a month's first instant as a call's start is written
+// ("2026-05-01T00:00:00.000Z", "2026-06-01T00:00:00.000Z"), compared byte
+// by byte, so that a search from one month's start to another's reads only
+// their partitions.
 struct MonthPartition
 {
     std::string name;
