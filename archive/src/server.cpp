@@ -59,8 +59,10 @@ void serve(const Route &route, const Request &request, Response &response, Reque
 
 Server::Server(Database &database, ServerSettings settings)
     : database_(database), settings_(std::move(settings)),
-      throttle_(settings_.failedLoginsAllowed, settings_.failedLoginWindow),
-      nameThrottle_(settings_.failedLoginsPerName, settings_.failedLoginNameWindow),
+      throttle_(database, LoginThrottle::CountedBy::Address, settings_.failedLoginsAllowed,
+                settings_.failedLoginWindow),
+      nameThrottle_(database, LoginThrottle::CountedBy::Name, settings_.failedLoginsPerName,
+                    settings_.failedLoginNameWindow),
       recordings_(std::make_unique<EncryptedRecordings>(folderRecordings(settings_.recordings),
                                                         settings_.keys)),
       http_(std::make_unique<GuardedServer>(
