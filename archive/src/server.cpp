@@ -59,6 +59,8 @@ void serve(const Route &route, const Request &request, Response &response, Reque
 
 Server::Server(Database &database, ServerSettings settings)
     : database_(database), settings_(std::move(settings)),
+      sitesDatabase_(database.connectionString(),
+                     {settings_.siteConnections, settings_.siteConnections}),
       throttle_(database, LoginThrottle::CountedBy::Address, settings_.failedLoginsAllowed,
                 settings_.failedLoginWindow),
       nameThrottle_(database, LoginThrottle::CountedBy::Name, settings_.failedLoginsPerName,
@@ -119,13 +121,14 @@ void Server::route()
         std::fprintf(stderr, "e1archive: %s\n", what.c_str());
         answerError(response, 500, "the archive failed to answer; its log tells why");
     });
-    const auto context = [this](const httplib::ContentReader *content) {
-        return RequestContext{database_, settings_, *recordings_, throttle_, nameThrottle_,
-                              {},        {},        {},           content};
+    const auto context = [this](const Route &route, const httplib::ContentReader *content) {
+        Database &database = route.access == Access::Site ? sitesDatabase_ : database_;
+        return RequestContext{database, settings_, *recordings_, throttle_, nameThrottle_,
+                              {},       {},        {},           content};
     };
     for (const Route &route : routeTable()) {
         const auto whole = [&route, context](const Request &request, Response &response) {
-            serve(route, request, response, context(nullptr));
+            serve(route, request, response, context(route, nullptr));
         };
         switch (route.method) {
         case Method::Get:
@@ -137,7 +140,7 @@ void Server::route()
         case Method::Put:
             http.Put(route.path, [&route, context](const Request &request, Response &response,
                                                    const httplib::ContentReader &content) {
-                serve(route, request, response, context(&content));
+                serve(route, request, response, context(route, &content));
             });
             break;
         }

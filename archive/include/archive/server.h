@@ -42,6 +42,11 @@ struct ServerSettings
     std::string trustedProxy;
     // What each connection may take of the server.
     ConnectionLimits connections;
+    // The sites' requests have this many database connections of their
+    // own, used at most that many at once (the next request waits its
+    // turn), so that sites sending at full pace never hold up the page's
+    // and the users' requests, which have the server's database.
+    std::size_t siteConnections = 16;
 };
 
 // The archive's HTTP server: the page, the users' JSON API and the sites'
@@ -69,6 +74,7 @@ private:
 
     Database &database_;
     ServerSettings settings_;
+    Database sitesDatabase_;
     LoginThrottle throttle_;
     LoginThrottle nameThrottle_;
     std::unique_ptr<RecordingStore> recordings_;
