@@ -46,8 +46,16 @@ bool listening(int port)
 } // namespace
 
 NginxFront::NginxFront(const std::filesystem::path &folder, int archivePort)
+    : NginxFront(folder, std::vector<int>{archivePort})
+{
+}
+
+NginxFront::NginxFront(const std::filesystem::path &folder, const std::vector<int> &archivePorts)
     : folder_(folder / "nginx")
 {
+    std::string servers;
+    for (const int archivePort : archivePorts)
+        servers += "    server 127.0.0.1:" + std::to_string(archivePort) + ";\n";
     std::filesystem::create_directories(folder_);
     const auto certificate = folder_ / "front.pem";
     const auto key = folder_ / "front.key";
@@ -63,7 +71,7 @@ NginxFront::NginxFront(const std::filesystem::path &folder, int archivePort)
                                               "listen 127.0.0.1:" + std::to_string(port) + " ssl;"},
           {live + "fullchain.pem", certificate.string()},
           {live + "privkey.pem", key.string()},
-          {"http://127.0.0.1:8080", "http://127.0.0.1:" + std::to_string(archivePort)}})
+          {"    server 127.0.0.1:8080;\n", servers}})
         if (!replaceIn(block, what, with)) {
             failure_ = "the docs' nginx block has no " + what;
             return;

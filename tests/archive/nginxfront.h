@@ -3,18 +3,20 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
 // Debian's nginx in front of the archive as the docs set it up: the
 // server block of docs/examples/nginx-e1archive.conf, read as it is, with
 // only its address, its certificate (a self-signed one for 127.0.0.1) and
-// the archive's port made the test's. One process in the foreground, its
+// the archive's servers' ports made the test's. One process in the foreground, its
 // files in the folder, stopped with the object.
 class NginxFront final
 {
 public:
     NginxFront(const std::filesystem::path &folder, int archivePort);
+    NginxFront(const std::filesystem::path &folder, const std::vector<int> &archivePorts);
     ~NginxFront();
     NginxFront(const NginxFront &) = delete;
     NginxFront &operator=(const NginxFront &) = delete;
