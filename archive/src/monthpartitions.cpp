@@ -50,8 +50,8 @@ void makePartition(pqxx::work &work, const MonthPartition &partition)
     const std::string from = work.quote(partition.from);
     const std::string to = work.quote(partition.to);
     work.exec("CREATE TABLE " + name + " (LIKE calls INCLUDING DEFAULTS INCLUDING CONSTRAINTS)");
-    work.exec("WITH moved AS (DELETE FROM calls_default WHERE start >= " + from +
-              " AND start < " + to + " RETURNING *) INSERT INTO " + name + " SELECT * FROM moved");
+    work.exec("WITH moved AS (DELETE FROM calls_default WHERE start >= " + from + " AND start < " +
+              to + " RETURNING *) INSERT INTO " + name + " SELECT * FROM moved");
     work.exec("ALTER TABLE calls ATTACH PARTITION " + name + " FOR VALUES FROM (" + from +
               ") TO (" + to + ")");
 }
@@ -61,15 +61,15 @@ void makePartition(pqxx::work &work, const MonthPartition &partition)
 // names what it walks.
 void nameIndexes(pqxx::work &work)
 {
-    for (const auto &row : work.exec(
-             "SELECT child.relname, partition.relname || substr(parent.relname, 6) "
-             "FROM pg_inherits JOIN pg_class child ON child.oid = pg_inherits.inhrelid "
-             "JOIN pg_class parent ON parent.oid = pg_inherits.inhparent "
-             "JOIN pg_index parent_index ON parent_index.indexrelid = parent.oid "
-             "JOIN pg_index child_index ON child_index.indexrelid = child.oid "
-             "JOIN pg_class partition ON partition.oid = child_index.indrelid "
-             "WHERE parent_index.indrelid = 'calls'::regclass "
-             "AND child.relname <> partition.relname || substr(parent.relname, 6)"))
+    for (const auto &row :
+         work.exec("SELECT child.relname, partition.relname || substr(parent.relname, 6) "
+                   "FROM pg_inherits JOIN pg_class child ON child.oid = pg_inherits.inhrelid "
+                   "JOIN pg_class parent ON parent.oid = pg_inherits.inhparent "
+                   "JOIN pg_index parent_index ON parent_index.indexrelid = parent.oid "
+                   "JOIN pg_index child_index ON child_index.indexrelid = child.oid "
+                   "JOIN pg_class partition ON partition.oid = child_index.indrelid "
+                   "WHERE parent_index.indrelid = 'calls'::regclass "
+                   "AND child.relname <> partition.relname || substr(parent.relname, 6)"))
         work.exec("ALTER INDEX " + work.quote_name(row[0].as<std::string>()) + " RENAME TO " +
                   work.quote_name(row[1].as<std::string>()));
 }

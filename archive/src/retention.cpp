@@ -84,8 +84,9 @@ bool keepsACall(pqxx::work &work, const MonthPartition &partition, calls::Time n
                           "'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"')))) "
                           "OR EXISTS (SELECT 1 FROM holds WHERE holds.released_at IS NULL AND "
                           "EXISTS (SELECT 1 FROM " +
-                          table + " calls WHERE (calls.ani = holds.number OR calls.dnis = "
-                                  "holds.number) AND " +
+                          table +
+                          " calls WHERE (calls.ani = holds.number OR calls.dnis = "
+                          "holds.number) AND " +
                           kHeld + "))",
                       calls::formatUtc(now))[0]
         .as<bool>();

@@ -376,8 +376,8 @@ CREATE INDEX login_attempts_at ON login_attempts (counted_by, at);
 }
 
 constexpr std::array<Upgrade, 6> kUpgrades = {
-    createVersion1, meteringPulses, auditAndOrderByTheArchive, traffic, lawfulKeeping,
-    callsByMonth};
+    createVersion1, meteringPulses, auditAndOrderByTheArchive,
+    traffic,        lawfulKeeping,  callsByMonth};
 
 bool hasTables(pqxx::work &work)
 {

@@ -115,9 +115,8 @@ TEST_F(MonthPartitions, TheMonthsAheadHaveTheirsAndMakingThemAgainChangesNothing
     for (const char *month : {"calls_2031_11", "calls_2031_12", "calls_2032_01"})
         EXPECT_TRUE(tableExists(month)) << month;
     EXPECT_FALSE(tableExists("calls_2032_02"));
-    const auto partitions = transact([](pqxx::work &work) {
-        return archive::monthPartitions(work);
-    });
+    const auto partitions =
+        transact([](pqxx::work &work) { return archive::monthPartitions(work); });
     ASSERT_FALSE(partitions.empty());
     EXPECT_EQ(partitions.back().name, "calls_2032_01");
     EXPECT_EQ(partitions.back().from, "2032-01-01T00:00:00.000Z");
@@ -225,13 +224,15 @@ INSERT INTO deletions (number, to_time, reason, ordered_by)
     pqxx::work work(connection);
     EXPECT_EQ(archive::schema::version(work), static_cast<int>(steps.size()));
     std::map<std::string, std::string> placed;
-    for (const auto &row : work.exec("SELECT site || ' ' || id, tableoid::regclass::text FROM calls"))
+    for (const auto &row :
+         work.exec("SELECT site || ' ' || id, tableoid::regclass::text FROM calls"))
         placed[row[0].as<std::string>()] = row[1].as<std::string>();
-    EXPECT_EQ(placed, (std::map<std::string, std::string>{
-                          {"Natal 1550000000000000", "calls_2019_02"},
-                          {"Natal 1793871000000000", "calls_2026_11"},
-                          {"Recife 1796549400120000", "calls_2026_12"}}));
-    const auto played = work.exec1("SELECT call FROM audit WHERE action = 'play'")[0].as<std::int64_t>();
+    EXPECT_EQ(placed,
+              (std::map<std::string, std::string>{{"Natal 1550000000000000", "calls_2019_02"},
+                                                  {"Natal 1793871000000000", "calls_2026_11"},
+                                                  {"Recife 1796549400120000", "calls_2026_12"}}));
+    const auto played =
+        work.exec1("SELECT call FROM audit WHERE action = 'play'")[0].as<std::int64_t>();
     const auto call = archive::callWithArchiveId(work, played);
     ASSERT_TRUE(call);
     EXPECT_EQ(call->stored.site, "Recife");

@@ -87,23 +87,27 @@ std::vector<PlanCase> planCases()
          {"Merge Append", "Index Scan Backward using calls_2026_12_newest",
           "Index Scan Backward using calls_default_newest"},
          {kSort}},
-        {"ASitesNewest", search([](CallSearch &s) { s.site = "Recife"; }),
+        {"ASitesNewest",
+         search([](CallSearch &s) { s.site = "Recife"; }),
          {"Index Scan Backward using calls_2026_12_site_newest"},
          {kSort}},
-        {"AMonthReadsOnlyItsPartition", search([](CallSearch &s) {
+        {"AMonthReadsOnlyItsPartition",
+         search([](CallSearch &s) {
              s.from = *calls::parseUtc("2026-12-01T00:00:00Z");
              s.to = *calls::parseUtc("2027-01-01T00:00:00Z");
          }),
          {"Index Scan Backward using calls_2026_12_newest"},
          {"calls_2026_11", "calls_2027_01", "calls_default", kSort}},
-        {"TheNextPage", search([](CallSearch &s) { s.before = 4000; }),
+        {"TheNextPage",
+         search([](CallSearch &s) { s.before = 4000; }),
          {"Index Scan Backward using calls_2026_12_newest", "Index Cond: (archive_id = "},
          {kSort}},
         // Whether the trigram index or the newest calls serve depends on
         // how common the part is (ArchiveSchema tests the index serves it);
         // either way no table is read whole, and a span only its months.
         {"APartOfANumber", search([](CallSearch &s) { s.number = "1234567"; }), {}, {}},
-        {"APartOfANumberInAMonth", search([](CallSearch &s) {
+        {"APartOfANumberInAMonth",
+         search([](CallSearch &s) {
              s.number = "1234567";
              s.from = *calls::parseUtc("2026-12-01T00:00:00Z");
              s.to = *calls::parseUtc("2027-01-01T00:00:00Z");
