@@ -3,6 +3,24 @@
 
 namespace archive {
 
+namespace {
+
+// The key as text PostgreSQL takes whatever its bytes (a name sent may be
+// no UTF-8 at all): its bytes in hexadecimal.
+std::string keyText(const std::string &key)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (const char c : key) {
+        const auto byte = static_cast<unsigned char>(c);
+        text += kHex[byte >> 4];
+        text += kHex[byte & 0xf];
+    }
+    return text;
+}
+
+} // namespace
+
 LoginThrottle::LoginThrottle(Database &database, CountedBy countedBy, int allowed,
                              std::chrono::seconds window)
     : database_(database), countedBy_(countedBy == CountedBy::Address ? "address" : "name"),
@@ -10,8 +28,10 @@ LoginThrottle::LoginThrottle(Database &database, CountedBy countedBy, int allowe
 {
 }
 
-std::optional<std::int64_t> LoginThrottle::attempt(const std::string &key, Clock::time_point now)
+std::optional<std::int64_t> LoginThrottle::attempt(const std::string &counted,
+                                                   Clock::time_point now)
 {
+    const std::string key = keyText(counted);
     const double at = static_cast<double>(
         std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count());
     return database_.transact([&](pqxx::work &work) -> std::optional<std::int64_t> {

@@ -303,8 +303,8 @@ CREATE TRIGGER audit_never_emptied BEFORE TRUNCATE ON audit
 // compared byte by byte (its UTC text sorts as its time). A call's
 // archive_id and every other column stay what they were, so the audit's
 // and the deletions' archive ids and the recordings' names still find
-// their calls. Failed logins are counted in the database (`login_attempts`),
-// whichever server they reached.
+// their calls. Failed logins are counted in the database (`login_attempts`,
+// each by its key's bytes in hexadecimal), whichever server they reached.
 void callsByMonth(pqxx::work &work)
 {
     work.exec(R"(
