@@ -37,6 +37,9 @@ calls::CallRecord &CallsInProgress::callOn(std::int32_t port, Channel &channel, 
         call.direction =
             isFirstSpan(port) ? calls::Direction::Incoming : calls::Direction::Outgoing;
         call.seizure = timeOf(at);
+        // Its B signal is the logger status the board raised, which is the
+        // signal's meaning numbered as Brazil's, whatever the board's variant.
+        call.variant = calls::kBrazilVariant;
         channel.clearBack.reset();
     }
     return *channel.call;

@@ -3,6 +3,8 @@
 
 #include "format/signalling.h"
 
+#include "e1/signalling/r2variants.h"
+
 #include <QDateTime>
 
 #include <array>
@@ -28,7 +30,7 @@ const std::array<ColumnDescription, kCallColumnCount> kDescriptions = {{
     {"Direção", SortColumn::Direction, {"direction"}},
     {"Número de A", SortColumn::CallingNumber, {"ani", "ani_restricted"}},
     {"Número de B", SortColumn::DialledNumber, {"dnis"}},
-    {"Sinal B", SortColumn::Result, {"result"}},
+    {"Sinal B", SortColumn::Result, {"result", "variant"}},
     {"Duração", SortColumn::Duration, {"duration"}},
     {"Gravação", std::nullopt, {"recording", "recording_removed"}},
     {"Pulsos", std::nullopt, {"metering_pulses"}, false, CallColumn::Duration},
@@ -126,8 +128,10 @@ QString bSignalText(const calls::CallRecord &call)
 {
     if (!call.bSignal)
         return {};
-    if (const char *meaning = bSignalMeaning(*call.bSignal))
-        return QString::fromUtf8(meaning);
+    // The window's words are a meaning's, valued as its logger status.
+    const e1::GroupB meaning = e1::meaningB(call.variant, *call.bSignal);
+    if (const char *words = bSignalMeaning(static_cast<int>(meaning)))
+        return QString::fromUtf8(words);
     return QStringLiteral("B-%1").arg(*call.bSignal);
 }
 

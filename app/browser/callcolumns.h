@@ -58,9 +58,9 @@ QString durationTextInTenths(calls::Time span);
 QString directionText(calls::Direction direction);
 // "Atendida" or "Não atendida".
 QString resultText(const calls::CallRecord &call);
-// What the call's B signal means, as the status pane words it ("Ocupada",
-// "Linha de Assinante Livre com Tarifação"); "B-9" for a signal it has no
-// words for; nothing without one.
+// What the call's B signal means in the call's R2 variant, as the status
+// pane words it ("Ocupada", "Linha de Assinante Livre com Tarifação");
+// "B-9" for a signal without a meaning there; nothing without one.
 QString bSignalText(const calls::CallRecord &call);
 // The trunk the call was heard on: "Placa 2" for a board's, the site (the
 // logger that decoded it) for one heard outside the boards.

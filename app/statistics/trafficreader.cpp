@@ -1,32 +1,20 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "trafficreader.h"
 
-#include "e1/signalling/r2variants.h"
-
 #include <stdexcept>
 
-namespace {
-
-// The window's stores keep its logger statuses as results, which are
-// Brazil's B signals of each meaning, whatever the boards' variant.
-const e1::R2Variant &kWindowSignals = e1::kBrazil;
-
-} // namespace
-
 std::vector<traffic::Figures> figuresOfRequest(const std::vector<calls::TrunkSlots> &trunks,
-                                               const std::vector<traffic::Period> &periods,
-                                               bool summed)
+                                               const std::vector<traffic::Period> &periods)
 {
-    if (!summed && trunks.size() == 1)
-        return traffic::figuresOf(trunks.front().quarterHours, periods, kWindowSignals,
-                                  traffic::kTrunkChannels);
-    std::vector<const traffic::SlotSeries *> series;
+    // Each trunk's quarter hours are read in the variants of its calls (the
+    // window's own are Brazil's: its B signals are logger statuses).
+    std::vector<const traffic::VariantSlots *> series;
     for (const calls::TrunkSlots &trunk : trunks)
-        series.push_back(&trunk.quarterHours);
+        for (const traffic::VariantSlots *part : trunk.series())
+            series.push_back(part);
     const int channels =
         traffic::kTrunkChannels * static_cast<int>(std::max<std::size_t>(trunks.size(), 1));
-    return traffic::figuresOf(traffic::sumOf(series), periods, kWindowSignals, channels,
-                              trunks.size() <= 1);
+    return traffic::figuresOf(series, periods, channels, trunks.size() <= 1);
 }
 
 TrafficReader::TrafficReader(std::filesystem::path store, Delivery deliver)
@@ -87,10 +75,9 @@ TrafficAnswer TrafficReader::answer(const TrafficRequest &request)
             store_->traffic({days.front().start, std::max(days.back().end, periods.back().end),
                              request.trunk ? std::optional(request.trunk->site) : std::nullopt,
                              request.trunk ? std::optional(request.trunk->board) : std::nullopt});
-        const bool summed = !request.trunk;
-        answer.periods = figuresOfRequest(trunks, periods, summed);
-        answer.hours = figuresOfRequest(trunks, hours, summed);
-        answer.days = figuresOfRequest(trunks, days, summed);
+        answer.periods = figuresOfRequest(trunks, periods);
+        answer.hours = figuresOfRequest(trunks, hours);
+        answer.days = figuresOfRequest(trunks, days);
     } catch (const calls::StoreError &error) {
         store_.reset();
         answer.error = error.reason();

@@ -68,7 +68,7 @@ private:
     std::thread thread_;
 };
 
-// The figures of the trunk asked (or of all of them summed) over periods.
+// The figures of the trunks read (the one asked, or all of them summed)
+// over periods, each trunk's read in the variants of its calls.
 std::vector<traffic::Figures> figuresOfRequest(const std::vector<calls::TrunkSlots> &trunks,
-                                               const std::vector<traffic::Period> &periods,
-                                               bool summed);
+                                               const std::vector<traffic::Period> &periods);

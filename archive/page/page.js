@@ -74,10 +74,13 @@ function durationText(seconds) {
   return twoDigits(Math.floor(whole / 60)) + ':' + twoDigits(whole % 60);
 }
 
-function bSignalText(signal) {
+// A B signal in words: its meaning, valued as the window's logger status
+// that reports it (the archive's b_meaning of a call, read in the call's
+// variant; a signal alone is its own, as Brazil's are), else the signal.
+function bSignalText(signal, meaning = signal) {
   if (signal === null || signal === undefined)
     return '';
-  return bSignalMeanings[signal] || 'B-' + signal;
+  return bSignalMeanings[meaning] || 'B-' + signal;
 }
 
 function numberText(number) {
@@ -156,7 +159,8 @@ const columns = [
   { title: 'Destino', members: ['dnis'], text: call => call.dnis },
   { title: 'Resultado', members: ['answered'],
     text: call => call.answered ? 'Atendida' : 'Não atendida' },
-  { title: 'Sinal B', members: ['result'], text: call => bSignalText(call.result), wraps: true },
+  { title: 'Sinal B', members: ['result', 'variant'],
+    text: call => bSignalText(call.result, call.b_meaning), wraps: true },
   { title: 'Duração', members: ['duration'], text: call => durationText(call.duration) },
   { title: 'Pulsos', members: ['metering_pulses'], text: call => String(call.metering_pulses) },
   { title: 'Gravação', members: ['recording'], cell: recordingCell, wraps: true },

@@ -107,7 +107,7 @@ nlohmann::json jsonValue(const ColumnValue &value)
 // meanwhile), if any, in one more. The trunks'
 // traffic gains the calls inserted.
 void insertCalls(pqxx::work &work, const std::vector<calls::StoredCall> &batch,
-                 std::map<calls::TrafficTrunk, traffic::TrunkTraffic> &added)
+                 std::map<calls::TrafficPart, traffic::TrunkTraffic> &added)
 {
     static const std::string insert = insertSql();
     static const std::string resent = resentSql();
@@ -130,7 +130,8 @@ void insertCalls(pqxx::work &work, const std::vector<calls::StoredCall> &batch,
     }
     for (const auto &row : work.exec_params(insert, rowsOf(all))) {
         const auto found = byKey.find(row[0].as<std::int64_t>());
-        added[{found->second->site, found->second->call.board}].add(found->second->call);
+        const calls::StoredCall &stored = *found->second;
+        added[{{stored.site, stored.call.board}, stored.call.variant}].add(stored.call);
         byKey.erase(found);
     }
     if (byKey.empty())
@@ -282,7 +283,7 @@ void storeCalls(pqxx::work &work, const std::string &site,
             rounds.emplace_back();
         rounds[round].push_back(std::move(stored));
     }
-    std::map<calls::TrafficTrunk, traffic::TrunkTraffic> added;
+    std::map<calls::TrafficPart, traffic::TrunkTraffic> added;
     for (const auto &batch : rounds)
         insertCalls(work, batch, added);
     addTraffic(work, added);

@@ -126,8 +126,8 @@ CREATE INDEX calls_site_newest ON calls (site, start, archive_id);
 // quarter hour of UTC, kept as its calls are stored, so that figures never
 // scan the calls: a quarter hour's counters (trafficstats' coding, as
 // hexadecimal text) and peak, and apart the profile of calls held second
-// by second that the peak comes from. An archive of an older version builds
-// them from its calls.
+// by second that the peak comes from. An archive of an older version has
+// them built from its calls by version 6, whose tables the build writes.
 void traffic(pqxx::work &work)
 {
     work.exec(R"(
@@ -152,7 +152,6 @@ CREATE TABLE traffic_profiles (
     PRIMARY KEY (site, board, slot)
 );
 )");
-    buildTraffic(work);
 }
 
 // Version 5: recordings kept as the law asks. Users may be auditors, and a
@@ -297,7 +296,30 @@ CREATE TRIGGER audit_never_emptied BEFORE TRUNCATE ON audit
 )");
 }
 
-// Version 6: an archive of many sites behind several servers. `calls` is
+// Version 6, as the call store's version 8: the R2 variant each call's
+// category and result are numbered in; the calls before, and the quarter
+// hours kept of them, are Brazil's. A trunk's traffic is kept by the
+// variant of its calls, each read in its own (the profiles stay the
+// trunk's). An archive older than version 4 has none yet, and builds them
+// from its calls.
+void variant(pqxx::work &work)
+{
+    work.exec(R"(
+ALTER TABLE calls ADD COLUMN variant text NOT NULL DEFAULT 'br';
+ALTER TABLE traffic_trunks ADD COLUMN variant text NOT NULL DEFAULT 'br';
+ALTER TABLE traffic_trunks ALTER COLUMN variant DROP DEFAULT;
+ALTER TABLE traffic_trunks DROP CONSTRAINT traffic_trunks_pkey;
+ALTER TABLE traffic_trunks ADD PRIMARY KEY (site, board, variant);
+ALTER TABLE traffic ADD COLUMN variant text NOT NULL DEFAULT 'br';
+ALTER TABLE traffic ALTER COLUMN variant DROP DEFAULT;
+ALTER TABLE traffic DROP CONSTRAINT traffic_pkey;
+ALTER TABLE traffic ADD PRIMARY KEY (site, board, variant, slot);
+)");
+    if (trafficTrunks(work).empty())
+        buildTraffic(work);
+}
+
+// Version 7: an archive of many sites behind several servers. `calls` is
 // partitioned by the month of its seizure, so that retention drops a month
 // whole; the unique keys hold `start`, which the partitions are chosen by,
 // compared byte by byte (its UTC text sorts as its time). A call's
@@ -335,7 +357,8 @@ CREATE TABLE calls (
     recording_sha256 text,
     recording_removed text,
     recording_received text,
-    metering_pulses integer NOT NULL DEFAULT 0 CHECK (metering_pulses >= 0)
+    metering_pulses integer NOT NULL DEFAULT 0 CHECK (metering_pulses >= 0),
+    variant text NOT NULL DEFAULT 'br'
 ) PARTITION BY RANGE (start);
 CREATE TABLE calls_default PARTITION OF calls DEFAULT;
 )");
@@ -347,7 +370,8 @@ CREATE TABLE calls_default PARTITION OF calls DEFAULT;
     work.exec(R"(
 INSERT INTO calls OVERRIDING SYSTEM VALUE SELECT archive_id, id, site, board, port, channel,
     direction, start, answer, "end", duration, ani, ani_restricted, dnis, category, result,
-    answered, recording, recording_sha256, recording_removed, recording_received, metering_pulses
+    answered, recording, recording_sha256, recording_removed, recording_received, metering_pulses,
+    variant
 FROM calls_unpartitioned;
 SELECT setval(pg_get_serial_sequence('calls', 'archive_id'),
               greatest((SELECT max(archive_id) FROM calls_unpartitioned), 0) + 1, false);
@@ -375,9 +399,9 @@ CREATE INDEX login_attempts_at ON login_attempts (counted_by, at);
                                   .count());
 }
 
-constexpr std::array<Upgrade, 6> kUpgrades = {
-    createVersion1, meteringPulses, auditAndOrderByTheArchive,
-    traffic,        lawfulKeeping,  callsByMonth};
+constexpr std::array<Upgrade, 7> kUpgrades = {
+    createVersion1, meteringPulses, auditAndOrderByTheArchive, traffic, lawfulKeeping,
+    variant,        callsByMonth};
 
 bool hasTables(pqxx::work &work)
 {

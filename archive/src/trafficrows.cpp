@@ -3,6 +3,7 @@
 
 #include "callrecord/utctime.h"
 #include "callstore/callstore.h"
+#include "e1/signalling/r2variants.h"
 #include "trafficstats/slotcoding.h"
 
 #include <cmath>
@@ -81,12 +82,12 @@ traffic::SlotTraffic countersOf(const pqxx::field &counters, const pqxx::field &
 
 constexpr std::int64_t kBuildSlice = 100'000;
 
-void addTrunk(pqxx::work &work, const calls::TrafficTrunk &trunk,
-              const traffic::TrunkTraffic &added)
+void addPart(pqxx::work &work, const calls::TrafficPart &part, const traffic::TrunkTraffic &added)
 {
-    work.exec_params("INSERT INTO traffic_trunks (site, board) VALUES ($1, $2) "
+    const calls::TrafficTrunk &trunk = part.trunk;
+    work.exec_params("INSERT INTO traffic_trunks (site, board, variant) VALUES ($1, $2, $3) "
                      "ON CONFLICT DO NOTHING",
-                     trunk.site, trunk.board);
+                     trunk.site, trunk.board, part.variant);
     std::set<traffic::Slot> quarterHours;
     for (const auto &entry : added.quarterHours)
         quarterHours.insert(entry.first);
@@ -95,16 +96,17 @@ void addTrunk(pqxx::work &work, const calls::TrafficTrunk &trunk,
     for (const traffic::Slot slot : quarterHours) {
         // Made first, empty, so that a server storing the same quarter hour
         // at once waits here for this one's commit, then reads it.
-        work.exec_params("INSERT INTO traffic (site, board, slot, peak, counters) "
-                         "VALUES ($1, $2, $3, 0, '') ON CONFLICT DO NOTHING",
-                         trunk.site, trunk.board, slot);
-        const auto row =
-            work.exec_params1("SELECT counters, peak FROM traffic "
-                              "WHERE site = $1 AND board = $2 AND slot = $3 FOR UPDATE",
-                              trunk.site, trunk.board, slot);
+        work.exec_params("INSERT INTO traffic (site, board, variant, slot, peak, counters) "
+                         "VALUES ($1, $2, $3, $4, 0, '') ON CONFLICT DO NOTHING",
+                         trunk.site, trunk.board, part.variant, slot);
+        const auto row = work.exec_params1(
+            "SELECT counters, peak FROM traffic "
+            "WHERE site = $1 AND board = $2 AND variant = $3 AND slot = $4 FOR UPDATE",
+            trunk.site, trunk.board, part.variant, slot);
         traffic::SlotTraffic merged = countersOf(row[0], row[1]);
         if (const auto found = added.quarterHours.find(slot); found != added.quarterHours.end())
             merged.add(found->second);
+        // The profile is the trunk's, whatever the variant (as the store's).
         if (const auto found = added.profiles.find(slot); found != added.profiles.end()) {
             work.exec_params("INSERT INTO traffic_profiles (site, board, slot, held) "
                              "VALUES ($1, $2, $3, $4) ON CONFLICT DO NOTHING",
@@ -124,9 +126,9 @@ void addTrunk(pqxx::work &work, const calls::TrafficTrunk &trunk,
                              "WHERE site = $1 AND board = $2 AND slot = $3",
                              trunk.site, trunk.board, slot, hex(traffic::encodeProfile(*profile)));
         }
-        work.exec_params("UPDATE traffic SET peak = $4, counters = $5 "
-                         "WHERE site = $1 AND board = $2 AND slot = $3",
-                         trunk.site, trunk.board, slot, merged.peak,
+        work.exec_params("UPDATE traffic SET peak = $5, counters = $6 "
+                         "WHERE site = $1 AND board = $2 AND variant = $3 AND slot = $4",
+                         trunk.site, trunk.board, part.variant, slot, merged.peak,
                          hex(traffic::encodeCounters(merged)));
     }
 }
@@ -134,29 +136,37 @@ void addTrunk(pqxx::work &work, const calls::TrafficTrunk &trunk,
 // What a build settled, into tables made in its own transaction, which no
 // one else sees until it commits: each quarter hour is written once, as
 // no call still to be read can change it, so it goes by COPY, not merged
-// row by row as a site's batch is.
-void copyTraffic(pqxx::work &work, std::map<calls::TrafficTrunk, traffic::TrunkTraffic> &settled)
+// row by row as a site's batch is. A quarter hour's profile is the trunk's,
+// of its calls of every variant, and its peak that of each of the trunk's
+// variants whose calls are held in it, as a site's batch leaves them.
+void copyTraffic(pqxx::work &work, std::map<calls::TrafficPart, traffic::TrunkTraffic> &settled)
 {
-    for (const auto &[trunk, traffic] : settled)
-        work.exec_params("INSERT INTO traffic_trunks (site, board) VALUES ($1, $2) "
+    std::map<calls::TrafficTrunk, std::map<traffic::Slot, traffic::SlotProfile>> profiles;
+    for (const auto &[part, traffic] : settled) {
+        work.exec_params("INSERT INTO traffic_trunks (site, board, variant) VALUES ($1, $2, $3) "
                          "ON CONFLICT DO NOTHING",
-                         trunk.site, trunk.board);
+                         part.trunk.site, part.trunk.board, part.variant);
+        for (const auto &[slot, profile] : traffic.profiles)
+            profiles[part.trunk][slot].add(profile);
+    }
     pqxx::stream_to quarterHours(
-        work, "traffic", std::vector<std::string>{"site", "board", "slot", "peak", "counters"});
-    for (auto &[trunk, traffic] : settled) {
-        traffic.settlePeaks();
+        work, "traffic",
+        std::vector<std::string>{"site", "board", "variant", "slot", "peak", "counters"});
+    for (auto &[part, traffic] : settled) {
+        for (const auto &entry : traffic.profiles)
+            traffic.quarterHours[entry.first].peak = profiles.at(part.trunk).at(entry.first).peak();
         for (const auto &[slot, counters] : traffic.quarterHours)
-            quarterHours << std::make_tuple(trunk.site, trunk.board, slot, counters.peak,
-                                            hex(traffic::encodeCounters(counters)));
+            quarterHours << std::make_tuple(part.trunk.site, part.trunk.board, part.variant, slot,
+                                            counters.peak, hex(traffic::encodeCounters(counters)));
     }
     quarterHours.complete();
-    pqxx::stream_to profiles(work, "traffic_profiles",
-                             std::vector<std::string>{"site", "board", "slot", "held"});
-    for (const auto &[trunk, traffic] : settled)
-        for (const auto &[slot, profile] : traffic.profiles)
-            profiles << std::make_tuple(trunk.site, trunk.board, slot,
-                                        hex(traffic::encodeProfile(profile)));
-    profiles.complete();
+    pqxx::stream_to held(work, "traffic_profiles",
+                         std::vector<std::string>{"site", "board", "slot", "held"});
+    for (const auto &[trunk, slots] : profiles)
+        for (const auto &[slot, profile] : slots)
+            held << std::make_tuple(trunk.site, trunk.board, slot,
+                                    hex(traffic::encodeProfile(profile)));
+    held.complete();
 }
 
 // A build's progress on standard error while no one else listens to the
@@ -174,16 +184,17 @@ public:
 
 } // namespace
 
-void addTraffic(pqxx::work &work, const std::map<calls::TrafficTrunk, traffic::TrunkTraffic> &added)
+void addTraffic(pqxx::work &work, const std::map<calls::TrafficPart, traffic::TrunkTraffic> &added)
 {
-    for (const auto &[trunk, traffic] : added)
-        addTrunk(work, trunk, traffic);
+    for (const auto &[part, traffic] : added)
+        addPart(work, part, traffic);
 }
 
 std::vector<calls::TrafficTrunk> trafficTrunks(pqxx::work &work)
 {
     std::vector<calls::TrafficTrunk> trunks;
-    for (const auto &row : work.exec("SELECT site, board FROM traffic_trunks ORDER BY site, board"))
+    for (const auto &row :
+         work.exec("SELECT DISTINCT site, board FROM traffic_trunks ORDER BY site, board"))
         trunks.push_back({row[0].as<std::string>(), row[1].as<int>()});
     return trunks;
 }
@@ -191,22 +202,31 @@ std::vector<calls::TrafficTrunk> trafficTrunks(pqxx::work &work)
 std::vector<calls::TrunkSlots> readTraffic(pqxx::work &work, const calls::TrafficQuery &query)
 {
     std::vector<calls::TrunkSlots> all;
-    for (const calls::TrafficTrunk &trunk : trafficTrunks(work)) {
-        if ((query.site && trunk.site != *query.site) ||
-            (query.board && trunk.board != *query.board))
-            continue;
-        calls::TrunkSlots read{trunk, {}};
+    for (const auto &part : work.exec_params(
+             "SELECT site, board, variant FROM traffic_trunks "
+             "WHERE ($1::text IS NULL OR site = $1) AND ($2::integer IS NULL OR board = $2) "
+             "ORDER BY site, board, variant",
+             query.site, query.board)) {
+        const calls::TrafficTrunk trunk{part[0].as<std::string>(), part[1].as<int>()};
+        const auto name = part[2].as<std::string>();
+        const e1::R2Variant *variant = e1::variantNamed(name);
+        if (!variant)
+            throw std::runtime_error("the archive's traffic names the R2 variant " + name +
+                                     ", which this e1archive does not know");
+        if (all.empty() || all.back().trunk != trunk)
+            all.push_back({trunk, {}});
+        traffic::VariantSlots &read = all.back().variants.emplace_back();
+        read.variant = variant;
         const pqxx::result rows = work.exec_params(
-            "SELECT slot, counters, peak FROM traffic "
-            "WHERE site = $1 AND board = $2 AND slot >= $3 AND slot < $4 ORDER BY slot",
-            trunk.site, trunk.board, traffic::slotOf(query.from + traffic::kSlotLength - 1),
+            "SELECT slot, counters, peak FROM traffic WHERE site = $1 AND board = $2 "
+            "AND variant = $3 AND slot >= $4 AND slot < $5 ORDER BY slot",
+            trunk.site, trunk.board, name, traffic::slotOf(query.from + traffic::kSlotLength - 1),
             traffic::slotOf(query.to + traffic::kSlotLength - 1));
         // Made once: a quarter hour's counters are over 400 bytes, and a
         // month's grown one by one were copied over and over.
         read.quarterHours.reserve(rows.size());
         for (const auto &row : rows)
             read.quarterHours.emplace_back(row[0].as<traffic::Slot>(), countersOf(row[1], row[2]));
-        all.push_back(std::move(read));
     }
     return all;
 }
@@ -222,10 +242,10 @@ void buildTraffic(pqxx::work &work)
             work.conn().process_notice("e1archive: building the traffic figures from the calls: " +
                                        std::to_string(done) + " of " + std::to_string(all) + "\n");
     });
-    std::map<calls::TrafficTrunk, traffic::TrunkTraffic> open;
+    std::map<calls::TrafficPart, traffic::TrunkTraffic> open;
     const auto settle = [&](traffic::Slot before) {
-        std::map<calls::TrafficTrunk, traffic::TrunkTraffic> done;
-        for (auto &[trunk, traffic] : open) {
+        std::map<calls::TrafficPart, traffic::TrunkTraffic> done;
+        for (auto &[part, traffic] : open) {
             traffic::TrunkTraffic finished;
             finished.quarterHours.insert(traffic.quarterHours.begin(),
                                          traffic.quarterHours.lower_bound(before));
@@ -235,7 +255,7 @@ void buildTraffic(pqxx::work &work)
                                      traffic.profiles.lower_bound(before));
             traffic.profiles.erase(traffic.profiles.begin(), traffic.profiles.lower_bound(before));
             if (!finished.quarterHours.empty() || !finished.profiles.empty())
-                done.emplace(trunk, std::move(finished));
+                done.emplace(part, std::move(finished));
         }
         copyTraffic(work, done);
     };
@@ -245,10 +265,12 @@ void buildTraffic(pqxx::work &work)
     // an empty seizure comes before every call's.
     std::pair<std::string, std::int64_t> after = {"", 0};
     for (;;) {
-        // Only the columns every version has: a later one's are not there yet.
+        // Only the columns every version since the sixth has: a later one's
+        // are not there yet.
         const auto rows = work.exec_params(
-            "SELECT archive_id, site, board, start, answer, \"end\", duration, result, category "
-            "FROM calls WHERE (start, archive_id) > ($1, $2) ORDER BY start, archive_id LIMIT $3",
+            "SELECT archive_id, site, board, start, answer, \"end\", duration, result, category, "
+            "variant FROM calls WHERE (start, archive_id) > ($1, $2) "
+            "ORDER BY start, archive_id LIMIT $3",
             after.first, after.second, kBuildSlice);
         for (const auto &row : rows) {
             calls::CallRecord call;
@@ -265,7 +287,7 @@ void buildTraffic(pqxx::work &work)
                 call.bSignal = row[7].as<int>();
             if (!row[8].is_null())
                 call.category = row[8].as<int>();
-            open[{row[1].as<std::string>(), call.board}].add(call);
+            open[{{row[1].as<std::string>(), call.board}, row[9].as<std::string>()}].add(call);
         }
         done += static_cast<std::int64_t>(rows.size());
         if (rows.empty())

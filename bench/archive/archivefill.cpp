@@ -128,28 +128,24 @@ std::int64_t archivedCalls(archive::Database &database)
 
 void fillArchive(archive::Database &database, std::int64_t total)
 {
-    const auto steps = archive::schema::upgrades();
-    const auto current = static_cast<std::size_t>(
-        database.transact([](pqxx::work &work) { return archive::schema::version(work); }));
-    if (current == steps.size()) {
+    database.transact([](pqxx::work &work) {
+        archive::schema::bringUpToDate(work, archive::schema::upgrades());
+    });
+    if (!database.transact([](pqxx::work &work) { return archive::trafficTrunks(work); }).empty()) {
         if (archivedCalls(database) < total)
             refuse("the archive keeps its quarter hours already, and COPY would pass them by");
-        if (database.transact([](pqxx::work &work) { return archive::trafficTrunks(work); })
-                .empty())
-            refuse("the archive has no quarter hours (an older archive_bench filled it)");
         return;
     }
-    const auto beforeQuarterHours = steps.first(steps.size() - 1);
-    database.transact(
-        [&](pqxx::work &work) { archive::schema::bringUpToDate(work, beforeQuarterHours); });
+    // COPY passes the quarter hours by; they are then built from the calls as
+    // an archive from before them builds them when it is upgraded.
     addSites(database);
     if (const std::int64_t next = archivedCalls(database); next < total)
         copyCalls(database, next, total);
-    std::printf("Building the quarter hours from %lld calls (the upgrade to version %zu)\n",
-                static_cast<long long>(archivedCalls(database)), steps.size());
+    std::printf("Building the quarter hours from %lld calls, as an older archive's upgrade does\n",
+                static_cast<long long>(archivedCalls(database)));
     std::fflush(stdout);
     const auto building = Clock::now();
-    database.transact([&](pqxx::work &work) { archive::schema::bringUpToDate(work, steps); });
+    database.transact([](pqxx::work &work) { archive::buildTraffic(work); });
     const double seconds = millisecondsSince(building) / 1000;
     const auto megabytes = database.transact([](pqxx::work &work) {
         work.exec("ANALYZE");

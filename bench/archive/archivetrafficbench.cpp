@@ -52,15 +52,17 @@ calls::Time dayStart(const char *date, const traffic::Zone &zone)
 
 // Every trunk's figures from the calls that may have held a channel in the
 // span, read with plain SQL and counted: what the archive would do without
-// its quarter hours.
+// its quarter hours. A trunk's calls of each variant are counted apart and
+// read in their own; its peaks are of all of its calls.
 std::vector<traffic::FigureRow> scannedFigures(archive::Database &database,
                                                const std::vector<traffic::Period> &periods)
 {
+    std::map<calls::TrafficTrunk, std::map<std::string, traffic::TrunkTraffic>> parts;
     std::map<calls::TrafficTrunk, traffic::TrunkTraffic> trunks;
     database.transact([&](pqxx::work &work) {
         for (const auto &row :
              work.exec_params("SELECT site, board, start, answer, \"end\", duration, result, "
-                              "category FROM calls WHERE start >= $1 AND start < $2",
+                              "category, variant FROM calls WHERE start >= $1 AND start < $2",
                               calls::formatUtc(periods.front().start - traffic::kLongestHold),
                               calls::formatUtc(periods.back().end))) {
             calls::CallRecord call;
@@ -77,15 +79,26 @@ std::vector<traffic::FigureRow> scannedFigures(archive::Database &database,
                 call.bSignal = row[6].as<int>();
             if (!row[7].is_null())
                 call.category = row[7].as<int>();
-            trunks[{row[0].as<std::string>(), call.board}].add(call);
+            const calls::TrafficTrunk trunk{row[0].as<std::string>(), call.board};
+            parts[trunk][row[8].as<std::string>()].add(call);
+            trunks[trunk].add(call);
         }
     });
     std::vector<traffic::FigureRow> rows;
     for (auto &[trunk, counted] : trunks) {
         counted.settlePeaks();
-        const traffic::SlotSeries series(counted.quarterHours.begin(), counted.quarterHours.end());
+        std::vector<traffic::VariantSlots> read;
+        for (auto &[name, part] : parts.at(trunk)) {
+            for (auto &[slot, quarterHour] : part.quarterHours)
+                quarterHour.peak = counted.quarterHours[slot].peak;
+            read.push_back(
+                {e1::variantNamed(name), {part.quarterHours.begin(), part.quarterHours.end()}});
+        }
+        std::vector<const traffic::VariantSlots *> series;
+        for (const traffic::VariantSlots &part : read)
+            series.push_back(&part);
         for (traffic::Figures &figures :
-             traffic::figuresOf(series, periods, e1::kBrazil, traffic::kTrunkChannels))
+             traffic::figuresOf(series, periods, traffic::kTrunkChannels))
             rows.push_back({trunk.site, trunk.board, std::move(figures)});
     }
     return rows;

@@ -40,7 +40,7 @@ std::size_t fromQuarterHours(const calls::CallStore &store,
     std::size_t rows = 0;
     for (const calls::TrunkSlots &trunk :
          store.traffic({periods.front().start, periods.back().end, std::nullopt, std::nullopt}))
-        rows += traffic::figuresOf(trunk.quarterHours, periods, e1::kBrazil, 30).size();
+        rows += traffic::figuresOf(trunk.series(), periods, 30).size();
     return rows;
 }
 
@@ -87,8 +87,9 @@ std::size_t fromCalls(const std::filesystem::path &file,
     std::size_t rows = 0;
     for (auto &[trunk, counted] : trunks) {
         counted.settlePeaks();
-        const traffic::SlotSeries series(counted.quarterHours.begin(), counted.quarterHours.end());
-        rows += traffic::figuresOf(series, periods, e1::kBrazil, 30).size();
+        const traffic::VariantSlots series{
+            &e1::kBrazil, {counted.quarterHours.begin(), counted.quarterHours.end()}};
+        rows += traffic::figuresOf({&series}, periods, 30).size();
     }
     return rows;
 }

@@ -402,7 +402,7 @@ CallStore::Added CallStore::add(std::string_view site, const CallRecord &call,
         added.add(detail::asReadBack(call));
         if (!c.traffic)
             c.traffic.emplace(c.db);
-        c.traffic->add({std::string(site), call.board}, added);
+        c.traffic->add({{std::string(site), call.board}, call.variant}, added);
         together.release();
         return {id, true};
     });

@@ -2,6 +2,7 @@
 #include "callstore/columns.h"
 
 #include "callrecord/utctime.h"
+#include "e1/signalling/r2variants.h"
 
 #include <algorithm>
 #include <array>
@@ -73,6 +74,13 @@ std::string directionProblem(const std::string &text)
     if (text == directionName(Direction::Incoming) || text == directionName(Direction::Outgoing))
         return {};
     return "incoming or outgoing, not " + text;
+}
+
+std::string variantProblem(const std::string &text)
+{
+    if (e1::variantNamed(text))
+        return {};
+    return "one of " + e1::variantNames() + ", not " + text;
 }
 
 std::string sha256Problem(const std::string &text)
@@ -277,6 +285,23 @@ constexpr std::array kTable = {
            .json = InJson::Optional,
            .highest = kMostInt,
            .csvHeader = "metering_pulses"},
+    // The R2 variant the category and the result are numbered in. Sites
+    // older than the column send none: their calls were numbered as
+    // Brazil's (the window's logger statuses, e1decode's default).
+    Column{
+        .name = "variant",
+        .sqliteType = "TEXT",
+        .postgresType = "text",
+        .kind = ColumnKind::Text,
+        .get = [](const StoredCall &s) { return ColumnValue(s.call.variant); },
+        .set =
+            [](StoredCall &s, ColumnValue v) {
+                auto *text = std::get_if<std::string>(&v);
+                s.call.variant = text ? std::move(*text) : kBrazilVariant;
+            },
+        .json = InJson::Optional,
+        .problem = variantProblem,
+        .csvHeader = "variant"},
     // The store's outbox (CallStore::unsentCalls and the marks after it).
     Column{.name = "sent", .sqliteType = "TEXT", .kind = ColumnKind::Time},
     Column{.name = "recording_sent", .sqliteType = "TEXT", .kind = ColumnKind::Time},
@@ -307,6 +332,7 @@ constexpr bool namesAreUnique()
 }
 
 static_assert(namesAreUnique(), "a column is named once");
+static_assert(e1::kBrazil.name == kBrazilVariant, "calls older than their variant are Brazil's");
 static_assert(indexOf("answer") < indexOf("duration"), "the clear is read after the answer");
 
 } // namespace

@@ -142,7 +142,8 @@ CREATE INDEX recordings_begun_capture ON recordings_begun (capture);
 // kept as calls are added, so that figures never scan the calls: the
 // quarter hour's counters (trafficstats' SlotTraffic, coded as bytes) and
 // its peak, and apart the profile of calls held second by second that the
-// peak comes from. A store of an older version builds them from its calls.
+// peak comes from. A store of an older version has them built from its
+// calls by version 8, whose tables the build writes.
 void traffic(sql::Database &db)
 {
     db.execute(R"(
@@ -167,7 +168,6 @@ CREATE TABLE traffic_profiles (
     PRIMARY KEY (site, board, slot)
 ) WITHOUT ROWID;
 )");
-    detail::buildTraffic(db);
 }
 
 // Version 7: the archive's deletion orders the site carried out, and the
@@ -194,9 +194,46 @@ CREATE TABLE deleted_calls (
 )");
 }
 
-constexpr std::array<Upgrade, 7> kUpgrades = {createVersion1,     durationInSeconds, outbox,
-                                              meteringPulses,     siteRecovery,      traffic,
-                                              deletionsCarriedOut};
+// Version 8: the R2 variant each call's category and result are numbered
+// in, by its name; every call before was Brazil's (the window's logger
+// statuses, e1decode's default). A trunk's traffic is kept by the variant
+// of its calls too, each read in its own (the profiles stay the trunk's):
+// the quarter hours kept so far are Brazil's. A store older than version 6
+// has none yet, and builds them from its calls.
+void variant(sql::Database &db)
+{
+    db.execute(R"(
+ALTER TABLE calls ADD COLUMN variant TEXT NOT NULL DEFAULT 'br';
+CREATE TABLE traffic_variants (
+    site TEXT NOT NULL,
+    board INTEGER NOT NULL,
+    variant TEXT NOT NULL,
+    PRIMARY KEY (site, board, variant)
+) WITHOUT ROWID;
+INSERT INTO traffic_variants (site, board, variant) SELECT site, board, 'br' FROM traffic_trunks;
+DROP TABLE traffic_trunks;
+ALTER TABLE traffic_variants RENAME TO traffic_trunks;
+CREATE TABLE traffic_counters (
+    site TEXT NOT NULL,
+    board INTEGER NOT NULL,
+    variant TEXT NOT NULL,
+    slot INTEGER NOT NULL,
+    peak INTEGER NOT NULL,
+    counters BLOB NOT NULL,
+    PRIMARY KEY (site, board, variant, slot)
+) WITHOUT ROWID;
+INSERT INTO traffic_counters (site, board, variant, slot, peak, counters)
+    SELECT site, board, 'br', slot, peak, counters FROM traffic;
+DROP TABLE traffic;
+ALTER TABLE traffic_counters RENAME TO traffic;
+)");
+    if (detail::trafficTrunks(db).empty())
+        detail::buildTraffic(db);
+}
+
+constexpr std::array<Upgrade, 8> kUpgrades = {
+    createVersion1, durationInSeconds,   outbox, meteringPulses, siteRecovery,
+    traffic,        deletionsCarriedOut, variant};
 
 int userVersion(sql::Database &db)
 {

@@ -3,6 +3,7 @@
 
 #include "callrecord/callrecord.h"
 #include "callrecord/time.h"
+#include "e1/signalling/r2variants.h"
 
 #include <stdexcept>
 #include <string>
@@ -17,7 +18,8 @@ inline bool isChannel(int number)
 }
 
 // Throws std::invalid_argument for a record no store can keep: without a
-// site, a channel outside 1–30, a seizure before 1970.
+// site, a channel outside 1–30, a seizure before 1970, an R2 variant of no
+// known name (its signals could not be read).
 inline void checkStorable(std::string_view site, const CallRecord &call)
 {
     if (site.empty())
@@ -27,6 +29,9 @@ inline void checkStorable(std::string_view site, const CallRecord &call)
                                     " is not one of 1 to 30");
     if (call.seizure < 0)
         throw std::invalid_argument("a seizure before 1970");
+    if (!e1::variantNamed(call.variant))
+        throw std::invalid_argument("R2 variant " + call.variant + " is not one of " +
+                                    e1::variantNames());
 }
 
 } // namespace calls::detail

@@ -2,6 +2,7 @@
 #include "trafficrows.h"
 
 #include "callrecord/utctime.h"
+#include "e1/signalling/r2variants.h"
 #include "trafficstats/slotcoding.h"
 
 #include <sqlite3.h>
@@ -35,11 +36,12 @@ sql::Statement &TrafficRows::cached(std::optional<sql::Statement> &slot, const c
     return *slot;
 }
 
-void TrafficRows::add(const TrafficTrunk &trunk, const traffic::TrunkTraffic &added)
+void TrafficRows::add(const TrafficPart &part, const traffic::TrunkTraffic &added)
 {
-    auto &known =
-        cached(trunk_, "INSERT OR IGNORE INTO traffic_trunks (site, board) VALUES (?1, ?2)");
-    known.bind(1, trunk.site).bind(2, trunk.board);
+    const TrafficTrunk &trunk = part.trunk;
+    auto &known = cached(trunk_, "INSERT OR IGNORE INTO traffic_trunks (site, board, variant) "
+                                 "VALUES (?1, ?2, ?3)");
+    known.bind(1, trunk.site).bind(2, trunk.board).bind(3, part.variant);
     known.step();
 
     std::set<traffic::Slot> quarterHours;
@@ -49,9 +51,9 @@ void TrafficRows::add(const TrafficTrunk &trunk, const traffic::TrunkTraffic &ad
         quarterHours.insert(entry.first);
     for (const traffic::Slot slot : quarterHours) {
         traffic::SlotTraffic merged;
-        auto &read = cached(readSlot_, "SELECT counters, peak FROM traffic "
-                                       "WHERE site = ?1 AND board = ?2 AND slot = ?3");
-        read.bind(1, trunk.site).bind(2, trunk.board).bind(3, slot);
+        auto &read = cached(readSlot_, "SELECT counters, peak FROM traffic WHERE site = ?1 "
+                                       "AND board = ?2 AND variant = ?3 AND slot = ?4");
+        read.bind(1, trunk.site).bind(2, trunk.board).bind(3, part.variant).bind(4, slot);
         if (read.step()) {
             const auto stored =
                 traffic::decodeCounters(read.blob(0), static_cast<int>(read.integer(1)));
@@ -63,6 +65,10 @@ void TrafficRows::add(const TrafficTrunk &trunk, const traffic::TrunkTraffic &ad
         if (const auto found = added.quarterHours.find(slot); found != added.quarterHours.end())
             merged.add(found->second);
 
+        // The profile is the trunk's, whatever the variant: the peak of
+        // each of its variants' quarter hours is the trunk's, as it was when
+        // that variant's last call was counted, so that the greatest of them
+        // is the trunk's now.
         if (const auto found = added.profiles.find(slot); found != added.profiles.end()) {
             traffic::SlotProfile profile;
             auto &readHeld = cached(readProfile_, "SELECT held FROM traffic_profiles "
@@ -86,10 +92,10 @@ void TrafficRows::add(const TrafficTrunk &trunk, const traffic::TrunkTraffic &ad
         }
 
         auto &write = cached(writeSlot_, "INSERT OR REPLACE INTO traffic "
-                                         "(site, board, slot, peak, counters) "
-                                         "VALUES (?1, ?2, ?3, ?4, ?5)");
-        write.bind(1, trunk.site).bind(2, trunk.board).bind(3, slot).bind(4, merged.peak);
-        write.bindBlob(5, traffic::encodeCounters(merged));
+                                         "(site, board, variant, slot, peak, counters) "
+                                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+        write.bind(1, trunk.site).bind(2, trunk.board).bind(3, part.variant).bind(4, slot);
+        write.bind(5, merged.peak).bindBlob(6, traffic::encodeCounters(merged));
         write.step();
     }
 }
@@ -110,7 +116,8 @@ CallRecord asReadBack(const CallRecord &call)
 
 std::vector<TrafficTrunk> trafficTrunks(sql::Database &db)
 {
-    auto statement = db.prepare("SELECT site, board FROM traffic_trunks ORDER BY site, board");
+    auto statement =
+        db.prepare("SELECT DISTINCT site, board FROM traffic_trunks ORDER BY site, board");
     std::vector<TrafficTrunk> trunks;
     while (statement.step())
         trunks.push_back({statement.text(0), static_cast<int>(statement.integer(1))});
@@ -119,20 +126,32 @@ std::vector<TrafficTrunk> trafficTrunks(sql::Database &db)
 
 std::vector<TrunkSlots> readTraffic(sql::Database &db, const TrafficQuery &query)
 {
+    auto parts = db.prepare("SELECT site, board, variant FROM traffic_trunks "
+                            "ORDER BY site, board, variant");
     auto statement = db.prepare("SELECT counters, peak, slot FROM traffic "
-                                "WHERE site = ?1 AND board = ?2 AND slot >= ?3 AND slot < ?4 "
-                                "ORDER BY slot");
+                                "WHERE site = ?1 AND board = ?2 AND variant = ?3 "
+                                "AND slot >= ?4 AND slot < ?5 ORDER BY slot");
     std::vector<TrunkSlots> all;
-    for (const TrafficTrunk &trunk : trafficTrunks(db)) {
+    while (parts.step()) {
+        const TrafficTrunk trunk{parts.text(0), static_cast<int>(parts.integer(1))};
         if ((query.site && trunk.site != *query.site) ||
             (query.board && trunk.board != *query.board))
             continue;
-        TrunkSlots read{trunk, {}};
+        const std::string name = parts.text(2);
+        const e1::R2Variant *variant = e1::variantNamed(name);
+        if (!variant)
+            throw sql::Error(SQLITE_ERROR, "the store's traffic names the R2 variant " + name +
+                                               ", which this e1logger does not know");
+        if (all.empty() || all.back().trunk != trunk)
+            all.push_back({trunk, {}});
+        traffic::VariantSlots &read = all.back().variants.emplace_back();
+        read.variant = variant;
         statement.reset();
         statement.bind(1, trunk.site)
             .bind(2, trunk.board)
-            .bind(3, traffic::slotOf(query.from + traffic::kSlotLength - 1))
-            .bind(4, traffic::slotOf(query.to + traffic::kSlotLength - 1));
+            .bind(3, name)
+            .bind(4, traffic::slotOf(query.from + traffic::kSlotLength - 1))
+            .bind(5, traffic::slotOf(query.to + traffic::kSlotLength - 1));
         while (statement.step()) {
             const auto counters =
                 traffic::decodeCounters(statement.blob(0), static_cast<int>(statement.integer(1)));
@@ -140,7 +159,6 @@ std::vector<TrunkSlots> readTraffic(sql::Database &db, const TrafficQuery &query
                 damaged("counters");
             read.quarterHours.emplace_back(statement.integer(2), *counters);
         }
-        all.push_back(std::move(read));
     }
     return all;
 }
@@ -151,15 +169,15 @@ void buildTraffic(sql::Database &db)
     count.step();
     const std::int64_t total = count.integer(0);
     // Only the columns the traffic needs, by the names every version since
-    // the first has: a later version's columns are not there yet.
+    // the eighth has: a later version's columns are not there yet.
     auto calls = db.prepare("SELECT site, board, start, answer, \"end\", duration, result, "
-                            "category FROM calls ORDER BY id");
+                            "category, variant FROM calls ORDER BY id");
     TrafficRows rows(db);
-    std::map<TrafficTrunk, traffic::TrunkTraffic> open;
+    std::map<TrafficPart, traffic::TrunkTraffic> open;
     // Writes the quarter hours before `before`, which no later call (seized
     // later) can change.
     const auto settle = [&](traffic::Slot before) {
-        for (auto &[trunk, traffic] : open) {
+        for (auto &[part, traffic] : open) {
             traffic::TrunkTraffic done;
             done.quarterHours.insert(traffic.quarterHours.begin(),
                                      traffic.quarterHours.lower_bound(before));
@@ -168,7 +186,7 @@ void buildTraffic(sql::Database &db)
             done.profiles.insert(traffic.profiles.begin(), traffic.profiles.lower_bound(before));
             traffic.profiles.erase(traffic.profiles.begin(), traffic.profiles.lower_bound(before));
             if (!done.quarterHours.empty() || !done.profiles.empty())
-                rows.add(trunk, done);
+                rows.add(part, done);
         }
     };
     std::int64_t done = 0;
@@ -187,7 +205,7 @@ void buildTraffic(sql::Database &db)
             call.bSignal = static_cast<int>(calls.integer(6));
         if (!calls.isNull(7))
             call.category = static_cast<int>(calls.integer(7));
-        open[{calls.text(0), call.board}].add(call);
+        open[{{calls.text(0), call.board}, calls.text(8)}].add(call);
         if (++done % kBuildSlice == 0) {
             settle(traffic::slotOf(call.seizure));
             db.progress(done, total);

@@ -10,7 +10,8 @@
 #include <vector>
 
 // The store's traffic tables: each trunk's quarter hours (their counters and
-// peak, and apart the profile the peak comes from), kept as calls are added.
+// peak, by the variant of the calls, and apart the trunk's profile the peak
+// comes from), kept as calls are added.
 namespace calls::detail {
 
 class TrafficRows final
@@ -18,9 +19,9 @@ class TrafficRows final
 public:
     explicit TrafficRows(sql::Database &db) : db_(db) {}
 
-    // Adds what calls of one trunk left to the store's quarter hours,
-    // merging each with what it holds.
-    void add(const TrafficTrunk &trunk, const traffic::TrunkTraffic &added);
+    // Adds what calls of one trunk and variant left to the store's quarter
+    // hours, merging each with what it holds.
+    void add(const TrafficPart &part, const traffic::TrunkTraffic &added);
 
 private:
     sql::Statement &cached(std::optional<sql::Statement> &slot, const char *text);
@@ -39,8 +40,8 @@ private:
 CallRecord asReadBack(const CallRecord &call);
 
 std::vector<TrafficTrunk> trafficTrunks(sql::Database &db);
-// The quarter hours; a row whose bytes are not a coding of them is an
-// sql::Error.
+// The quarter hours; a row whose bytes are not a coding of them, or that
+// names a variant this e1logger does not know, is an sql::Error.
 std::vector<TrunkSlots> readTraffic(sql::Database &db, const TrafficQuery &query);
 
 // Fills the empty tables from every call of the store, oldest first,

@@ -30,7 +30,7 @@ TEST(CallJson, ACallIsTheStoresColumns)
         "dnis": "8132221111", "category": 1, "result": 1, "answered": true,
         "recording": "20261214T093105-ch07-incoming.wav",
         "recording_sha256": "cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc",
-        "recording_removed": null, "metering_pulses": 0})");
+        "recording_removed": null, "metering_pulses": 0, "variant": "br"})");
     EXPECT_EQ(calls::callJson(stored), expected);
 }
 
@@ -53,6 +53,21 @@ TEST(CallJson, ACallWithoutMeteringPulsesHadNone)
     const auto read = calls::sentCalls({{"calls", {call}}});
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].call.meteringPulses, 0);
+}
+
+// A site older than the variants sends none: its calls' signals were
+// numbered as Brazil's.
+TEST(CallJson, ACallWithoutItsVariantIsBrazils)
+{
+    auto sent = sampleCall("2026-12-14T09:31:05Z", "1", "2");
+    sent.call.variant = "mx";
+    json call = calls::callJson(sent);
+    EXPECT_EQ(call["variant"], "mx");
+    EXPECT_EQ(calls::sentCalls({{"calls", {call}}})[0].call.variant, "mx");
+    call.erase("variant");
+    const auto read = calls::sentCalls({{"calls", {call}}});
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].call.variant, "br");
 }
 
 TEST(CallJson, AnUnansweredCallHasNoClear)
@@ -113,7 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"NegativePulses", "metering_pulses", -2,
                 "calls[1].metering_pulses: must be an integer from 0 to 2147483647"},
         BadCall{"Hash", "recording_sha256", "ABC",
-                "calls[1].recording_sha256: not 64 lowercase hexadecimal digits"}),
+                "calls[1].recording_sha256: not 64 lowercase hexadecimal digits"},
+        BadCall{"UnknownVariant", "variant", "pt",
+                "calls[1].variant: one of br, itu, ar, mx, cn, co, ve, ec, ph, cz, not pt"},
+        BadCall{"VariantAsNumber", "variant", 55, "calls[1].variant: must be a string"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CallJson, ABodyWithoutAListOfCallsIsRefused)

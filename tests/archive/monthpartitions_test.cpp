@@ -186,10 +186,10 @@ TEST_F(MonthPartitions, AHeldCallOrASiteWithoutRetentionKeepsItsMonth)
     EXPECT_EQ(left, 2);
 }
 
-// An archive of version 5 with its calls, their audit entries and a
+// An archive of version 6 with its calls, their audit entries and a
 // deletion's record becomes partitioned in place: every call in its month,
-// of its archive id, still found by the tables that name it, and the next
-// call takes a new id.
+// of its archive id and its variant, still found by the tables that name
+// it, and the next call takes a new id.
 TEST(MonthPartitionsUpgrade, AnArchiveOfTheVersionBeforeIsPartitionedInPlace)
 {
     TestDatabase database;
@@ -197,17 +197,17 @@ TEST(MonthPartitionsUpgrade, AnArchiveOfTheVersionBeforeIsPartitionedInPlace)
     {
         pqxx::connection connection(database.connectionString());
         pqxx::work work(connection);
-        archive::schema::bringUpToDate(work, steps.first(5));
+        archive::schema::bringUpToDate(work, steps.first(steps.size() - 1));
         work.exec(R"(
 INSERT INTO sites (name, token_sha256) VALUES ('Recife', 'a'), ('Natal', 'b');
 INSERT INTO calls (id, site, board, port, channel, direction, start, duration, ani,
-                   ani_restricted, dnis, answered, recording_sha256, recording_received)
+                   ani_restricted, dnis, answered, recording_sha256, recording_received, variant)
 VALUES (1796549400120000, 'Recife', 1, 3, 7, 'incoming', '2026-12-14T09:30:00.120Z', 12.345,
-        '8133334444', 0, '8132221111', 1, 'h1', '2026-12-14T09:31:00.000Z'),
+        '8133334444', 0, '8132221111', 1, 'h1', '2026-12-14T09:31:00.000Z', 'br'),
        (1793871000000000, 'Natal', 1, 3, 8, 'outgoing', '2026-11-13T09:30:00.000Z', 0,
-        '8433334444', 1, '8432221111', 0, NULL, NULL),
+        '8433334444', 1, '8432221111', 0, NULL, NULL, 'mx'),
        (1550000000000000, 'Natal', 1, 3, 9, 'outgoing', '2019-02-12T19:33:20.000Z', 0,
-        '8400000000', 0, '8432221111', 0, NULL, NULL);
+        '8400000000', 0, '8432221111', 0, NULL, NULL, 'cn');
 INSERT INTO audit (user_name, action, call, address)
     SELECT 'ana', 'play', archive_id, '127.0.0.1' FROM calls WHERE site = 'Recife';
 INSERT INTO deletions (number, to_time, reason, ordered_by)
@@ -224,13 +224,13 @@ INSERT INTO deletions (number, to_time, reason, ordered_by)
     pqxx::work work(connection);
     EXPECT_EQ(archive::schema::version(work), static_cast<int>(steps.size()));
     std::map<std::string, std::string> placed;
-    for (const auto &row :
-         work.exec("SELECT site || ' ' || id, tableoid::regclass::text FROM calls"))
+    for (const auto &row : work.exec(
+             "SELECT site || ' ' || id, tableoid::regclass::text || ' ' || variant FROM calls"))
         placed[row[0].as<std::string>()] = row[1].as<std::string>();
-    EXPECT_EQ(placed,
-              (std::map<std::string, std::string>{{"Natal 1550000000000000", "calls_2019_02"},
-                                                  {"Natal 1793871000000000", "calls_2026_11"},
-                                                  {"Recife 1796549400120000", "calls_2026_12"}}));
+    EXPECT_EQ(placed, (std::map<std::string, std::string>{
+                          {"Natal 1550000000000000", "calls_2019_02 cn"},
+                          {"Natal 1793871000000000", "calls_2026_11 mx"},
+                          {"Recife 1796549400120000", "calls_2026_12 br"}}));
     const auto played =
         work.exec1("SELECT call FROM audit WHERE action = 'play'")[0].as<std::int64_t>();
     const auto call = archive::callWithArchiveId(work, played);

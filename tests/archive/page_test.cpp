@@ -4,6 +4,7 @@
 
 #include "archive/credentials.h"
 #include "calljson/calljson.h"
+#include "e1/signalling/r2variant.h"
 #include "format/signalling.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +222,35 @@ TEST_F(Page, NamesTheBSignalsAsTheWindowDoes)
             << signal;
     EXPECT_EQ(browser.run("return bSignalText(null)"), "");
     EXPECT_EQ(browser.run("return bSignalText(9)"), "B-9");
+}
+
+// A call's B signal reads in the call's own variant, in the words the
+// window's browser has for its meaning: China's B-5 is an unallocated
+// number, Brazil's a free line; Mexico's B-7 means nothing.
+TEST_F(Page, ACallsBSignalReadsInItsVariant)
+{
+    const auto site = addSite("Recife");
+    auto chinese = sampleCall("2026-12-14T09:00:00Z", "8133334444", "2000", false);
+    chinese.call.bSignal = 5;
+    chinese.call.variant = "cn";
+    auto brazilian = sampleCall("2026-12-14T09:01:00Z", "8133334444", "2001", false);
+    brazilian.call.bSignal = 5;
+    auto mexican = sampleCall("2026-12-14T09:02:00Z", "8133334444", "2002", false);
+    mexican.call.bSignal = 7;
+    mexican.call.variant = "mx";
+    ASSERT_EQ(sendCalls(site, {chinese, brazilian, mexican})->status, 200);
+    addViewer();
+
+    WebDriver browser(1280, 800);
+    ASSERT_EQ(browser.failure(), "");
+    ASSERT_TRUE(openPage(browser));
+    signIn(browser);
+    ASSERT_TRUE(waitForRows(browser, 3));
+    EXPECT_EQ(browser.run("return [...document.querySelectorAll('#calls td[data-label=\"Sinal "
+                          "B\"]')].map(cell => cell.textContent).join('|')"),
+              std::string("B-7|") + bSignalMeaning(static_cast<int>(e1::GroupB::FreeNotCharged)) +
+                  "|" + bSignalMeaning(static_cast<int>(e1::GroupB::Unallocated)));
+    EXPECT_EQ(browser.failure(), "");
 }
 
 // Sair ends the session: the page asks who signs in, and the archive no

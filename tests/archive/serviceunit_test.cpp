@@ -60,6 +60,19 @@ TEST(ArchiveUnit, TrustsNoProxyUnlessItsConfigurationNamesOne)
     EXPECT_EQ(parsed.options.host, "127.0.0.1");
     EXPECT_EQ(parsed.options.port, 8080);
     EXPECT_EQ(parsed.options.trustedProxy, "");
+    EXPECT_FALSE(parsed.options.recordingsKey);
+    EXPECT_TRUE(parsed.options.oldRecordingsKeys.empty());
+}
+
+TEST(ArchiveUnit, EncryptsWithTheKeysItsConfigurationNames)
+{
+    const auto parsed = e1archive::parseOptions(
+        unitArguments({{"RECORDINGS_KEY", "/etc/e1logger/recordings.key"},
+                       {"OLD_RECORDINGS_KEY", "/etc/e1logger/recordings-2026.key"}}));
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.recordingsKey, "/etc/e1logger/recordings.key");
+    EXPECT_EQ(parsed.options.oldRecordingsKeys,
+              std::vector<std::filesystem::path>{"/etc/e1logger/recordings-2026.key"});
 }
 
 TEST(ArchiveUnit, TrustsTheProxyItsConfigurationNames)

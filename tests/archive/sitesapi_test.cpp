@@ -97,6 +97,61 @@ TEST_F(SitesApi, ABatchWithABadCallIsRefusedWhole)
     EXPECT_EQ(count("SELECT count(*) FROM calls"), 0);
 }
 
+// A site older than the variants sends none: its calls were numbered as
+// Brazil's. A variant of no known name is refused, naming the member.
+TEST_F(SitesApi, ACallWithoutItsVariantIsBrazilsAndAnUnknownOneIsRefused)
+{
+    const auto site = addSite("Recife");
+    json older = calls::callJson(sampleCall("2026-12-14T09:00:00Z", "1", "2"));
+    older.erase("variant");
+    ASSERT_EQ(
+        client()
+            .Post("/api/sites/calls", site, json{{"calls", {older}}}.dump(), "application/json")
+            ->status,
+        200);
+    EXPECT_EQ(count("SELECT count(*) FROM calls WHERE variant = 'br'"), 1);
+
+    json unknown = calls::callJson(sampleCall("2026-12-14T09:01:00Z", "1", "3"));
+    unknown["variant"] = "pt";
+    const auto answer = client().Post("/api/sites/calls", site, json{{"calls", {unknown}}}.dump(),
+                                      "application/json");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 400);
+    EXPECT_EQ(json::parse(answer->body)["error"],
+              "calls[0].variant: one of br, itu, ar, mx, cn, co, ve, ec, ph, cz, not pt");
+    EXPECT_EQ(count("SELECT count(*) FROM calls"), 1);
+}
+
+// A call found says what its B signal means in its variant, valued as the
+// window's logger status: China's B-5 is an unallocated number (Brazil's
+// B-7), Mexico's B-7 means nothing.
+TEST_F(SitesApi, ACallFoundSaysWhatItsBSignalMeansInItsVariant)
+{
+    const auto site = addSite("Recife");
+    auto chinese = sampleCall("2026-12-14T09:00:00Z", "1", "2", false);
+    chinese.call.bSignal = 5;
+    chinese.call.variant = "cn";
+    auto mexican = sampleCall("2026-12-14T09:01:00Z", "1", "3", false);
+    mexican.call.bSignal = 7;
+    mexican.call.variant = "mx";
+    auto brazilian = sampleCall("2026-12-14T09:02:00Z", "1", "4", false);
+    brazilian.call.bSignal = 5;
+    auto unsignalled = sampleCall("2026-12-14T09:03:00Z", "1", "5", false);
+    unsignalled.call.bSignal.reset();
+    ASSERT_EQ(sendCalls(site, {chinese, mexican, brazilian, unsignalled})->status, 200);
+    const auto viewer = signIn("vera", Role::Viewer);
+    const json found = json::parse(client().Get("/api/calls", viewer)->body)["calls"];
+    ASSERT_EQ(found.size(), 4u);
+    EXPECT_TRUE(found[0]["b_meaning"].is_null());
+    EXPECT_EQ(found[1]["b_meaning"], 5);
+    EXPECT_EQ(found[1]["variant"], "br");
+    EXPECT_TRUE(found[2]["b_meaning"].is_null());
+    EXPECT_EQ(found[2]["result"], 7);
+    EXPECT_EQ(found[2]["variant"], "mx");
+    EXPECT_EQ(found[3]["b_meaning"], 7);
+    EXPECT_EQ(found[3]["result"], 5);
+}
+
 // The body is read with the shared JSON reader's rules.
 TEST_F(SitesApi, ABatchWithARepeatedMemberIsRefused)
 {

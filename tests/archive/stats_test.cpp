@@ -6,10 +6,13 @@
 #include "archive/callrows.h"
 #include "archive/schema.h"
 #include "archive/trafficrows.h"
+#include "e1/signalling/r2variants.h"
+#include "trafficstats/slotcoding.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -88,6 +91,38 @@ TEST_F(Stats, AreTheFiguresOfTheCallsSitesSent)
     // begin at 03:00 UTC.
     const json local = stats("from=2026-12-14&to=2026-12-15&by=hour&tz=America/Sao_Paulo");
     EXPECT_EQ(local["periods"][0]["period"], "2026-12-14T03:00:00.000Z");
+}
+
+// Each trunk's figures are read in the variant of its calls, and summed
+// as outcomes: Recife's Chinese B-5 is an unallocated number, Natal's
+// Brazilian B-5 a free line that rang unanswered.
+TEST_F(Stats, ReadEachTrunkInTheVariantOfItsCalls)
+{
+    const auto recife = addSite("Recife");
+    const auto natal = addSite("Natal");
+    auto chinese = sampleCall("2026-12-14T09:00:00Z", "8133334444", "2000", false);
+    chinese.call.bSignal = 5;
+    chinese.call.variant = "cn";
+    auto brazilian = chinese;
+    brazilian.call.variant = "br";
+    ASSERT_EQ(sendCalls(recife, {chinese})->status, 200);
+    ASSERT_EQ(sendCalls(natal, {brazilian})->status, 200);
+
+    const json trunks = stats("from=2026-12-14&tz=UTC");
+    ASSERT_EQ(trunks["periods"].size(), 2u);
+    EXPECT_EQ(trunks["periods"][0]["site"], "Natal");
+    EXPECT_EQ(trunks["periods"][0]["no_answer"], 1);
+    EXPECT_EQ(trunks["periods"][0]["unallocated"], 0);
+    EXPECT_EQ(trunks["periods"][1]["site"], "Recife");
+    EXPECT_EQ(trunks["periods"][1]["no_answer"], 0);
+    EXPECT_EQ(trunks["periods"][1]["unallocated"], 1);
+
+    const json all = stats("from=2026-12-14&tz=UTC&group=all");
+    ASSERT_EQ(all["periods"].size(), 1u);
+    EXPECT_EQ(all["periods"][0]["seizures"], 2);
+    EXPECT_EQ(all["periods"][0]["no_answer"], 1);
+    EXPECT_EQ(all["periods"][0]["unallocated"], 1);
+    EXPECT_EQ(all["periods"][0]["ner"], 0.5);
 }
 
 // A viewer limited to a site sees, and sums, only its trunks.
@@ -206,10 +241,129 @@ TEST(ArchiveTraffic, BuiltByTheUpgradeIsWhatAScanFinds)
     for (const calls::TrunkSlots &trunk : kept) {
         traffic::TrunkTraffic &scanned = scan.at(trunk.trunk);
         scanned.settlePeaks();
-        EXPECT_EQ(trunk.quarterHours,
+        // The calls before their variant are Brazil's.
+        ASSERT_EQ(trunk.variants.size(), 1u);
+        EXPECT_EQ(trunk.variants[0].variant, &e1::kBrazil);
+        EXPECT_EQ(trunk.variants[0].quarterHours,
                   traffic::SlotSeries(scanned.quarterHours.begin(), scanned.quarterHours.end()))
             << trunk.trunk.site << " " << trunk.trunk.board;
     }
+}
+
+// An archive of version 5 keeps the quarter hours it counted, as Brazil's,
+// the variant of all its calls: they are not counted again.
+TEST(ArchiveTraffic, OfAVersion5ArchiveAreKeptAsBrazils)
+{
+    TestDatabase database;
+    traffic::SlotTraffic counted;
+    counted.counts[traffic::SlotTraffic::Seizures] = 9;
+    counted.counts[traffic::SlotTraffic::Unanswered + 7] = 9;
+    counted.peak = 4;
+    std::string hex;
+    for (const char c : traffic::encodeCounters(counted)) {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        hex += kDigits[static_cast<unsigned char>(c) >> 4];
+        hex += kDigits[static_cast<unsigned char>(c) & 0xf];
+    }
+    const calls::Time seizure = *calls::parseUtc("2026-12-14T09:00:00Z");
+    {
+        pqxx::connection connection(database.connectionString());
+        pqxx::work work(connection);
+        archive::schema::bringUpToDate(work, archive::schema::upgrades().first(5));
+        work.exec("INSERT INTO sites VALUES ('Recife', 'a')");
+        work.exec("INSERT INTO calls (id, site, board, port, channel, direction, start, "
+                  "duration, ani, ani_restricted, dnis, result, answered) VALUES (1, 'Recife', "
+                  "1, 1, 7, 'incoming', '2026-12-14T09:00:00.000Z', 0, '81', 0, '20', 7, 0)");
+        work.exec("INSERT INTO traffic_trunks VALUES ('Recife', 1)");
+        work.exec_params("INSERT INTO traffic VALUES ('Recife', 1, $1, 4, $2)",
+                         traffic::slotOf(seizure), hex);
+        work.commit();
+    }
+    pqxx::connection connection(database.connectionString());
+    pqxx::work work(connection);
+    archive::schema::bringUpToDate(work, archive::schema::upgrades());
+    EXPECT_EQ(work.exec1("SELECT variant FROM calls")[0].as<std::string>(), "br");
+    const auto kept = archive::readTraffic(
+        work, {0, *calls::parseUtc("2027-01-01T00:00:00Z"), std::nullopt, std::nullopt});
+    ASSERT_EQ(kept.size(), 1u);
+    ASSERT_EQ(kept[0].variants.size(), 1u);
+    EXPECT_EQ(kept[0].variants[0].variant, &e1::kBrazil);
+    EXPECT_EQ(kept[0].variants[0].quarterHours,
+              traffic::SlotSeries({{traffic::slotOf(seizure), counted}}));
+}
+
+// A trunk's quarter hours by variant, their peaks apart, and its peak by
+// quarter hour: the greatest of its variants'.
+struct TrunkKept
+{
+    std::map<std::string, traffic::SlotSeries> counters;
+    std::map<traffic::Slot, int> peaks;
+};
+
+TrunkKept keptOf(const calls::TrunkSlots &trunk)
+{
+    TrunkKept kept;
+    for (const traffic::VariantSlots &part : trunk.variants) {
+        traffic::SlotSeries counters = part.quarterHours;
+        for (auto &[slot, quarterHour] : counters) {
+            kept.peaks[slot] = std::max(kept.peaks[slot], quarterHour.peak);
+            quarterHour.peak = 0;
+        }
+        kept.counters[std::string(part.variant->name)] = std::move(counters);
+    }
+    return kept;
+}
+
+// A build from the calls (by COPY) of a trunk whose calls came in two
+// variants keeps each variant's quarter hours apart, as the sites' batches
+// left them, and the trunk's peak of the calls of both held at once: a
+// call every 170 s, the variants in turn, each held at most 206 s.
+TEST(ArchiveTraffic, BuiltOfATrunkInTwoVariantsIsWhatItsBatchesKept)
+{
+    TestDatabase database;
+    pqxx::connection connection(database.connectionString());
+    pqxx::quiet_errorhandler quiet(connection);
+    pqxx::work work(connection);
+    archive::schema::bringUpToDate(work, archive::schema::upgrades());
+    work.exec("INSERT INTO sites VALUES ('Recife', 'a')");
+    std::vector<calls::StoredCall> sent;
+    for (int i = 0; i < 40; ++i) {
+        auto call = sampleCall("2026-12-14T09:31:05Z", "81", "20", i % 3 != 0);
+        call.call.seizure += calls::seconds(i * 170);
+        call.id = call.call.seizure / 1000 * 1000;
+        call.call.channel = 1 + i % 30;
+        call.call.bSignal = i % 3 != 0 ? 1 : 5;
+        if (call.call.answer) {
+            *call.call.answer += calls::seconds(i * 170);
+            call.call.clear = *call.call.answer + calls::seconds(200);
+            call.call.end = *call.call.clear + calls::seconds(1);
+        } else {
+            call.call.end = call.call.seizure + calls::seconds(20);
+        }
+        call.call.variant = i % 2 == 0 ? "br" : "cn";
+        sent.push_back(call);
+    }
+    archive::storeCalls(work, "Recife", {sent.begin(), sent.begin() + 20});
+    archive::storeCalls(work, "Recife", {sent.begin() + 20, sent.end()});
+    const calls::TrafficQuery everything{0, *calls::parseUtc("2027-01-01T00:00:00Z"), std::nullopt,
+                                         std::nullopt};
+    const auto stored = archive::readTraffic(work, everything);
+    work.exec("DELETE FROM traffic; DELETE FROM traffic_profiles; DELETE FROM traffic_trunks");
+    archive::buildTraffic(work);
+    const auto built = archive::readTraffic(work, everything);
+
+    ASSERT_EQ(stored.size(), 1u);
+    ASSERT_EQ(built.size(), 1u);
+    const TrunkKept batches = keptOf(stored[0]);
+    const TrunkKept build = keptOf(built[0]);
+    EXPECT_EQ(build.counters.size(), 2u);
+    EXPECT_EQ(build.counters, batches.counters);
+    EXPECT_EQ(build.peaks, batches.peaks);
+    // Two calls are held at once only when of different variants.
+    EXPECT_EQ(std::max_element(build.peaks.begin(), build.peaks.end(),
+                               [](const auto &a, const auto &b) { return a.second < b.second; })
+                  ->second,
+              2);
 }
 
 } // namespace

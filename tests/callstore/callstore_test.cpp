@@ -116,6 +116,7 @@ struct UnstorableCall
     std::string site;
     int channel;
     Time seizure;
+    std::string variant = kBrazilVariant;
 };
 
 class UnstorableCallTest : public CallStoreTest,
@@ -128,6 +129,7 @@ TEST_P(UnstorableCallTest, IsRefused)
     CallRecord call = answeredCall("2026-12-14T09:31:05Z", 1, "1", "2");
     call.channel = GetParam().channel;
     call.seizure = GetParam().seizure;
+    call.variant = GetParam().variant;
     EXPECT_THROW(store_.add(GetParam().site, call), std::invalid_argument);
     EXPECT_EQ(store_.count({}).calls, 0);
 }
@@ -137,7 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnstorableCall{"NoSite", "", 1, seconds(1'800'000'000)},
                       UnstorableCall{"ChannelZero", "Matriz", 0, seconds(1'800'000'000)},
                       UnstorableCall{"Channel31", "Matriz", 31, seconds(1'800'000'000)},
-                      UnstorableCall{"Before1970", "Matriz", 1, -seconds(1)}),
+                      UnstorableCall{"Before1970", "Matriz", 1, -seconds(1)},
+                      UnstorableCall{"VariantOfNoName", "Matriz", 1, seconds(1'800'000'000), "pt"},
+                      UnstorableCall{"NoVariant", "Matriz", 1, seconds(1'800'000'000), ""}),
     byName);
 
 TEST_F(CallStoreTest, RecordingsAreHashedAndMarkedRemoved)

@@ -76,10 +76,11 @@ TEST(CallsCsv, AFormulaInASitesNameIsKeptAsText)
 
 // Scripts read the listing by position: its columns stay in their order,
 // and a new one comes last.
-TEST(CallsCsv, HasTheTablesCsvColumnsInOrderWithThePulsesLast)
+TEST(CallsCsv, HasTheTablesCsvColumnsInOrderWithTheVariantLast)
 {
     EXPECT_EQ(kCallsCsvHeader, "id,site,start,answer,end,board,port,channel,direction,category,"
-                               "ani,dnis,result,answered,duration,recording,metering_pulses");
+                               "ani,dnis,result,answered,duration,recording,metering_pulses,"
+                               "variant");
     std::string headers;
     for (const Column &column : kColumns)
         if (column.csvHeader)
@@ -95,7 +96,7 @@ TEST(CallsCsv, ALineHasAFieldForEachColumn)
                                      ",\"Filial, Norte\",2026-12-14T09:31:05.120Z,"
                                      "2026-12-14T09:31:10.120Z,2026-12-14T09:31:23.465Z,2,3,7,"
                                      "outgoing,2,restricted,8132221111,1,yes,12.345,"
-                                     "20261214T093105-ch07-outgoing.wav,4");
+                                     "20261214T093105-ch07-outgoing.wav,4,mx");
     call.call.callingNumberRestricted = false;
     call.call.answer.reset();
     call.call.category.reset();
@@ -103,7 +104,7 @@ TEST(CallsCsv, ALineHasAFieldForEachColumn)
     EXPECT_EQ(callCsvLine(call), std::to_string(call.id) +
                                      ",\"Filial, Norte\",2026-12-14T09:31:05.120Z,,"
                                      "2026-12-14T09:31:23.465Z,2,3,7,outgoing,,8133334444,"
-                                     "8132221111,1,no,0.000,,4");
+                                     "8132221111,1,no,0.000,,4,mx");
 }
 
 // A listing of some of the columns, in an order of its own, as e1decode's.

@@ -211,6 +211,34 @@ TEST_F(SchemaTest, AVersion6StoreHasCarriedOutNoDeletion)
     EXPECT_EQ(store.search({}).size(), 1u);
 }
 
+// A store of version 7, before calls named their R2 variant: every call
+// was numbered as Brazil's (the window's logger statuses, e1decode's
+// default), and is read so; the deletions it carried out stay its own.
+TEST_F(SchemaTest, AVersion7StoreHasEveryCallBrazils)
+{
+    {
+        sql::Database db(file_, sql::Database::Open::ReadWriteCreate);
+        schema::bringUpToDate(db, schema::upgrades().first(7), false);
+        db.execute("INSERT INTO calls (id, site, board, port, channel, direction, duration, ani, "
+                   "ani_restricted, dnis, result, answered, start) VALUES "
+                   "(1000, 'Matriz', 0, 0, 1, 'incoming', 0, '1155501234', 0, '2000', 7, 0, "
+                   "'2026-12-14T09:00:00.000Z')");
+        db.execute("INSERT INTO deletions_carried_out (deletion) VALUES (3)");
+        db.execute("INSERT INTO deleted_calls (deletion, id, start) VALUES "
+                   "(3, 900, '2026-12-13T09:00:00.000Z')");
+    }
+    const CallStore store(file_, CallStore::OpenMode::MustExist);
+    EXPECT_EQ(userVersion(file_), CallStore::kSchemaVersion);
+    const auto stored = store.call(1000);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->call.variant, "br");
+    EXPECT_EQ(stored->call.bSignal, 7);
+    const auto deleted = store.callsDeletedBy(3);
+    ASSERT_EQ(deleted.size(), 1u);
+    EXPECT_EQ(deleted[0].id, 900);
+    EXPECT_EQ(deleted[0].start, test::at("2026-12-13T09:00:00Z"));
+}
+
 // The upgrade machinery, with a second version made for the test: a file
 // of version 1 is taken to 2 in place, its calls kept.
 void addNotes(sql::Database &db)

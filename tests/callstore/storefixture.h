@@ -52,7 +52,8 @@ std::int64_t addRecordedCall(const std::filesystem::path &store,
 // e1logger of that version left it, holding `calls` (each with its site) in
 // the columns every such version has.
 // The last schema version before the store kept traffic figures (version 6
-// keeps them, and builds them from an older store's calls).
+// keeps them; an older store's are built from its calls as it is brought
+// up to date).
 inline constexpr int kVersionBeforeTraffic = 5;
 
 void makeOlderStore(const std::filesystem::path &file, int version,

@@ -192,6 +192,8 @@ TEST_P(ConversationTest, IsReportedByItsMeaning)
     }
     ASSERT_EQ(capture.decoded.calls.size(), 1u);
     const calls::CallRecord &record = capture.decoded.calls[0];
+    // Its signals are numbered in the trunk's variant, which it names.
+    EXPECT_EQ(record.variant, each.variant->name);
     EXPECT_EQ(record.meteringPulses, each.meteringPulses);
     // A clear-back held to tell it from a pulse keeps its own time.
     ASSERT_TRUE(record.clear);

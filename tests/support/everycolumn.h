@@ -26,7 +26,7 @@ inline std::string valueText(const ColumnValue &value)
 }
 
 // An answered, metered, recorded call of the store's id (its seizure's
-// milliseconds times 1000), its recording removed since; `another` gives
+// milliseconds times 1000), Mexico's, its recording removed since; `another` gives
 // each column but the site and the id another value (an unanswered call).
 inline StoredCall callOfEveryColumn(bool another = false)
 {
@@ -53,6 +53,7 @@ inline StoredCall callOfEveryColumn(bool another = false)
     call.category = another ? 1 : 2;
     call.bSignal = another ? 4 : 1;
     call.meteringPulses = another ? 0 : 4;
+    call.variant = another ? "cn" : "mx";
     call.recording = another ? "other.wav" : "20261214T093105-ch07-outgoing.wav";
     stored.recordingSha256 = std::string(64, another ? 'c' : 'b');
     stored.recordingRemoved = *parseUtc(another ? "2026-12-21T01:02:03Z" : "2026-12-20T01:02:03Z");

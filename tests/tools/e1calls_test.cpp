@@ -23,7 +23,8 @@ using e1::test::CommandRun;
 using e1::test::lines;
 
 constexpr const char *kHeader = "id,site,start,answer,end,board,port,channel,direction,category,"
-                                "ani,dnis,result,answered,duration,recording,metering_pulses";
+                                "ani,dnis,result,answered,duration,recording,metering_pulses,"
+                                "variant";
 
 class E1CallsTest : public ::testing::Test
 {
@@ -103,15 +104,15 @@ TEST_F(E1CallsTest, ListsTheCallsAsCsvNewestFirst)
     EXPECT_EQ(csv[1],
               std::to_string(ids_["C"]) +
                   ",Matriz,2026-12-03T10:00:00.000Z,,2026-12-03T10:00:36.000Z,1,3,3,"
-                  "incoming,,21987650123,3000,2,no,0.000,\"10/a \"\"quoted\"\", name.wav\",0");
+                  "incoming,,21987650123,3000,2,no,0.000,\"10/a \"\"quoted\"\", name.wav\",0,br");
     EXPECT_EQ(csv[2], std::to_string(ids_["B"]) +
                           ",\"Filial, Norte\",2026-12-02T09:00:00.000Z,2026-12-02T09:00:05.000Z,"
                           "2026-12-02T09:00:36.000Z,1,32,2,outgoing,1,restricted,5550123,1,yes,"
-                          "30.000,,0");
+                          "30.000,,0,br");
     EXPECT_EQ(csv[3], std::to_string(ids_["A"]) +
                           ",Matriz,2026-12-01T08:00:00.250Z,2026-12-01T08:00:05.250Z,"
                           "2026-12-01T08:01:07.750Z,1,1,1,incoming,1,1155501234,2000,1,yes,61.500,"
-                          "08/GLogger01-20261201_080000.wav,3");
+                          "08/GLogger01-20261201_080000.wav,3,br");
 }
 
 struct FilterArguments
@@ -207,9 +208,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{"StatsByMonth", "--stats --by month", "--by is 15min, hour, day or week"},
         BadArguments{"StatsOfATrunkThatIsNoNumber", "--stats --trunk one",
                      "--trunk takes a board's number"},
-        BadArguments{"StatsInAnUnknownVariant", "--stats --variant xx", "--variant must be one of"},
+        // Each call's own variant reads its signals.
+        BadArguments{"StatsInAVariant", "--stats --variant mx", "unknown option --variant"},
         BadArguments{"StatsOfANumber", "--stats --number 555", "--stats takes only"},
-        BadArguments{"PeriodsWithoutStats", "--by hour", "--by, --trunk and --variant go with"},
+        BadArguments{"PeriodsWithoutStats", "--by hour", "--by and --trunk go with"},
         BadArguments{"MissingStore", "--store /nonexistent/Chamadas.db",
                      "cannot read the store /nonexistent/Chamadas.db: no such file"}),
     byName);

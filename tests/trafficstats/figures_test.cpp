@@ -69,11 +69,12 @@ TEST_P(HandCounted, FiguresAreThoseCountedByHand)
     for (const calls::CallRecord &c : f.calls)
         trunk.add(c);
     trunk.settlePeaks();
-    const traffic::SlotSeries quarterHours(trunk.quarterHours.begin(), trunk.quarterHours.end());
+    const traffic::VariantSlots quarterHours{
+        &e1::kBrazil, {trunk.quarterHours.begin(), trunk.quarterHours.end()}};
     const auto zone = traffic::Zone::named(f.zone);
     ASSERT_TRUE(zone);
     const auto figures = traffic::figuresOf(
-        quarterHours, traffic::periodsOf(utc(f.from), utc(f.to), f.length, *zone), e1::kBrazil, 30);
+        {&quarterHours}, traffic::periodsOf(utc(f.from), utc(f.to), f.length, *zone), 30);
     ASSERT_EQ(figures.size(), f.periods.size());
     for (std::size_t i = 0; i < figures.size(); ++i) {
         SCOPED_TRACE(f.periods[i].start);
@@ -180,11 +181,13 @@ TEST(Sizing, TellsTheBusyHoursBlockingAndTheChannelsThatWouldDo)
     traffic::TrunkTraffic trunk;
     trunk.add(call("2026-03-02T08:15:00Z", 3600, 1, 5, 3590));
     trunk.settlePeaks();
+    const traffic::VariantSlots quarterHours{
+        &e1::kBrazil, {trunk.quarterHours.begin(), trunk.quarterHours.end()}};
     const auto figures = traffic::figuresOf(
-        {trunk.quarterHours.begin(), trunk.quarterHours.end()},
+        {&quarterHours},
         traffic::periodsOf(utc("2026-03-02T00:00:00Z"), utc("2026-03-03T00:00:00Z"),
                            PeriodLength::Day, *traffic::Zone::named("UTC")),
-        e1::kBrazil, 30);
+        30);
     ASSERT_EQ(figures.size(), 1u);
     EXPECT_NEAR(*figures[0].blocking(), 0.0, 1e-12);
     EXPECT_EQ(figures[0].channelsForBlocking(0.01), 5);
@@ -206,13 +209,15 @@ TEST(Sums, AddTrunksAndGiveNoPeak)
     second.add(call("2026-03-02T10:00:30Z", 60, 4));
     first.settlePeaks();
     second.settlePeaks();
-    const traffic::SlotSeries a(first.quarterHours.begin(), first.quarterHours.end());
-    const traffic::SlotSeries b(second.quarterHours.begin(), second.quarterHours.end());
+    const traffic::VariantSlots a{&e1::kBrazil,
+                                  {first.quarterHours.begin(), first.quarterHours.end()}};
+    const traffic::VariantSlots b{&e1::kBrazil,
+                                  {second.quarterHours.begin(), second.quarterHours.end()}};
     const auto figures = traffic::figuresOf(
-        traffic::sumOf({&a, &b}),
+        {&a, &b},
         traffic::periodsOf(utc("2026-03-02T10:00:00Z"), utc("2026-03-02T11:00:00Z"),
                            PeriodLength::Hour, *traffic::Zone::named("UTC")),
-        e1::kBrazil, 60, false);
+        60, false);
     ASSERT_EQ(figures.size(), 1u);
     EXPECT_EQ(figures[0].seizures, 2);
     EXPECT_EQ(figures[0].outcomes[Outcome::Busy], 1);
@@ -220,6 +225,38 @@ TEST(Sums, AddTrunksAndGiveNoPeak)
     EXPECT_NEAR(figures[0].erlangs(), 120.0 / 3600, 1e-9);
     EXPECT_EQ(figures[0].channels, 60);
     EXPECT_FALSE(figures[0].peak);
+}
+
+// Quarter hours of different variants are each read in their own, then
+// added: B-5 is a free line that rang unanswered in Brazil's, an
+// unallocated number in China's; B-3 busy in the ITU's, a changed number
+// in Brazil's. Their hours held add up in the busy hour.
+TEST(Sums, ReadEachVariantsQuarterHoursInItsOwn)
+{
+    const auto slotsOf = [](const e1::R2Variant &variant, const calls::CallRecord &call) {
+        traffic::TrunkTraffic trunk;
+        trunk.add(call);
+        trunk.settlePeaks();
+        return traffic::VariantSlots{&variant,
+                                     {trunk.quarterHours.begin(), trunk.quarterHours.end()}};
+    };
+    const traffic::VariantSlots brazil =
+        slotsOf(e1::kBrazil, call("2026-03-02T10:00:00Z", 1800, 5));
+    const traffic::VariantSlots china = slotsOf(e1::kChina, call("2026-03-02T10:00:00Z", 1800, 5));
+    const traffic::VariantSlots itu = slotsOf(e1::kItu, call("2026-03-02T10:30:00Z", 1800, 3));
+    const auto figures = traffic::figuresOf(
+        {&brazil, &china, &itu},
+        traffic::periodsOf(utc("2026-03-02T10:00:00Z"), utc("2026-03-02T11:00:00Z"),
+                           PeriodLength::Hour, *traffic::Zone::named("UTC")),
+        90, false);
+    ASSERT_EQ(figures.size(), 1u);
+    EXPECT_EQ(figures[0].seizures, 3);
+    EXPECT_EQ(figures[0].outcomes[Outcome::NoAnswer], 1);
+    EXPECT_EQ(figures[0].outcomes[Outcome::Unallocated], 1);
+    EXPECT_EQ(figures[0].outcomes[Outcome::Busy], 1);
+    EXPECT_EQ(figures[0].outcomes[Outcome::OtherB], 0);
+    ASSERT_TRUE(figures[0].busyHour);
+    EXPECT_NEAR(figures[0].busyHour->erlangs, 1.5, 1e-9);
 }
 
 } // namespace

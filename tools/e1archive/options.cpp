@@ -184,15 +184,22 @@ const std::vector<Option> &optionTable()
          "where the recordings the sites send are kept;\n"
          "with --site-retention, DAYS their recordings are kept",
          [](Parsing &parsing, const std::string &value) { parsing.recordingsGiven = value; }},
+        // An empty FILE is none, as the service passes its settings.
         {"--recordings-key", "FILE",
          "encrypts the recordings at rest with the key in FILE,\n"
-         "which only the service's user may read",
-         [](Parsing &parsing, const std::string &file) { parsing.options.recordingsKey = file; }},
+         "which only the service's user may read (empty: none)",
+         [](Parsing &parsing, const std::string &file) {
+             if (file.empty())
+                 parsing.options.recordingsKey.reset();
+             else
+                 parsing.options.recordingsKey = file;
+         }},
         {"--old-recordings-key", "FILE",
          "also reads the recordings encrypted with this key\n"
-         "(as many times as there are old keys)",
+         "(as many times as there are old keys; empty: none)",
          [](Parsing &parsing, const std::string &file) {
-             parsing.options.oldRecordingsKeys.emplace_back(file);
+             if (!file.empty())
+                 parsing.options.oldRecordingsKeys.emplace_back(file);
          }},
         {"--listen", "HOST:PORT",
          "the address to serve on (default 127.0.0.1:8080);\n"

@@ -5,7 +5,6 @@
 #include "callstore/csvrows.h"
 #include "callstore/integrity.h"
 #include "callstore/storelocation.h"
-#include "e1/signalling/r2variants.h"
 #include "e1logger/version.h"
 #include "trafficstats/figures.h"
 
@@ -171,11 +170,11 @@ int stats(const calls::CallStore &store, const e1calls::Options &options, Output
     out.line(calls::figuresCsvHeader());
     if (periods.empty())
         return kOk;
-    const e1::R2Variant &variant = options.variant ? *options.variant : e1::kBrazil;
+    // Each trunk's quarter hours are read in the variants of its calls.
     for (const calls::TrunkSlots &trunk : store.traffic(
              {periods.front().start, periods.back().end, options.filter.site, options.trunk})) {
         for (const traffic::Figures &figures :
-             traffic::figuresOf(trunk.quarterHours, periods, variant, traffic::kTrunkChannels))
+             traffic::figuresOf(trunk.series(), periods, traffic::kTrunkChannels))
             out.line(calls::figuresCsvLine({trunk.trunk.site, trunk.trunk.board, figures}));
         if (out.failed())
             break;

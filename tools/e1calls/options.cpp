@@ -3,7 +3,6 @@
 
 #include "callrecord/utctime.h"
 #include "callstore/csvrows.h"
-#include "e1/signalling/r2variants.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,7 +12,6 @@ namespace e1calls {
 namespace {
 
 constexpr std::size_t kHelpColumn = 22;
-constexpr std::size_t kHelpWidth = 80;
 
 // What the options set as the command line is read, and what the checks
 // after it need.
@@ -107,14 +105,6 @@ void setTrunk(Options &options, const std::string &value)
     options.trunk = static_cast<int>(*board);
 }
 
-void setVariant(Options &options, const std::string &value)
-{
-    options.variant = e1::variantNamed(value);
-    if (!options.variant)
-        throw optiontable::Refused("--variant must be one of " + e1::variantNames() + ", not " +
-                                   value);
-}
-
 void setNumber(Options &options, const std::string &value)
 {
     if (!allDigits(value))
@@ -181,12 +171,6 @@ const std::vector<Option> &optionTable()
         {"--by", "P", "with --stats, the periods: 15min, hour, day (the\ndefault) or week",
          statsOnly(setBy)},
         {"--trunk", "N", "with --stats, the trunk of board N only", statsOnly(setTrunk)},
-        {"--variant", "NAME",
-         optiontable::wrapped("with --stats, the R2 variant whose B signals the store's results "
-                              "are (a store e1decode --variant filled): " +
-                                  e1::variantNames() + "; default br, also the window's",
-                              kHelpWidth - kHelpColumn),
-         statsOnly(setVariant)},
         {"--verify", "",
          "check every recording still on disk against the hash\n"
          "kept beside its call; list those that differ or are\n"
@@ -228,9 +212,9 @@ std::string mismatch(const Parsing &parsing)
     if (options.mode == Options::Mode::Search && options.recordings)
         return "--recordings goes with --verify";
     if (options.mode == Options::Mode::Stats && (parsing.notForStats || options.recordings))
-        return "--stats takes only --store, --from, --to, --site, --by, --trunk and --variant";
+        return "--stats takes only --store, --from, --to, --site, --by and --trunk";
     if (options.mode != Options::Mode::Stats && parsing.statsOnly)
-        return "--by, --trunk and --variant go with --stats";
+        return "--by and --trunk go with --stats";
     return {};
 }
 
@@ -243,7 +227,7 @@ std::string usage()
        e1calls --verify [--store FILE] [--recordings FOLDER]
        e1calls --check [--store FILE]
        e1calls --stats [--store FILE] [--by 15min|hour|day|week] [--from T] [--to T]
-               [--site NAME] [--trunk N] [--variant NAME]
+               [--site NAME] [--trunk N]
 Lists the calls kept in an e1logger call store as CSV, newest first:
   )" + calls::kCallsCsvHeader +
            "\nor, with --stats, its traffic figures as CSV:\n  " + calls::figuresCsvHeader() +

@@ -5,8 +5,6 @@
 #include "optiontable/optiontable.h"
 #include "trafficstats/figures.h"
 
-#include "e1/signalling/r2variant.h"
-
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,11 +25,10 @@ struct Options
     calls::CallFilter filter;
     // Else every matching call.
     std::optional<std::int64_t> limit;
-    // With --stats: the periods, the board whose trunk (else every trunk),
-    // and the variant whose B signals the store's results are.
+    // With --stats: the periods, and the board whose trunk (else every
+    // trunk).
     traffic::PeriodLength by = traffic::PeriodLength::Day;
     std::optional<int> trunk;
-    const e1::R2Variant *variant = nullptr;
     // --from and --to as given: with --stats a date is a local day.
     std::optional<std::string> from;
     std::optional<std::string> to;

@@ -4,7 +4,6 @@
 #include "trafficstats/erlang.h"
 
 #include <algorithm>
-#include <map>
 #include <stdexcept>
 
 namespace traffic {
@@ -142,15 +141,6 @@ std::vector<Period> periodsOf(Time from, Time to, PeriodLength length, const Zon
     return periods;
 }
 
-SlotSeries sumOf(const std::vector<const SlotSeries *> &trunks)
-{
-    std::map<Slot, SlotTraffic> sum;
-    for (const SlotSeries *trunk : trunks)
-        for (const auto &[slot, traffic] : *trunk)
-            sum[slot].add(traffic);
-    return {sum.begin(), sum.end()};
-}
-
 std::optional<double> Figures::asr() const
 {
     return ratio(answered(), seizures);
@@ -191,34 +181,41 @@ std::optional<int> Figures::channelsForBlocking(double share) const
     return channelsFor(busyHour->erlangs, share);
 }
 
-std::vector<Figures> figuresOf(const SlotSeries &quarterHours, const std::vector<Period> &periods,
-                               const e1::R2Variant &variant, int channels, bool peaks)
+std::vector<Figures> figuresOf(const std::vector<const VariantSlots *> &series,
+                               const std::vector<Period> &periods, int channels, bool peaks)
 {
     std::vector<Figures> all;
     all.reserve(periods.size());
-    auto next = quarterHours.begin();
+    // Where each series' next period begins.
+    std::vector<SlotSeries::const_iterator> next;
+    for (const VariantSlots *part : series)
+        next.push_back(part->quarterHours.begin());
     for (const Period &period : periods) {
         const Slot first = slotOf(period.start);
         const Slot end = slotOf(period.end);
-        next = std::lower_bound(next, quarterHours.end(), first,
-                                [](const auto &entry, Slot slot) { return entry.first < slot; });
         Figures figures;
         figures.period = period;
         figures.channels = channels;
         if (peaks)
             figures.peak = 0;
         std::vector<double> held(static_cast<std::size_t>(std::max<Slot>(end - first, 0)), 0.0);
-        for (; next != quarterHours.end() && next->first < end; ++next) {
-            const SlotTraffic &traffic = next->second;
-            const SlotReading reading = readSlot(traffic, variant);
-            figures.seizures += traffic[SlotTraffic::Seizures];
-            figures.outcomes.add(reading.outcomes);
-            figures.conversation += static_cast<double>(reading.answeredTalk) / 1000;
-            const double slotHeld = static_cast<double>(traffic[SlotTraffic::HeldTime]) / 1000;
-            figures.held += slotHeld;
-            held[static_cast<std::size_t>(next->first - first)] = slotHeld;
-            if (peaks)
-                figures.peak = std::max(*figures.peak, traffic.peak);
+        for (std::size_t i = 0; i < series.size(); ++i) {
+            const SlotSeries &quarterHours = series[i]->quarterHours;
+            auto &slot = next[i];
+            slot = std::lower_bound(slot, quarterHours.end(), first,
+                                    [](const auto &entry, Slot at) { return entry.first < at; });
+            for (; slot != quarterHours.end() && slot->first < end; ++slot) {
+                const SlotTraffic &traffic = slot->second;
+                const SlotReading reading = readSlot(traffic, *series[i]->variant);
+                figures.seizures += traffic[SlotTraffic::Seizures];
+                figures.outcomes.add(reading.outcomes);
+                figures.conversation += static_cast<double>(reading.answeredTalk) / 1000;
+                const double slotHeld = static_cast<double>(traffic[SlotTraffic::HeldTime]) / 1000;
+                figures.held += slotHeld;
+                held[static_cast<std::size_t>(slot->first - first)] += slotHeld;
+                if (peaks)
+                    figures.peak = std::max(*figures.peak, traffic.peak);
+            }
         }
         figures.busyHour = busyHourOf(held, first);
         all.push_back(figures);

@@ -14,14 +14,16 @@ namespace archive {
 // The archive's traffic tables, as the store's: each site's boards' quarter
 // hours, kept as a site's calls are stored (in the same transaction).
 
-// Adds what new calls left to the archive's quarter hours, merging each
-// with what it holds; two servers storing at once wait for each other.
-void addTraffic(pqxx::work &work,
-                const std::map<calls::TrafficTrunk, traffic::TrunkTraffic> &added);
+// Adds what new calls left to the archive's quarter hours, by trunk and
+// variant, merging each with what it holds; two servers storing at once
+// wait for each other.
+void addTraffic(pqxx::work &work, const std::map<calls::TrafficPart, traffic::TrunkTraffic> &added);
 
+// The trunks, once whatever the variants of their calls.
 std::vector<calls::TrafficTrunk> trafficTrunks(pqxx::work &work);
 // The quarter hours of the trunks the query takes; a row whose bytes are
-// not a coding of them is a std::runtime_error.
+// not a coding of them, or that names a variant this e1archive does not
+// know, is a std::runtime_error.
 std::vector<calls::TrunkSlots> readTraffic(pqxx::work &work, const calls::TrafficQuery &query);
 
 // Fills the empty tables, made in the same transaction, from every call,

@@ -4,6 +4,7 @@
 #include "archive/searchrequest.h"
 #include "calljson/calljson.h"
 #include "callstore/csvrows.h"
+#include "e1/signalling/r2variants.h"
 #include "routes/answers.h"
 #include "routes/handlers.h"
 #include "routes/requestcontext.h"
@@ -24,13 +25,25 @@ using nlohmann::json;
 
 constexpr int kCsvPage = 1000;
 
-// A call as the site sent it, with the archive's `archive_id` and whether
-// it holds the recording (`recording_kept`).
+// What the call's B signal means in its variant, valued as the window's
+// logger status that reports it (1–7); null for a call without one, or a
+// signal without a meaning there.
+json bMeaningJson(const calls::CallRecord &call)
+{
+    const e1::GroupB meaning =
+        call.bSignal ? e1::meaningB(call.variant, *call.bSignal) : e1::GroupB::Unused;
+    return meaning == e1::GroupB::Unused ? json() : json(static_cast<int>(meaning));
+}
+
+// A call as the site sent it, with the archive's `archive_id`, whether it
+// holds the recording (`recording_kept`) and what its B signal means
+// (`b_meaning`).
 json archivedCallJson(const ArchivedCall &archived)
 {
     json call = calls::callJson(archived.stored);
     call["archive_id"] = archived.archiveId;
     call["recording_kept"] = archived.recordingKept;
+    call["b_meaning"] = bMeaningJson(archived.stored.call);
     return call;
 }
 

@@ -2,7 +2,6 @@
 #include "archive/page.h"
 #include "archive/trafficrows.h"
 #include "callrecord/utctime.h"
-#include "e1/signalling/r2variants.h"
 #include "routes/answers.h"
 #include "routes/handlers.h"
 #include "routes/requestcontext.h"
@@ -36,7 +35,6 @@ struct StatsRequest
     std::optional<std::string> to;
     std::string zone = "UTC";
     Grouping grouping = Grouping::Trunk;
-    const e1::R2Variant *variant = &e1::kBrazil;
 };
 
 std::optional<calls::Time> timeOrDate(const std::string &text)
@@ -79,10 +77,6 @@ std::string readRequest(const Request &request, StatsRequest &stats)
             stats.grouping = value == "trunk"  ? Grouping::Trunk
                              : value == "site" ? Grouping::Site
                                                : Grouping::All;
-        } else if (name == "variant") {
-            stats.variant = e1::variantNamed(value);
-            if (!stats.variant)
-                return "variant is one of " + e1::variantNames() + ", not " + value;
         }
     }
     return {};
@@ -162,18 +156,17 @@ void listStats(const Request &request, Response &response, RequestContext &conte
     }
     for (const auto &[key, members] : groups) {
         const bool one = stats.grouping == Grouping::Trunk;
-        std::vector<const traffic::SlotSeries *> series;
+        // Each trunk's quarter hours are read in the variants of its calls.
+        std::vector<const traffic::VariantSlots *> series;
         for (const calls::TrunkSlots *trunk : members)
-            series.push_back(&trunk->quarterHours);
-        const traffic::SlotSeries summed = one ? traffic::SlotSeries() : traffic::sumOf(series);
+            for (const traffic::VariantSlots *part : trunk->series())
+                series.push_back(part);
         const int channels = traffic::kTrunkChannels * static_cast<int>(members.size());
         const std::string site =
             stats.grouping == Grouping::All ? std::string() : members.front()->trunk.site;
         const std::optional<int> board =
             one ? std::optional(members.front()->trunk.board) : std::nullopt;
-        for (const traffic::Figures &figures :
-             traffic::figuresOf(one ? members.front()->quarterHours : summed, periods,
-                                *stats.variant, channels, one))
+        for (const traffic::Figures &figures : traffic::figuresOf(series, periods, channels, one))
             rows.push_back(rowJson({site, board, figures}));
     }
     answerJson(response, {{"periods", rows}});

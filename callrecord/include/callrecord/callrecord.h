@@ -19,6 +19,12 @@ constexpr const char *directionName(Direction direction)
 
 enum class Party { Caller, Called };
 
+// The R2 variant of the window's calls, whose B signals are logger statuses
+// (numbered as Brazil's, whatever the board's variant), of e1decode's by
+// default, and of every call stored before calls named theirs: Brazil's
+// (e1's kBrazil).
+inline constexpr const char *kBrazilVariant = "br";
+
 // One call on an E1 channel, from its seizure to its end: what the capture
 // decoder makes of a trunk and what the window makes of a port's events,
 // and what the call store keeps.
@@ -41,6 +47,10 @@ struct CallRecord
     std::string dialledNumber;
     std::optional<int> category; // group II signal
     std::optional<int> bSignal;  // group B signal, or 4 after A-4 (congestion)
+    // The name of the R2 variant the category and the B signal are numbered
+    // in (e1's variantNamed): a decoded trunk's own, Brazil's for the
+    // window's logger statuses.
+    std::string variant = kBrazilVariant;
     // Short clear-backs the network sent to count the call's charge, read
     // as pulses rather than as the called party hanging up.
     int meteringPulses = 0;

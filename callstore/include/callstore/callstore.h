@@ -93,7 +93,7 @@ public:
     };
 
     // The schema this program writes; PRAGMA user_version of the file.
-    static constexpr int kSchemaVersion = 7;
+    static constexpr int kSchemaVersion = 8;
     // How long a write waits for another program that holds the store.
     static constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
 
@@ -122,7 +122,8 @@ public:
     // EXPLAIN QUERY PLAN tells it: for tests and benchmarks.
     std::string explain(const CallQuery &query) const;
 
-    // The trunks whose traffic the store keeps, by site and board.
+    // The trunks whose traffic the store keeps, by site and board, once
+    // whatever the variants of their calls.
     std::vector<TrafficTrunk> trafficTrunks() const;
     // Each trunk's quarter hours that the query takes, with traffic, in
     // order; the store's tables of them, never its calls, are read.

@@ -29,10 +29,32 @@ struct TrafficQuery
     std::optional<int> board;
 };
 
+// Where a call's traffic is counted: its trunk, and the R2 variant its
+// signals are numbered in. A trunk's calls of each variant (captures of
+// trunks of two variants decoded as one site's) are counted apart, so that
+// each is read in its own; the peaks are the trunk's.
+struct TrafficPart
+{
+    TrafficTrunk trunk;
+    std::string variant;
+    auto operator<=>(const TrafficPart &) const = default;
+};
+
+// A trunk's quarter hours, by the variant of its calls: one for a trunk
+// whose calls all came in one.
 struct TrunkSlots
 {
     TrafficTrunk trunk;
-    traffic::SlotSeries quarterHours;
+    std::vector<traffic::VariantSlots> variants;
+
+    // Each of them, for traffic::figuresOf.
+    std::vector<const traffic::VariantSlots *> series() const
+    {
+        std::vector<const traffic::VariantSlots *> all;
+        for (const traffic::VariantSlots &part : variants)
+            all.push_back(&part);
+        return all;
+    }
 };
 
 } // namespace calls

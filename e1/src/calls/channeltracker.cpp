@@ -171,6 +171,7 @@ void ChannelTracker::startCall(Side forward, CaptureTime since)
     call_->direction =
         forward == Side::Network ? calls::Direction::Incoming : calls::Direction::Outgoing;
     call_->seizure = since;
+    call_->variant = options_.variant->name;
     register_ = RegisterDecoder(*options_.variant);
     forwardReceiver_.restart();
     backwardReceiver_.restart();

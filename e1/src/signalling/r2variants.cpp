@@ -15,6 +15,12 @@ const R2Variant *variantNamed(std::string_view name)
     return found == std::end(kVariants) ? nullptr : *found;
 }
 
+GroupB meaningB(std::string_view variant, int signal)
+{
+    const R2Variant *named = variantNamed(variant);
+    return named ? named->meaningB(signal) : GroupB::Unused;
+}
+
 std::string variantNames()
 {
     std::string names;

@@ -64,6 +64,8 @@ struct ResultCase
     std::optional<int> bSignal;
     const char *result;
     const char *bSignalText;
+    // The variant the call's B signal is numbered in.
+    const char *variant = "br";
 };
 
 class Result : public ::testing::TestWithParam<ResultCase>
@@ -71,29 +73,37 @@ class Result : public ::testing::TestWithParam<ResultCase>
 };
 
 // Whether the call was answered, and apart what its B signal told of the
-// called line, as the status pane words it: a free line that did not answer
-// is not answered.
+// called line in the call's variant, as the status pane words it: a free
+// line that did not answer is not answered.
 TEST_P(Result, IsAnsweredOrNotAndTheBSignalsMeaningApart)
 {
     calls::CallRecord call;
     if (GetParam().answered)
         call.answer = calls::seconds(5);
     call.bSignal = GetParam().bSignal;
+    call.variant = GetParam().variant;
     EXPECT_EQ(resultText(call), QString::fromUtf8(GetParam().result));
     EXPECT_EQ(bSignalText(call), QString::fromUtf8(GetParam().bSignalText));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Result,
-    ::testing::Values(ResultCase{"Answered", true, 1, "Atendida",
-                                 "Linha de Assinante Livre com Tarifação"},
-                      ResultCase{"FreeLineNotAnswered", false, 1, "Não atendida",
-                                 "Linha de Assinante Livre com Tarifação"},
-                      ResultCase{"Busy", false, 2, "Não atendida", "Ocupada"},
-                      ResultCase{"Congestion", false, 4, "Não atendida", "Congestionamento"},
-                      ResultCase{"Vacant", false, 7, "Não atendida", "Nível ou Numero Vago"},
-                      ResultCase{"UnknownSignal", false, 9, "Não atendida", "B-9"},
-                      ResultCase{"NoSignal", false, std::nullopt, "Não atendida", ""}),
+    ::testing::Values(
+        ResultCase{"Answered", true, 1, "Atendida", "Linha de Assinante Livre com Tarifação"},
+        ResultCase{"FreeLineNotAnswered", false, 1, "Não atendida",
+                   "Linha de Assinante Livre com Tarifação"},
+        ResultCase{"Busy", false, 2, "Não atendida", "Ocupada"},
+        ResultCase{"Congestion", false, 4, "Não atendida", "Congestionamento"},
+        ResultCase{"Vacant", false, 7, "Não atendida", "Nível ou Numero Vago"},
+        ResultCase{"UnknownSignal", false, 9, "Não atendida", "B-9"},
+        ResultCase{"NoSignal", false, std::nullopt, "Não atendida", ""},
+        ResultCase{"MexicosBusy", false, 2, "Não atendida", "Ocupada", "mx"},
+        ResultCase{"MexicosSignalOfNoMeaning", false, 7, "Não atendida", "B-7", "mx"},
+        ResultCase{"ChinasUnallocated", false, 5, "Não atendida", "Nível ou Numero Vago", "cn"},
+        ResultCase{"ChinasFreeWithoutCharge", true, 7, "Atendida", "Assinante Livre sem tarifação",
+                   "cn"},
+        ResultCase{"TheITUsBusy", false, 3, "Não atendida", "Ocupada", "itu"},
+        ResultCase{"AVariantOfNoName", false, 1, "Não atendida", "B-1", "pt"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A board's call is on a board and a port; one heard outside the boards

@@ -41,9 +41,15 @@ std::vector<Period> periodsOf(Time from, Time to, PeriodLength length, const Zon
 // A trunk's quarter hours in order, as a store or an archive reads them;
 // those missing had no traffic.
 using SlotSeries = std::vector<std::pair<Slot, SlotTraffic>>;
-// Several trunks' quarter hours added up, in order. Their peaks cannot be
-// added: each quarter hour keeps the greatest trunk's.
-SlotSeries sumOf(const std::vector<const SlotSeries *> &trunks);
+
+// Quarter hours of calls whose signals one R2 variant numbers: a trunk's
+// calls of that variant. Counters of different variants are never added:
+// each is read in its own, and the outcomes are added.
+struct VariantSlots
+{
+    const e1::R2Variant *variant = nullptr;
+    SlotSeries quarterHours;
+};
 
 // The 60 minutes (four quarter hours wholly inside the period) whose
 // traffic is the greatest: of equals, the first on one of the period's
@@ -85,10 +91,12 @@ struct Figures
     std::optional<int> channelsForBlocking(double share) const;
 };
 
-// The figures of each period. `quarterHours` are one trunk's, or a sum, whose
-// peaks are then not given (`peaks` false). `channels` is the trunk's
-// count (30), or the sum's.
-std::vector<Figures> figuresOf(const SlotSeries &quarterHours, const std::vector<Period> &periods,
-                               const e1::R2Variant &variant, int channels, bool peaks = true);
+// The figures of each period, of quarter hours each read in its variant and
+// added up: one trunk's (its calls of each variant, whose quarter hours
+// each keep the trunk's peak), or several trunks', whose peaks cannot be
+// added and are then not given (`peaks` false). `channels` is the trunk's
+// count (30), or the trunks'.
+std::vector<Figures> figuresOf(const std::vector<const VariantSlots *> &series,
+                               const std::vector<Period> &periods, int channels, bool peaks = true);
 
 } // namespace traffic

@@ -163,6 +163,10 @@ inline constexpr const R2Variant *kVariants[] = {
 
 // The variant of that name ("mx"), or none.
 const R2Variant *variantNamed(std::string_view name);
+// What a B signal means in the variant of that name, as a call keeps its
+// variant: Unused for a signal without a meaning there, or for a name of
+// no variant.
+GroupB meaningB(std::string_view variant, int signal);
 // The known names for a message: "br, itu, ar, …".
 std::string variantNames();
 // The known names with where each is spoken, for a help text:
