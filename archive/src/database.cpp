@@ -9,13 +9,21 @@ Database::Database(std::string connectionString, DatabasePool pool)
     idle_.push_back(std::make_unique<pqxx::connection>(connectionString_));
 }
 
+std::size_t Database::waitingForTurn()
+{
+    const std::lock_guard lock(mutex_);
+    return waiting_;
+}
+
 Database::Lease::Lease(Database &owner) : database(owner)
 {
     {
         std::unique_lock lock(database.mutex_);
+        ++database.waiting_;
         database.free_.wait(lock, [this] {
             return database.pool_.most == 0 || database.inUse_ < database.pool_.most;
         });
+        --database.waiting_;
         ++database.inUse_;
         if (!database.idle_.empty()) {
             connection = std::move(database.idle_.back());

@@ -36,6 +36,9 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
+    // How many units of work wait for their turn (DatabasePool::most).
+    std::size_t waitingForTurn();
+
     // Runs work(pqxx::work &) in a transaction and commits it; an exception
     // rolls it back and goes on to the caller. A connection kept from an
     // earlier unit of work may have ended since (PostgreSQL restarted, its
@@ -93,6 +96,7 @@ private:
     std::mutex mutex_;
     std::condition_variable free_;
     std::size_t inUse_ = 0;
+    std::size_t waiting_ = 0;
     std::vector<std::unique_ptr<pqxx::connection>> idle_;
 };
 

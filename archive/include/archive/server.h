@@ -67,6 +67,9 @@ public:
     // Serves until stop(); false when serving failed instead.
     bool run();
     void stop();
+    // How many sites' requests wait for one of the sites' database
+    // connections (ServerSettings::siteConnections).
+    std::size_t sitesWaitingForTheDatabase() { return sitesDatabase_.waitingForTurn(); }
 
 private:
     // Registers every route of the route table (archive/routes.h).
