@@ -50,7 +50,8 @@ NginxFront::NginxFront(const std::filesystem::path &folder, int archivePort)
 {
 }
 
-NginxFront::NginxFront(const std::filesystem::path &folder, const std::vector<int> &archivePorts)
+NginxFront::NginxFront(const std::filesystem::path &folder, const std::vector<int> &archivePorts,
+                       int workerConnections)
     : folder_(folder / "nginx")
 {
     std::string servers;
@@ -80,7 +81,8 @@ NginxFront::NginxFront(const std::filesystem::path &folder, const std::vector<in
     const std::string f = folder_.string();
     std::ofstream(folder_ / "nginx.conf")
         << "daemon off;\nmaster_process off;\npid " << f << "/nginx.pid;\nerror_log " << f
-        << "/error.log;\nevents { worker_connections 1024; }\nhttp {\n  access_log off;\n"
+        << "/error.log;\nevents { worker_connections " << workerConnections
+        << "; }\nhttp {\n  access_log off;\n"
         << "  client_body_temp_path " << f << "/body;\n  proxy_temp_path " << f << "/proxy;\n"
         << "  fastcgi_temp_path " << f << "/fastcgi;\n  uwsgi_temp_path " << f << "/uwsgi;\n"
         << "  scgi_temp_path " << f << "/scgi;\n  include " << f << "/e1archive.conf;\n}\n";

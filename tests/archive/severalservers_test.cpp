@@ -4,6 +4,7 @@
 // both, and a site's sending goes on when one is killed: every call and
 // recording arrives once, with its hash. The recordings are in a folder
 // both servers share here; in production, the object store.
+#include "archiveprocess.h"
 #include "nginxfront.h"
 #include "samplecalls.h"
 #include "testdatabase.h"
@@ -12,69 +13,18 @@
 #include "archive/credentials.h"
 #include "archive/recordingstore.h"
 #include "calljson/calljson.h"
-#include "loopbackport.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
 namespace {
-
-// An e1archive process serving the database on a loopback port of its own.
-class ArchiveProcess final
-{
-public:
-    ArchiveProcess(const TestDatabase &database, const std::filesystem::path &recordings)
-        : port_(freeLoopbackPort())
-    {
-        const std::vector<std::string> arguments = {
-            E1ARCHIVE_PATH, "--database", database.connectionString(),          "--recordings",
-            recordings,     "--listen",   "127.0.0.1:" + std::to_string(port_), "--trusted-proxy",
-            "127.0.0.1"};
-        std::vector<char *> argv;
-        for (const std::string &argument : arguments)
-            argv.push_back(const_cast<char *>(argument.c_str()));
-        argv.push_back(nullptr);
-        if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        // A guard against hanging, not a measure.
-        for (int tries = 0; pid_ > 0 && tries < 1000; ++tries) {
-            httplib::Client client("127.0.0.1", port_);
-            if (client.Get("/")) {
-                listening_ = true;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    ~ArchiveProcess() { kill(SIGTERM); }
-    ArchiveProcess(const ArchiveProcess &) = delete;
-    ArchiveProcess &operator=(const ArchiveProcess &) = delete;
-
-    bool listening() const { return listening_; }
-    int port() const { return port_; }
-    void kill(int signal)
-    {
-        if (pid_ <= 0)
-            return;
-        ::kill(pid_, signal);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    int port_;
-    pid_t pid_ = -1;
-    bool listening_ = false;
-};
 
 class SeveralServers : public ::testing::Test
 {
@@ -87,8 +37,10 @@ protected:
         });
         token_ = database_.archive().transact(
             [](pqxx::work &work) { return archive::addSite(work, "Recife"); });
-        one_ = std::make_unique<ArchiveProcess>(database_, recordings_);
-        other_ = std::make_unique<ArchiveProcess>(database_, recordings_);
+        one_ = std::make_unique<ArchiveProcess>(E1ARCHIVE_PATH, database_.connectionString(),
+                                                recordings_);
+        other_ = std::make_unique<ArchiveProcess>(E1ARCHIVE_PATH, database_.connectionString(),
+                                                  recordings_);
         ASSERT_TRUE(one_->listening());
         ASSERT_TRUE(other_->listening());
         front_ = std::make_unique<NginxFront>(recordings_.string() + "-front",
