@@ -10,6 +10,7 @@
 #include "archiveprocess.h"
 #include "callcopy.h"
 #include "nginxfront.h"
+#include "processcpu.h"
 #include "processtimes.h"
 #include "runtimes.h"
 #include "signedinclient.h"
@@ -27,12 +28,14 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <queue>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,8 +45,8 @@ namespace {
 using bench::Clock;
 using bench::millisecondsSince;
 
-// A batch as the archive sender sends them.
-constexpr std::size_t kBatch = 100;
+// A batch as the archive sender sends them (its `batch`, 100 by default).
+std::size_t batchSize = 100;
 // A busy trunk: 30 channels, each always busy with calls of 36 s on
 // average (as sending_bench's), and a site sends what ended every 5 s.
 constexpr double kTrunkCallsPerSecond = 30.0 / 36.0;
@@ -88,6 +91,41 @@ std::vector<calls::StoredCall> fullPaceCalls(std::int64_t first, std::size_t cou
     return made;
 }
 
+// The folder, removed when the object ends, the benchmark's failure too.
+struct RemovedAfter
+{
+    explicit RemovedAfter(std::filesystem::path folder) : folder(std::move(folder)) {}
+    ~RemovedAfter() { std::filesystem::remove_all(folder); }
+    RemovedAfter(const RemovedAfter &) = delete;
+    RemovedAfter &operator=(const RemovedAfter &) = delete;
+    std::filesystem::path folder;
+};
+
+// The first failure of the threads sending, which stops the others; after
+// they end, thrown again by rethrow().
+class FirstFailure
+{
+public:
+    void keep(std::exception_ptr failure)
+    {
+        const std::lock_guard lock(mutex_);
+        if (!failure_)
+            failure_ = std::move(failure);
+        failed_ = true;
+    }
+    bool failed() const { return failed_; }
+    void rethrow() const
+    {
+        if (failure_)
+            std::rethrow_exception(failure_);
+    }
+
+private:
+    std::mutex mutex_;
+    std::exception_ptr failure_;
+    std::atomic<bool> failed_ = false;
+};
+
 double percentile(std::vector<double> values, double share)
 {
     if (values.empty())
@@ -109,24 +147,32 @@ void oneSite(archive::Database &database, std::int64_t total)
     // Made first, as a site's store holds them before it sends them.
     std::vector<bench::SiteBatch> batches;
     std::vector<calls::StoredCall> all;
-    for (std::int64_t first = 0; first < total; first += kBatch) {
+    for (std::int64_t first = 0; first < total; first += batchSize) {
         batches.push_back(bench::batchOf(fullPaceCalls(
-            first, static_cast<std::size_t>(std::min<std::int64_t>(kBatch, total - first)),
+            first, static_cast<std::size_t>(std::min<std::int64_t>(batchSize, total - first)),
             start)));
         all.insert(all.end(), batches.back().calls.begin(), batches.back().calls.end());
     }
+    const double postgres = bench::postgresCpuSeconds(database);
+    const double own = bench::processCpuSeconds();
     const auto sending = Clock::now();
     for (const bench::SiteBatch &batch : batches)
         site.send(batch, "");
     const double sent = millisecondsSince(sending) / 1000;
+    const double postgresSending = bench::postgresCpuSeconds(database) - postgres;
+    const double ownSending = bench::processCpuSeconds() - own;
     const double copied = bench::copyCalls(database, "copy " + run, all);
+    const double postgresCopying = bench::postgresCpuSeconds(database) - postgres - postgresSending;
     const std::int64_t stored = callsOf(database, "one " + run, false);
     std::printf("one site, %lld calls in batches of %zu: %.0f calls/s through the API "
                 "(%.1f s, %lld sent again, %lld in the database); COPY of the same rows "
-                "%.0f calls/s (%.1f s): the API takes %.2f times COPY's time\n",
-                static_cast<long long>(total), kBatch, static_cast<double>(total) / sent, sent,
+                "%.0f calls/s (%.1f s): the API takes %.2f times COPY's time; processor time "
+                "sending: the server and the site %.1f s, PostgreSQL %.1f s; copying: PostgreSQL "
+                "%.1f s\n",
+                static_cast<long long>(total), batchSize, static_cast<double>(total) / sent, sent,
                 static_cast<long long>(site.taken().again), static_cast<long long>(stored),
-                static_cast<double>(total) / copied, copied, sent / copied);
+                static_cast<double>(total) / copied, copied, sent / copied, ownSending,
+                postgresSending, postgresCopying);
 }
 
 // 64 sites send calls at full pace for `seconds` while a supervisor
@@ -142,17 +188,22 @@ void searchWhileSending(archive::Database &database, int sites, int seconds)
         senders.push_back(std::make_unique<bench::SimulatedSite>(
             database, "busy " + run + " " + std::to_string(i), i, url));
     std::atomic<bool> stop = false;
+    FirstFailure failure;
     std::vector<std::thread> sending;
     const calls::Time start = nowMicroseconds();
     const auto began = Clock::now();
     for (auto &sender : senders)
-        sending.emplace_back([&stop, &sender, start] {
-            for (std::int64_t first = 0; !stop; first += kBatch)
-                sender->send(bench::batchOf(fullPaceCalls(first, kBatch, start)), "");
+        sending.emplace_back([&stop, &failure, &sender, start] {
+            try {
+                for (std::int64_t first = 0; !stop && !failure.failed(); first += batchSize)
+                    sender->send(bench::batchOf(fullPaceCalls(first, batchSize, start)), "");
+            } catch (...) {
+                failure.keep(std::current_exception());
+            }
         });
     std::vector<double> times;
     std::size_t found = 0;
-    while (millisecondsSince(began) < seconds * 1000.0) {
+    while (millisecondsSince(began) < seconds * 1000.0 && !failure.failed()) {
         const std::string &number = kSearched[times.size() % kSearched.size()];
         const auto asked = Clock::now();
         found += server.get("/api/calls?number=" + number + "&limit=50")["calls"].size();
@@ -161,6 +212,7 @@ void searchWhileSending(archive::Database &database, int sites, int seconds)
     stop = true;
     for (std::thread &thread : sending)
         thread.join();
+    failure.rethrow();
     const double elapsed = millisecondsSince(began) / 1000;
     bench::SiteTaken taken;
     for (const auto &sender : senders)
@@ -191,9 +243,16 @@ public:
                  i});
         sent_.assign(sites_.size(), 0);
         for (int i = 0; i < kThreads; ++i)
-            threads_.emplace_back([this] { serve(); });
+            threads_.emplace_back([this] {
+                try {
+                    serve();
+                } catch (...) {
+                    failure_.keep(std::current_exception());
+                }
+            });
         for (std::thread &thread : threads_)
             thread.join();
+        failure_.rethrow();
     }
     // The longest a site's sending began after it fell due, in seconds.
     double latest() const { return latest_; }
@@ -222,7 +281,7 @@ private:
             std::vector<calls::StoredCall> batch;
             {
                 std::unique_lock lock(mutex_);
-                if (due_.empty())
+                if (due_.empty() || failure_.failed())
                     return;
                 due = due_.top();
                 due_.pop();
@@ -232,7 +291,9 @@ private:
                 std::this_thread::sleep_until(due.at);
                 lock.lock();
                 latest_ = std::max(latest_, millisecondsSince(due.at) / 1000);
-                // The calls that ended since its last sending.
+                // The calls that ended since its last sending, each site's a
+                // microsecond apart from the others', so that COPY takes
+                // them all as one site's.
                 const double interval = std::chrono::duration<double>(kSendingInterval).count();
                 const auto count =
                     static_cast<std::int64_t>(kTrunkCallsPerSecond * interval *
@@ -241,7 +302,9 @@ private:
                 for (std::int64_t i = 0; i < count; ++i, ++sent_[due.site])
                     batch.push_back(bench::siteCall(
                         static_cast<std::int64_t>(due.site) * 1'000'000 + sent_[due.site],
-                        start_ + sent_[due.site] * calls::milliseconds(1200), recording));
+                        start_ + sent_[due.site] * calls::milliseconds(1200) +
+                            static_cast<calls::Time>(due.site),
+                        recording));
                 made_.insert(made_.end(), batch.begin(), batch.end());
             }
             sites_[due.site]->send(bench::batchOf(std::move(batch)), recording);
@@ -259,6 +322,7 @@ private:
     std::map<std::size_t, std::int64_t> rounds_;
     std::vector<calls::StoredCall> made_;
     double latest_ = 0;
+    FirstFailure failure_;
     std::vector<std::thread> threads_;
 };
 
@@ -271,19 +335,16 @@ void sitesThroughTheFront(archive::Database &database, const std::string &e1arch
         std::filesystem::temp_directory_path() / ("e1archive-scale-" + archive::newSecret());
     const std::filesystem::path recordings = folder / "recordings";
     std::filesystem::create_directories(recordings);
+    const RemovedAfter removed(folder);
     {
         ArchiveProcess one(e1archive, database.connectionString(), recordings);
         ArchiveProcess other(e1archive, database.connectionString(), recordings);
-        if (!one.listening() || !other.listening()) {
-            std::fprintf(stderr, "archive_scale_bench: %s does not listen\n", e1archive.c_str());
-            std::exit(1);
-        }
+        if (!one.listening() || !other.listening())
+            throw std::runtime_error(e1archive + " does not listen");
         // A connection of each site's and one to a server for each.
         NginxFront front(folder, {one.port(), other.port()}, 2 * count + 256);
-        if (!front.failure().empty()) {
-            std::fprintf(stderr, "archive_scale_bench: %s\n", front.failure().c_str());
-            std::exit(1);
-        }
+        if (!front.failure().empty())
+            throw std::runtime_error(front.failure());
         const std::string run = runName();
         std::vector<std::unique_ptr<bench::SimulatedSite>> sites;
         for (int i = 0; i < count; ++i)
@@ -321,7 +382,6 @@ void sitesThroughTheFront(archive::Database &database, const std::string &e1arch
             paced.latest(), serversUsed, nginxUsed, postgresUsed,
             static_cast<double>(paced.made().size()) / copied);
     }
-    std::filesystem::remove_all(folder);
 }
 
 std::vector<int> numbersIn(const std::string &list)
@@ -352,6 +412,8 @@ int main(int argc, char **argv)
             part = argv[++i];
         else if (arg == "--calls" && i + 1 < argc)
             calls = std::atoll(argv[++i]);
+        else if (arg == "--batch" && i + 1 < argc)
+            batchSize = static_cast<std::size_t>(std::atoll(argv[++i]));
         else if (arg == "--seconds" && i + 1 < argc)
             seconds = std::atoi(argv[++i]);
         else if (arg == "--sites" && i + 1 < argc)
@@ -364,20 +426,26 @@ int main(int argc, char **argv)
     if (connection.empty() || (part != "one-site" && part != "search" && part != "sites")) {
         std::fprintf(
             stderr, "usage: archive_scale_bench --database CONNECTION --part one-site|search|sites "
-                    "[--calls N] [--seconds S] [--sites N,N,…] [--e1archive PATH]\n");
+                    "[--calls N] [--batch N] [--seconds S] [--sites N,N,…] [--e1archive PATH]\n");
         return 2;
     }
-    archive::Database database(connection);
-    database.transact([](pqxx::work &work) {
-        archive::schema::bringUpToDate(work, archive::schema::upgrades());
-        archive::makeMonthPartitions(work, nowMicroseconds());
-    });
-    if (part == "one-site")
-        oneSite(database, calls);
-    else if (part == "search")
-        searchWhileSending(database, 64, seconds);
-    else
-        for (const int count : numbersIn(siteCounts))
-            sitesThroughTheFront(database, e1archive, count, seconds);
+    // Failures end the benchmark after the servers and nginx it started.
+    try {
+        archive::Database database(connection);
+        database.transact([](pqxx::work &work) {
+            archive::schema::bringUpToDate(work, archive::schema::upgrades());
+            archive::makeMonthPartitions(work, nowMicroseconds());
+        });
+        if (part == "one-site")
+            oneSite(database, calls);
+        else if (part == "search")
+            searchWhileSending(database, 64, seconds);
+        else
+            for (const int count : numbersIn(siteCounts))
+                sitesThroughTheFront(database, e1archive, count, seconds);
+    } catch (const std::exception &failure) {
+        std::fprintf(stderr, "archive_scale_bench: %s\n", failure.what());
+        return 1;
+    }
     return 0;
 }

@@ -6,9 +6,8 @@
 #include "callstore/columns.h"
 
 #include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
+#include <stdexcept>
 
 namespace bench {
 

@@ -13,8 +13,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
+#include <stdexcept>
 #include <thread>
 
 namespace bench {
@@ -90,16 +89,12 @@ void SimulatedSite::untilTaken(const std::string &what,
         if (answer && answer->status == 200)
             return;
         if (answer && answer->status >= 400 && answer->status < 500) {
-            std::fprintf(stderr, "archive_scale_bench: %s of %s refused %d: %s\n", what.c_str(),
-                         name_.c_str(), answer->status, answer->body.c_str());
-            std::exit(1);
+            throw std::runtime_error(what + " of " + name_ + " refused " +
+                                     std::to_string(answer->status) + ": " + answer->body);
         }
         if (std::chrono::steady_clock::now() - start > std::chrono::minutes(1)) {
-            std::fprintf(stderr, "archive_scale_bench: %s of %s not taken in a minute: %s\n",
-                         what.c_str(), name_.c_str(),
-                         answer ? answer->body.c_str()
-                                : httplib::to_string(answer.error()).c_str());
-            std::exit(1);
+            throw std::runtime_error(what + " of " + name_ + " not taken in a minute: " +
+                                     (answer ? answer->body : httplib::to_string(answer.error())));
         }
         ++taken_.again;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
