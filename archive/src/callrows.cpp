@@ -6,6 +6,8 @@
 #include "callstore/columns.h"
 #include "callstore/numbertrigrams.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -76,25 +78,90 @@ std::string resentValue(const Column &column)
     return quotedName(column) + " = " + resentChange(column.name);
 }
 
-std::string insertSql()
+// The inserted columns' names, a comma between two.
+std::string insertedNames()
 {
     std::string names;
-    std::string values;
+    for (const Column &column : calls::kColumns)
+        if (inserted(column))
+            names += (names.empty() ? "" : ", ") + quotedName(column);
+    return names;
+}
+
+// A batch is one JSON array of calls, each an object of the inserted
+// columns, read as rows of `calls` by their names. The calls new to the
+// archive by (site, id), whatever their start, are inserted and named.
+std::string insertSql()
+{
+    const std::string names = insertedNames();
+    return "INSERT INTO calls (" + names + ") SELECT " + names +
+           " FROM json_populate_recordset(NULL::calls, $1) AS sent WHERE NOT EXISTS "
+           "(SELECT 1 FROM calls WHERE calls.site = sent.site AND calls.id = sent.id) "
+           "ON CONFLICT (site, id, start) DO NOTHING RETURNING id";
+}
+
+// The calls of the batch the archive held already change what a site may
+// change after sending them; `excluded` is the call as sent again.
+std::string resentSql()
+{
     std::string resent;
-    int place = 0;
-    for (const Column &column : calls::kColumns) {
-        if (!inserted(column))
-            continue;
-        const char *separator = place == 0 ? "" : ", ";
-        names += separator + quotedName(column);
-        values += separator + ('$' + std::to_string(++place));
-        if (column.changesAfterSending)
+    for (const Column &column : calls::kColumns)
+        if (inserted(column) && column.changesAfterSending)
             resent += (resent.empty() ? "" : ", ") + resentValue(column);
+    return "UPDATE calls SET " + resent + ", " + receivedWhenResent() +
+           " FROM json_populate_recordset(NULL::calls, $1) AS excluded "
+           "WHERE calls.site = excluded.site AND calls.id = excluded.id";
+}
+
+nlohmann::json jsonValue(const ColumnValue &value)
+{
+    if (const auto *number = std::get_if<std::int64_t>(&value))
+        return *number;
+    if (const auto *real = std::get_if<double>(&value))
+        return *real;
+    if (const auto *text = std::get_if<std::string>(&value))
+        return *text;
+    return nullptr;
+}
+
+// Stores the calls, no two of one id: those new to the archive in one
+// statement, and those it held already (or another server stored
+// meanwhile), if any, in one more. The trunks'
+// traffic gains the calls inserted.
+void insertCalls(pqxx::work &work, const std::vector<calls::StoredCall> &batch,
+                 std::map<calls::TrafficPart, traffic::TrunkTraffic> &added)
+{
+    static const std::string insert = insertSql();
+    static const std::string resent = resentSql();
+    std::map<std::int64_t, const calls::StoredCall *> byKey;
+    const auto rowsOf = [&byKey](const auto &calls) {
+        nlohmann::json rows = nlohmann::json::array();
+        for (const calls::StoredCall *stored : calls) {
+            nlohmann::json row = nlohmann::json::object();
+            for (const Column &column : calls::kColumns)
+                if (inserted(column))
+                    row[column.name] = jsonValue(column.get(*stored));
+            rows.push_back(std::move(row));
+        }
+        return rows.dump();
+    };
+    std::vector<const calls::StoredCall *> all;
+    for (const calls::StoredCall &stored : batch) {
+        byKey[stored.id] = &stored;
+        all.push_back(&stored);
     }
-    // xmax is 0 in a row this statement inserted, not in one it updated.
-    return "INSERT INTO calls (" + names + ") VALUES (" + values +
-           ") ON CONFLICT (site, id) DO UPDATE SET " + resent + ", " + receivedWhenResent() +
-           " RETURNING xmax = 0";
+    for (const auto &row : work.exec_params(insert, rowsOf(all))) {
+        const auto found = byKey.find(row[0].as<std::int64_t>());
+        const calls::StoredCall &stored = *found->second;
+        added[{{stored.site, stored.call.board}, stored.call.variant}].add(stored.call);
+        byKey.erase(found);
+    }
+    if (byKey.empty())
+        return;
+    std::vector<const calls::StoredCall *> held;
+    for (const auto &[key, stored] : byKey)
+        held.push_back(stored);
+    work.exec_params(resent, rowsOf(held));
 }
 
 // The columns every read takes: the archive's id, the call's columns in
@@ -112,18 +179,6 @@ const std::string &callColumns()
 {
     static const std::string columns = selectedColumns();
     return columns;
-}
-
-// A value as a statement's parameter, in the text PostgreSQL reads.
-std::optional<std::string> parameter(const ColumnValue &value)
-{
-    if (const auto *number = std::get_if<std::int64_t>(&value))
-        return pqxx::to_string(*number);
-    if (const auto *real = std::get_if<double>(&value))
-        return pqxx::to_string(*real);
-    if (const auto *text = std::get_if<std::string>(&value))
-        return *text;
-    return std::nullopt;
 }
 
 ColumnValue fieldValue(const pqxx::field &field, calls::ColumnKind kind)
@@ -238,30 +293,36 @@ std::optional<std::string> sitesListed(const std::vector<std::string> &sites)
 void storeCalls(pqxx::work &work, const std::string &site,
                 const std::vector<calls::StoredCall> &sent)
 {
-    static const std::string sql = insertSql();
-    // A call sent again is counted once, when it was new.
-    std::map<calls::TrafficPart, traffic::TrunkTraffic> added;
+    // A statement may not change a row twice: a call that comes again in
+    // the batch goes in a statement after its first, as though sent again,
+    // and so on. A call sent again is counted once, when it was new.
+    std::vector<std::vector<calls::StoredCall>> rounds;
+    std::map<std::int64_t, std::size_t> seen;
     for (calls::StoredCall stored : sent) {
         stored.site = site;
-        std::vector<std::optional<std::string>> values;
-        for (const Column &column : calls::kColumns)
-            if (inserted(column))
-                values.push_back(parameter(column.get(stored)));
-        if (work.exec_params1(sql, pqxx::prepare::make_dynamic_params(values))[0].as<bool>())
-            added[{{site, stored.call.board}, stored.call.variant}].add(stored.call);
+        const std::size_t round = seen[stored.id]++;
+        if (round == rounds.size())
+            rounds.emplace_back();
+        rounds[round].push_back(std::move(stored));
     }
+    std::map<calls::TrafficPart, traffic::TrunkTraffic> added;
+    for (const auto &batch : rounds)
+        insertCalls(work, batch, added);
     addTraffic(work, added);
 }
 
-std::vector<ArchivedCall> searchCalls(pqxx::work &work, const CallSearch &search)
+namespace {
+
+// The search's statement, run as it is or after `prefix` (EXPLAIN).
+pqxx::result runSearch(pqxx::work &work, const CallSearch &search, const std::string &prefix)
 {
     static_assert(calls::kMostTrigramsAsked == 4, "a LIKE slot, $9 to $12, for each");
     const auto patterns = indexPatterns(work, search.number);
     // Each filter is a fixed fragment that a missing value ($n IS NULL)
     // turns off, so that one statement serves every search. strpos is no
     // index's: the whole part is checked on the index's candidates only.
-    const auto rows = work.exec_params(
-        "SELECT " + callColumns() +
+    return work.exec_params(
+        prefix + "SELECT " + callColumns() +
             " FROM calls WHERE "
             "($1::text IS NULL OR strpos(ani || ' ' || dnis, $1) > 0) "
             "AND ($2::text IS NULL OR start >= $2) "
@@ -283,11 +344,26 @@ std::vector<ArchivedCall> searchCalls(pqxx::work &work, const CallSearch &search
         search.answered ? std::optional<int>(*search.answered ? 1 : 0) : std::nullopt,
         search.before, search.limit, patterns[0], patterns[1], patterns[2], patterns[3],
         sitesListed(search.sites));
+}
+
+} // namespace
+
+std::vector<ArchivedCall> searchCalls(pqxx::work &work, const CallSearch &search)
+{
+    const auto rows = runSearch(work, search, "");
     std::vector<ArchivedCall> found;
     found.reserve(rows.size());
     for (const auto &row : rows)
         found.push_back(readCall(row));
     return found;
+}
+
+std::string explainSearch(pqxx::work &work, const CallSearch &search)
+{
+    std::string plan;
+    for (const auto &row : runSearch(work, search, "EXPLAIN (COSTS OFF) "))
+        plan += row[0].as<std::string>() + '\n';
+    return plan;
 }
 
 std::optional<ArchivedCall> callWithArchiveId(pqxx::work &work, std::int64_t archiveId)

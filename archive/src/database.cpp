@@ -3,20 +3,28 @@
 
 namespace archive {
 
-namespace {
-// Connections kept idle beyond this are closed when given back.
-constexpr std::size_t kIdleConnections = 8;
-} // namespace
-
-Database::Database(std::string connectionString) : connectionString_(std::move(connectionString))
+Database::Database(std::string connectionString, DatabasePool pool)
+    : connectionString_(std::move(connectionString)), pool_(pool)
 {
     idle_.push_back(std::make_unique<pqxx::connection>(connectionString_));
+}
+
+std::size_t Database::waitingForTurn()
+{
+    const std::lock_guard lock(mutex_);
+    return waiting_;
 }
 
 Database::Lease::Lease(Database &owner) : database(owner)
 {
     {
-        const std::lock_guard lock(database.mutex_);
+        std::unique_lock lock(database.mutex_);
+        ++database.waiting_;
+        database.free_.wait(lock, [this] {
+            return database.pool_.most == 0 || database.inUse_ < database.pool_.most;
+        });
+        --database.waiting_;
+        ++database.inUse_;
         if (!database.idle_.empty()) {
             connection = std::move(database.idle_.back());
             database.idle_.pop_back();
@@ -24,9 +32,23 @@ Database::Lease::Lease(Database &owner) : database(owner)
         }
     }
     if (!connection || !connection->is_open()) {
-        connection = std::make_unique<pqxx::connection>(database.connectionString_);
+        try {
+            connection = std::make_unique<pqxx::connection>(database.connectionString_);
+        } catch (...) {
+            giveBack();
+            throw;
+        }
         kept = false;
     }
+}
+
+void Database::Lease::giveBack()
+{
+    const std::lock_guard lock(database.mutex_);
+    --database.inUse_;
+    if (connection && connection->is_open() && database.idle_.size() < database.pool_.kept)
+        database.idle_.push_back(std::move(connection));
+    database.free_.notify_one();
 }
 
 void Database::Lease::drop()
@@ -38,11 +60,7 @@ void Database::Lease::drop()
 
 Database::Lease::~Lease()
 {
-    if (!connection || !connection->is_open())
-        return;
-    const std::lock_guard lock(database.mutex_);
-    if (database.idle_.size() < kIdleConnections)
-        database.idle_.push_back(std::move(connection));
+    giveBack();
 }
 
 } // namespace archive

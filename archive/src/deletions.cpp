@@ -198,27 +198,41 @@ std::optional<json> deletionReport(pqxx::work &work, std::int64_t id)
                 {"sites", sites}};
 }
 
-bool unwantedCall(pqxx::work &work, const std::string &site, const calls::StoredCall &call,
-                  calls::Time now)
+std::vector<calls::StoredCall> wantedCalls(pqxx::work &work, const std::string &site,
+                                           const std::vector<calls::StoredCall> &sent,
+                                           calls::Time now)
 {
     const auto days = work.exec_params("SELECT calls_days FROM sites WHERE name = $1", site);
     std::optional<std::string> oldestKept;
     if (!days.empty() && !days[0][0].is_null())
         oldestKept =
             calls::formatUtc(now - calls::seconds(std::int64_t{days[0][0].as<int>()} * 86400));
-    // The call as a row of `calls`, for the holds' condition.
-    return !work.exec_params(
-                    std::string("WITH calls AS (SELECT $1::text AS site, $2::text AS start, "
-                                "$3::text AS ani, $4::text AS dnis) "
-                                "SELECT 1 FROM calls WHERE (calls.start < $5 OR EXISTS (SELECT 1 "
-                                "FROM deletions WHERE (calls.ani = deletions.number OR "
-                                "calls.dnis = deletions.number) AND (deletions.from_time IS NULL "
-                                "OR calls.start >= deletions.from_time) "
-                                "AND calls.start < deletions.to_time)) AND NOT ") +
-                        kHeld,
-                    site, calls::formatUtc(call.call.seizure), call.call.callingNumber,
-                    call.call.dialledNumber, oldestKept)
-                .empty();
+    nlohmann::json rows = nlohmann::json::array();
+    for (std::size_t place = 0; place < sent.size(); ++place)
+        rows.push_back({{"place", place},
+                        {"site", site},
+                        {"start", calls::formatUtc(sent[place].call.seizure)},
+                        {"ani", sent[place].call.callingNumber},
+                        {"dnis", sent[place].call.dialledNumber}});
+    // Each call as a row of `calls`, for the holds' condition.
+    const auto unwanted = work.exec_params(
+        std::string("SELECT calls.place FROM json_to_recordset($1) "
+                    "AS calls(place bigint, site text, start text, ani text, dnis text) "
+                    "WHERE (calls.start < $2 OR EXISTS (SELECT 1 "
+                    "FROM deletions WHERE (calls.ani = deletions.number OR "
+                    "calls.dnis = deletions.number) AND (deletions.from_time IS NULL "
+                    "OR calls.start >= deletions.from_time) "
+                    "AND calls.start < deletions.to_time)) AND NOT ") +
+            kHeld,
+        rows.dump(), oldestKept);
+    std::vector<bool> kept(sent.size(), true);
+    for (const auto &row : unwanted)
+        kept[row[0].as<std::size_t>()] = false;
+    std::vector<calls::StoredCall> wanted;
+    for (std::size_t place = 0; place < sent.size(); ++place)
+        if (kept[place])
+            wanted.push_back(sent[place]);
+    return wanted;
 }
 
 } // namespace archive

@@ -2,9 +2,11 @@
 #include "archive/retention.h"
 
 #include "archive/audit.h"
+#include "archive/monthpartitions.h"
 #include "callrecord/utctime.h"
 #include "fields.h"
 
+#include <map>
 #include <system_error>
 
 namespace archive {
@@ -65,6 +67,70 @@ std::pair<std::int64_t, std::int64_t> removeSlice(Database &database, RecordingS
     });
 }
 
+// What a run removed of a site: its recordings, its calls.
+using SiteCounts = std::map<std::string, std::pair<std::int64_t, std::int64_t>>;
+
+// Whether the month's partition holds a call that its site keeps still, or
+// one a hold keeps: each site and each hold is looked for through the
+// partition's indexes.
+bool keepsACall(pqxx::work &work, const MonthPartition &partition, calls::Time now)
+{
+    const std::string table = work.quote_name(partition.name);
+    return work
+        .exec_params1("SELECT EXISTS (SELECT 1 FROM sites WHERE EXISTS (SELECT 1 FROM " + table +
+                          " calls WHERE calls.site = sites.name AND (sites.calls_days IS NULL "
+                          "OR calls.start >= to_char(($1::timestamptz - make_interval(days => "
+                          "sites.calls_days)) AT TIME ZONE 'UTC', "
+                          "'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"')))) "
+                          "OR EXISTS (SELECT 1 FROM holds WHERE holds.released_at IS NULL AND "
+                          "EXISTS (SELECT 1 FROM " +
+                          table +
+                          " calls WHERE (calls.ani = holds.number OR calls.dnis = "
+                          "holds.number) AND " +
+                          kHeld + "))",
+                      calls::formatUtc(now))[0]
+        .as<bool>();
+}
+
+// Drops, oldest first, each past month's partition of which every call is
+// older than its site keeps calls and none is held, after the recordings
+// of its calls; what went is counted by site. The partition is locked
+// against writes while it is looked at.
+void dropExpiredMonths(Database &database, RecordingStore &recordings, calls::Time now,
+                       SiteCounts &gone, std::vector<std::string> &failures)
+{
+    const std::string present = calls::formatUtc(now);
+    const auto partitions =
+        database.transact([](pqxx::work &work) { return monthPartitions(work); });
+    for (const MonthPartition &partition : partitions) {
+        if (partition.to > present)
+            break;
+        try {
+            database.transact([&](pqxx::work &work) {
+                const std::string table = work.quote_name(partition.name);
+                work.exec("LOCK TABLE " + table + " IN SHARE MODE");
+                if (keepsACall(work, partition, now))
+                    return;
+                for (const auto &row : work.exec("SELECT archive_id FROM " + table +
+                                                 " WHERE recording_received IS NOT NULL"))
+                    recordings.remove(row[0].as<std::int64_t>());
+                for (const auto &row :
+                     work.exec("SELECT site, count(recording_received), count(*) FROM " + table +
+                               " GROUP BY site")) {
+                    auto &counts = gone[row[0].as<std::string>()];
+                    counts.first += row[1].as<std::int64_t>();
+                    counts.second += row[2].as<std::int64_t>();
+                }
+                work.exec("DROP TABLE " + table);
+            });
+        } catch (const std::system_error &error) {
+            failures.push_back(error.what());
+        } catch (const pqxx::sql_error &error) {
+            failures.push_back(partition.name + " could not be dropped: " + error.what());
+        }
+    }
+}
+
 } // namespace
 
 void setSiteRetention(pqxx::work &work, const std::string &site, const SiteRetention &retention,
@@ -104,6 +170,10 @@ SiteRetention siteRetention(pqxx::work &work, const std::string &site)
 RetentionRun applyRetention(Database &database, RecordingStore &recordings, calls::Time now,
                             const Actor &actor)
 {
+    database.transact([now](pqxx::work &work) { makeMonthPartitions(work, now); });
+    RetentionRun run;
+    SiteCounts gone;
+    dropExpiredMonths(database, recordings, now, gone, run.failures);
     const auto rules = database.transact([](pqxx::work &work) {
         std::vector<SiteRule> found;
         for (const auto &row : work.exec("SELECT name, recordings_days, calls_days FROM sites "
@@ -112,10 +182,8 @@ RetentionRun applyRetention(Database &database, RecordingStore &recordings, call
                 {row[0].as<std::string>(), optionalField<int>(row[1]), optionalField<int>(row[2])});
         return found;
     });
-    RetentionRun run;
     for (const SiteRule &rule : rules) {
-        std::int64_t recordingsGone = 0;
-        std::int64_t callsGone = 0;
+        auto &[recordingsGone, callsGone] = gone[rule.site];
         const auto before = [&](int days) {
             return calls::formatUtc(now - calls::seconds(std::int64_t{days} * 86400));
         };
@@ -135,6 +203,9 @@ RetentionRun applyRetention(Database &database, RecordingStore &recordings, call
                     break;
             }
         }
+    }
+    for (const auto &[site, counts] : gone) {
+        const auto [recordingsGone, callsGone] = counts;
         run.recordings += recordingsGone;
         run.calls += callsGone;
         if (recordingsGone == 0 && callsGone == 0)
@@ -144,7 +215,7 @@ RetentionRun applyRetention(Database &database, RecordingStore &recordings, call
                               {},
                               AuditAction::Retention,
                               std::nullopt,
-                              auditDetail({{"site", rule.site},
+                              auditDetail({{"site", site},
                                            {"recordings", std::to_string(recordingsGone)},
                                            {"calls", std::to_string(callsGone)}}),
                               actor.address});

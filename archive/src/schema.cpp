@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "archive/schema.h"
 
+#include "archive/monthpartitions.h"
 #include "archive/trafficrows.h"
 
 #include <array>
+#include <chrono>
 #include <string>
+#include <vector>
 
 namespace archive::schema {
 
@@ -411,9 +414,92 @@ ALTER TABLE audit ADD CONSTRAINT audit_action_check CHECK (action IN
 )");
 }
 
-constexpr std::array<Upgrade, 9> kUpgrades = {
-    createVersion1, meteringPulses,  auditAndOrderByTheArchive, traffic,           lawfulKeeping,
-    variant,        recordingsMoved, liveStateAndAlarms,        replacedRecordings};
+// Version 10: an archive of many sites behind several servers. `calls` is
+// partitioned by the month of its seizure, so that retention drops a month
+// whole; the unique keys hold `start`, which the partitions are chosen by,
+// compared byte by byte (its UTC text sorts as its time). A call's
+// archive_id and every other column stay what they were, so the audit's
+// and the deletions' archive ids and the recordings' names still find
+// their calls. Failed logins are counted in the database (`login_attempts`,
+// each by its key's bytes in hexadecimal), whichever server they reached.
+void callsByMonth(pqxx::work &work)
+{
+    work.exec(R"(
+ALTER TABLE calls RENAME TO calls_unpartitioned;
+ALTER TABLE calls_unpartitioned RENAME CONSTRAINT calls_pkey TO calls_unpartitioned_pkey;
+ALTER TABLE calls_unpartitioned RENAME CONSTRAINT calls_site_id_key TO calls_unpartitioned_key;
+DROP INDEX calls_newest, calls_site_newest, calls_numbers, calls_ani, calls_dnis;
+
+CREATE TABLE calls (
+    archive_id bigint GENERATED ALWAYS AS IDENTITY,
+    id bigint NOT NULL,
+    site text NOT NULL REFERENCES sites (name),
+    board integer NOT NULL,
+    port integer NOT NULL,
+    channel integer NOT NULL CHECK (channel BETWEEN 1 AND 30),
+    direction text NOT NULL CHECK (direction IN ('incoming', 'outgoing')),
+    start text COLLATE "C" NOT NULL,
+    answer text,
+    "end" text,
+    duration double precision NOT NULL,
+    ani text NOT NULL,
+    ani_restricted integer NOT NULL CHECK (ani_restricted IN (0, 1)),
+    dnis text NOT NULL,
+    category integer,
+    result integer,
+    answered integer NOT NULL CHECK (answered IN (0, 1)),
+    recording text,
+    recording_sha256 text,
+    recording_removed text,
+    recording_received text,
+    metering_pulses integer NOT NULL DEFAULT 0 CHECK (metering_pulses >= 0),
+    variant text NOT NULL DEFAULT 'br',
+    recording_replaced_sha256 text,
+    recording_replaced text
+) PARTITION BY RANGE (start);
+CREATE TABLE calls_default PARTITION OF calls DEFAULT;
+)");
+    std::vector<std::string> months;
+    for (const auto &row : work.exec("SELECT DISTINCT left(start, 7) FROM calls_unpartitioned "
+                                     "WHERE start ~ '^[0-9]{4}-(0[1-9]|1[0-2])-'"))
+        months.push_back(row[0].as<std::string>());
+    makePartitionsForMonths(work, months);
+    work.exec(R"(
+INSERT INTO calls OVERRIDING SYSTEM VALUE SELECT archive_id, id, site, board, port, channel,
+    direction, start, answer, "end", duration, ani, ani_restricted, dnis, category, result,
+    answered, recording, recording_sha256, recording_removed, recording_received, metering_pulses,
+    variant, recording_replaced_sha256, recording_replaced
+FROM calls_unpartitioned;
+SELECT setval(pg_get_serial_sequence('calls', 'archive_id'),
+              greatest((SELECT max(archive_id) FROM calls_unpartitioned), 0) + 1, false);
+DROP TABLE calls_unpartitioned;
+
+ALTER TABLE calls ADD PRIMARY KEY (archive_id, start);
+ALTER TABLE calls ADD CONSTRAINT calls_site_id_key UNIQUE (site, id, start);
+CREATE INDEX calls_newest ON calls (start, archive_id);
+CREATE INDEX calls_site_newest ON calls (site, start, archive_id);
+CREATE INDEX calls_numbers ON calls USING gin ((ani || ' ' || dnis) gin_trgm_ops);
+CREATE INDEX calls_ani ON calls (ani);
+CREATE INDEX calls_dnis ON calls (dnis);
+
+CREATE TABLE login_attempts (
+    id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    counted_by text NOT NULL CHECK (counted_by IN ('address', 'name')),
+    key text NOT NULL,
+    at timestamptz NOT NULL
+);
+CREATE INDEX login_attempts_key ON login_attempts (counted_by, key, at);
+CREATE INDEX login_attempts_at ON login_attempts (counted_by, at);
+)");
+    makeMonthPartitions(work, std::chrono::duration_cast<std::chrono::microseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count());
+}
+
+constexpr std::array<Upgrade, 10> kUpgrades = {
+    createVersion1,     meteringPulses, auditAndOrderByTheArchive, traffic,
+    lawfulKeeping,      variant,        recordingsMoved,           liveStateAndAlarms,
+    replacedRecordings, callsByMonth};
 
 bool hasTables(pqxx::work &work)
 {

@@ -84,8 +84,12 @@ void serve(const Route &route, const Request &request, Response &response, Reque
 
 Server::Server(Database &database, ServerSettings settings)
     : database_(database), settings_(std::move(settings)),
-      throttle_(settings_.failedLoginsAllowed, settings_.failedLoginWindow),
-      nameThrottle_(settings_.failedLoginsPerName, settings_.failedLoginNameWindow),
+      sitesDatabase_(database.connectionString(),
+                     {settings_.siteConnections, settings_.siteConnections}),
+      throttle_(database, LoginThrottle::CountedBy::Address, settings_.failedLoginsAllowed,
+                settings_.failedLoginWindow),
+      nameThrottle_(database, LoginThrottle::CountedBy::Name, settings_.failedLoginsPerName,
+                    settings_.failedLoginNameWindow),
       live_(std::make_unique<LiveHub>(settings_.liveStreams, settings_.siteSilence)),
       requests_(std::make_unique<RequestCounts>()),
       recordings_(keptRecordings(settings_.recordings, settings_.objectStore, settings_.keys)),
@@ -147,13 +151,14 @@ void Server::route()
         std::fprintf(stderr, "e1archive: %s\n", what.c_str());
         answerError(response, 500, "the archive failed to answer; its log tells why");
     });
-    const auto context = [this](const httplib::ContentReader *content) {
-        return RequestContext{database_, settings_, *recordings_, throttle_, nameThrottle_, {},
-                              {},        {},        content,      *live_,    *requests_};
+    const auto context = [this](const Route &route, const httplib::ContentReader *content) {
+        Database &database = route.access == Access::Site ? sitesDatabase_ : database_;
+        return RequestContext{database, settings_, *recordings_, throttle_, nameThrottle_, {},
+                              {},       {},        content,      *live_,    *requests_};
     };
     for (const Route &route : routeTable()) {
         const auto whole = [&route, context](const Request &request, Response &response) {
-            serve(route, request, response, context(nullptr));
+            serve(route, request, response, context(route, nullptr));
         };
         switch (route.method) {
         case Method::Get:
@@ -165,7 +170,7 @@ void Server::route()
         case Method::Put:
             http.Put(route.path, [&route, context](const Request &request, Response &response,
                                                    const httplib::ContentReader &content) {
-                serve(route, request, response, context(&content));
+                serve(route, request, response, context(route, &content));
             });
             break;
         }

@@ -6,8 +6,11 @@
 #include "e1/signalling/r2variants.h"
 #include "trafficstats/slotcoding.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <set>
 #include <stdexcept>
@@ -82,56 +85,151 @@ traffic::SlotTraffic countersOf(const pqxx::field &counters, const pqxx::field &
 
 constexpr std::int64_t kBuildSlice = 100'000;
 
-void addPart(pqxx::work &work, const calls::TrafficPart &part, const traffic::TrunkTraffic &added)
+using ProfileKey = std::pair<calls::TrafficTrunk, traffic::Slot>;
+
+nlohmann::json trunkRow(const calls::TrafficTrunk &trunk)
 {
-    const calls::TrafficTrunk &trunk = part.trunk;
-    work.exec_params("INSERT INTO traffic_trunks (site, board, variant) VALUES ($1, $2, $3) "
-                     "ON CONFLICT DO NOTHING",
-                     trunk.site, trunk.board, part.variant);
-    std::set<traffic::Slot> quarterHours;
-    for (const auto &entry : added.quarterHours)
-        quarterHours.insert(entry.first);
-    for (const auto &entry : added.profiles)
-        quarterHours.insert(entry.first);
-    for (const traffic::Slot slot : quarterHours) {
-        // Made first, empty, so that a server storing the same quarter hour
-        // at once waits here for this one's commit, then reads it.
-        work.exec_params("INSERT INTO traffic (site, board, variant, slot, peak, counters) "
-                         "VALUES ($1, $2, $3, $4, 0, '') ON CONFLICT DO NOTHING",
-                         trunk.site, trunk.board, part.variant, slot);
-        const auto row = work.exec_params1(
-            "SELECT counters, peak FROM traffic "
-            "WHERE site = $1 AND board = $2 AND variant = $3 AND slot = $4 FOR UPDATE",
-            trunk.site, trunk.board, part.variant, slot);
-        traffic::SlotTraffic merged = countersOf(row[0], row[1]);
-        if (const auto found = added.quarterHours.find(slot); found != added.quarterHours.end())
-            merged.add(found->second);
-        // The profile is the trunk's, whatever the variant (as the store's).
-        if (const auto found = added.profiles.find(slot); found != added.profiles.end()) {
-            work.exec_params("INSERT INTO traffic_profiles (site, board, slot, held) "
-                             "VALUES ($1, $2, $3, $4) ON CONFLICT DO NOTHING",
-                             trunk.site, trunk.board, slot,
-                             hex(traffic::encodeProfile(traffic::SlotProfile())));
-            const auto held =
-                work.exec_params1("SELECT held FROM traffic_profiles "
-                                  "WHERE site = $1 AND board = $2 AND slot = $3 FOR UPDATE",
-                                  trunk.site, trunk.board, slot);
-            const auto bytes = bytesOf(textOf(held[0]));
+    return {{"site", trunk.site}, {"board", trunk.board}};
+}
+
+nlohmann::json partRow(const calls::TrafficPart &part)
+{
+    nlohmann::json row = trunkRow(part.trunk);
+    row["variant"] = part.variant;
+    return row;
+}
+
+// The keys, each as `each` writes it, `between` between two.
+std::string listed(const std::vector<std::string> &keys,
+                   const std::function<std::string(const std::string &)> &each,
+                   const std::string &between)
+{
+    std::string text;
+    for (const std::string &key : keys)
+        text += (text.empty() ? "" : between) + each(key);
+    return text;
+}
+
+// The rows of a table of quarter hours that `wanted` names (a JSON array
+// of the table's `keys`), each made first if it is not there (`made`, its
+// other columns, taking `empty`), then locked, in the keys' order: two
+// servers storing the same quarter hours at once take them in the same
+// order, the second waiting for the first's commit, then reading what it
+// left. Each row read is its keys, then `read` (columns named with their
+// table's name).
+pqxx::result lockedQuarterHours(pqxx::work &work, const std::string &table,
+                                const std::vector<std::string> &keys, const std::string &read,
+                                const std::string &made, const std::string &empty,
+                                const nlohmann::json &wanted)
+{
+    const auto plain = [](const std::string &key) { return key; };
+    const auto ofTable = [&table](const std::string &key) { return table + '.' + key; };
+    const auto matched = [&table](const std::string &key) {
+        return table + '.' + key + " = wanted." + key;
+    };
+    const std::string body = wanted.dump();
+    work.exec_params("INSERT INTO " + table + " (" + listed(keys, plain, ", ") + ", " + made +
+                         ") SELECT " + listed(keys, plain, ", ") + ", " + empty +
+                         " FROM json_populate_recordset(NULL::" + table + ", $1) ORDER BY " +
+                         listed(keys, plain, ", ") + " ON CONFLICT DO NOTHING",
+                     body);
+    return work.exec_params("SELECT " + listed(keys, ofTable, ", ") + ", " + read + " FROM " +
+                                table + " JOIN json_populate_recordset(NULL::" + table +
+                                ", $1) AS wanted ON " + listed(keys, matched, " AND ") +
+                                " ORDER BY " + listed(keys, ofTable, ", ") + " FOR UPDATE OF " +
+                                table,
+                            body);
+}
+
+} // namespace
+
+void addTraffic(pqxx::work &work, const std::map<calls::TrafficPart, traffic::TrunkTraffic> &added)
+{
+    if (added.empty())
+        return;
+    // The profile is the trunk's, whatever the variant (as the store's):
+    // each quarter hour's, of every variant of the batch's calls.
+    std::map<ProfileKey, traffic::SlotProfile> profiles;
+    nlohmann::json parts = nlohmann::json::array();
+    nlohmann::json quarterHours = nlohmann::json::array();
+    for (const auto &[part, traffic] : added) {
+        parts.push_back(partRow(part));
+        std::set<traffic::Slot> slots;
+        for (const auto &entry : traffic.quarterHours)
+            slots.insert(entry.first);
+        for (const auto &[slot, profile] : traffic.profiles) {
+            slots.insert(slot);
+            profiles[{part.trunk, slot}].add(profile);
+        }
+        for (const traffic::Slot slot : slots) {
+            nlohmann::json row = partRow(part);
+            row["slot"] = slot;
+            quarterHours.push_back(std::move(row));
+        }
+    }
+    work.exec_params("INSERT INTO traffic_trunks (site, board, variant) SELECT site, board, "
+                     "variant FROM json_populate_recordset(NULL::traffic_trunks, $1) "
+                     "ORDER BY site, board, variant ON CONFLICT DO NOTHING",
+                     parts.dump());
+    std::map<ProfileKey, int> peaks;
+    if (!profiles.empty()) {
+        nlohmann::json wanted = nlohmann::json::array();
+        for (const auto &entry : profiles) {
+            nlohmann::json row = trunkRow(entry.first.first);
+            row["slot"] = entry.first.second;
+            wanted.push_back(std::move(row));
+        }
+        nlohmann::json held = nlohmann::json::array();
+        for (const auto &row : lockedQuarterHours(
+                 work, "traffic_profiles", {"site", "board", "slot"}, "traffic_profiles.held",
+                 "held", work.quote(hex(traffic::encodeProfile(traffic::SlotProfile()))), wanted)) {
+            const ProfileKey key{{row[0].as<std::string>(), row[1].as<int>()},
+                                 row[2].as<traffic::Slot>()};
+            const auto bytes = bytesOf(textOf(row[3]));
             auto profile = bytes ? traffic::decodeProfile(*bytes) : std::nullopt;
             if (!profile)
                 damaged("profiles");
-            profile->add(found->second);
-            merged.peak = profile->peak();
-            work.exec_params("UPDATE traffic_profiles SET held = $4 "
-                             "WHERE site = $1 AND board = $2 AND slot = $3",
-                             trunk.site, trunk.board, slot, hex(traffic::encodeProfile(*profile)));
+            profile->add(profiles.at(key));
+            peaks[key] = profile->peak();
+            nlohmann::json written = trunkRow(key.first);
+            written["slot"] = key.second;
+            written["held"] = hex(traffic::encodeProfile(*profile));
+            held.push_back(std::move(written));
         }
-        work.exec_params("UPDATE traffic SET peak = $5, counters = $6 "
-                         "WHERE site = $1 AND board = $2 AND variant = $3 AND slot = $4",
-                         trunk.site, trunk.board, part.variant, slot, merged.peak,
-                         hex(traffic::encodeCounters(merged)));
+        work.exec_params("UPDATE traffic_profiles SET held = written.held "
+                         "FROM json_populate_recordset(NULL::traffic_profiles, $1) AS written "
+                         "WHERE traffic_profiles.site = written.site AND "
+                         "traffic_profiles.board = written.board AND "
+                         "traffic_profiles.slot = written.slot",
+                         held.dump());
     }
+    nlohmann::json merged = nlohmann::json::array();
+    for (const auto &row : lockedQuarterHours(work, "traffic", {"site", "board", "variant", "slot"},
+                                              "traffic.counters, traffic.peak", "peak, counters",
+                                              "0, ''", quarterHours)) {
+        const calls::TrafficPart part{{row[0].as<std::string>(), row[1].as<int>()},
+                                      row[2].as<std::string>()};
+        const auto slot = row[3].as<traffic::Slot>();
+        traffic::SlotTraffic counters = countersOf(row[4], row[5]);
+        const traffic::TrunkTraffic &traffic = added.at(part);
+        if (const auto found = traffic.quarterHours.find(slot); found != traffic.quarterHours.end())
+            counters.add(found->second);
+        if (traffic.profiles.count(slot) > 0)
+            counters.peak = peaks.at({part.trunk, slot});
+        nlohmann::json written = partRow(part);
+        written["slot"] = slot;
+        written["peak"] = counters.peak;
+        written["counters"] = hex(traffic::encodeCounters(counters));
+        merged.push_back(std::move(written));
+    }
+    work.exec_params("UPDATE traffic SET peak = written.peak, counters = written.counters "
+                     "FROM json_populate_recordset(NULL::traffic, $1) AS written "
+                     "WHERE traffic.site = written.site AND traffic.board = written.board AND "
+                     "traffic.variant = written.variant AND traffic.slot = written.slot",
+                     merged.dump());
 }
+
+namespace {
 
 // What a build settled, into tables made in its own transaction, which no
 // one else sees until it commits: each quarter hour is written once, as
@@ -183,12 +281,6 @@ public:
 };
 
 } // namespace
-
-void addTraffic(pqxx::work &work, const std::map<calls::TrafficPart, traffic::TrunkTraffic> &added)
-{
-    for (const auto &[part, traffic] : added)
-        addPart(work, part, traffic);
-}
 
 std::vector<calls::TrafficTrunk> trafficTrunks(pqxx::work &work)
 {

@@ -34,6 +34,9 @@ ArchiveClient::ArchiveClient(const ArchiveUrl &url, const std::string &token,
 {
     client_->set_bearer_token_auth(token);
     client_->set_keep_alive(keepAlive);
+    // Each request goes at once, not after the acknowledgement of the one
+    // before, which the archive delays (Nagle's algorithm): 40 ms a batch.
+    client_->set_tcp_nodelay(true);
     client_->set_connection_timeout(std::min<std::chrono::seconds>(timeout, kConnectTimeout));
     client_->set_read_timeout(timeout);
     client_->set_write_timeout(timeout);

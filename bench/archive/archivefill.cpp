@@ -4,12 +4,14 @@
 #include "benchcalls.h"
 #include "runtimes.h"
 
+#include "archive/monthpartitions.h"
 #include "archive/schema.h"
 #include "archive/trafficrows.h"
 #include "callrecord/utctime.h"
 #include "callstore/storedcall.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -41,6 +43,21 @@ void addSites(archive::Database &database)
             work.exec_params("INSERT INTO sites (name, token_sha256) VALUES ($1, $2) "
                              "ON CONFLICT DO NOTHING",
                              site, "bench-" + site);
+    });
+}
+
+// The calls go straight into their months' partitions, made before them
+// (the benchmark's calls are of 2026), as a server makes them ahead.
+void makeMonths(archive::Database &database)
+{
+    database.transact([](pqxx::work &work) {
+        std::vector<std::string> months;
+        for (int month = 1; month <= 12; ++month)
+            months.push_back((month < 10 ? "2026-0" : "2026-") + std::to_string(month));
+        archive::makePartitionsForMonths(work, months);
+        archive::makeMonthPartitions(work, std::chrono::duration_cast<std::chrono::microseconds>(
+                                               std::chrono::system_clock::now().time_since_epoch())
+                                               .count());
     });
 }
 
@@ -139,6 +156,7 @@ void fillArchive(archive::Database &database, std::int64_t total)
     // COPY passes the quarter hours by; they are then built from the calls as
     // an archive from before them builds them when it is upgraded.
     addSites(database);
+    makeMonths(database);
     if (const std::int64_t next = archivedCalls(database); next < total)
         copyCalls(database, next, total);
     std::printf("Building the quarter hours from %lld calls, as an older archive's upgrade does\n",

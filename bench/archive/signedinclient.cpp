@@ -22,7 +22,8 @@ archive::ServerSettings benchSettings()
 } // namespace
 
 SignedInClient::SignedInClient(archive::Database &database)
-    : server_(database, benchSettings()), client_("127.0.0.1", server_.bindToAnyPort("127.0.0.1"))
+    : server_(database, benchSettings()), port_(server_.bindToAnyPort("127.0.0.1")),
+      client_("127.0.0.1", port_)
 {
     database.transact([](pqxx::work &work) {
         work.exec("DELETE FROM users WHERE name = 'bench'");

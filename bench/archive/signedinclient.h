@@ -26,10 +26,13 @@ public:
     // The JSON the API answers a GET of `target` (a path and its query);
     // an answer other than 200 ends the benchmark, with its text.
     nlohmann::json get(const std::string &target);
+    // The server's port, for sites sending to it.
+    int port() const { return port_; }
 
 private:
     archive::Server server_;
     std::thread serving_;
+    int port_;
     httplib::Client client_;
     httplib::Headers session_;
 };

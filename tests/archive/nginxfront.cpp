@@ -46,8 +46,17 @@ bool listening(int port)
 } // namespace
 
 NginxFront::NginxFront(const std::filesystem::path &folder, int archivePort)
+    : NginxFront(folder, std::vector<int>{archivePort})
+{
+}
+
+NginxFront::NginxFront(const std::filesystem::path &folder, const std::vector<int> &archivePorts,
+                       int workerConnections)
     : folder_(folder / "nginx")
 {
+    std::string servers;
+    for (const int archivePort : archivePorts)
+        servers += "    server 127.0.0.1:" + std::to_string(archivePort) + ";\n";
     std::filesystem::create_directories(folder_);
     const auto certificate = folder_ / "front.pem";
     const auto key = folder_ / "front.key";
@@ -63,7 +72,7 @@ NginxFront::NginxFront(const std::filesystem::path &folder, int archivePort)
                                               "listen 127.0.0.1:" + std::to_string(port) + " ssl;"},
           {live + "fullchain.pem", certificate.string()},
           {live + "privkey.pem", key.string()},
-          {"http://127.0.0.1:8080", "http://127.0.0.1:" + std::to_string(archivePort)}})
+          {"    server 127.0.0.1:8080;\n", servers}})
         if (!replaceIn(block, what, with)) {
             failure_ = "the docs' nginx block has no " + what;
             return;
@@ -72,7 +81,8 @@ NginxFront::NginxFront(const std::filesystem::path &folder, int archivePort)
     const std::string f = folder_.string();
     std::ofstream(folder_ / "nginx.conf")
         << "daemon off;\nmaster_process off;\npid " << f << "/nginx.pid;\nerror_log " << f
-        << "/error.log;\nevents { worker_connections 1024; }\nhttp {\n  access_log off;\n"
+        << "/error.log;\nevents { worker_connections " << workerConnections
+        << "; }\nhttp {\n  access_log off;\n"
         << "  client_body_temp_path " << f << "/body;\n  proxy_temp_path " << f << "/proxy;\n"
         << "  fastcgi_temp_path " << f << "/fastcgi;\n  uwsgi_temp_path " << f << "/uwsgi;\n"
         << "  scgi_temp_path " << f << "/scgi;\n  include " << f << "/e1archive.conf;\n}\n";

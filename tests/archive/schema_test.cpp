@@ -89,7 +89,8 @@ TEST(ArchiveSchema, ADatabaseOfSomethingElseIsRefusedAndLeftAlone)
     EXPECT_EQ(versionOf(database), 0);
 }
 
-// The search by a part of a number reads the trigram index, not the table.
+// The search by a part of a number reads the trigram index of each month's
+// partition, not the table.
 TEST(ArchiveSchema, APartOfANumberIsSearchedThroughTheTrigramIndex)
 {
     TestDatabase database;
@@ -101,7 +102,8 @@ TEST(ArchiveSchema, APartOfANumberIsSearchedThroughTheTrigramIndex)
     for (const auto &row : work.exec("EXPLAIN SELECT archive_id FROM calls "
                                      "WHERE (ani || ' ' || dnis) LIKE '%4321%'"))
         plan += row[0].as<std::string>() + '\n';
-    EXPECT_NE(plan.find("calls_numbers"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("Seq Scan"), std::string::npos) << plan;
+    EXPECT_NE(plan.find("Bitmap Index Scan on calls_default_numbers"), std::string::npos) << plan;
 }
 
 // The store's table of columns describes the archive's calls as the

@@ -45,6 +45,7 @@ protected:
     // The audit's newest entries of the action, as the admin reads them.
     nlohmann::json auditOf(const httplib::Headers &admin, const std::string &action);
     int port() const { return port_; }
+    archive::Server &server() { return *server_; }
     // The server stops listening, and later listens again on the same port.
     void stopServing();
     void serveAgain();

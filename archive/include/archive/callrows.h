@@ -22,6 +22,8 @@ void storeCalls(pqxx::work &work, const std::string &site,
 // The calls that match, newest first: by their seizure, then the archive's
 // id, both the archive's own (a site's id orders nothing but its calls).
 std::vector<ArchivedCall> searchCalls(pqxx::work &work, const CallSearch &search);
+// What PostgreSQL plans for the search, a step a line.
+std::string explainSearch(pqxx::work &work, const CallSearch &search);
 
 std::optional<ArchivedCall> callWithArchiveId(pqxx::work &work, std::int64_t archiveId);
 std::optional<ArchivedCall> callOfSite(pqxx::work &work, const std::string &site, std::int64_t id);

@@ -3,6 +3,8 @@
 
 #include <pqxx/pqxx>
 
+#include <condition_variable>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -10,6 +12,16 @@
 #include <vector>
 
 namespace archive {
+
+// How many connections a Database keeps open for the next unit of work,
+// and how many units of work run at once (0: as many as are asked for;
+// else the next waits for one to end, so that one kind of request cannot
+// take every connection PostgreSQL allows).
+struct DatabasePool
+{
+    std::size_t kept = 32;
+    std::size_t most = 0;
+};
 
 // The archive's PostgreSQL database, reached through a libpq connection
 // string. Connections are opened as requests need them and kept for the
@@ -19,9 +31,13 @@ class Database final
 {
 public:
     // Connects once, to refuse a database that cannot be reached at start.
-    explicit Database(std::string connectionString);
+    explicit Database(std::string connectionString, DatabasePool pool = {});
+    const std::string &connectionString() const { return connectionString_; }
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
+
+    // How many units of work wait for their turn (DatabasePool::most).
+    std::size_t waitingForTurn();
 
     // Runs work(pqxx::work &) in a transaction and commits it; an exception
     // rolls it back and goes on to the caller. A connection kept from an
@@ -54,6 +70,9 @@ private:
         Lease &operator=(const Lease &) = delete;
         // The connection has ended: neither it nor the idle ones are kept.
         void drop();
+        // The unit of work has ended: its place goes to the next, and its
+        // connection, still open, to the idle ones unless enough are.
+        void giveBack();
         Database &database;
         std::unique_ptr<pqxx::connection> connection;
         bool kept = false;
@@ -73,7 +92,11 @@ private:
     }
 
     std::string connectionString_;
+    DatabasePool pool_;
     std::mutex mutex_;
+    std::condition_variable free_;
+    std::size_t inUse_ = 0;
+    std::size_t waiting_ = 0;
     std::vector<std::unique_ptr<pqxx::connection>> idle_;
 };
 

@@ -68,10 +68,12 @@ nlohmann::json deletionList(pqxx::work &work);
 // none.
 std::optional<nlohmann::json> deletionReport(pqxx::work &work, std::int64_t id);
 
-// Whether a call a site sends is one the archive no longer keeps: of a
-// deletion's number and span and no hold's, or older than its site's
-// calls are kept. It is taken, and not stored.
-bool unwantedCall(pqxx::work &work, const std::string &site, const calls::StoredCall &call,
-                  calls::Time now);
+// The calls a site sends that the archive keeps, in their order, found in
+// one statement: not those it no longer keeps, of a deletion's number and
+// span and no hold's, or older than its site's calls are kept. Those are
+// taken, and not stored.
+std::vector<calls::StoredCall> wantedCalls(pqxx::work &work, const std::string &site,
+                                           const std::vector<calls::StoredCall> &sent,
+                                           calls::Time now);
 
 } // namespace archive

@@ -38,9 +38,12 @@ struct RetentionRun
 
 // Removes, of every site with a retention, the recordings and then the
 // calls older than it keeps, never one a hold keeps; each site's counts
-// audited. A recording's file goes before its call says it has none, so
-// that a run cut short leaves nothing the archive does not know of, and
-// the next run finishes it.
+// audited. A past month's partition of `calls` whose every call is past its
+// site's retention, and none held, is dropped whole (its recordings first);
+// the months ahead get their partitions (monthpartitions.h). A recording's
+// file goes before its call says it has none, so that a run cut short
+// leaves nothing the archive does not know of, and the next run finishes
+// it.
 RetentionRun applyRetention(Database &database, RecordingStore &recordings, calls::Time now,
                             const Actor &actor);
 

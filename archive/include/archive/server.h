@@ -56,6 +56,11 @@ struct ServerSettings
     std::chrono::seconds liveStreamLongest = std::chrono::minutes(30);
     // A site not heard from for this long shows as silent.
     std::chrono::seconds siteSilence = std::chrono::minutes(1);
+    // The sites' requests have this many database connections of their
+    // own, used at most that many at once (the next request waits its
+    // turn), so that sites sending at full pace never hold up the page's
+    // and the users' requests, which have the server's database.
+    std::size_t siteConnections = 16;
 };
 
 // The archive's HTTP server: the page, the users' JSON API and the sites'
@@ -76,6 +81,9 @@ public:
     // Serves until stop(); false when serving failed instead.
     bool run();
     void stop();
+    // How many sites' requests wait for one of the sites' database
+    // connections (ServerSettings::siteConnections).
+    std::size_t sitesWaitingForTheDatabase() { return sitesDatabase_.waitingForTurn(); }
 
 private:
     // Registers every route of the route table (archive/routes.h).
@@ -83,6 +91,7 @@ private:
 
     Database &database_;
     ServerSettings settings_;
+    Database sitesDatabase_;
     LoginThrottle throttle_;
     LoginThrottle nameThrottle_;
     std::unique_ptr<LiveHub> live_;

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -114,6 +116,11 @@ void GuardedServer::stopServing()
 
 bool GuardedServer::process_and_close_socket(socket_t socket)
 {
+    // An answer goes at once: held back for the acknowledgement of the one
+    // before (Nagle's algorithm), which the client delays in turn, each
+    // request after the first on a kept connection would wait 40 ms.
+    const int on = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     Connection connection(socket, wake_, limits_);
     if (!slots_.take(connection.peer())) {
         connection.refuse(503, "too many connections at once; try again in a moment");

@@ -32,13 +32,13 @@ void logIn(const httplib::Request &request, httplib::Response &response, Request
     // and by the name, whatever the address: a client that may choose its
     // address (one that reaches the archive from the trusted proxy's) still
     // has as many tries at a user's password as the name allows.
-    const bool byAddress = context.throttle.attempt(context.address, start);
-    const bool byName = context.nameThrottle.attempt(counted, start);
+    const auto byAddress = context.throttle.attempt(context.address, start);
+    const auto byName = context.nameThrottle.attempt(counted, start);
     if (!byAddress || !byName) {
         if (byAddress)
-            context.throttle.succeeded(context.address, start);
+            context.throttle.succeeded(*byAddress);
         if (byName)
-            context.nameThrottle.succeeded(counted, start);
+            context.nameThrottle.succeeded(*byName);
         answerError(response, 429,
                     byAddress ? "too many failed logins as this user; wait a few minutes"
                               : "too many failed logins; wait a minute");
@@ -63,8 +63,8 @@ void logIn(const httplib::Request &request, httplib::Response &response, Request
         answerError(response, 401, "wrong user or password");
         return;
     }
-    context.throttle.succeeded(context.address, start);
-    context.nameThrottle.succeeded(counted, start);
+    context.throttle.succeeded(*byAddress);
+    context.nameThrottle.succeeded(*byName);
     const std::string id = context.database.transact([&](pqxx::work &work) {
         writeAudit(work, {user->name, {}, AuditAction::SignIn, std::nullopt, {}, context.address});
         return openSession(work, user->name, context.settings.sessionIdle);

@@ -71,11 +71,7 @@ void takeCalls(const Request &request, Response &response, RequestContext &conte
                                 std::chrono::system_clock::now().time_since_epoch())
                                 .count();
     context.database.transact([&](pqxx::work &work) {
-        std::vector<calls::StoredCall> kept;
-        for (const calls::StoredCall &call : sent)
-            if (!unwantedCall(work, context.site, call, now))
-                kept.push_back(call);
-        storeCalls(work, context.site, kept);
+        storeCalls(work, context.site, wantedCalls(work, context.site, sent, now));
     });
     json taken = json::array();
     for (const calls::StoredCall &call : sent)
