@@ -45,7 +45,7 @@ protected:
     // The call's recording kept as the archive keeps one.
     void keepRecording(std::int64_t archiveId)
     {
-        auto sink = recordings_->create(archiveId);
+        auto sink = recordings_->create(archiveId, audiofile::defaultFormat());
         ASSERT_EQ(sink->write("RIFF....WAVE"), 0);
         ASSERT_EQ(sink->keep(), 0);
         transact([&](pqxx::work &work) {
@@ -141,7 +141,8 @@ TEST_F(MonthPartitions, RetentionDropsAMonthWhoseEveryCallIsPast)
     const archive::RetentionRun run = sweep("2027-01-04T11:00:00Z");
     EXPECT_TRUE(run.failures.empty());
     EXPECT_FALSE(tableExists("calls_2026_10"));
-    EXPECT_FALSE(std::filesystem::exists(archive::recordingPath(folder_, october)));
+    EXPECT_FALSE(std::filesystem::exists(
+        archive::recordingPath(folder_, october, audiofile::defaultFormat())));
     EXPECT_EQ(run.calls, 2);
     EXPECT_EQ(run.recordings, 1);
     EXPECT_EQ(partitionOf(december), "calls_2026_12");
@@ -186,10 +187,10 @@ TEST_F(MonthPartitions, AHeldCallOrASiteWithoutRetentionKeepsItsMonth)
     EXPECT_EQ(left, 2);
 }
 
-// An archive of version 6 with its calls, their audit entries and a
-// deletion's record becomes partitioned in place: every call in its month,
-// of its archive id and its variant, still found by the tables that name
-// it, and the next call takes a new id.
+// An archive of the version before with its calls, their audit entries and
+// a deletion's record becomes partitioned in place: every call in its month,
+// of its archive id, its variant and its replaced recording's hash, still found by the tables that
+// name it, and the next call takes a new id.
 TEST(MonthPartitionsUpgrade, AnArchiveOfTheVersionBeforeIsPartitionedInPlace)
 {
     TestDatabase database;
@@ -201,13 +202,15 @@ TEST(MonthPartitionsUpgrade, AnArchiveOfTheVersionBeforeIsPartitionedInPlace)
         work.exec(R"(
 INSERT INTO sites (name, token_sha256) VALUES ('Recife', 'a'), ('Natal', 'b');
 INSERT INTO calls (id, site, board, port, channel, direction, start, duration, ani,
-                   ani_restricted, dnis, answered, recording_sha256, recording_received, variant)
+                   ani_restricted, dnis, answered, recording_sha256, recording_received, variant,
+                   recording_replaced_sha256, recording_replaced)
 VALUES (1796549400120000, 'Recife', 1, 3, 7, 'incoming', '2026-12-14T09:30:00.120Z', 12.345,
-        '8133334444', 0, '8132221111', 1, 'h1', '2026-12-14T09:31:00.000Z', 'br'),
+        '8133334444', 0, '8132221111', 1, 'h1', '2026-12-14T09:31:00.000Z', 'br', 'h0',
+        '2026-12-20T10:00:00.000Z'),
        (1793871000000000, 'Natal', 1, 3, 8, 'outgoing', '2026-11-13T09:30:00.000Z', 0,
-        '8433334444', 1, '8432221111', 0, NULL, NULL, 'mx'),
+        '8433334444', 1, '8432221111', 0, NULL, NULL, 'mx', NULL, NULL),
        (1550000000000000, 'Natal', 1, 3, 9, 'outgoing', '2019-02-12T19:33:20.000Z', 0,
-        '8400000000', 0, '8432221111', 0, NULL, NULL, 'cn');
+        '8400000000', 0, '8432221111', 0, NULL, NULL, 'cn', NULL, NULL);
 INSERT INTO audit (user_name, action, call, address)
     SELECT 'ana', 'play', archive_id, '127.0.0.1' FROM calls WHERE site = 'Recife';
 INSERT INTO deletions (number, to_time, reason, ordered_by)
@@ -237,6 +240,10 @@ INSERT INTO deletions (number, to_time, reason, ordered_by)
     ASSERT_TRUE(call);
     EXPECT_EQ(call->stored.site, "Recife");
     EXPECT_TRUE(call->recordingKept);
+    EXPECT_EQ(work.exec1("SELECT recording_replaced_sha256 || ' ' || recording_replaced FROM calls "
+                         "WHERE site = 'Recife'")[0]
+                  .as<std::string>(),
+              "h0 2026-12-20T10:00:00.000Z");
     const auto newest = work.exec1("SELECT max(archive_id) FROM calls")[0].as<std::int64_t>();
     archive::storeCalls(work, "Recife", {sampleCall("2026-12-15T09:31:05.120Z", "811", "812")});
     EXPECT_GT(archive::callOfSite(work, "Recife", sampleCall("2026-12-15T09:31:05.120Z", "", "").id)

@@ -162,7 +162,7 @@ TEST_F(SeveralServers, ASitesSendingGoesOnWhenOneServerIsKilled)
     });
     const auto store = archive::folderRecordings(recordings_);
     for (const auto &[archiveId, sha256] : held) {
-        const auto source = store->open(archiveId);
+        const auto source = store->open(archiveId, audiofile::defaultFormat());
         ASSERT_TRUE(source) << archiveId;
         std::string bytes(source->size(), '\0');
         source->read(0, bytes.data(), bytes.size());
