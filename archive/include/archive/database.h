@@ -23,6 +23,9 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
+    // For a connection held apart from the units of work.
+    const std::string &connectionString() const { return connectionString_; }
+
     // Runs work(pqxx::work &) in a transaction and commits it; an exception
     // rolls it back and goes on to the caller. A connection kept from an
     // earlier unit of work may have ended since (PostgreSQL restarted, its
