@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "livehub.h"
 
-#include "livestate/statusjson.h"
-
 namespace archive {
 
 namespace {
@@ -12,13 +10,6 @@ constexpr std::size_t kChangesKept = 10'000;
 LiveHub::LiveHub(int mostStreams, std::chrono::seconds silence)
     : mostStreams_(mostStreams), silence_(silence)
 {
-}
-
-void LiveHub::load(std::vector<Site> sites)
-{
-    const std::lock_guard lock(mutex_);
-    for (Site &site : sites)
-        sites_[site.name] = std::move(site);
 }
 
 void LiveHub::know(const std::vector<std::string> &names)
@@ -36,46 +27,30 @@ void LiveHub::changed(const std::string &site, std::set<int> trunks)
     wake_.notify_all();
 }
 
-std::vector<nlohmann::json> LiveHub::heard(const std::string &name, bool snapshot,
-                                           const std::vector<nlohmann::json> &trunks,
-                                           std::int64_t callsWaiting,
-                                           std::int64_t recordingsWaiting, Clock::time_point at)
+bool LiveHub::take(Site site)
 {
     const std::lock_guard lock(mutex_);
-    Site &site = sites_[name];
-    site.name = name;
-    site.lastContact = at;
-    site.callsWaiting = callsWaiting;
-    site.recordingsWaiting = recordingsWaiting;
+    Site &known = sites_[site.name];
+    if (known.lastContact && (!site.lastContact || *site.lastContact < *known.lastContact))
+        return false;
     std::set<int> touched;
-    if (snapshot) {
-        for (const auto &[number, trunk] : site.trunks)
+    for (const auto &[number, trunk] : known.trunks) {
+        const auto now = site.trunks.find(number);
+        if (now == site.trunks.end() || now->second != trunk)
             touched.insert(number);
-        site.trunks.clear();
     }
-    for (const nlohmann::json &update : trunks) {
-        const int number = update.at("trunk").get<int>();
-        nlohmann::json &whole = site.trunks[number];
-        if (whole.is_null())
-            whole = update;
-        else
-            livestate::mergeTrunkJson(whole, update);
-        touched.insert(number);
-    }
-    std::vector<nlohmann::json> now;
     for (const auto &[number, trunk] : site.trunks)
-        now.push_back(trunk);
+        if (!known.trunks.contains(number))
+            touched.insert(number);
+    const bool same = touched.empty() && known.lastContact == site.lastContact &&
+                      known.callsWaiting == site.callsWaiting &&
+                      known.recordingsWaiting == site.recordingsWaiting;
+    const std::string name = site.name;
+    known = std::move(site);
+    if (same)
+        return false;
     changed(name, std::move(touched));
-    return now;
-}
-
-void LiveHub::contact(const std::string &name, Clock::time_point at)
-{
-    const std::lock_guard lock(mutex_);
-    Site &site = sites_[name];
-    site.name = name;
-    site.lastContact = at;
-    changed(name, {});
+    return true;
 }
 
 std::vector<LiveHub::Site> LiveHub::sites() const

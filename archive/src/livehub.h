@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -18,8 +19,8 @@ namespace archive {
 
 // What the archive knows of each site right now: when it was last heard,
 // what its outbox holds, and the latest state of each of its trunks, as its
-// live feed told it (livestate's JSON, merged). The page's streams wait
-// here for changes. Thread-safe.
+// live feed told it (livestate's JSON, merged), to whichever server of the
+// archive's it came. The page's streams wait here for changes. Thread-safe.
 class LiveHub final
 {
 public:
@@ -39,20 +40,16 @@ public:
     // connection's thread; a site not heard for `silence` is silent.
     LiveHub(int mostStreams, std::chrono::seconds silence);
 
-    // What the database kept, at start.
-    void load(std::vector<Site> sites);
     // The sites the archive has now, some perhaps never heard: those not
     // known yet are added, not heard.
     void know(const std::vector<std::string> &names);
-    // A site's feed: its trunks' updates merged into what is known, or with
-    // `snapshot` all of its trunks, replacing what was; its outbox.
-    // What the site's trunks are now, whole.
-    std::vector<nlohmann::json> heard(const std::string &site, bool snapshot,
-                                      const std::vector<nlohmann::json> &trunks,
-                                      std::int64_t callsWaiting, std::int64_t recordingsWaiting,
-                                      Clock::time_point at);
-    // The site was heard otherwise (its alarms).
-    void contact(const std::string &site, Clock::time_point at);
+    // A site as the database keeps it now: kept by this server's feed, or
+    // read back when any server kept it (liverows.h). Its last contact
+    // orders what is taken, whichever server's it is and whenever it
+    // arrives: an older one is left; what differs from the known is a change
+    // the streams are told, so the same state taken twice is told once.
+    // False when nothing was new.
+    bool take(Site site);
 
     std::vector<Site> sites() const;
     bool silent(const Site &site, Clock::time_point now) const;

@@ -2,30 +2,72 @@
 #include "liverows.h"
 
 #include "callrecord/utctime.h"
+#include "livestate/statusjson.h"
 
 namespace archive {
 
 using nlohmann::json;
 
-void keepLive(pqxx::work &work, const std::string &site, const std::vector<json> &trunks,
-              std::int64_t callsWaiting, std::int64_t recordingsWaiting)
+namespace {
+
+LiveHub::Clock::time_point fromMicroseconds(std::int64_t microseconds)
 {
-    work.exec_params(
-        "INSERT INTO site_contact (site, last_contact, calls_waiting, recordings_waiting) "
-        "VALUES ($1, now(), $2, $3) ON CONFLICT (site) DO UPDATE SET last_contact = now(), "
-        "calls_waiting = excluded.calls_waiting, recordings_waiting = excluded.recordings_waiting",
+    return LiveHub::Clock::time_point(std::chrono::duration_cast<LiveHub::Clock::duration>(
+        std::chrono::microseconds(microseconds)));
+}
+
+// The site heard now, its outbox taken when given: when, in microseconds
+// since 1970. Taken after the row's lock and never before the last, so
+// that it orders the site's states whatever the clock did.
+std::int64_t keepContactAt(pqxx::work &work, const std::string &site,
+                           std::optional<std::int64_t> callsWaiting,
+                           std::optional<std::int64_t> recordingsWaiting)
+{
+    const pqxx::row row = work.exec_params1(
+        R"(INSERT INTO site_contact (site, last_contact, calls_waiting, recordings_waiting)
+VALUES ($1, clock_timestamp(), coalesce($2::bigint, 0), coalesce($3::bigint, 0))
+ON CONFLICT (site) DO UPDATE SET
+    last_contact = greatest(clock_timestamp(), site_contact.last_contact + interval '1 microsecond'),
+    calls_waiting = coalesce($2::bigint, site_contact.calls_waiting),
+    recordings_waiting = coalesce($3::bigint, site_contact.recordings_waiting)
+RETURNING (extract(epoch FROM last_contact) * 1000000)::bigint)",
         site, callsWaiting, recordingsWaiting);
-    work.exec_params("DELETE FROM live_trunks WHERE site = $1", site);
-    for (const json &trunk : trunks)
-        work.exec_params("INSERT INTO live_trunks (site, trunk, state) VALUES ($1, $2, $3)", site,
-                         trunk.at("trunk").get<int>(), trunk.dump());
+    work.exec_params("SELECT pg_notify($1, $2)", std::string(kLiveChannel), site);
+    return row[0].as<std::int64_t>();
+}
+
+} // namespace
+
+LiveHub::Site keepLive(pqxx::work &work, const std::string &name, bool snapshot,
+                       const std::vector<json> &trunks, std::int64_t callsWaiting,
+                       std::int64_t recordingsWaiting)
+{
+    LiveHub::Site site{name,
+                       fromMicroseconds(keepContactAt(work, name, callsWaiting, recordingsWaiting)),
+                       callsWaiting,
+                       recordingsWaiting,
+                       {}};
+    if (!snapshot)
+        for (const auto &row :
+             work.exec_params("SELECT trunk, state::text FROM live_trunks WHERE site = $1", name))
+            site.trunks[row[0].as<int>()] = json::parse(row[1].as<std::string>());
+    for (const json &update : trunks) {
+        json &whole = site.trunks[update.at("trunk").get<int>()];
+        if (whole.is_null())
+            whole = update;
+        else
+            livestate::mergeTrunkJson(whole, update);
+    }
+    work.exec_params("DELETE FROM live_trunks WHERE site = $1", name);
+    for (const auto &[number, trunk] : site.trunks)
+        work.exec_params("INSERT INTO live_trunks (site, trunk, state) VALUES ($1, $2, $3)", name,
+                         number, trunk.dump());
+    return site;
 }
 
 void keepContact(pqxx::work &work, const std::string &site)
 {
-    work.exec_params("INSERT INTO site_contact (site, last_contact) VALUES ($1, now()) "
-                     "ON CONFLICT (site) DO UPDATE SET last_contact = now()",
-                     site);
+    keepContactAt(work, site, std::nullopt, std::nullopt);
 }
 
 std::vector<std::string> siteNames(pqxx::work &work)
@@ -36,28 +78,27 @@ std::vector<std::string> siteNames(pqxx::work &work)
     return names;
 }
 
-std::vector<LiveHub::Site> loadLive(pqxx::work &work)
+std::vector<LiveHub::Site> loadLive(pqxx::work &work, const std::optional<std::string> &name)
 {
-    std::map<std::string, LiveHub::Site> sites;
-    for (const auto &row :
-         work.exec("SELECT s.name, extract(epoch FROM c.last_contact)::double precision, "
-                   "coalesce(c.calls_waiting, 0), coalesce(c.recordings_waiting, 0) "
-                   "FROM sites s LEFT JOIN site_contact c ON c.site = s.name")) {
-        LiveHub::Site &site = sites[row[0].as<std::string>()];
+    std::vector<LiveHub::Site> loaded;
+    for (const auto &row : work.exec_params(
+             R"(SELECT s.name, (extract(epoch FROM c.last_contact) * 1000000)::bigint,
+    coalesce(c.calls_waiting, 0), coalesce(c.recordings_waiting, 0),
+    (SELECT json_agg(t.state)::text FROM live_trunks t WHERE t.site = s.name)
+FROM sites s LEFT JOIN site_contact c ON c.site = s.name WHERE $1::text IS NULL OR s.name = $1)",
+             name)) {
+        LiveHub::Site &site = loaded.emplace_back();
         site.name = row[0].as<std::string>();
         if (!row[1].is_null())
-            site.lastContact =
-                LiveHub::Clock::time_point(std::chrono::duration_cast<LiveHub::Clock::duration>(
-                    std::chrono::duration<double>(row[1].as<double>())));
+            site.lastContact = fromMicroseconds(row[1].as<std::int64_t>());
         site.callsWaiting = row[2].as<std::int64_t>();
         site.recordingsWaiting = row[3].as<std::int64_t>();
+        if (!row[4].is_null())
+            for (json &trunk : json::parse(row[4].as<std::string>())) {
+                const int number = trunk.at("trunk").get<int>();
+                site.trunks[number] = std::move(trunk);
+            }
     }
-    for (const auto &row : work.exec("SELECT site, trunk, state::text FROM live_trunks"))
-        sites[row[0].as<std::string>()].trunks[row[1].as<int>()] =
-            json::parse(row[2].as<std::string>());
-    std::vector<LiveHub::Site> loaded;
-    for (auto &[name, site] : sites)
-        loaded.push_back(std::move(site));
     return loaded;
 }
 

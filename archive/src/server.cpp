@@ -5,7 +5,7 @@
 #include "archive/routes.h"
 #include "http/guardedserver.h"
 #include "livehub.h"
-#include "liverows.h"
+#include "livelistener.h"
 #include "requestcounts.h"
 #include "routes/access.h"
 #include "routes/answers.h"
@@ -109,8 +109,9 @@ Server::Server(Database &database, ServerSettings settings)
         return httplib::Server::HandlerResponse::Handled;
     });
     route();
-    // What the sites' feeds told before this start.
-    live_->load(database_.transact([](pqxx::work &work) { return loadLive(work); }));
+    // What the sites' feeds told before this start, and every server's
+    // from now on.
+    listener_ = std::make_unique<LiveListener>(database_.connectionString(), *live_);
 }
 
 Server::~Server() = default;

@@ -2,6 +2,7 @@
 // The trunks right now at the archive: a site's live feed merged and kept,
 // the page's stream of it (Server-Sent Events), bounded; a silent site;
 // the sites' alarms; /metrics for a scraper, read by promtool.
+#include "livestream.h"
 #include "serverfixture.h"
 
 #include "livestate/statusjson.h"
@@ -20,107 +21,6 @@ namespace {
 
 using nlohmann::json;
 using namespace std::chrono_literals;
-
-constexpr calls::Time kAt = calls::seconds(1'800'000'000);
-
-livestate::Trunk trunkWithACall()
-{
-    livestate::Trunk trunk(1, "Placa 1");
-    trunk.lineSignal(kAt, 0, 3, 0b0001);
-    trunk.callIdentified(kAt + 1, 3, calls::Direction::Incoming, "1130302001", "4002");
-    trunk.lineSignal(kAt + 2, 1, 3, 0b0101);
-    return trunk;
-}
-
-// The events of a stream of /api/live as they come, on a thread of its own.
-class LiveStream final
-{
-public:
-    LiveStream(httplib::Client client, httplib::Headers user) : client_(std::move(client))
-    {
-        thread_ = std::thread([this, user] {
-            const auto answer = client_.Get(
-                "/api/live", user,
-                [this](const httplib::Response &response) {
-                    const std::lock_guard lock(mutex_);
-                    status_ = response.status;
-                    changed_.notify_all();
-                    return true;
-                },
-                [this](const char *data, std::size_t size) {
-                    const std::lock_guard lock(mutex_);
-                    text_.append(data, size);
-                    changed_.notify_all();
-                    return !stopping_;
-                });
-            const std::lock_guard lock(mutex_);
-            ended_ = true;
-            if (answer && status_ == 0)
-                status_ = answer->status;
-            changed_.notify_all();
-        });
-    }
-    ~LiveStream()
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        client_.stop();
-        thread_.join();
-    }
-    // The sites of each "sites" event so far.
-    std::vector<json> events()
-    {
-        const std::lock_guard lock(mutex_);
-        std::vector<json> found;
-        for (std::size_t at = text_.find("data: "); at != std::string::npos;
-             at = text_.find("data: ", at + 1)) {
-            const std::size_t end = text_.find("\n\n", at);
-            if (end == std::string::npos)
-                break;
-            found.push_back(json::parse(text_.substr(at + 6, end - at - 6)));
-        }
-        return found;
-    }
-    // Waits at most 5 s for an event the test takes.
-    template <typename Takes> std::optional<json> waitFor(Takes takes)
-    {
-        const auto until = std::chrono::steady_clock::now() + 5s;
-        while (std::chrono::steady_clock::now() < until) {
-            for (const json &event : events())
-                if (takes(event))
-                    return event;
-            std::unique_lock lock(mutex_);
-            changed_.wait_for(lock, 50ms);
-        }
-        return std::nullopt;
-    }
-    int status()
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, 5s, [&] { return status_ != 0; });
-        return status_;
-    }
-
-private:
-    httplib::Client client_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::string text_;
-    int status_ = 0;
-    bool stopping_ = false;
-    bool ended_ = false;
-    std::thread thread_;
-};
-
-const json *siteIn(const json &event, const std::string &name)
-{
-    for (const json &site : event["sites"])
-        if (site["site"] == name)
-            return &site;
-    return nullptr;
-}
 
 class LiveTest : public ServerFixture
 {

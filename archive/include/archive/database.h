@@ -32,6 +32,7 @@ class Database final
 public:
     // Connects once, to refuse a database that cannot be reached at start.
     explicit Database(std::string connectionString, DatabasePool pool = {});
+    // For a connection held apart from the units of work.
     const std::string &connectionString() const { return connectionString_; }
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;

@@ -17,6 +17,7 @@ namespace archive {
 
 class GuardedServer;
 class LiveHub;
+class LiveListener;
 class RequestCounts;
 class RecordingStore;
 
@@ -95,6 +96,8 @@ private:
     LoginThrottle throttle_;
     LoginThrottle nameThrottle_;
     std::unique_ptr<LiveHub> live_;
+    // Told of every site whichever server its feed reached.
+    std::unique_ptr<LiveListener> listener_;
     std::unique_ptr<RequestCounts> requests_;
     std::unique_ptr<RecordingStore> recordings_;
     std::unique_ptr<GuardedServer> http_;

@@ -181,11 +181,9 @@ void takeLive(const Request &request, Response &response, RequestContext &contex
     } catch (const std::invalid_argument &error) {
         return answerError(response, 400, error.what());
     }
-    const std::vector<json> whole = context.live.heard(context.site, snapshot, trunks, callsWaiting,
-                                                       recordingsWaiting, LiveHub::Clock::now());
-    context.database.transact([&](pqxx::work &work) {
-        keepLive(work, context.site, whole, callsWaiting, recordingsWaiting);
-    });
+    context.live.take(context.database.transact([&](pqxx::work &work) {
+        return keepLive(work, context.site, snapshot, trunks, callsWaiting, recordingsWaiting);
+    }));
     answerJson(response, {{"taken", trunks.size()}});
 }
 
@@ -197,11 +195,12 @@ void takeAlarms(const Request &request, Response &response, RequestContext &cont
     } catch (const calls::CallJsonError &error) {
         return answerError(response, 400, error.what());
     }
-    context.database.transact([&](pqxx::work &work) {
-        storeAlarms(work, context.site, sent.alarms, sent.counts);
-        keepContact(work, context.site);
-    });
-    context.live.contact(context.site, LiveHub::Clock::now());
+    for (LiveHub::Site &site : context.database.transact([&](pqxx::work &work) {
+             storeAlarms(work, context.site, sent.alarms, sent.counts);
+             keepContact(work, context.site);
+             return loadLive(work, context.site);
+         }))
+        context.live.take(std::move(site));
     json alarms = json::array();
     for (const calls::StoredAlarm &alarm : sent.alarms)
         alarms.push_back(alarm.id);
