@@ -101,14 +101,14 @@ std::string addSite(pqxx::work &work, std::string_view name)
 
 std::optional<std::string> siteWithToken(pqxx::work &work, std::string_view token)
 {
-    // Every site's hash is compared, in constant time, so that how long the
-    // answer takes tells nothing of which hash came close.
-    const std::string hash = sha256Hex(token);
-    std::optional<std::string> site;
-    for (const auto &row : work.exec("SELECT name, token_sha256 FROM sites"))
-        if (sameSecret(row[1].as<std::string>(), hash))
-            site = row[0].as<std::string>();
-    return site;
+    // Found by its hash's index, as a thousand sites need. The time of the
+    // lookup tells at most how close the hash of the token tried came to a
+    // site's, which brings no token nearer: it would need SHA-256 undone.
+    const auto rows =
+        work.exec_params("SELECT name FROM sites WHERE token_sha256 = $1", sha256Hex(token));
+    if (rows.empty())
+        return std::nullopt;
+    return rows[0][0].as<std::string>();
 }
 
 } // namespace archive

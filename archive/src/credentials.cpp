@@ -52,9 +52,4 @@ std::string sha256Hex(std::string_view text)
     return lowercaseHex(digest.data(), digest.size());
 }
 
-bool sameSecret(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
-}
-
 } // namespace archive

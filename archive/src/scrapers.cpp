@@ -38,14 +38,12 @@ std::string addScraper(pqxx::work &work, const Scraper &scraper)
 
 std::optional<Scraper> scraperWithToken(pqxx::work &work, std::string_view token)
 {
-    // Every hash compared, in constant time, as a site's.
-    const std::string hash = sha256Hex(token);
-    std::optional<Scraper> scraper;
-    for (const auto &row : work.exec("SELECT name, token_sha256 FROM scrapers"))
-        if (sameSecret(row[1].as<std::string>(), hash))
-            scraper = Scraper{row[0].as<std::string>(), {}};
-    if (!scraper)
-        return scraper;
+    // Found by its hash's index, as a site's (siteWithToken).
+    const auto found =
+        work.exec_params("SELECT name FROM scrapers WHERE token_sha256 = $1", sha256Hex(token));
+    if (found.empty())
+        return std::nullopt;
+    std::optional<Scraper> scraper = Scraper{found[0][0].as<std::string>(), {}};
     for (const auto &row : work.exec_params(
              "SELECT site FROM scraper_sites WHERE scraper = $1 ORDER BY site", scraper->name))
         scraper->sites.push_back(row[0].as<std::string>());

@@ -21,7 +21,5 @@ std::string newSecret();
 std::string lowercaseHex(const unsigned char *bytes, std::size_t size);
 // SHA-256 of a text, lowercase hex: how tokens and session ids are kept.
 std::string sha256Hex(std::string_view text);
-// Compares two texts in a time that depends only on their lengths.
-bool sameSecret(std::string_view a, std::string_view b);
 
 } // namespace archive
