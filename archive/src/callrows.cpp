@@ -134,7 +134,7 @@ void insertCalls(pqxx::work &work, const std::vector<calls::StoredCall> &batch,
     static const std::string insert = insertSql();
     static const std::string resent = resentSql();
     std::map<std::int64_t, const calls::StoredCall *> byKey;
-    const auto rowsOf = [&byKey](const auto &calls) {
+    const auto rowsOf = [](const auto &calls) {
         nlohmann::json rows = nlohmann::json::array();
         for (const calls::StoredCall *stored : calls) {
             nlohmann::json row = nlohmann::json::object();

@@ -210,7 +210,8 @@ RetentionRun applyRetention(Database &database, RecordingStore &recordings, call
         run.calls += callsGone;
         if (recordingsGone == 0 && callsGone == 0)
             continue;
-        database.transact([&](pqxx::work &work) {
+        database.transact([&, site = site, recordingsGone = recordingsGone,
+                           callsGone = callsGone](pqxx::work &work) {
             writeAudit(work, {actor.name,
                               {},
                               AuditAction::Retention,

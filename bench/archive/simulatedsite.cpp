@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
 #include <thread>
 
@@ -76,7 +77,10 @@ SimulatedSite::SimulatedSite(archive::Database &database, const std::string &nam
         sockaddr_in local{};
         local.sin_family = AF_INET;
         local.sin_addr.s_addr = address;
-        ::bind(socket, reinterpret_cast<const sockaddr *>(&local), sizeof local);
+        // Else the site would send from the loopback's first address,
+        // with every other site.
+        if (::bind(socket, reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0)
+            std::perror("archive_scale_bench: a site's own address");
     });
 }
 
