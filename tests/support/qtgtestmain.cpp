@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 int main(int argc, char **argv)
 {
@@ -19,5 +24,14 @@ int main(int argc, char **argv)
     std::setlocale(LC_ALL, "C");
     QApplication::setApplicationName("e1logger");
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // The results are written: the process ends here, without the audio
+    // stack's teardown at exit, where libpulse now and then asserts on its
+    // main loop (under load, after a recording was played). Leaks are still
+    // looked for, with everything the tests left reachable.
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check();
+#endif
+    std::fflush(nullptr);
+    std::_Exit(failed);
 }
