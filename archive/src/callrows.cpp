@@ -5,6 +5,7 @@
 #include "callrecord/utctime.h"
 #include "callstore/columns.h"
 #include "callstore/numbertrigrams.h"
+#include "prepared.h"
 
 #include <nlohmann/json.hpp>
 
@@ -150,7 +151,7 @@ void insertCalls(pqxx::work &work, const std::vector<calls::StoredCall> &batch,
         byKey[stored.id] = &stored;
         all.push_back(&stored);
     }
-    for (const auto &row : work.exec_params(insert, rowsOf(all))) {
+    for (const auto &row : execPrepared(work, "store_calls", insert, rowsOf(all))) {
         const auto found = byKey.find(row[0].as<std::int64_t>());
         const calls::StoredCall &stored = *found->second;
         added[{{stored.site, stored.call.board}, stored.call.variant}].add(stored.call);
@@ -161,7 +162,7 @@ void insertCalls(pqxx::work &work, const std::vector<calls::StoredCall> &batch,
     std::vector<const calls::StoredCall *> held;
     for (const auto &[key, stored] : byKey)
         held.push_back(stored);
-    work.exec_params(resent, rowsOf(held));
+    execPrepared(work, "store_calls_sent_again", resent, rowsOf(held));
 }
 
 // The columns every read takes: the archive's id, the call's columns in

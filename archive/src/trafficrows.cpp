@@ -4,6 +4,7 @@
 #include "callrecord/utctime.h"
 #include "callstore/callstore.h"
 #include "e1/signalling/r2variants.h"
+#include "prepared.h"
 #include "trafficstats/slotcoding.h"
 
 #include <nlohmann/json.hpp>
@@ -128,17 +129,18 @@ pqxx::result lockedQuarterHours(pqxx::work &work, const std::string &table,
         return table + '.' + key + " = wanted." + key;
     };
     const std::string body = wanted.dump();
-    work.exec_params("INSERT INTO " + table + " (" + listed(keys, plain, ", ") + ", " + made +
-                         ") SELECT " + listed(keys, plain, ", ") + ", " + empty +
-                         " FROM json_populate_recordset(NULL::" + table + ", $1) ORDER BY " +
-                         listed(keys, plain, ", ") + " ON CONFLICT DO NOTHING",
-                     body);
-    return work.exec_params("SELECT " + listed(keys, ofTable, ", ") + ", " + read + " FROM " +
-                                table + " JOIN json_populate_recordset(NULL::" + table +
-                                ", $1) AS wanted ON " + listed(keys, matched, " AND ") +
-                                " ORDER BY " + listed(keys, ofTable, ", ") + " FOR UPDATE OF " +
-                                table,
-                            body);
+    execPrepared(work, "make_" + table,
+                 "INSERT INTO " + table + " (" + listed(keys, plain, ", ") + ", " + made +
+                     ") SELECT " + listed(keys, plain, ", ") + ", " + empty +
+                     " FROM json_populate_recordset(NULL::" + table + ", $1) ORDER BY " +
+                     listed(keys, plain, ", ") + " ON CONFLICT DO NOTHING",
+                 body);
+    return execPrepared(work, "lock_" + table,
+                        "SELECT " + listed(keys, ofTable, ", ") + ", " + read + " FROM " + table +
+                            " JOIN json_populate_recordset(NULL::" + table + ", $1) AS wanted ON " +
+                            listed(keys, matched, " AND ") + " ORDER BY " +
+                            listed(keys, ofTable, ", ") + " FOR UPDATE OF " + table,
+                        body);
 }
 
 } // namespace
@@ -167,10 +169,11 @@ void addTraffic(pqxx::work &work, const std::map<calls::TrafficPart, traffic::Tr
             quarterHours.push_back(std::move(row));
         }
     }
-    work.exec_params("INSERT INTO traffic_trunks (site, board, variant) SELECT site, board, "
-                     "variant FROM json_populate_recordset(NULL::traffic_trunks, $1) "
-                     "ORDER BY site, board, variant ON CONFLICT DO NOTHING",
-                     parts.dump());
+    execPrepared(work, "make_traffic_trunks",
+                 "INSERT INTO traffic_trunks (site, board, variant) SELECT site, board, "
+                 "variant FROM json_populate_recordset(NULL::traffic_trunks, $1) "
+                 "ORDER BY site, board, variant ON CONFLICT DO NOTHING",
+                 parts.dump());
     std::map<ProfileKey, int> peaks;
     if (!profiles.empty()) {
         nlohmann::json wanted = nlohmann::json::array();
@@ -196,12 +199,13 @@ void addTraffic(pqxx::work &work, const std::map<calls::TrafficPart, traffic::Tr
             written["held"] = hex(traffic::encodeProfile(*profile));
             held.push_back(std::move(written));
         }
-        work.exec_params("UPDATE traffic_profiles SET held = written.held "
-                         "FROM json_populate_recordset(NULL::traffic_profiles, $1) AS written "
-                         "WHERE traffic_profiles.site = written.site AND "
-                         "traffic_profiles.board = written.board AND "
-                         "traffic_profiles.slot = written.slot",
-                         held.dump());
+        execPrepared(work, "write_traffic_profiles",
+                     "UPDATE traffic_profiles SET held = written.held "
+                     "FROM json_populate_recordset(NULL::traffic_profiles, $1) AS written "
+                     "WHERE traffic_profiles.site = written.site AND "
+                     "traffic_profiles.board = written.board AND "
+                     "traffic_profiles.slot = written.slot",
+                     held.dump());
     }
     nlohmann::json merged = nlohmann::json::array();
     for (const auto &row : lockedQuarterHours(work, "traffic", {"site", "board", "variant", "slot"},
@@ -222,11 +226,12 @@ void addTraffic(pqxx::work &work, const std::map<calls::TrafficPart, traffic::Tr
         written["counters"] = hex(traffic::encodeCounters(counters));
         merged.push_back(std::move(written));
     }
-    work.exec_params("UPDATE traffic SET peak = written.peak, counters = written.counters "
-                     "FROM json_populate_recordset(NULL::traffic, $1) AS written "
-                     "WHERE traffic.site = written.site AND traffic.board = written.board AND "
-                     "traffic.variant = written.variant AND traffic.slot = written.slot",
-                     merged.dump());
+    execPrepared(work, "write_traffic",
+                 "UPDATE traffic SET peak = written.peak, counters = written.counters "
+                 "FROM json_populate_recordset(NULL::traffic, $1) AS written "
+                 "WHERE traffic.site = written.site AND traffic.board = written.board AND "
+                 "traffic.variant = written.variant AND traffic.slot = written.slot",
+                 merged.dump());
 }
 
 namespace {
