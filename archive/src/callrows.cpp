@@ -5,7 +5,6 @@
 #include "callrecord/utctime.h"
 #include "callstore/columns.h"
 #include "callstore/numbertrigrams.h"
-#include "prepared.h"
 
 #include <nlohmann/json.hpp>
 
@@ -157,7 +156,9 @@ std::string rowsText(const std::vector<const calls::StoredCall *> &calls)
 // Stores the calls, no two of one id: those new to the archive in one
 // statement, and those it held already (or another server stored
 // meanwhile), if any, in one more. The trunks'
-// traffic gains the calls inserted.
+// traffic gains the calls inserted. Both are planned at each batch, not
+// prepared: a plan made while the month's calls were few reads them all
+// once they are many (PostgreSQL keeps a prepared statement's plan).
 void insertCalls(pqxx::work &work, const std::vector<calls::StoredCall> &batch,
                  std::map<calls::TrafficPart, traffic::TrunkTraffic> &added)
 {
@@ -169,7 +170,7 @@ void insertCalls(pqxx::work &work, const std::vector<calls::StoredCall> &batch,
         byKey[stored.id] = &stored;
         all.push_back(&stored);
     }
-    for (const auto &row : execPrepared(work, "store_calls", insert, rowsText(all))) {
+    for (const auto &row : work.exec_params(insert, rowsText(all))) {
         const auto found = byKey.find(row[0].as<std::int64_t>());
         const calls::StoredCall &stored = *found->second;
         added[{{stored.site, stored.call.board}, stored.call.variant}].add(stored.call);
@@ -180,7 +181,7 @@ void insertCalls(pqxx::work &work, const std::vector<calls::StoredCall> &batch,
     std::vector<const calls::StoredCall *> held;
     for (const auto &[key, stored] : byKey)
         held.push_back(stored);
-    execPrepared(work, "store_calls_sent_again", resent, rowsText(held));
+    work.exec_params(resent, rowsText(held));
 }
 
 // The columns every read takes: the archive's id, the call's columns in
