@@ -226,8 +226,7 @@ std::vector<calls::StoredCall> wantedCalls(pqxx::work &work, const std::string &
                     "OR calls.start >= deletions.from_time) "
                     "AND calls.start < deletions.to_time)) AND NOT ") +
         kHeld;
-    const auto unwanted =
-        execPrepared(work, "unwanted_calls", unwantedSql, rows.dump(), oldestKept);
+    const auto unwanted = work.exec_params(unwantedSql, rows.dump(), oldestKept);
     std::vector<bool> kept(sent.size(), true);
     for (const auto &row : unwanted)
         kept[row[0].as<std::size_t>()] = false;

@@ -135,12 +135,12 @@ pqxx::result lockedQuarterHours(pqxx::work &work, const std::string &table,
                      " FROM json_populate_recordset(NULL::" + table + ", $1) ORDER BY " +
                      listed(keys, plain, ", ") + " ON CONFLICT DO NOTHING",
                  body);
-    return execPrepared(work, "lock_" + table,
-                        "SELECT " + listed(keys, ofTable, ", ") + ", " + read + " FROM " + table +
-                            " JOIN json_populate_recordset(NULL::" + table + ", $1) AS wanted ON " +
-                            listed(keys, matched, " AND ") + " ORDER BY " +
-                            listed(keys, ofTable, ", ") + " FOR UPDATE OF " + table,
-                        body);
+    return work.exec_params("SELECT " + listed(keys, ofTable, ", ") + ", " + read + " FROM " +
+                                table + " JOIN json_populate_recordset(NULL::" + table +
+                                ", $1) AS wanted ON " + listed(keys, matched, " AND ") +
+                                " ORDER BY " + listed(keys, ofTable, ", ") + " FOR UPDATE OF " +
+                                table,
+                            body);
 }
 
 } // namespace
@@ -199,13 +199,12 @@ void addTraffic(pqxx::work &work, const std::map<calls::TrafficPart, traffic::Tr
             written["held"] = hex(traffic::encodeProfile(*profile));
             held.push_back(std::move(written));
         }
-        execPrepared(work, "write_traffic_profiles",
-                     "UPDATE traffic_profiles SET held = written.held "
-                     "FROM json_populate_recordset(NULL::traffic_profiles, $1) AS written "
-                     "WHERE traffic_profiles.site = written.site AND "
-                     "traffic_profiles.board = written.board AND "
-                     "traffic_profiles.slot = written.slot",
-                     held.dump());
+        work.exec_params("UPDATE traffic_profiles SET held = written.held "
+                         "FROM json_populate_recordset(NULL::traffic_profiles, $1) AS written "
+                         "WHERE traffic_profiles.site = written.site AND "
+                         "traffic_profiles.board = written.board AND "
+                         "traffic_profiles.slot = written.slot",
+                         held.dump());
     }
     nlohmann::json merged = nlohmann::json::array();
     for (const auto &row : lockedQuarterHours(work, "traffic", {"site", "board", "variant", "slot"},
@@ -226,12 +225,11 @@ void addTraffic(pqxx::work &work, const std::map<calls::TrafficPart, traffic::Tr
         written["counters"] = hex(traffic::encodeCounters(counters));
         merged.push_back(std::move(written));
     }
-    execPrepared(work, "write_traffic",
-                 "UPDATE traffic SET peak = written.peak, counters = written.counters "
-                 "FROM json_populate_recordset(NULL::traffic, $1) AS written "
-                 "WHERE traffic.site = written.site AND traffic.board = written.board AND "
-                 "traffic.variant = written.variant AND traffic.slot = written.slot",
-                 merged.dump());
+    work.exec_params("UPDATE traffic SET peak = written.peak, counters = written.counters "
+                     "FROM json_populate_recordset(NULL::traffic, $1) AS written "
+                     "WHERE traffic.site = written.site AND traffic.board = written.board AND "
+                     "traffic.variant = written.variant AND traffic.slot = written.slot",
+                     merged.dump());
 }
 
 namespace {
