@@ -2,6 +2,7 @@
 #include "archive/accounts.h"
 
 #include "archive/credentials.h"
+#include "prepared.h"
 
 #include <algorithm>
 
@@ -104,8 +105,8 @@ std::optional<std::string> siteWithToken(pqxx::work &work, std::string_view toke
     // Found by its hash's index, as a thousand sites need. The time of the
     // lookup tells at most how close the hash of the token tried came to a
     // site's, which brings no token nearer: it would need SHA-256 undone.
-    const auto rows =
-        work.exec_params("SELECT name FROM sites WHERE token_sha256 = $1", sha256Hex(token));
+    static const std::string lookup = "SELECT name FROM sites WHERE token_sha256 = $1";
+    const auto rows = execPrepared(work, "site_with_token", lookup, sha256Hex(token));
     if (rows.empty())
         return std::nullopt;
     return rows[0][0].as<std::string>();

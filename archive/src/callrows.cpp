@@ -113,44 +113,64 @@ std::string resentSql()
            "WHERE calls.site = excluded.site AND calls.id = excluded.id";
 }
 
-nlohmann::json jsonValue(const ColumnValue &value)
+void appendJsonValue(std::string &text, const ColumnValue &value)
 {
     if (const auto *number = std::get_if<std::int64_t>(&value))
-        return *number;
-    if (const auto *real = std::get_if<double>(&value))
-        return *real;
-    if (const auto *text = std::get_if<std::string>(&value))
-        return *text;
-    return nullptr;
+        text += std::to_string(*number);
+    else if (const auto *real = std::get_if<double>(&value))
+        text += nlohmann::json(*real).dump();
+    else if (const auto *string = std::get_if<std::string>(&value))
+        text += nlohmann::json(*string).dump();
+    else
+        text += "null";
+}
+
+// The calls as one JSON array of objects of the inserted columns, written
+// as text member by member, not built as JSON values first: a batch is a
+// hundred objects of two dozen members each.
+std::string rowsText(const std::vector<const calls::StoredCall *> &calls)
+{
+    static const std::vector<const Column *> columns = [] {
+        std::vector<const Column *> all;
+        for (const Column &column : calls::kColumns)
+            if (inserted(column))
+                all.push_back(&column);
+        return all;
+    }();
+    std::string text = "[";
+    for (const calls::StoredCall *stored : calls) {
+        text += stored == calls.front() ? "{" : ",{";
+        for (const Column *column : columns) {
+            if (column != columns.front())
+                text += ',';
+            text += '"';
+            text += column->name;
+            text += "\":";
+            appendJsonValue(text, column->get(*stored));
+        }
+        text += '}';
+    }
+    return text + ']';
 }
 
 // Stores the calls, no two of one id: those new to the archive in one
 // statement, and those it held already (or another server stored
 // meanwhile), if any, in one more. The trunks'
-// traffic gains the calls inserted.
+// traffic gains the calls inserted. Both are planned at each batch, not
+// prepared: a plan made while the month's calls were few reads them all
+// once they are many (PostgreSQL keeps a prepared statement's plan).
 void insertCalls(pqxx::work &work, const std::vector<calls::StoredCall> &batch,
                  std::map<calls::TrafficPart, traffic::TrunkTraffic> &added)
 {
     static const std::string insert = insertSql();
     static const std::string resent = resentSql();
     std::map<std::int64_t, const calls::StoredCall *> byKey;
-    const auto rowsOf = [](const auto &calls) {
-        nlohmann::json rows = nlohmann::json::array();
-        for (const calls::StoredCall *stored : calls) {
-            nlohmann::json row = nlohmann::json::object();
-            for (const Column &column : calls::kColumns)
-                if (inserted(column))
-                    row[column.name] = jsonValue(column.get(*stored));
-            rows.push_back(std::move(row));
-        }
-        return rows.dump();
-    };
     std::vector<const calls::StoredCall *> all;
     for (const calls::StoredCall &stored : batch) {
         byKey[stored.id] = &stored;
         all.push_back(&stored);
     }
-    for (const auto &row : work.exec_params(insert, rowsOf(all))) {
+    for (const auto &row : work.exec_params(insert, rowsText(all))) {
         const auto found = byKey.find(row[0].as<std::int64_t>());
         const calls::StoredCall &stored = *found->second;
         added[{{stored.site, stored.call.board}, stored.call.variant}].add(stored.call);
@@ -161,7 +181,7 @@ void insertCalls(pqxx::work &work, const std::vector<calls::StoredCall> &batch,
     std::vector<const calls::StoredCall *> held;
     for (const auto &[key, stored] : byKey)
         held.push_back(stored);
-    work.exec_params(resent, rowsOf(held));
+    work.exec_params(resent, rowsText(held));
 }
 
 // The columns every read takes: the archive's id, the call's columns in

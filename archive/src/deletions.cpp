@@ -6,6 +6,7 @@
 #include "fields.h"
 #include "numbertext.h"
 #include "plaintext.h"
+#include "prepared.h"
 
 namespace archive {
 
@@ -202,7 +203,8 @@ std::vector<calls::StoredCall> wantedCalls(pqxx::work &work, const std::string &
                                            const std::vector<calls::StoredCall> &sent,
                                            calls::Time now)
 {
-    const auto days = work.exec_params("SELECT calls_days FROM sites WHERE name = $1", site);
+    static const std::string keptDays = "SELECT calls_days FROM sites WHERE name = $1";
+    const auto days = execPrepared(work, "site_calls_days", keptDays, site);
     std::optional<std::string> oldestKept;
     if (!days.empty() && !days[0][0].is_null())
         oldestKept =
@@ -215,7 +217,7 @@ std::vector<calls::StoredCall> wantedCalls(pqxx::work &work, const std::string &
                         {"ani", sent[place].call.callingNumber},
                         {"dnis", sent[place].call.dialledNumber}});
     // Each call as a row of `calls`, for the holds' condition.
-    const auto unwanted = work.exec_params(
+    static const std::string unwantedSql =
         std::string("SELECT calls.place FROM json_to_recordset($1) "
                     "AS calls(place bigint, site text, start text, ani text, dnis text) "
                     "WHERE (calls.start < $2 OR EXISTS (SELECT 1 "
@@ -223,8 +225,8 @@ std::vector<calls::StoredCall> wantedCalls(pqxx::work &work, const std::string &
                     "calls.dnis = deletions.number) AND (deletions.from_time IS NULL "
                     "OR calls.start >= deletions.from_time) "
                     "AND calls.start < deletions.to_time)) AND NOT ") +
-            kHeld,
-        rows.dump(), oldestKept);
+        kHeld;
+    const auto unwanted = work.exec_params(unwantedSql, rows.dump(), oldestKept);
     std::vector<bool> kept(sent.size(), true);
     for (const auto &row : unwanted)
         kept[row[0].as<std::size_t>()] = false;

@@ -4,6 +4,7 @@
 #include "callrecord/utctime.h"
 #include "callstore/callstore.h"
 #include "e1/signalling/r2variants.h"
+#include "prepared.h"
 #include "trafficstats/slotcoding.h"
 
 #include <nlohmann/json.hpp>
@@ -128,11 +129,12 @@ pqxx::result lockedQuarterHours(pqxx::work &work, const std::string &table,
         return table + '.' + key + " = wanted." + key;
     };
     const std::string body = wanted.dump();
-    work.exec_params("INSERT INTO " + table + " (" + listed(keys, plain, ", ") + ", " + made +
-                         ") SELECT " + listed(keys, plain, ", ") + ", " + empty +
-                         " FROM json_populate_recordset(NULL::" + table + ", $1) ORDER BY " +
-                         listed(keys, plain, ", ") + " ON CONFLICT DO NOTHING",
-                     body);
+    execPrepared(work, "make_" + table,
+                 "INSERT INTO " + table + " (" + listed(keys, plain, ", ") + ", " + made +
+                     ") SELECT " + listed(keys, plain, ", ") + ", " + empty +
+                     " FROM json_populate_recordset(NULL::" + table + ", $1) ORDER BY " +
+                     listed(keys, plain, ", ") + " ON CONFLICT DO NOTHING",
+                 body);
     return work.exec_params("SELECT " + listed(keys, ofTable, ", ") + ", " + read + " FROM " +
                                 table + " JOIN json_populate_recordset(NULL::" + table +
                                 ", $1) AS wanted ON " + listed(keys, matched, " AND ") +
@@ -167,10 +169,11 @@ void addTraffic(pqxx::work &work, const std::map<calls::TrafficPart, traffic::Tr
             quarterHours.push_back(std::move(row));
         }
     }
-    work.exec_params("INSERT INTO traffic_trunks (site, board, variant) SELECT site, board, "
-                     "variant FROM json_populate_recordset(NULL::traffic_trunks, $1) "
-                     "ORDER BY site, board, variant ON CONFLICT DO NOTHING",
-                     parts.dump());
+    execPrepared(work, "make_traffic_trunks",
+                 "INSERT INTO traffic_trunks (site, board, variant) SELECT site, board, "
+                 "variant FROM json_populate_recordset(NULL::traffic_trunks, $1) "
+                 "ORDER BY site, board, variant ON CONFLICT DO NOTHING",
+                 parts.dump());
     std::map<ProfileKey, int> peaks;
     if (!profiles.empty()) {
         nlohmann::json wanted = nlohmann::json::array();

@@ -31,7 +31,7 @@ std::optional<std::string> text(const calls::ColumnValue &value)
 
 // pqxx streams a row of a fixed number of fields: the archive's columns
 // that a site's batch writes.
-constexpr std::size_t kCopiedColumns = 21;
+constexpr std::size_t kCopiedColumns = 23;
 
 } // namespace
 
