@@ -85,10 +85,16 @@ for folder in $(last StateDirectory); do
   install -d -o "$user" -g "$group" -m "${mode:-0755}" "/var/lib/$folder"
 done
 # ExecStart=: each word, ${NAME} in it replaced by NAME's value, is one
-# argument, as systemd reads it.
+# argument, and a word that is $NAME alone is its value's words (none when
+# it is empty), as systemd reads them.
 read -r -a words <<<"$(last ExecStart)"
 command=()
 for word in "${words[@]}"; do
+  if [[ $word =~ ^\$([A-Za-z_][A-Za-z0-9_]*)$ ]]; then
+    read -r -a split <<<"${environment[${BASH_REMATCH[1]}]-}"
+    command+=("${split[@]}")
+    continue
+  fi
   while [[ $word =~ \$\{([A-Za-z_][A-Za-z0-9_]*)\} ]]; do
     word=${word/"${BASH_REMATCH[0]}"/"${environment[${BASH_REMATCH[1]}]-}"}
   done
