@@ -13,19 +13,7 @@ namespace {
 class DamagedStoreTest : public ::testing::Test
 {
 protected:
-    DamagedStoreTest()
-    {
-        CallStore store(file_, CallStore::OpenMode::CreateIfMissing);
-        store.write([&] {
-            for (int call = 0; call < 2000; ++call) {
-                CallRecord record =
-                    test::answeredCall("2026-12-14T09:00:00Z", 1 + call % 30,
-                                       "11" + std::to_string(40000000 + call), "2000");
-                record.seizure += seconds(call);
-                store.add("Matriz", record);
-            }
-        });
-    }
+    DamagedStoreTest() { test::addAnsweredCalls(file_, 2000); }
 
     test::TempFolder folder_;
     std::filesystem::path file_ = folder_ / "Chamadas.db";

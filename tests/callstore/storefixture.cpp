@@ -149,4 +149,17 @@ bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds
     return true;
 }
 
+void addAnsweredCalls(const std::filesystem::path &store, int count)
+{
+    CallStore kept(store, CallStore::OpenMode::CreateIfMissing);
+    kept.write([&] {
+        for (int call = 0; call < count; ++call) {
+            CallRecord record = answeredCall("2026-12-14T09:00:00Z", 1 + call % 30,
+                                             "11" + std::to_string(40000000 + call), "2000");
+            record.seizure += seconds(call);
+            kept.add("Matriz", record);
+        }
+    });
+}
+
 } // namespace calls::test

@@ -48,14 +48,19 @@ std::int64_t addRecordedCall(const std::filesystem::path &store,
                              const std::filesystem::path &recordings, std::string_view seizure,
                              const std::string &path, std::size_t bytes, bool sent);
 
-// Makes `file` a store of the older schema `version` (2 or later), as an
-// e1logger of that version left it, holding `calls` (each with its site) in
-// the columns every such version has.
+// Keeps `count` answered calls of the site Matriz in the store (made if
+// missing), one a second from 2026-12-14T09:00:00Z, round the 30 channels,
+// in one transaction.
+void addAnsweredCalls(const std::filesystem::path &store, int count);
+
 // The last schema version before the store kept traffic figures (version 6
 // keeps them; an older store's are built from its calls as it is brought
 // up to date).
 inline constexpr int kVersionBeforeTraffic = 5;
 
+// Makes `file` a store of the older schema `version` (2 or later), as an
+// e1logger of that version left it, holding `calls` (each with its site) in
+// the columns every such version has.
 void makeOlderStore(const std::filesystem::path &file, int version,
                     const std::vector<std::pair<std::string, CallRecord>> &calls);
 

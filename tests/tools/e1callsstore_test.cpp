@@ -20,19 +20,7 @@ using e1::test::lines;
 class E1CallsStoreTest : public ::testing::Test
 {
 protected:
-    E1CallsStoreTest()
-    {
-        CallStore store(store_, CallStore::OpenMode::CreateIfMissing);
-        store.write([&] {
-            for (int call = 0; call < 2000; ++call) {
-                CallRecord record =
-                    test::answeredCall("2026-12-14T09:00:00Z", 1 + call % 30,
-                                       "11" + std::to_string(40000000 + call), "2000");
-                record.seizure += seconds(call);
-                store.add("Matriz", record);
-            }
-        });
-    }
+    E1CallsStoreTest() { test::addAnsweredCalls(store_, 2000); }
     CommandRun run(const std::string &arguments)
     {
         return e1::test::runCommand(std::string(E1CALLS_PATH) + " " + arguments,
