@@ -51,6 +51,15 @@ StoredErrorCounts countsOf(const sql::Statement &row)
     return stored;
 }
 
+// Every row the statement gives, each read by `read`.
+template <typename Read> auto everyRow(sql::Statement &statement, Read read)
+{
+    std::vector<decltype(read(statement))> found;
+    while (statement.step())
+        found.push_back(read(statement));
+    return found;
+}
+
 void checkSpan(int trunk, int span)
 {
     if (trunk < 0 || span < 1 || span > 2)
@@ -147,10 +156,7 @@ std::vector<StoredAlarm> alarms(sql::Database &db, const AlarmQuery &query)
         db.prepare(std::string("SELECT ") + kAlarmColumns + " FROM alarms" +
                    conditions(query, "start", true) + " ORDER BY start DESC, id DESC LIMIT ?5");
     bindQuery(statement, query);
-    std::vector<StoredAlarm> found;
-    while (statement.step())
-        found.push_back(alarmOf(statement));
-    return found;
+    return everyRow(statement, alarmOf);
 }
 
 std::vector<StoredErrorCounts> errorCounts(sql::Database &db, const AlarmQuery &query)
@@ -159,10 +165,7 @@ std::vector<StoredErrorCounts> errorCounts(sql::Database &db, const AlarmQuery &
                                 conditions(query, "quarter", false) +
                                 " ORDER BY quarter DESC, trunk, span LIMIT ?5");
     bindQuery(statement, query);
-    std::vector<StoredErrorCounts> found;
-    while (statement.step())
-        found.push_back(countsOf(statement));
-    return found;
+    return everyRow(statement, countsOf);
 }
 
 std::vector<StoredAlarm> unsentAlarms(sql::Database &db, std::size_t limit)
@@ -171,10 +174,7 @@ std::vector<StoredAlarm> unsentAlarms(sql::Database &db, std::size_t limit)
                                 " FROM alarms INDEXED BY alarms_unsent WHERE sent IS NULL "
                                 "ORDER BY id LIMIT ?1");
     statement.bind(1, static_cast<std::int64_t>(limit));
-    std::vector<StoredAlarm> found;
-    while (statement.step())
-        found.push_back(alarmOf(statement));
-    return found;
+    return everyRow(statement, alarmOf);
 }
 
 std::vector<StoredErrorCounts> unsentErrorCounts(sql::Database &db, std::size_t limit)
@@ -183,10 +183,7 @@ std::vector<StoredErrorCounts> unsentErrorCounts(sql::Database &db, std::size_t 
                                 " FROM error_counts INDEXED BY error_counts_unsent "
                                 "WHERE sent IS NULL ORDER BY id LIMIT ?1");
     statement.bind(1, static_cast<std::int64_t>(limit));
-    std::vector<StoredErrorCounts> found;
-    while (statement.step())
-        found.push_back(countsOf(statement));
-    return found;
+    return everyRow(statement, countsOf);
 }
 
 namespace {
